@@ -1,0 +1,10 @@
+#include "Clock.h"
+
+namespace pendril {
+
+Clock systemClock()
+{
+    return [] { return QDateTime::currentDateTimeUtc(); };
+}
+
+} // namespace pendril

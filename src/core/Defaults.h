@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+namespace pendril {
+
+// One stored defaults value with its kind: a Boolean, an integer, a double, a text or a list of
+// texts. The kind survives a write and a read, so an integer never comes back as a double.
+using DefaultsValue = std::variant<bool, qint64, double, QString, QStringList>;
+
+// A typed key-value store for user preferences: the settings, the current task and the
+// program's own markers live in one.
+class Defaults {
+public:
+    virtual ~Defaults() = default;
+
+    // The stored value with its kind, or none when the key has no value.
+    virtual std::optional<DefaultsValue> value(const QString& key) const = 0;
+    virtual void setValue(const QString& key, const DefaultsValue& value) = 0;
+    virtual void remove(const QString& key) = 0;
+
+protected:
+    Defaults() = default;
+    Defaults(const Defaults&) = default;
+    Defaults& operator=(const Defaults&) = default;
+};
+
+} // namespace pendril

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "AppUsage.h"
+#include "Phase.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QUuid>
+
+#include <optional>
+
+namespace pendril {
+
+// One entry of the session history: a finished phase, or an interrupted focus phase.
+struct FocusSession {
+    QUuid id;
+    QDateTime start;
+    // The scheduled end of a completed phase; the moment of the reset or skip otherwise.
+    QDateTime end;
+    Phase phase = Phase::focus;
+    double plannedSeconds = 0;
+    // Equal to plannedSeconds for a completed phase; the time that ran for an interrupted one.
+    double actualSeconds = 0;
+    bool completed = false;
+    std::optional<QUuid> taskID;
+    std::optional<QList<AppUsage>> apps;
+
+    // Throws JsonError for numbers or dates that have no written form.
+    QJsonObject toJson() const;
+    // Throws JsonError when a member is missing, null where required, or of the wrong form.
+    static FocusSession fromJson(const QJsonValue& value);
+
+    friend bool operator==(const FocusSession&, const FocusSession&) = default;
+};
+
+} // namespace pendril

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace pendril {
+
+// One task of the task list.
+struct TaskItem {
+    QUuid id;
+    QString title;
+    bool isDone = false;
+    QDateTime createdAt;
+    std::optional<QDateTime> completedAt;
+    qint64 estimatedPomodoros = 0;
+    qint64 completedPomodoros = 0;
+
+    // Throws JsonError for dates that have no written form.
+    QJsonObject toJson() const;
+    // Throws JsonError when a member is missing, null where required, or of the wrong form.
+    static TaskItem fromJson(const QJsonValue& value);
+
+    // Titles compare under canonical equivalence.
+    friend bool operator==(const TaskItem& a, const TaskItem& b);
+};
+
+} // namespace pendril

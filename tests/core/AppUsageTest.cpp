@@ -1,0 +1,33 @@
+#include "core/AppUsage.h"
+#include "core/StrictJson.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace pendril;
+
+TEST(AppUsage, JsonFormRoundTripsAndRequiresEveryMember)
+{
+    const AppUsage usage{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), 61.5};
+    EXPECT_EQ(AppUsage::fromJson(usage.toJson()), usage);
+    EXPECT_EQ(usage.toJson().keys(),
+              (QStringList{QStringLiteral("bundleID"), QStringLiteral("name"), QStringLiteral("seconds")}));
+
+    for (const char* json : {R"({"name": "A", "seconds": 1})", R"({"bundleID": "a", "seconds": 1})",
+                             R"({"bundleID": "a", "name": "A"})", R"({"bundleID": "a", "name": "A", "seconds": "1"})",
+                             R"({"bundleID": null, "name": "A", "seconds": 1})"}) {
+        EXPECT_THROW(AppUsage::fromJson(StrictJson::decode(json)), JsonError) << json;
+    }
+}
+
+TEST(AppUsage, AwayAndCanonicalEquality)
+{
+    EXPECT_TRUE((AppUsage{AppUsage::away, QStringLiteral("Away"), 5}).isAway());
+    EXPECT_FALSE((AppUsage{QStringLiteral("Away"), QStringLiteral("Away"), 5}).isAway());
+    const AppUsage composed{QStringLiteral("site:caf\u00e9.fr"), QStringLiteral("x"), 1};
+    const AppUsage decomposed{QString::fromUtf16(u"site:cafe\u0301.fr"), QStringLiteral("x"), 1};
+    EXPECT_EQ(composed, decomposed);
+    EXPECT_NE(composed, (AppUsage{composed.bundleID, composed.name, 2}));
+    EXPECT_THROW((AppUsage{QStringLiteral("a"), QStringLiteral("A"), std::nan("")}).toJson(), JsonError);
+}

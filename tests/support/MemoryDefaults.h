@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/Defaults.h"
+
+#include <QHash>
+
+namespace pendril::test {
+
+// Defaults kept in memory, for tests.
+class MemoryDefaults : public Defaults {
+public:
+    std::optional<DefaultsValue> value(const QString& key) const override;
+    void setValue(const QString& key, const DefaultsValue& value) override;
+    void remove(const QString& key) override;
+
+    const QHash<QString, DefaultsValue>& values() const { return m_values; }
+
+private:
+    QHash<QString, DefaultsValue> m_values;
+};
+
+} // namespace pendril::test

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/Calendar.h"
+
+#include <QByteArray>
+#include <QTimeZone>
+
+namespace pendril::test {
+
+// A named zone that must exist: a missing zone database fails the test loudly instead of
+// quietly testing UTC.
+QTimeZone zone(const QByteArray& ianaId);
+
+Calendar calendar(const QByteArray& ianaId);
+
+} // namespace pendril::test
