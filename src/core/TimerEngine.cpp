@@ -18,6 +18,12 @@ qint64 phaseMSecs(double seconds)
     return qRound64(std::min(seconds, TimerEngine::maxPhaseSeconds) * 1000.0);
 }
 
+// Seconds from `now` to `end`, 0 once the end has passed.
+double secondsLeft(const QDateTime& now, const QDateTime& end)
+{
+    return std::max(0.0, double(now.msecsTo(end)) / 1000.0);
+}
+
 } // namespace
 
 TimerEngine::TimerEngine(ConfigProvider config, Clock clock, QObject* parent)
@@ -36,7 +42,7 @@ double TimerEngine::currentDuration() const
 double TimerEngine::remaining() const
 {
     if (const auto* running = std::get_if<Running>(&m_status)) {
-        return std::max(0.0, double(m_now.msecsTo(running->end)) / 1000.0);
+        return secondsLeft(m_now, running->end);
     }
     if (const auto* paused = std::get_if<Paused>(&m_status)) {
         return paused->remaining;
@@ -104,8 +110,7 @@ void TimerEngine::pause()
     }
     const QDateTime end = running->end;
     readClock();
-    const double left = std::max(0.0, double(m_now.msecsTo(end)) / 1000.0);
-    setStatus(Paused{left});
+    setStatus(Paused{secondsLeft(m_now, end)});
     send({TimerEvent::Paused{m_phase}});
 }
 

@@ -85,16 +85,17 @@ TEST(AppUsageRecorder, FinishKeepsWholeSecondsOrderedByTimeThenByNameInCodePoint
     show("short", QStringLiteral("Short"), 0, 0.6);
     show("zeta", QStringLiteral("Zeta"), 1, 121);
     show("alpha", QStringLiteral("alpha"), 200, 320);
-    // Decomposed É: composed it sorts after "Zeta" and "alpha"; uncomposed it would not.
+    // Equal times in code-point order ("Zeta" before "alpha"), the decomposed É compared
+    // composed (after "alpha"; uncomposed it would come first).
     show("ecrire", QStringLiteral("E\u0301crire"), 400, 520);
     show("long", QStringLiteral("Long"), 600, 900);
     // The same id under another name adds to the entry without renaming it.
-    show("zeta", QStringLiteral("Zeta Pro"), 1000, 1000.5);
+    show("long", QStringLiteral("Long Pro"), 1000, 1000.5);
     show("short", QStringLiteral("Short"), 1100, 1100.3);
 
     EXPECT_EQ(recorder.finish(at(2000)),
-              (Usage{{QStringLiteral("long"), QStringLiteral("Long"), 300},
-                     {QStringLiteral("zeta"), QStringLiteral("Zeta"), 120.5},
+              (Usage{{QStringLiteral("long"), QStringLiteral("Long"), 300.5},
+                     {QStringLiteral("zeta"), QStringLiteral("Zeta"), 120},
                      {QStringLiteral("alpha"), QStringLiteral("alpha"), 120},
                      {QStringLiteral("ecrire"), QStringLiteral("\u00c9crire"), 120}}));
     // The 0.9 s of "short" did not reach a second. The totals are gone after finish.

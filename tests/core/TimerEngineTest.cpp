@@ -128,6 +128,17 @@ struct Harness {
     }
 };
 
+// The state at an event after the phase was abandoned or finished: idle, nothing planned, the
+// phase and the count as given.
+void expectCleared(const Seen& s, Phase phase, qint64 count)
+{
+    EXPECT_EQ(s.status, TimerEngine::Status(TimerEngine::Idle{}));
+    EXPECT_EQ(s.phase, phase);
+    EXPECT_EQ(s.count, count);
+    EXPECT_FALSE(s.planned);
+    EXPECT_FALSE(s.phaseStart);
+}
+
 using Events = std::vector<std::string>;
 
 } // namespace
@@ -290,11 +301,7 @@ TEST(TimerEngine, FinishedThenPhaseChangedThenAutoStartedWithTheStateAtEach)
               (Events{"finished(focus)", "phaseChanged(shortBreak)", "started(shortBreak, 1820)"}));
 
     const Seen& finished = h.seen.at(0);
-    EXPECT_EQ(finished.status, TimerEngine::Status(TimerEngine::Idle{}));
-    EXPECT_EQ(finished.phase, Phase::focus);
-    EXPECT_EQ(finished.count, 0);
-    EXPECT_FALSE(finished.planned);
-    EXPECT_FALSE(finished.phaseStart);
+    expectCleared(finished, Phase::focus, 0);
     const FocusSession& session = finished.event.as<TimerEvent::Finished>()->session;
     EXPECT_FALSE(session.id.isNull());
     EXPECT_EQ(session.start, t0);
@@ -388,11 +395,7 @@ TEST(TimerEngine, ResetAbandonsThePhaseAndHandsOverWhatRanFromOneSecondOn)
     h.engine.reset();
     ASSERT_EQ(h.events(), (Events{"started(focus, 1510)", "interrupted(focus)"}));
     const Seen& s = h.seen.at(1);
-    EXPECT_EQ(s.status, TimerEngine::Status(TimerEngine::Idle{}));
-    EXPECT_EQ(s.phase, Phase::focus);
-    EXPECT_EQ(s.count, 0);
-    EXPECT_FALSE(s.planned);
-    EXPECT_FALSE(s.phaseStart);
+    expectCleared(s, Phase::focus, 0);
     EXPECT_EQ(s.event.as<TimerEvent::Interrupted>()->session,
               (FocusSession{s.event.as<TimerEvent::Interrupted>()->session->id, at(10), at(100),
                             Phase::focus, 1500, 90, false, std::nullopt, std::nullopt}));
@@ -450,7 +453,7 @@ TEST(TimerEngine, SkipDependsOnWhetherThePhaseWasRunningPausedOrIdle)
         EXPECT_EQ(h.engine.completedFocusSessions(), 0);
         if (c.from != From::idle) {
             EXPECT_EQ(h.seen.at(0).event.as<TimerEvent::Interrupted>()->session->actualSeconds, 60);
-            EXPECT_EQ(h.seen.at(1).status, TimerEngine::Status(TimerEngine::Idle{}));
+            expectCleared(h.seen.at(0), Phase::focus, 0);
         }
     }
 }
