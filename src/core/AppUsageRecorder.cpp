@@ -3,6 +3,7 @@
 #include "TextRules.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace pendril {
 

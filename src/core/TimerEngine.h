@@ -20,6 +20,8 @@ class TimerEngine : public QObject {
     Q_OBJECT
 
 public:
+    // Where the current phase stands: not started, running until `end`, or paused with
+    // `remaining` seconds left. Equal when the case and its payload are.
     struct Idle {
         friend bool operator==(const Idle&, const Idle&) = default;
     };
