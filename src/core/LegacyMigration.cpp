@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -4,6 +4,7 @@
 #include "UrlText.h"
 
 #include <QStringList>
+
 #include <algorithm>
 #include <array>
 
@@ -12,6 +13,9 @@ namespace pendril::SpotifyLink {
 namespace {
 
 constexpr qsizetype idLength = 22;
+
+// The host of the service's web player, lowercase.
+constexpr QLatin1StringView webPlayerHost("open.spotify.com");
 
 const std::array<QLatin1StringView, 6> kinds{
     QLatin1StringView("playlist"), QLatin1StringView("album"), QLatin1StringView("track"),
@@ -32,7 +36,7 @@ std::optional<QStringList> linkSegments(const QString& text)
     const auto parts = UrlText::parse(text);
     // The scheme as written: a link written "HTTPS:" is refused like one written "http:".
     if (!parts || parts->scheme != QLatin1StringView("https") || !parts->host ||
-        TextRules::lowercased(*parts->host) != QLatin1StringView(webPlayerHost)) {
+        TextRules::lowercased(*parts->host) != webPlayerHost) {
         return std::nullopt;
     }
     QStringList segments;

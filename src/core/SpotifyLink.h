@@ -13,9 +13,6 @@ namespace SpotifyLink {
 // The longest pasted text, in characters.
 inline constexpr qsizetype maxLength = 300;
 
-// The service's web-player host, lowercase.
-inline constexpr char webPlayerHost[] = "open.spotify.com";
-
 // The URI for a pasted URI or web-player link, or none when the text names no playlist, album,
 // track, artist, show or episode with a valid id.
 std::optional<QString> uri(const QString& text);

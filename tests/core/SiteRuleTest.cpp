@@ -1,6 +1,8 @@
 #include "core/SiteRule.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace pendril;
 
