@@ -5,9 +5,8 @@
 #include "core/Stats.h"
 #include "core/StreakCalculator.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QTimeZone>
+#include <benchmark/benchmark.h>
 
 namespace {
 

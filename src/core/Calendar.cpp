@@ -114,12 +114,6 @@ QDateTime Calendar::startOfDay(QDate date) const
     return date.startOfDay(m_zone);
 }
 
-int Calendar::offsetFromUtc(const QDateTime& moment) const
-{
-    const qint64 utc = moment.isValid() ? moment.toMSecsSinceEpoch() : 0;
-    return int(m_spans->at(utc).offsetMs / 1000);
-}
-
 Calendar::WallTime Calendar::wallTime(const QDateTime& moment) const
 {
     const qint64 utc = moment.isValid() ? moment.toMSecsSinceEpoch() : 0;

@@ -37,10 +37,8 @@ public:
     // The first moment of the local date (after a daylight-saving gap at midnight, the gap's end).
     QDateTime startOfDay(QDate date) const;
 
-    // Seconds by which the wall clock is ahead of UTC at the moment. An invalid zone counts as UTC.
-    int offsetFromUtc(const QDateTime& moment) const;
-
-    // What the wall clock shows at the moment; an invalid moment reads as the epoch.
+    // What the wall clock shows at the moment; an invalid moment reads as the epoch, and an
+    // invalid zone counts as UTC.
     WallTime wallTime(const QDateTime& moment) const;
 
     // The first moment (in UTC) at which the wall clock shows the given reading; msOfDay may lie

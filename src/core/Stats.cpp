@@ -3,7 +3,6 @@
 #include "Saturating.h"
 #include "TextRules.h"
 
-#include <QHash>
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -8,6 +8,7 @@ namespace pendril::StreakCalculator {
 
 namespace {
 
+// The result as it grows while the days are walked in order.
 class Walk {
 public:
     explicit Walk(bool freezesEnabled)

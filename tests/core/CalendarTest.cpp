@@ -126,10 +126,10 @@ TEST(Calendar, InvalidInputsStayDefined)
     EXPECT_FALSE(calendar.moment(0, std::numeric_limits<qint64>::min()).isValid());
     // An invalid zone counts as UTC.
     const Calendar none{QTimeZone()};
-    EXPECT_EQ(none.offsetFromUtc(utc("2025-07-01T12:00:00Z")), 0);
+    EXPECT_EQ(none.wallTime(utc("1970-01-02T01:00:00Z")), (Calendar::WallTime{1, msPerHour}));
     EXPECT_EQ(none.moment(0, msPerHour), utc("1970-01-01T01:00:00Z"));
     // Copies share the cache but answer alike.
     const Calendar copy = calendar;
-    EXPECT_EQ(copy.offsetFromUtc(utc("2025-07-01T12:00:00Z")), -4 * 3600);
+    EXPECT_EQ(copy.wallTime(utc("1970-01-02T01:00:00Z")), (Calendar::WallTime{0, 20 * msPerHour}));
     EXPECT_EQ(copy, calendar);
 }
