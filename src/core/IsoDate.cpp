@@ -1,5 +1,7 @@
 #include "IsoDate.h"
 
+#include "IntegerMath.h"
+
 
 namespace pendril::IsoDate {
 
@@ -22,12 +24,7 @@ std::optional<int> digits(QStringView text, qsizetype from, qsizetype count)
 
 QDateTime wholeSeconds(const QDateTime& moment)
 {
-    const qint64 msecs = moment.toMSecsSinceEpoch();
-    qint64 seconds = msecs / 1000;
-    if (msecs % 1000 < 0) {
-        --seconds;
-    }
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    return QDateTime::fromSecsSinceEpoch(floorDiv(moment.toMSecsSinceEpoch(), 1000), Qt::UTC);
 }
 
 bool canFormat(const QDateTime& moment)
