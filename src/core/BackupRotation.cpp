@@ -1,7 +1,6 @@
 #include "BackupRotation.h"
 
 #include <QStringView>
-
 #include <algorithm>
 
 namespace pendril::BackupRotation {
@@ -17,8 +16,8 @@ bool fits(QStringView text, QStringView pattern)
         return false;
     }
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool ok = pattern[i] == u'd' ? (text[i] >= u'0' && text[i] <= u'9')
-                                           : text[i] == pattern[i];
+        const bool ok =
+            pattern[i] == u'd' ? (text[i] >= u'0' && text[i] <= u'9') : text[i] == pattern[i];
         if (!ok) {
             return false;
         }

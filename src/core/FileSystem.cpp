@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -194,8 +193,7 @@ void LocalFileSystem::write(const QString& path, const QByteArray& bytes) const
     QSaveFile file(path);
     const auto qtFailure = [&](const QSaveFile& failed) {
         return FileError(action + QStringLiteral(": ") + failed.errorString() +
-                         QStringLiteral(" (file error ") + QString::number(failed.error()) +
-                         u')');
+                         QStringLiteral(" (file error ") + QString::number(failed.error()) + u')');
     };
     if (!file.open(QIODevice::WriteOnly)) {
         throw qtFailure(file);
@@ -217,8 +215,8 @@ void LocalFileSystem::move(const QString& from, const QString& to) const
         QStringLiteral("couldn't move ") + nameOf(from) + QStringLiteral(" to ") + nameOf(to);
     const QByteArray source = native(from);
     const QByteArray target = native(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                    RENAME_NOREPLACE) != 0) {
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) !=
+        0) {
         const int number = errno;
         if (number != EINVAL && number != ENOSYS && number != EOPNOTSUPP) {
             fail(action, number);
@@ -246,8 +244,8 @@ void LocalFileSystem::copy(const QString& from, const QString& to) const
     struct stat status {};
     const Descriptor source(openRegular(from, action, status));
     const QByteArray target = native(to);
-    Descriptor copy(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                           status.st_mode & 0777));
+    Descriptor copy(
+        ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 0777));
     if (copy.get() < 0) {
         fail(action, errno);
     }

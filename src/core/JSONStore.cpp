@@ -38,8 +38,8 @@ QByteArray JSONStoreBase::readBytes() const
 QString JSONStoreBase::backupURL(const QDateTime& now) const
 {
     // The random suffix keeps two files set aside within one second apart.
-    const QString stamp = m_calendar.local(now).toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-                          u'-' + IdText::format(QUuid::createUuid()).left(6);
+    const QString stamp = m_calendar.local(now).toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'-' +
+                          IdText::format(QUuid::createUuid()).left(6);
     const QFileInfo file(m_url);
     return file.path() + u'/' + file.completeBaseName() + QStringLiteral(".corrupt-") + stamp +
            QStringLiteral(".json");

@@ -12,7 +12,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -21,14 +20,12 @@ namespace pendril {
 
 // How a stored type turns into JSON and back: its own toJson/fromJson, or, for a list, a JSON
 // array of its elements.
-template <typename T>
-struct JsonForm {
+template <typename T> struct JsonForm {
     static QJsonValue toJson(const T& value) { return value.toJson(); }
     static T fromJson(const QJsonValue& json) { return T::fromJson(json); }
 };
 
-template <typename Element>
-struct JsonForm<QList<Element>> {
+template <typename Element> struct JsonForm<QList<Element>> {
     static QJsonValue toJson(const QList<Element>& list)
     {
         QJsonArray array;
@@ -49,10 +46,8 @@ struct JsonForm<QList<Element>> {
     }
 };
 
-template <typename T>
-inline constexpr bool isQList = false;
-template <typename Element>
-inline constexpr bool isQList<QList<Element>> = true;
+template <typename T> inline constexpr bool isQList = false;
+template <typename Element> inline constexpr bool isQList<QList<Element>> = true;
 
 // The file work of a store that does not depend on the record type.
 class JSONStoreBase {
@@ -84,8 +79,7 @@ private:
 
 // One JSON file holding one value of T, rewritten whole at each save. A damaged file is never
 // lost: reading sets it aside under a ".corrupt-" name, or reports that it could not.
-template <typename T>
-class JSONStore : public JSONStoreBase {
+template <typename T> class JSONStore : public JSONStoreBase {
 public:
     struct LoadResult {
         // The file existed and decoded.
@@ -150,8 +144,7 @@ public:
 
     // Keeps every entry that decodes; when some do not, a copy of the file as it was is kept
     // beside it, since the next save writes only the kept ones.
-    LoadResult readLossy() const
-        requires isQList<T>
+    LoadResult readLossy() const requires isQList<T>
     {
         if (!exists()) {
             return {typename LoadResult::Missing{}};

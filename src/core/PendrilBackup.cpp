@@ -6,7 +6,6 @@
 
 #include <QJsonObject>
 #include <QSet>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -67,7 +66,8 @@ void validate(const PendrilBackup& backup, const QDateTime& now)
                              within(session.actualSeconds, 0, maxSessionSeconds) &&
                              within(session.plannedSeconds, 0, maxSessionSeconds);
         if (!timesOk) {
-            throw PendrilBackup::Problem::invalid(QStringLiteral("a session with impossible times"));
+            throw PendrilBackup::Problem::invalid(
+                QStringLiteral("a session with impossible times"));
         }
         if (!session.apps) {
             continue;
@@ -207,10 +207,10 @@ PendrilBackup PendrilBackup::decode(const QByteArray& bytes, const Clock& clock)
                                                       maxAppVersionLength);
         backup.exportedAt = raw.date(QLatin1StringView("exportedAt"));
         backup.tasks = TaskList::fromJson(raw.value(QLatin1StringView("tasks")));
-        backup.sessions = LossyArray<FocusSession>::fromJson(
-                              raw.value(QLatin1StringView("sessions")),
-                              QStringLiteral("backup \"sessions\""))
-                              .elements;
+        backup.sessions =
+            LossyArray<FocusSession>::fromJson(raw.value(QLatin1StringView("sessions")),
+                                               QStringLiteral("backup \"sessions\""))
+                .elements;
         if (raw.has(QLatin1StringView("currentTaskID"))) {
             backup.currentTaskID = raw.id(QLatin1StringView("currentTaskID"));
         }
@@ -256,8 +256,9 @@ PendrilBackup::Merged PendrilBackup::merged(const TaskList& currentTasks,
         }
     }
     // Stable, so that among equal starts the current sessions stay before the added ones.
-    std::stable_sort(result.sessions.begin(), result.sessions.end(),
-                     [](const FocusSession& a, const FocusSession& b) { return a.start < b.start; });
+    std::stable_sort(
+        result.sessions.begin(), result.sessions.end(),
+        [](const FocusSession& a, const FocusSession& b) { return a.start < b.start; });
 
     ids.clear();
     for (const TaskItem& task : currentTasks.items()) {

@@ -12,7 +12,6 @@
 #include <QMap>
 #include <QString>
 #include <QUuid>
-
 #include <exception>
 #include <optional>
 

@@ -4,7 +4,6 @@
 #include "TextRules.h"
 
 #include <QJsonArray>
-
 #include <algorithm>
 #include <array>
 
@@ -21,10 +20,9 @@ const QString what = QStringLiteral("setting value");
 
 bool sameTexts(const QStringList& a, const QStringList& b)
 {
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
-                      [](const QString& x, const QString& y) {
-                          return TextRules::canonicallyEqual(x, y);
-                      });
+    return std::equal(
+        a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+        [](const QString& x, const QString& y) { return TextRules::canonicallyEqual(x, y); });
 }
 
 } // namespace
@@ -34,7 +32,8 @@ SettingValue::SettingValue(DefaultsValue value)
 {
 }
 
-std::optional<SettingValue> SettingValue::fromDefaultsValue(const std::optional<DefaultsValue>& stored)
+std::optional<SettingValue>
+SettingValue::fromDefaultsValue(const std::optional<DefaultsValue>& stored)
 {
     if (!stored) {
         return std::nullopt;

@@ -4,7 +4,6 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
-
 #include <optional>
 
 namespace pendril {
@@ -16,7 +15,8 @@ public:
     explicit SettingValue(DefaultsValue value);
 
     // The value of a stored defaults entry; none when nothing is stored.
-    static std::optional<SettingValue> fromDefaultsValue(const std::optional<DefaultsValue>& stored);
+    static std::optional<SettingValue>
+    fromDefaultsValue(const std::optional<DefaultsValue>& stored);
 
     // The payload in the kind the defaults store keeps it in.
     const DefaultsValue& defaultsValue() const { return m_value; }

@@ -1,22 +1,20 @@
-#include "support/FailingFileSystem.h"
-#include "support/TestZones.h"
+#include "core/JSONStore.h"
 
 #include "core/AppPaths.h"
 #include "core/FocusSession.h"
 #include "core/IsoDate.h"
-#include "core/JSONStore.h"
 #include "core/Log.h"
 #include "core/TaskList.h"
+#include "support/FailingFileSystem.h"
+#include "support/TestZones.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 // Inside a namespace of its own, so that the fixture can carry the name of the type it tests.
@@ -72,8 +70,8 @@ TaskList tasks()
 }
 
 // Matches a set-aside name for the stem and returns its stamp part.
-const QRegularExpression corruptName(
-    QStringLiteral("^(\\w+)\\.corrupt-(\\d{8}-\\d{6})-([0-9A-F]{6})\\.json$"));
+const QRegularExpression
+    corruptName(QStringLiteral("^(\\w+)\\.corrupt-(\\d{8}-\\d{6})-([0-9A-F]{6})\\.json$"));
 
 class JSONStore : public testing::Test {
 protected:
@@ -82,10 +80,10 @@ protected:
     {
         return QDir(m_dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     }
-    template <typename Store>
-    Store store(const char* name) const
+    template <typename Store> Store store(const char* name) const
     {
-        return Store(path(name), m_files, [] { return now; }, Calendar(test::zone("Europe/Berlin")));
+        return Store(
+            path(name), m_files, [] { return now; }, Calendar(test::zone("Europe/Berlin")));
     }
 
     QTemporaryDir m_dir;
@@ -127,7 +125,8 @@ TEST_F(JSONStore, SavedFilesAreSortedPrettyJsonWithWholeSecondDates)
     sessions.save({s});
 
     const QByteArray text = contents(path("sessions.json"));
-    EXPECT_TRUE(text.contains("\n    {\n        \"actualSeconds\": 60,\n        \"completed\": true,"))
+    EXPECT_TRUE(
+        text.contains("\n    {\n        \"actualSeconds\": 60,\n        \"completed\": true,"))
         << text.constData();
     const auto result = sessions.read();
     ASSERT_TRUE(result.loaded());
