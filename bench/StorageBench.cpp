@@ -55,41 +55,41 @@ TaskList someTasks()
     return tasks;
 }
 
+using SessionStore = JSONStore<QList<FocusSession>>;
+
 void saveHistory(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const JSONStore<QList<FocusSession>> store(dir.filePath(QStringLiteral("sessions.json")));
+    const SessionStore store(dir.filePath(QStringLiteral("sessions.json")));
     for (auto _ : state) {
         store.save(history());
     }
 }
 BENCHMARK(saveHistory)->Unit(benchmark::kMillisecond);
 
-void readHistoryStrictly(benchmark::State& state)
+template <SessionStore::LoadResult (SessionStore::*readFile)() const>
+void readHistory(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const JSONStore<QList<FocusSession>> store(dir.filePath(QStringLiteral("sessions.json")));
+    const SessionStore store(dir.filePath(QStringLiteral("sessions.json")));
     store.save(history());
     for (auto _ : state) {
-        const auto result = store.read();
+        const auto result = (store.*readFile)();
         if (!result.loaded() || result.loaded()->value.size() != history().size()) {
             state.SkipWithError("the history did not read back");
         }
     }
 }
+
+void readHistoryStrictly(benchmark::State& state)
+{
+    readHistory<&SessionStore::read>(state);
+}
 BENCHMARK(readHistoryStrictly)->Unit(benchmark::kMillisecond);
 
 void readHistoryLeniently(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const JSONStore<QList<FocusSession>> store(dir.filePath(QStringLiteral("sessions.json")));
-    store.save(history());
-    for (auto _ : state) {
-        const auto result = store.readLossy();
-        if (!result.loaded() || result.loaded()->value.size() != history().size()) {
-            state.SkipWithError("the history did not read back");
-        }
-    }
+    readHistory<&SessionStore::readLossy>(state);
 }
 BENCHMARK(readHistoryLeniently)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "IsoDate.h"
 
+
 namespace pendril::IsoDate {
 
 namespace {

@@ -1,7 +1,8 @@
 #include "core/IsoDate.h"
 
-#include <QTimeZone>
 #include <gtest/gtest.h>
+
+#include <QTimeZone>
 
 using namespace pendril;
 

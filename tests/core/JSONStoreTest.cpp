@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/TaskList.h"
 #include "support/FailingFileSystem.h"
+#include "support/TestFiles.h"
 #include "support/TestZones.h"
 
 #include <QDir>
@@ -20,32 +21,16 @@
 // Inside a namespace of its own, so that the fixture can carry the name of the type it tests.
 namespace pendril::storage_test {
 
+using test::contents;
+using test::modeOf;
+using test::put;
+
 namespace {
 
 const QDateTime now = QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5), Qt::UTC);
 
 using TaskStore = pendril::JSONStore<TaskList>;
 using SessionStore = pendril::JSONStore<QList<FocusSession>>;
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-mode_t modeOf(const QString& path)
-{
-    struct stat status {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
-    return status.st_mode & 07777;
-}
 
 FocusSession session(int minute)
 {

@@ -1,4 +1,5 @@
 #include "core/FileSystem.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,28 +9,11 @@
 
 using pendril::FileError;
 using pendril::FileSystem;
+using pendril::test::contents;
+using pendril::test::modeOf;
+using pendril::test::put;
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-mode_t modeOf(const QString& path)
-{
-    struct stat status {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
-    return status.st_mode & 07777;
-}
 
 // Named after the type under test, so that its tests run as LocalFileSystem.*.
 class LocalFileSystem : public testing::Test {

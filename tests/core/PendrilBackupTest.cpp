@@ -88,15 +88,6 @@ QString describe(const std::optional<Problem>& problem)
     return problem ? problem->description() : QStringLiteral("accepted");
 }
 
-QString repeated(const QString& piece, int count)
-{
-    QString text;
-    for (int i = 0; i < count; ++i) {
-        text += piece;
-    }
-    return text;
-}
-
 } // namespace
 
 TEST(PendrilBackup, EncodesSortedKeysAndDecodesToAnEqualDocument)
@@ -273,7 +264,7 @@ TEST(PendrilBackup, DropsUnreadableSessionsAndCutsTheAppVersion)
     sessions.insert(1, noEnd);
     object.insert(QStringLiteral("sessions"), sessions);
     // Fifty characters of two code points each: the cut counts characters.
-    const QString fifty = repeated(QStringLiteral("e\u0301"), 50);
+    const QString fifty = QStringLiteral("e\u0301").repeated(50);
     object.insert(QStringLiteral("appVersion"), fifty);
 
     const PendrilBackup decoded = PendrilBackup::decode(bytes(object), fixedClock);
@@ -328,12 +319,12 @@ TEST(PendrilBackup, ValidationRulesApplyInOrder)
         {"app 90,000 seconds", [&](PendrilBackup& b) { app(b).seconds = 90'000; }, appTimes},
         {"app -0.5 seconds", [&](PendrilBackup& b) { app(b).seconds = -0.5; }, appTimes},
         {"app bundle id of 301 characters",
-         [&](PendrilBackup& b) { app(b).bundleID = repeated(QStringLiteral("a"), 301); }, appTimes},
+         [&](PendrilBackup& b) { app(b).bundleID = QStringLiteral("a").repeated(301); }, appTimes},
         {"app name of 300 characters of two code points",
-         [&](PendrilBackup& b) { app(b).name = repeated(QStringLiteral("e\u0301"), 300); },
+         [&](PendrilBackup& b) { app(b).name = QStringLiteral("e\u0301").repeated(300); },
          accepted},
         {"app name of 301 characters",
-         [&](PendrilBackup& b) { app(b).name = repeated(QStringLiteral("n"), 301); }, appTimes},
+         [&](PendrilBackup& b) { app(b).name = QStringLiteral("n").repeated(301); }, appTimes},
         {"bad times win over bad apps in one session",
          [&](PendrilBackup& b) {
              first(b).actualSeconds = -1;
@@ -349,13 +340,13 @@ TEST(PendrilBackup, ValidationRulesApplyInOrder)
         {"title of three spaces",
          [&](PendrilBackup& b) { firstTask(b).title = QStringLiteral("   "); }, title},
         {"title of 301 characters",
-         [&](PendrilBackup& b) { firstTask(b).title = repeated(QStringLiteral("t"), 301); }, title},
+         [&](PendrilBackup& b) { firstTask(b).title = QStringLiteral("t").repeated(301); }, title},
         {"title of 300 characters",
-         [&](PendrilBackup& b) { firstTask(b).title = repeated(QStringLiteral("t"), 300); },
+         [&](PendrilBackup& b) { firstTask(b).title = QStringLiteral("t").repeated(300); },
          accepted},
         {"title of 299 characters and two spaces",
          [&](PendrilBackup& b) {
-             firstTask(b).title = repeated(QStringLiteral("t"), 299) + QStringLiteral("  ");
+             firstTask(b).title = QStringLiteral("t").repeated(299) + QStringLiteral("  ");
          },
          title},
         {"estimate -1", [&](PendrilBackup& b) { firstTask(b).estimatedPomodoros = -1; }, counts},
