@@ -23,6 +23,15 @@ QString FileError::message() const
     return QString::fromStdString(what());
 }
 
+QString describeErrno(int code)
+{
+    const char* text = strerrordesc_np(code);
+    const char* name = strerrorname_np(code);
+    return QStringLiteral("%1 (%2, errno %3)")
+        .arg(text ? QString::fromUtf8(text) : QStringLiteral("Unknown error"),
+             name ? QString::fromUtf8(name) : QStringLiteral("unknown"), QString::number(code));
+}
+
 namespace {
 
 QString nameOf(const QString& path)
@@ -30,15 +39,9 @@ QString nameOf(const QString& path)
     return QFileInfo(path).fileName();
 }
 
-QString systemError(int number)
-{
-    return QString::fromLocal8Bit(std::strerror(number)) + QStringLiteral(" (POSIX error ") +
-           QString::number(number) + u')';
-}
-
 [[noreturn]] void fail(const QString& action, int number)
 {
-    throw FileError(action + QStringLiteral(": ") + systemError(number));
+    throw FileError(action + QStringLiteral(": ") + describeErrno(number));
 }
 
 QByteArray native(const QString& path)

@@ -16,6 +16,10 @@ public:
     QString message() const;
 };
 
+// A system error's full description: its text, its symbolic name and its number, as in
+// "File exists (EEXIST, errno 17)".
+QString describeErrno(int code);
+
 // The few file operations through which the program reads and writes its files. The real one
 // works on the disk; tests put a failing one in its place, since permission bits cannot make an
 // operation fail when the tests run as root.

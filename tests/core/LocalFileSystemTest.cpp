@@ -58,7 +58,7 @@ TEST_F(LocalFileSystem, ErrorsNameTheFileAndTheSystemError)
         FAIL() << "the move replaced a file";
     } catch (const FileError& error) {
         EXPECT_EQ(error.message(),
-                  QStringLiteral("couldn't move a.json to b.json: File exists (POSIX error 17)"));
+                  QStringLiteral("couldn't move a.json to b.json: File exists (EEXIST, errno 17)"));
     }
 }
 

@@ -21,7 +21,7 @@ public:
     void copy(const QString& from, const QString& to) const override;
 
     // The message of every FileError this fake throws.
-    static inline const QString message = QStringLiteral("Operation not permitted (POSIX error 1)");
+    static inline const QString message = QStringLiteral("Operation not permitted (EPERM, errno 1)");
 };
 
 } // namespace pendril::test
