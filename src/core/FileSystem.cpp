@@ -99,16 +99,42 @@ int openRegular(const QString& path, const QString& action, struct stat& status)
 }
 
 // Makes a finished write or move last through a power cut: the folder's entry is synced too.
-// File systems that cannot sync a folder (EINVAL) have nothing more to do.
-void syncFolderOf(const QString& path, const QString& action)
+// Best effort: the operation has already happened, and reporting it as failed would make the
+// caller act on a file that is not where it thinks.
+void syncFolderOf(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     const Descriptor fd(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        fail(action, errno);
+    if (fd.get() >= 0) {
+        ::fsync(fd.get());
     }
-    if (::fsync(fd.get()) != 0 && errno != EINVAL) {
-        fail(action, errno);
+}
+
+// Copies everything from one descriptor to the other; errno of a failure, or 0.
+int copyBytes(int from, int to)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(from, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (count == 0) {
+            return 0;
+        }
+        for (ssize_t done = 0; done < count;) {
+            const ssize_t written = ::write(to, buffer + done, static_cast<size_t>(count - done));
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return errno;
+            }
+            done += written;
+        }
     }
 }
 
@@ -209,7 +235,7 @@ void LocalFileSystem::write(const QString& path, const QByteArray& bytes) const
     if (!file.commit()) {
         throw qtFailure(file);
     }
-    syncFolderOf(path, action);
+    syncFolderOf(path);
 }
 
 void LocalFileSystem::move(const QString& from, const QString& to) const
@@ -234,9 +260,9 @@ void LocalFileSystem::move(const QString& from, const QString& to) const
             fail(action, unlinkError);
         }
     }
-    syncFolderOf(to, action);
+    syncFolderOf(to);
     if (QFileInfo(from).absolutePath() != QFileInfo(to).absolutePath()) {
-        syncFolderOf(from, action);
+        syncFolderOf(from);
     }
 }
 
@@ -252,43 +278,20 @@ void LocalFileSystem::copy(const QString& from, const QString& to) const
     if (copy.get() < 0) {
         fail(action, errno);
     }
-    // From here on a failure removes the partial copy.
-    const auto abandon = [&](int number) {
-        copy.close();
-        ::unlink(target.constData());
-        fail(action, number);
-    };
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(source.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            abandon(errno);
-        }
-        if (count == 0) {
-            break;
-        }
-        for (ssize_t done = 0; done < count;) {
-            const ssize_t written = ::write(copy.get(), buffer + done, count - done);
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                abandon(errno);
-            }
-            done += written;
-        }
+    // Any failure from here on removes the partial copy.
+    int number = copyBytes(source.get(), copy.get());
+    if (number == 0 && ::fsync(copy.get()) != 0) {
+        number = errno;
     }
-    if (::fsync(copy.get()) != 0) {
-        abandon(errno);
+    const int closeError = copy.close();
+    if (number == 0) {
+        number = closeError;
     }
-    if (const int number = copy.close(); number != 0) {
+    if (number != 0) {
         ::unlink(target.constData());
         fail(action, number);
     }
-    syncFolderOf(to, action);
+    syncFolderOf(to);
 }
 
 } // namespace pendril
