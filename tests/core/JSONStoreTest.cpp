@@ -176,7 +176,7 @@ TEST_F(JSONStore, ADamagedFileIsCopiedWhenItCannotBeMovedAndKeptInPlaceWhenNeith
     EXPECT_EQ(names().size(), 2) << "only the file and the earlier copy";
     EXPECT_EQ(m_log.lines(), QStringList{QStringLiteral("Pendril: couldn't read or back up "
                                                         "tasks.json: ") +
-                                         test::FailingFileSystem::message});
+                                         test::FailingFileSystem::message(QStringLiteral("move"))});
 }
 
 TEST_F(JSONStore, AFileThatCannotBeReadIsSetAsideWithTheReadError)
@@ -186,9 +186,10 @@ TEST_F(JSONStore, AFileThatCannotBeReadIsSetAsideWithTheReadError)
     const auto result = store<TaskStore>("tasks.json").read();
     ASSERT_TRUE(result.unreadable() && result.unreadable()->movedTo);
     ASSERT_EQ(m_log.lines().size(), 1);
-    EXPECT_TRUE(m_log.lines()[0].startsWith(QStringLiteral("Pendril: couldn't read tasks.json (") +
-                                            test::FailingFileSystem::message +
-                                            QStringLiteral("); moved it to tasks.corrupt-")));
+    EXPECT_TRUE(
+        m_log.lines()[0].startsWith(QStringLiteral("Pendril: couldn't read tasks.json (") +
+                                    test::FailingFileSystem::message(QStringLiteral("read")) +
+                                    QStringLiteral("); moved it to tasks.corrupt-")));
 }
 
 TEST_F(JSONStore, LenientReadKeepsGoodEntriesAndACopyOfTheFileAsItWas)
@@ -242,7 +243,7 @@ TEST_F(JSONStore, LenientReadWithoutACopyTellsTheCallerNotToWriteOverTheFile)
     EXPECT_EQ(m_log.lines(),
               QStringList{QStringLiteral("Pendril: skipped 1 unreadable entries in sessions.json "
                                          "but couldn't keep a copy (") +
-                          test::FailingFileSystem::message +
+                          test::FailingFileSystem::message(QStringLiteral("copy")) +
                           QStringLiteral("); the file must not be written over")});
 }
 

@@ -2,10 +2,16 @@
 
 namespace pendril::test {
 
+QString FailingFileSystem::message(const QString& operation)
+{
+    return QStringLiteral("couldn't ") + operation +
+           QStringLiteral(": Operation not permitted (EPERM, errno 1)");
+}
+
 std::optional<QByteArray> FailingFileSystem::read(const QString& path, qint64 limit) const
 {
     if (failRead) {
-        throw FileError(message);
+        throw FileError(message(QStringLiteral("read")));
     }
     return LocalFileSystem::read(path, limit);
 }
@@ -13,7 +19,7 @@ std::optional<QByteArray> FailingFileSystem::read(const QString& path, qint64 li
 void FailingFileSystem::makeFolder(const QString& path) const
 {
     if (failMakeFolder) {
-        throw FileError(message);
+        throw FileError(message(QStringLiteral("makeFolder")));
     }
     LocalFileSystem::makeFolder(path);
 }
@@ -21,7 +27,7 @@ void FailingFileSystem::makeFolder(const QString& path) const
 void FailingFileSystem::write(const QString& path, const QByteArray& bytes) const
 {
     if (failWrite) {
-        throw FileError(message);
+        throw FileError(message(QStringLiteral("write")));
     }
     LocalFileSystem::write(path, bytes);
 }
@@ -29,7 +35,7 @@ void FailingFileSystem::write(const QString& path, const QByteArray& bytes) cons
 void FailingFileSystem::move(const QString& from, const QString& to) const
 {
     if (failMove) {
-        throw FileError(message);
+        throw FileError(message(QStringLiteral("move")));
     }
     LocalFileSystem::move(from, to);
 }
@@ -37,7 +43,7 @@ void FailingFileSystem::move(const QString& from, const QString& to) const
 void FailingFileSystem::copy(const QString& from, const QString& to) const
 {
     if (failCopy) {
-        throw FileError(message);
+        throw FileError(message(QStringLiteral("copy")));
     }
     LocalFileSystem::copy(from, to);
 }

@@ -20,8 +20,8 @@ public:
     void move(const QString& from, const QString& to) const override;
     void copy(const QString& from, const QString& to) const override;
 
-    // The message of every FileError this fake throws.
-    static inline const QString message = QStringLiteral("Operation not permitted (EPERM, errno 1)");
+    // The message of the FileError that the named operation ("read", "move"...) throws.
+    static QString message(const QString& operation);
 };
 
 } // namespace pendril::test
