@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -121,26 +122,27 @@ template <typename What> qint64 readInteger(const QJsonValue& value, const What&
     return first;
 }
 
-template <typename What> QDateTime readDate(const QJsonValue& value, const What& what)
+// A string in one written form; `form` names the form in the error.
+template <typename What, typename Parse>
+auto readParsed(const QJsonValue& value, const What& what, Parse parse, const char* form)
 {
     const QString text = readString(value, what);
-    const auto date = IsoDate::parse(text);
-    if (!date) {
-        throw JsonError(QStringLiteral("%1: \"%2\" is not a date of the form "
-                                       "2025-03-14T09:30:05Z")
-                            .arg(nameOf(what), text));
+    const auto parsed = parse(text);
+    if (!parsed) {
+        throw JsonError(QStringLiteral("%1: \"%2\" is not %3")
+                            .arg(nameOf(what), text, QLatin1StringView(form)));
     }
-    return *date;
+    return *parsed;
+}
+
+template <typename What> QDateTime readDate(const QJsonValue& value, const What& what)
+{
+    return readParsed(value, what, IsoDate::parse, "a date of the form 2025-03-14T09:30:05Z");
 }
 
 template <typename What> QUuid readId(const QJsonValue& value, const What& what)
 {
-    const QString text = readString(value, what);
-    const auto id = IdText::parse(text);
-    if (!id) {
-        throw JsonError(QStringLiteral("%1: \"%2\" is not an id").arg(nameOf(what), text));
-    }
-    return *id;
+    return readParsed(value, what, IdText::parse, "an id");
 }
 
 } // namespace
