@@ -13,7 +13,6 @@
 #include <QList>
 #include <QString>
 #include <optional>
-#include <type_traits>
 #include <variant>
 
 namespace pendril {

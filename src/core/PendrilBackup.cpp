@@ -4,6 +4,7 @@
 #include "StrictJson.h"
 #include "TextRules.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace pendril {
 
