@@ -5,23 +5,22 @@
 
 namespace pendril {
 
-QJsonObject AppUsage::toJson() const
+void AppUsage::toJson(JsonWriter& json) const
 {
-    QJsonObject object;
-    object.insert(QLatin1StringView("bundleID"), bundleID);
-    object.insert(QLatin1StringView("name"), name);
-    object.insert(QLatin1StringView("seconds"),
-                  StrictJson::fromDouble(seconds, QStringLiteral("app usage \"seconds\"")));
-    return object;
+    json.beginObject();
+    json.member("bundleID", bundleID);
+    json.member("name", name);
+    json.member("seconds", seconds);
+    json.endObject();
 }
 
-AppUsage AppUsage::fromJson(const QJsonValue& value)
+AppUsage AppUsage::fromJson(const JsonValue& value)
 {
     const StrictJson::ObjectReader reader(value, QStringLiteral("app usage"));
     AppUsage usage;
-    usage.bundleID = reader.string(QLatin1StringView("bundleID"));
-    usage.name = reader.string(QLatin1StringView("name"));
-    usage.seconds = reader.number(QLatin1StringView("seconds"));
+    usage.bundleID = reader.string("bundleID");
+    usage.name = reader.string("name");
+    usage.seconds = reader.number("seconds");
     return usage;
 }
 

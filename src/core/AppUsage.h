@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 #include <optional>
 
 namespace pendril {
+
+class JsonValue;
+class JsonWriter;
 
 // The seconds one app, listed site or absence held the front during one focus session.
 struct AppUsage {
@@ -26,9 +27,9 @@ struct AppUsage {
     std::optional<QString> siteDomain() const;
 
     // Throws JsonError when the seconds are not finite.
-    QJsonObject toJson() const;
+    void toJson(JsonWriter& json) const;
     // Throws JsonError when a member is missing or of the wrong type.
-    static AppUsage fromJson(const QJsonValue& value);
+    static AppUsage fromJson(const JsonValue& value);
 
     // Texts compare under canonical equivalence.
     friend bool operator==(const AppUsage& a, const AppUsage& b);

@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QTime>
-
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -50,14 +49,16 @@ QList<qint64> versionNumbers(QStringView version)
     return numbers;
 }
 
-QStringList textList(const StrictJson::ObjectReader& reader, QLatin1StringView key)
+QStringList textList(const StrictJson::ObjectReader& reader, std::string_view key)
 {
     QStringList texts;
     if (!reader.has(key)) {
         return texts;
     }
-    const QString what = QStringLiteral("release notes \"%1\" entry").arg(key);
-    for (const QJsonValue& value : reader.array(key)) {
+    const QString what =
+        QStringLiteral("release notes \"%1\" entry")
+            .arg(QLatin1StringView(key.data(), static_cast<qsizetype>(key.size())));
+    for (const JsonValue& value : reader.array(key).elements()) {
         texts.append(StrictJson::toString(value, what));
     }
     return texts;
@@ -103,15 +104,15 @@ std::optional<QDateTime> ChangelogEntry::releaseDate(const Calendar& calendar) c
     return noon.toUTC();
 }
 
-ChangelogEntry ChangelogEntry::fromJson(const QJsonValue& value)
+ChangelogEntry ChangelogEntry::fromJson(const JsonValue& value)
 {
     const StrictJson::ObjectReader reader(value, QStringLiteral("release notes entry"));
     ChangelogEntry entry;
-    entry.version = reader.string(QLatin1StringView("version"));
-    entry.date = reader.string(QLatin1StringView("date"));
-    entry.added = textList(reader, QLatin1StringView("new"));
-    entry.improved = textList(reader, QLatin1StringView("improved"));
-    entry.fixed = textList(reader, QLatin1StringView("fixed"));
+    entry.version = reader.string("version");
+    entry.date = reader.string("date");
+    entry.added = textList(reader, "new");
+    entry.improved = textList(reader, "improved");
+    entry.fixed = textList(reader, "fixed");
     return entry;
 }
 
@@ -127,8 +128,9 @@ namespace Changelog {
 QList<ChangelogEntry> decode(const QByteArray& bytes)
 {
     QList<ChangelogEntry> entries;
-    for (const QJsonValue& value :
-         StrictJson::toArray(StrictJson::decode(bytes), QStringLiteral("release notes"))) {
+    const JsonValue list =
+        StrictJson::toArray(StrictJson::decode(bytes), QStringLiteral("release notes"));
+    for (const JsonValue& value : list.elements()) {
         entries.append(ChangelogEntry::fromJson(value));
     }
     std::stable_sort(entries.begin(), entries.end(),

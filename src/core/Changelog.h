@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +12,8 @@
 #include <optional>
 
 namespace pendril {
+
+class JsonValue;
 
 // One release of the bundled release notes.
 struct ChangelogEntry {
@@ -31,7 +32,7 @@ struct ChangelogEntry {
     std::optional<QDateTime> releaseDate(const Calendar& calendar) const;
 
     // Throws JsonError when "version" or "date" is missing or a member has the wrong type.
-    static ChangelogEntry fromJson(const QJsonValue& value);
+    static ChangelogEntry fromJson(const JsonValue& value);
 
     // Texts compare under canonical equivalence.
     friend bool operator==(const ChangelogEntry& a, const ChangelogEntry& b);

@@ -4,7 +4,6 @@
 #include "StrictJson.h"
 
 #include <QHashFunctions>
-#include <QLatin1StringView>
 
 namespace pendril {
 
@@ -14,7 +13,6 @@ constexpr qint64 msPerDay = 86'400'000;
 constexpr qint64 msPerHour = 3'600'000;
 // Far beyond any moment QDateTime can hold, and small enough that no day arithmetic overflows.
 constexpr qint64 yearLimit = 1'000'000'000'000;
-
 
 bool isLeapYear(qint64 year)
 {
@@ -128,21 +126,19 @@ QString DayKey::description() const
            padded(day, 2);
 }
 
-QJsonObject DayKey::toJson() const
+void DayKey::toJson(JsonWriter& json) const
 {
-    QJsonObject object;
-    object.insert(QLatin1StringView("year"), year);
-    object.insert(QLatin1StringView("month"), month);
-    object.insert(QLatin1StringView("day"), day);
-    return object;
+    json.beginObject();
+    json.member("day", day);
+    json.member("month", month);
+    json.member("year", year);
+    json.endObject();
 }
 
-DayKey DayKey::fromJson(const QJsonValue& value)
+DayKey DayKey::fromJson(const JsonValue& value)
 {
     const StrictJson::ObjectReader reader(value, QStringLiteral("day key"));
-    return DayKey(reader.integer(QLatin1StringView("year")),
-                  reader.integer(QLatin1StringView("month")),
-                  reader.integer(QLatin1StringView("day")));
+    return DayKey(reader.integer("year"), reader.integer("month"), reader.integer("day"));
 }
 
 QDateTime DayKey::distantPast()

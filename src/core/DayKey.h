@@ -3,14 +3,15 @@
 #include "Calendar.h"
 
 #include <QDateTime>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 #include <QtGlobal>
 #include <compare>
 #include <cstddef>
 
 namespace pendril {
+
+class JsonValue;
+class JsonWriter;
 
 // One calendar day as the statistics count it: a day begins at the user's day-start hour, not at
 // midnight, so late-night focus counts toward the day before.
@@ -56,9 +57,9 @@ struct DayKey {
     // "2025-03-05": at least four digits of year, two of month and two of day.
     QString description() const;
 
-    QJsonObject toJson() const;
+    void toJson(JsonWriter& json) const;
     // Throws JsonError when a member is missing or not an integer.
-    static DayKey fromJson(const QJsonValue& value);
+    static DayKey fromJson(const JsonValue& value);
 
     // The fallback moment of a day the calendar cannot name: 0001-01-01 00:00 UTC.
     static QDateTime distantPast();

@@ -4,14 +4,14 @@
 #include "Phase.h"
 
 #include <QDateTime>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QUuid>
-
 #include <optional>
 
 namespace pendril {
+
+class JsonValue;
+class JsonWriter;
 
 // One entry of the session history: a finished phase, or an interrupted focus phase.
 struct FocusSession {
@@ -28,9 +28,9 @@ struct FocusSession {
     std::optional<QList<AppUsage>> apps;
 
     // Throws JsonError for numbers or dates that have no written form.
-    QJsonObject toJson() const;
+    void toJson(JsonWriter& json) const;
     // Throws JsonError when a member is missing, null where required, or of the wrong form.
-    static FocusSession fromJson(const QJsonValue& value);
+    static FocusSession fromJson(const JsonValue& value);
 
     friend bool operator==(const FocusSession&, const FocusSession&) = default;
 };

@@ -8,8 +8,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -17,28 +15,19 @@
 
 namespace pendril {
 
-// How a stored type turns into JSON and back: its own toJson/fromJson, or, for a list, a JSON
-// array of its elements.
+// How a stored type is read from JSON: its own fromJson, or, for a list, a JSON array of its
+// elements. Writing needs no such form: the writer takes a record or a list of them.
 template <typename T> struct JsonForm {
-    static QJsonValue toJson(const T& value) { return value.toJson(); }
-    static T fromJson(const QJsonValue& json) { return T::fromJson(json); }
+    static T fromJson(const JsonValue& json) { return T::fromJson(json); }
 };
 
 template <typename Element> struct JsonForm<QList<Element>> {
-    static QJsonValue toJson(const QList<Element>& list)
+    static QList<Element> fromJson(const JsonValue& json)
     {
-        QJsonArray array;
-        for (const Element& element : list) {
-            array.append(element.toJson());
-        }
-        return array;
-    }
-    static QList<Element> fromJson(const QJsonValue& json)
-    {
-        const QJsonArray array = StrictJson::toArray(json, QStringLiteral("the file"));
+        const JsonValue array = StrictJson::toArray(json, QStringLiteral("the file"));
         QList<Element> list;
         list.reserve(array.size());
-        for (const QJsonValue& element : array) {
+        for (const JsonValue& element : array.elements()) {
             list.append(Element::fromJson(element));
         }
         return list;
@@ -162,7 +151,7 @@ public:
     }
 
     // Throws JsonError (nothing on disk changes) or FileError.
-    void save(const T& value) const { saveBytes(StrictJson::encode(JsonForm<T>::toJson(value))); }
+    void save(const T& value) const { saveBytes(StrictJson::encode(value)); }
 };
 
 } // namespace pendril

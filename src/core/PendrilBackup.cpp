@@ -4,8 +4,6 @@
 #include "StrictJson.h"
 #include "TextRules.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -155,27 +153,27 @@ PendrilBackup::PendrilBackup(QString appVersion, QDateTime exportedAt, TaskList 
 
 QByteArray PendrilBackup::encoded() const
 {
-    QJsonObject object;
-    object.insert(QLatin1StringView("format"), format);
-    object.insert(QLatin1StringView("schemaVersion"), schemaVersion);
-    object.insert(QLatin1StringView("appVersion"), appVersion);
-    object.insert(QLatin1StringView("exportedAt"),
-                  StrictJson::fromDate(exportedAt, QStringLiteral("backup \"exportedAt\"")));
-    object.insert(QLatin1StringView("tasks"), tasks.toJson());
-    QJsonArray sessionArray;
-    for (const FocusSession& session : sessions) {
-        sessionArray.append(session.toJson());
+    JsonWriter json;
+    json.beginObject();
+    json.member("appVersion", appVersion);
+    json.member("currentTaskID", currentTaskID);
+    json.member("exportedAt", exportedAt);
+    json.member("format", format);
+    json.member("schemaVersion", schemaVersion);
+    json.member("sessions", sessions);
+    json.key("settings");
+    // The map orders its keys by UTF-16 unit, which differs from code-point order above U+D7FF.
+    QStringList keys = settings.keys();
+    std::sort(keys.begin(), keys.end(), TextRules::codePointLess);
+    json.beginObject();
+    for (const QString& key : keys) {
+        json.key(key);
+        json.value(*settings.constFind(key));
     }
-    object.insert(QLatin1StringView("sessions"), sessionArray);
-    if (currentTaskID) {
-        object.insert(QLatin1StringView("currentTaskID"), StrictJson::fromId(*currentTaskID));
-    }
-    QJsonObject settingsObject;
-    for (auto entry = settings.cbegin(); entry != settings.cend(); ++entry) {
-        settingsObject.insert(entry.key(), entry.value().toJson());
-    }
-    object.insert(QLatin1StringView("settings"), settingsObject);
-    return StrictJson::encode(object);
+    json.endObject();
+    json.member("tasks", tasks);
+    json.endObject();
+    return json.finish();
 }
 
 PendrilBackup PendrilBackup::decode(const QByteArray& bytes, const Clock& clock)
@@ -185,13 +183,13 @@ PendrilBackup PendrilBackup::decode(const QByteArray& bytes, const Clock& clock)
     }
 
     // The header and the contents are two readings of one parse.
-    QJsonValue top;
+    JsonValue top;
     PendrilBackup backup;
     try {
         top = StrictJson::decode(bytes);
         const StrictJson::ObjectReader header(top, what);
-        backup.format = header.string(QLatin1StringView("format"));
-        backup.schemaVersion = header.integer(QLatin1StringView("schemaVersion"));
+        backup.format = header.string("format");
+        backup.schemaVersion = header.integer("schemaVersion");
     } catch (const JsonError&) {
         throw Problem::notABackup();
     }
@@ -204,21 +202,20 @@ PendrilBackup PendrilBackup::decode(const QByteArray& bytes, const Clock& clock)
 
     try {
         const StrictJson::ObjectReader raw(top, what);
-        backup.appVersion = TextRules::leftCharacters(raw.string(QLatin1StringView("appVersion")),
-                                                      maxAppVersionLength);
-        backup.exportedAt = raw.date(QLatin1StringView("exportedAt"));
-        backup.tasks = TaskList::fromJson(raw.value(QLatin1StringView("tasks")));
-        backup.sessions =
-            LossyArray<FocusSession>::fromJson(raw.value(QLatin1StringView("sessions")),
-                                               QStringLiteral("backup \"sessions\""))
-                .elements;
-        if (raw.has(QLatin1StringView("currentTaskID"))) {
-            backup.currentTaskID = raw.id(QLatin1StringView("currentTaskID"));
+        backup.appVersion =
+            TextRules::leftCharacters(raw.string("appVersion"), maxAppVersionLength);
+        backup.exportedAt = raw.date("exportedAt");
+        backup.tasks = TaskList::fromJson(raw.value("tasks"));
+        backup.sessions = LossyArray<FocusSession>::fromJson(raw.value("sessions"),
+                                                             QStringLiteral("backup \"sessions\""))
+                              .elements;
+        if (raw.has("currentTaskID")) {
+            backup.currentTaskID = raw.id("currentTaskID");
         }
-        if (raw.has(QLatin1StringView("settings"))) {
-            const QJsonObject stored = raw.object(QLatin1StringView("settings"));
-            for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry) {
-                backup.settings.insert(entry.key(), SettingValue::fromJson(entry.value()));
+        if (raw.has("settings")) {
+            // Of a repeated key the last one stays.
+            for (const JsonValue::Member& entry : raw.object("settings").members()) {
+                backup.settings.insert(entry.keyText(), SettingValue::fromJson(entry.value));
             }
         }
     } catch (const JsonError&) {

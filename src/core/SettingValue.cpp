@@ -3,7 +3,6 @@
 #include "StrictJson.h"
 #include "TextRules.h"
 
-#include <QJsonArray>
 #include <algorithm>
 #include <array>
 #include <type_traits>
@@ -42,31 +41,19 @@ SettingValue::fromDefaultsValue(const std::optional<DefaultsValue>& stored)
     return SettingValue(*stored);
 }
 
-QJsonObject SettingValue::toJson() const
+void SettingValue::toJson(JsonWriter& json) const
 {
-    QJsonObject object;
-    object.insert(QLatin1StringView("type"), typeNames[m_value.index()]);
-    const QJsonValue payload = std::visit(
-        [](const auto& value) -> QJsonValue {
-            using Kind = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<Kind, double>) {
-                return StrictJson::fromDouble(value, what + QStringLiteral(" \"value\""));
-            } else if constexpr (std::is_same_v<Kind, QStringList>) {
-                return QJsonArray::fromStringList(value);
-            } else {
-                return QJsonValue(value);
-            }
-        },
-        m_value);
-    object.insert(QLatin1StringView("value"), payload);
-    return object;
+    json.beginObject();
+    json.member("type", typeNames[m_value.index()]);
+    std::visit([&json](const auto& value) { json.member("value", value); }, m_value);
+    json.endObject();
 }
 
-SettingValue SettingValue::fromJson(const QJsonValue& json)
+SettingValue SettingValue::fromJson(const JsonValue& json)
 {
     const StrictJson::ObjectReader reader(json, what);
-    const QString type = reader.string(QLatin1StringView("type"));
-    const QLatin1StringView key("value");
+    const QString type = reader.string("type");
+    const std::string_view key("value");
     if (type == typeNames[0]) {
         return SettingValue(reader.boolean(key));
     }
@@ -80,10 +67,10 @@ SettingValue SettingValue::fromJson(const QJsonValue& json)
         return SettingValue(reader.string(key));
     }
     if (type == typeNames[4]) {
-        const QJsonArray array = reader.array(key);
+        const JsonValue array = reader.array(key);
         QStringList texts;
         texts.reserve(array.size());
-        for (const QJsonValue& element : array) {
+        for (const JsonValue& element : array.elements()) {
             texts.append(StrictJson::toString(element, what + QStringLiteral(" \"value\" item")));
         }
         return SettingValue(texts);

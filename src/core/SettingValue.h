@@ -2,11 +2,12 @@
 
 #include "Defaults.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <optional>
 
 namespace pendril {
+
+class JsonValue;
+class JsonWriter;
 
 // One settings value with its kind (bool, int, double, string, strings), as backups carry
 // settings: {"type": kind, "value": payload}. The kind survives, so 25 and 25.0 stay apart.
@@ -22,9 +23,9 @@ public:
     const DefaultsValue& defaultsValue() const { return m_value; }
 
     // Throws JsonError for a double that is not finite.
-    QJsonObject toJson() const;
+    void toJson(JsonWriter& json) const;
     // Throws JsonError; an unknown "type" gives "Unknown setting type " + the type as read.
-    static SettingValue fromJson(const QJsonValue& json);
+    static SettingValue fromJson(const JsonValue& json);
 
     // Same kind and equal payloads: int 1 is not double 1.0, a NaN equals nothing, texts compare
     // under canonical equivalence.

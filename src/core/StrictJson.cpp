@@ -3,48 +3,32 @@
 #include "IdText.h"
 #include "IsoDate.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
-
 #include <cmath>
-#include <limits>
 #include <type_traits>
 
 namespace pendril {
-
-JsonError::JsonError(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
-QString JsonError::message() const
-{
-    return QString::fromStdString(what());
-}
 
 namespace StrictJson {
 
 namespace {
 
-QString typeName(const QJsonValue& value)
+QString typeName(const JsonValue& value)
 {
     switch (value.type()) {
-    case QJsonValue::Null:
+    case JsonValue::Type::null:
         return QStringLiteral("null");
-    case QJsonValue::Bool:
+    case JsonValue::Type::boolean:
         return QStringLiteral("a Boolean");
-    case QJsonValue::Double:
+    case JsonValue::Type::number:
         return QStringLiteral("a number");
-    case QJsonValue::String:
+    case JsonValue::Type::string:
         return QStringLiteral("a string");
-    case QJsonValue::Array:
+    case JsonValue::Type::array:
         return QStringLiteral("an array");
-    case QJsonValue::Object:
-        return QStringLiteral("an object");
-    case QJsonValue::Undefined:
+    case JsonValue::Type::object:
         break;
     }
-    return QStringLiteral("missing");
+    return QStringLiteral("an object");
 }
 
 // `what` is a text, or a callable that makes one; the callable runs only when reading fails, so
@@ -59,248 +43,214 @@ template <typename What> QString nameOf(const What& what)
 }
 
 template <typename What>
-[[noreturn]] void wrongType(const QJsonValue& value, const What& what, const char* expected)
+[[noreturn]] void wrongType(const JsonValue& value, const What& what, const char* expected)
 {
     throw JsonError(QStringLiteral("%1: expected %2, found %3")
                         .arg(nameOf(what), QLatin1StringView(expected), typeName(value)));
 }
 
-template <typename What> QJsonObject readObject(const QJsonValue& value, const What& what)
+template <typename What> const JsonValue& readObject(const JsonValue& value, const What& what)
 {
     if (!value.isObject()) {
         wrongType(value, what, "an object");
     }
-    return value.toObject();
+    return value;
 }
 
-template <typename What> QJsonArray readArray(const QJsonValue& value, const What& what)
+template <typename What> const JsonValue& readArray(const JsonValue& value, const What& what)
 {
     if (!value.isArray()) {
         wrongType(value, what, "an array");
     }
-    return value.toArray();
+    return value;
 }
 
-template <typename What> QString readString(const QJsonValue& value, const What& what)
+template <typename What> QString readString(const JsonValue& value, const What& what)
 {
     if (!value.isString()) {
         wrongType(value, what, "a string");
     }
-    return value.toString();
+    return value.string();
 }
 
-template <typename What> bool readBool(const QJsonValue& value, const What& what)
+template <typename What> bool readBool(const JsonValue& value, const What& what)
 {
     if (!value.isBool()) {
         wrongType(value, what, "true or false");
     }
-    return value.toBool();
+    return value.boolean();
 }
 
-template <typename What> double readDouble(const QJsonValue& value, const What& what)
+template <typename What> double readDouble(const JsonValue& value, const What& what)
 {
-    if (!value.isDouble()) {
+    if (!value.isNumber()) {
         wrongType(value, what, "a number");
     }
-    return value.toDouble();
+    return value.number();
 }
 
-template <typename What> qint64 readInteger(const QJsonValue& value, const What& what)
+template <typename What> qint64 readInteger(const JsonValue& value, const What& what)
 {
-    if (!value.isDouble()) {
+    if (!value.isNumber()) {
         wrongType(value, what, "a whole number");
     }
-    // Qt gives the default for a number that is not whole or does not fit; two different
-    // defaults tell that apart from a stored value equal to one of them.
-    const qint64 first = value.toInteger(0);
-    const qint64 second = value.toInteger(1);
-    if (first != second) {
+    if (value.holdsInteger()) {
+        return value.integer();
+    }
+    // Written as a double: whole, and below 2^63 (the first double past the range) and at or
+    // above -2^63.
+    const double number = value.number();
+    constexpr double limit = 9'223'372'036'854'775'808.0;
+    if (std::trunc(number) != number || number < -limit || number >= limit) {
         throw JsonError(QStringLiteral("%1: %2 is not a whole number within the 64-bit range")
                             .arg(nameOf(what))
-                            .arg(value.toDouble()));
+                            .arg(number));
     }
-    return first;
+    return static_cast<qint64>(number);
 }
 
 // A string in one written form; `form` names the form in the error.
 template <typename What, typename Parse>
-auto readParsed(const QJsonValue& value, const What& what, Parse parse, const char* form)
+auto readParsed(const JsonValue& value, const What& what, Parse parse, const char* form)
 {
-    const QString text = readString(value, what);
-    const auto parsed = parse(text);
+    if (!value.isString()) {
+        wrongType(value, what, "a string");
+    }
+    const auto parsed = parse(value.utf8());
     if (!parsed) {
         throw JsonError(QStringLiteral("%1: \"%2\" is not %3")
-                            .arg(nameOf(what), text, QLatin1StringView(form)));
+                            .arg(nameOf(what), value.string(), QLatin1StringView(form)));
     }
     return *parsed;
 }
 
-template <typename What> QDateTime readDate(const QJsonValue& value, const What& what)
+template <typename What> QDateTime readDate(const JsonValue& value, const What& what)
 {
-    return readParsed(value, what, IsoDate::parse, "a date of the form 2025-03-14T09:30:05Z");
+    return readParsed(
+        value, what, [](QByteArrayView text) { return IsoDate::parse(text); },
+        "a date of the form 2025-03-14T09:30:05Z");
 }
 
-template <typename What> QUuid readId(const QJsonValue& value, const What& what)
+template <typename What> QUuid readId(const JsonValue& value, const What& what)
 {
-    return readParsed(value, what, IdText::parse, "an id");
+    return readParsed(
+        value, what, [](QByteArrayView text) { return IdText::parse(text); }, "an id");
 }
 
 } // namespace
 
-QJsonObject toObject(const QJsonValue& value, const QString& what)
+JsonValue toObject(const JsonValue& value, const QString& what)
 {
     return readObject(value, what);
 }
 
-QJsonArray toArray(const QJsonValue& value, const QString& what)
+JsonValue toArray(const JsonValue& value, const QString& what)
 {
     return readArray(value, what);
 }
 
-QString toString(const QJsonValue& value, const QString& what)
+QString toString(const JsonValue& value, const QString& what)
 {
     return readString(value, what);
 }
 
-bool toBool(const QJsonValue& value, const QString& what)
+bool toBool(const JsonValue& value, const QString& what)
 {
     return readBool(value, what);
 }
 
-double toDouble(const QJsonValue& value, const QString& what)
+double toDouble(const JsonValue& value, const QString& what)
 {
     return readDouble(value, what);
 }
 
-qint64 toInteger(const QJsonValue& value, const QString& what)
+qint64 toInteger(const JsonValue& value, const QString& what)
 {
     return readInteger(value, what);
 }
 
-QDateTime toDate(const QJsonValue& value, const QString& what)
+QDateTime toDate(const JsonValue& value, const QString& what)
 {
     return readDate(value, what);
 }
 
-QUuid toId(const QJsonValue& value, const QString& what)
+QUuid toId(const JsonValue& value, const QString& what)
 {
     return readId(value, what);
 }
 
-QJsonValue fromDouble(double number, const QString& what)
+JsonValue decode(const QByteArray& bytes)
 {
-    if (!std::isfinite(number)) {
-        throw JsonError(QStringLiteral("%1: %2 cannot be written as JSON").arg(what).arg(number));
+    JsonValue document = JsonValue::parse(bytes);
+    if (!document.isArray() && !document.isObject()) {
+        throw JsonError(QStringLiteral("the document holds neither an object nor an array"));
     }
-    return QJsonValue(number);
+    return document;
 }
 
-QJsonValue fromDate(const QDateTime& moment, const QString& what)
-{
-    if (!IsoDate::canFormat(moment)) {
-        throw JsonError(QStringLiteral("%1: the date cannot be written").arg(what));
-    }
-    return QJsonValue(IsoDate::format(moment));
-}
-
-QJsonValue fromId(const QUuid& id)
-{
-    return QJsonValue(IdText::format(id));
-}
-
-QByteArray encode(const QJsonValue& topLevel)
-{
-    // QJsonObject keeps its members sorted by key, so the written text is too.
-    if (topLevel.isObject()) {
-        return QJsonDocument(topLevel.toObject()).toJson(QJsonDocument::Indented);
-    }
-    if (topLevel.isArray()) {
-        return QJsonDocument(topLevel.toArray()).toJson(QJsonDocument::Indented);
-    }
-    throw JsonError(
-        QStringLiteral("only an object or an array can stand at the top of a document"));
-}
-
-QJsonValue decode(const QByteArray& bytes)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        throw JsonError(QStringLiteral("not valid JSON at offset %1: %2")
-                            .arg(error.offset)
-                            .arg(error.errorString()));
-    }
-    if (document.isArray()) {
-        return document.array();
-    }
-    if (document.isObject()) {
-        return document.object();
-    }
-    throw JsonError(QStringLiteral("the document holds neither an object nor an array"));
-}
-
-ObjectReader::ObjectReader(const QJsonValue& value, const QString& what)
+ObjectReader::ObjectReader(const JsonValue& value, const QString& what)
     : m_object(toObject(value, what))
     , m_what(what)
 {
 }
 
-bool ObjectReader::has(QLatin1StringView key) const
+bool ObjectReader::has(std::string_view key) const
 {
-    const QJsonValue member = m_object.value(key);
-    return !member.isUndefined() && !member.isNull();
+    const auto member = m_object.find(key);
+    return member && !member->isNull();
 }
 
-QString ObjectReader::name(QLatin1StringView key) const
+QString ObjectReader::name(std::string_view key) const
 {
-    return m_what + QStringLiteral(" \"") + key + u'"';
+    return m_what + QStringLiteral(" \"") +
+           QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + u'"';
 }
 
-QJsonValue ObjectReader::value(QLatin1StringView key) const
+JsonValue ObjectReader::value(std::string_view key) const
 {
-    const QJsonValue member = m_object.value(key);
-    if (member.isUndefined() || member.isNull()) {
+    auto member = m_object.find(key);
+    if (!member || member->isNull()) {
         throw JsonError(QStringLiteral("%1 is missing").arg(name(key)));
     }
-    return member;
+    return std::move(*member);
 }
 
-QString ObjectReader::string(QLatin1StringView key) const
+QString ObjectReader::string(std::string_view key) const
 {
     return readString(value(key), [&] { return name(key); });
 }
 
-bool ObjectReader::boolean(QLatin1StringView key) const
+bool ObjectReader::boolean(std::string_view key) const
 {
     return readBool(value(key), [&] { return name(key); });
 }
 
-double ObjectReader::number(QLatin1StringView key) const
+double ObjectReader::number(std::string_view key) const
 {
     return readDouble(value(key), [&] { return name(key); });
 }
 
-qint64 ObjectReader::integer(QLatin1StringView key) const
+qint64 ObjectReader::integer(std::string_view key) const
 {
     return readInteger(value(key), [&] { return name(key); });
 }
 
-QDateTime ObjectReader::date(QLatin1StringView key) const
+QDateTime ObjectReader::date(std::string_view key) const
 {
     return readDate(value(key), [&] { return name(key); });
 }
 
-QUuid ObjectReader::id(QLatin1StringView key) const
+QUuid ObjectReader::id(std::string_view key) const
 {
     return readId(value(key), [&] { return name(key); });
 }
 
-QJsonArray ObjectReader::array(QLatin1StringView key) const
+JsonValue ObjectReader::array(std::string_view key) const
 {
     return readArray(value(key), [&] { return name(key); });
 }
 
-QJsonObject ObjectReader::object(QLatin1StringView key) const
+JsonValue ObjectReader::object(std::string_view key) const
 {
     return readObject(value(key), [&] { return name(key); });
 }

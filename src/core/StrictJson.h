@@ -1,73 +1,70 @@
 #pragma once
 
+#include "JsonError.h"
+#include "JsonValue.h"
+#include "JsonWriter.h"
+
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QLatin1StringView>
 #include <QString>
 #include <QUuid>
-
-#include <stdexcept>
+#include <string_view>
 
 namespace pendril {
-
-// A JSON document or record that cannot be read or written; the message says what and where.
-class JsonError : public std::runtime_error {
-public:
-    explicit JsonError(const QString& message);
-    QString message() const;
-};
 
 // Strict JSON: a value of the wrong JSON type is an error, never a silent default; counts are
 // whole numbers within the signed 64-bit range; numbers JSON cannot carry fail the encoding.
 namespace StrictJson {
 
 // Reading single values; `what` names the value in the error.
-QJsonObject toObject(const QJsonValue& value, const QString& what);
-QJsonArray toArray(const QJsonValue& value, const QString& what);
-QString toString(const QJsonValue& value, const QString& what);
-bool toBool(const QJsonValue& value, const QString& what);
-double toDouble(const QJsonValue& value, const QString& what);
-qint64 toInteger(const QJsonValue& value, const QString& what);
-QDateTime toDate(const QJsonValue& value, const QString& what);
-QUuid toId(const QJsonValue& value, const QString& what);
+// The value itself, when it is an object or an array.
+JsonValue toObject(const JsonValue& value, const QString& what);
+JsonValue toArray(const JsonValue& value, const QString& what);
+QString toString(const JsonValue& value, const QString& what);
+bool toBool(const JsonValue& value, const QString& what);
+double toDouble(const JsonValue& value, const QString& what);
+// A whole number within the signed 64-bit range, however written (1e3 is 1000).
+qint64 toInteger(const JsonValue& value, const QString& what);
+QDateTime toDate(const JsonValue& value, const QString& what);
+QUuid toId(const JsonValue& value, const QString& what);
 
-// Writing single values.
-QJsonValue fromDouble(double number, const QString& what);
-QJsonValue fromDate(const QDateTime& moment, const QString& what);
-QJsonValue fromId(const QUuid& id);
+// A whole document: UTF-8, pretty-printed, members sorted by key. Throws JsonError for a value
+// with no JSON form (see JsonWriter).
+template <typename T> QByteArray encode(const T& topLevel)
+{
+    JsonWriter json;
+    json.value(topLevel);
+    return json.finish();
+}
 
-// Whole documents: UTF-8, pretty-printed, members sorted by key; only an object or an array
-// stands at the top.
-QByteArray encode(const QJsonValue& topLevel);
-QJsonValue decode(const QByteArray& bytes);
+// A whole document, which must hold an object or an array. Throws JsonError.
+JsonValue decode(const QByteArray& bytes);
 
 // Reads the members of one JSON object; a required member that is missing or null is an error.
+// Keys are UTF-8 (in practice ASCII) and compared byte for byte.
 class ObjectReader {
 public:
-    ObjectReader(const QJsonValue& value, const QString& what);
+    ObjectReader(const JsonValue& value, const QString& what);
 
     // Present and not null.
-    bool has(QLatin1StringView key) const;
-    QJsonValue value(QLatin1StringView key) const;
+    bool has(std::string_view key) const;
+    JsonValue value(std::string_view key) const;
 
-    QString string(QLatin1StringView key) const;
-    bool boolean(QLatin1StringView key) const;
-    double number(QLatin1StringView key) const;
-    qint64 integer(QLatin1StringView key) const;
-    QDateTime date(QLatin1StringView key) const;
-    QUuid id(QLatin1StringView key) const;
-    QJsonArray array(QLatin1StringView key) const;
-    QJsonObject object(QLatin1StringView key) const;
+    QString string(std::string_view key) const;
+    bool boolean(std::string_view key) const;
+    double number(std::string_view key) const;
+    qint64 integer(std::string_view key) const;
+    QDateTime date(std::string_view key) const;
+    QUuid id(std::string_view key) const;
+    JsonValue array(std::string_view key) const;
+    JsonValue object(std::string_view key) const;
 
-    const QJsonObject& json() const { return m_object; }
+    const JsonValue& json() const { return m_object; }
 
 private:
-    QString name(QLatin1StringView key) const;
+    QString name(std::string_view key) const;
 
-    QJsonObject m_object;
+    JsonValue m_object;
     QString m_what;
 };
 

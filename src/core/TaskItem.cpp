@@ -5,36 +5,32 @@
 
 namespace pendril {
 
-QJsonObject TaskItem::toJson() const
+void TaskItem::toJson(JsonWriter& json) const
 {
-    QJsonObject object;
-    object.insert(QLatin1StringView("id"), StrictJson::fromId(id));
-    object.insert(QLatin1StringView("title"), title);
-    object.insert(QLatin1StringView("isDone"), isDone);
-    object.insert(QLatin1StringView("createdAt"),
-                  StrictJson::fromDate(createdAt, QStringLiteral("task \"createdAt\"")));
-    if (completedAt) {
-        object.insert(QLatin1StringView("completedAt"),
-                      StrictJson::fromDate(*completedAt, QStringLiteral("task \"completedAt\"")));
-    }
-    object.insert(QLatin1StringView("estimatedPomodoros"), estimatedPomodoros);
-    object.insert(QLatin1StringView("completedPomodoros"), completedPomodoros);
-    return object;
+    json.beginObject();
+    json.member("completedAt", completedAt);
+    json.member("completedPomodoros", completedPomodoros);
+    json.member("createdAt", createdAt);
+    json.member("estimatedPomodoros", estimatedPomodoros);
+    json.member("id", id);
+    json.member("isDone", isDone);
+    json.member("title", title);
+    json.endObject();
 }
 
-TaskItem TaskItem::fromJson(const QJsonValue& value)
+TaskItem TaskItem::fromJson(const JsonValue& value)
 {
     const StrictJson::ObjectReader reader(value, QStringLiteral("task"));
     TaskItem task;
-    task.id = reader.id(QLatin1StringView("id"));
-    task.title = reader.string(QLatin1StringView("title"));
-    task.isDone = reader.boolean(QLatin1StringView("isDone"));
-    task.createdAt = reader.date(QLatin1StringView("createdAt"));
-    if (reader.has(QLatin1StringView("completedAt"))) {
-        task.completedAt = reader.date(QLatin1StringView("completedAt"));
+    task.id = reader.id("id");
+    task.title = reader.string("title");
+    task.isDone = reader.boolean("isDone");
+    task.createdAt = reader.date("createdAt");
+    if (reader.has("completedAt")) {
+        task.completedAt = reader.date("completedAt");
     }
-    task.estimatedPomodoros = reader.integer(QLatin1StringView("estimatedPomodoros"));
-    task.completedPomodoros = reader.integer(QLatin1StringView("completedPomodoros"));
+    task.estimatedPomodoros = reader.integer("estimatedPomodoros");
+    task.completedPomodoros = reader.integer("completedPomodoros");
     return task;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QDateTime>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 #include <QUuid>
-
 #include <optional>
 
 namespace pendril {
+
+class JsonValue;
+class JsonWriter;
 
 // One task of the task list.
 struct TaskItem {
@@ -21,9 +21,9 @@ struct TaskItem {
     qint64 completedPomodoros = 0;
 
     // Throws JsonError for dates that have no written form.
-    QJsonObject toJson() const;
+    void toJson(JsonWriter& json) const;
     // Throws JsonError when a member is missing, null where required, or of the wrong form.
-    static TaskItem fromJson(const QJsonValue& value);
+    static TaskItem fromJson(const JsonValue& value);
 
     // Titles compare under canonical equivalence.
     friend bool operator==(const TaskItem& a, const TaskItem& b);

@@ -3,8 +3,6 @@
 #include "StrictJson.h"
 #include "TextRules.h"
 
-#include <QJsonArray>
-
 #include <algorithm>
 #include <limits>
 
@@ -161,24 +159,20 @@ void TaskList::normalize()
     m_items = open() + doneTasks;
 }
 
-QJsonObject TaskList::toJson() const
+void TaskList::toJson(JsonWriter& json) const
 {
-    QJsonArray array;
-    for (const TaskItem& task : m_items) {
-        array.append(task.toJson());
-    }
-    QJsonObject object;
-    object.insert(QLatin1StringView("items"), array);
-    return object;
+    json.beginObject();
+    json.member("items", m_items);
+    json.endObject();
 }
 
-TaskList TaskList::fromJson(const QJsonValue& value)
+TaskList TaskList::fromJson(const JsonValue& value)
 {
     const StrictJson::ObjectReader reader(value, QStringLiteral("task list"));
-    const QJsonArray array = reader.array(QLatin1StringView("items"));
+    const JsonValue array = reader.array("items");
     QList<TaskItem> items;
     items.reserve(array.size());
-    for (const QJsonValue& element : array) {
+    for (const JsonValue& element : array.elements()) {
         items.append(TaskItem::fromJson(element));
     }
     return TaskList(std::move(items));

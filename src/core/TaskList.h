@@ -3,17 +3,17 @@
 #include "TaskItem.h"
 
 #include <QDateTime>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QUuid>
-
 #include <functional>
 #include <optional>
 #include <set>
 
 namespace pendril {
+
+class JsonValue;
+class JsonWriter;
 
 // The user's ordered tasks and the rules every edit follows. Normal order: open tasks in the
 // user's order, then done tasks newest completion first (undated ones last, ties kept).
@@ -52,9 +52,9 @@ public:
     static std::optional<QString> clean(const QString& title);
 
     // Throws JsonError for dates that have no written form.
-    QJsonObject toJson() const;
+    void toJson(JsonWriter& json) const;
     // Fails as a whole (JsonError) on a missing "items" or any task that does not decode.
-    static TaskList fromJson(const QJsonValue& value);
+    static TaskList fromJson(const JsonValue& value);
 
     friend bool operator==(const TaskList&, const TaskList&) = default;
 

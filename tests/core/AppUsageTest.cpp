@@ -1,22 +1,29 @@
 #include "core/AppUsage.h"
+
 #include "core/StrictJson.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace pendril;
 
 TEST(AppUsage, JsonFormRoundTripsAndRequiresEveryMember)
 {
-    const AppUsage usage{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), 61.5};
-    EXPECT_EQ(AppUsage::fromJson(usage.toJson()), usage);
-    EXPECT_EQ(usage.toJson().keys(),
-              (QStringList{QStringLiteral("bundleID"), QStringLiteral("name"), QStringLiteral("seconds")}));
+    const AppUsage usage{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"),
+                         61.5};
+    const QByteArray text = StrictJson::encode(usage);
+    EXPECT_EQ(text, QByteArray(R"({
+    "bundleID": "org.gnome.TextEditor",
+    "name": "Text Editor",
+    "seconds": 61.5
+}
+)"));
+    EXPECT_EQ(AppUsage::fromJson(StrictJson::decode(text)), usage);
 
-    for (const char* json : {R"({"name": "A", "seconds": 1})", R"({"bundleID": "a", "seconds": 1})",
-                             R"({"bundleID": "a", "name": "A"})", R"({"bundleID": "a", "name": "A", "seconds": "1"})",
-                             R"({"bundleID": null, "name": "A", "seconds": 1})"}) {
+    for (const char* json :
+         {R"({"name": "A", "seconds": 1})", R"({"bundleID": "a", "seconds": 1})",
+          R"({"bundleID": "a", "name": "A"})", R"({"bundleID": "a", "name": "A", "seconds": "1"})",
+          R"({"bundleID": null, "name": "A", "seconds": 1})"}) {
         EXPECT_THROW(AppUsage::fromJson(StrictJson::decode(json)), JsonError) << json;
     }
 }
@@ -29,7 +36,9 @@ TEST(AppUsage, AwayAndCanonicalEquality)
     const AppUsage decomposed{QString::fromUtf16(u"site:cafe\u0301.fr"), QStringLiteral("x"), 1};
     EXPECT_EQ(composed, decomposed);
     EXPECT_NE(composed, (AppUsage{composed.bundleID, composed.name, 2}));
-    EXPECT_THROW((AppUsage{QStringLiteral("a"), QStringLiteral("A"), std::nan("")}).toJson(), JsonError);
+    EXPECT_THROW(
+        StrictJson::encode(AppUsage{QStringLiteral("a"), QStringLiteral("A"), std::nan("")}),
+        JsonError);
 }
 
 TEST(AppUsage, SiteIdsCarryTheRuleUnescaped)

@@ -225,9 +225,9 @@ TEST(DayKey, TextFormOrderAndJson)
     EXPECT_LT(DayKey(-1, 12, 31), DayKey(0, 1, 1));
 
     const DayKey key(2025, 3, 14);
-    EXPECT_EQ(StrictJson::encode(key.toJson()),
+    EXPECT_EQ(StrictJson::encode(key),
               QByteArray("{\n    \"day\": 14,\n    \"month\": 3,\n    \"year\": 2025\n}\n"));
-    EXPECT_EQ(DayKey::fromJson(StrictJson::decode(StrictJson::encode(key.toJson()))), key);
+    EXPECT_EQ(DayKey::fromJson(StrictJson::decode(StrictJson::encode(key))), key);
     EXPECT_THROW(DayKey::fromJson(StrictJson::decode(R"({"year": 2025, "month": 3})")), JsonError);
     EXPECT_THROW(DayKey::fromJson(StrictJson::decode(R"({"year": 2025, "month": 3, "day": 1.5})")),
                  JsonError);

@@ -1,9 +1,10 @@
 #include "core/FocusSession.h"
-#include "core/StrictJson.h"
 
-#include <gtest/gtest.h>
+#include "core/StrictJson.h"
+#include "support/JsonEdit.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace pendril;
 
@@ -22,10 +23,14 @@ FocusSession sample()
     return session;
 }
 
-QJsonObject withMember(QJsonObject object, const char* key, const QJsonValue& value)
+QByteArray encoded(const FocusSession& session)
 {
-    object.insert(QLatin1StringView(key), value);
-    return object;
+    return StrictJson::encode(session);
+}
+
+FocusSession decoded(const QByteArray& text)
+{
+    return FocusSession::fromJson(JsonValue::parse(text));
 }
 
 } // namespace
@@ -33,79 +38,84 @@ QJsonObject withMember(QJsonObject object, const char* key, const QJsonValue& va
 TEST(FocusSession, JsonFormLeavesOutMissingOptionalsAndRoundTrips)
 {
     FocusSession session = sample();
-    QJsonObject json = session.toJson();
-    EXPECT_EQ(json.keys(), (QStringList{"actualSeconds", "completed", "end", "id", "phase",
-                                        "plannedSeconds", "start"}));
-    EXPECT_EQ(json.value(QLatin1StringView("start")).toString(), QStringLiteral("2025-03-14T09:30:05Z"));
-    EXPECT_EQ(json.value(QLatin1StringView("id")).toString(), session.id.toString(QUuid::WithoutBraces).toUpper());
-    EXPECT_EQ(json.value(QLatin1StringView("phase")).toString(), QStringLiteral("focus"));
-    EXPECT_EQ(FocusSession::fromJson(json), session);
+    session.id = QUuid(QStringLiteral("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"));
+    EXPECT_EQ(encoded(session), QByteArray(R"({
+    "actualSeconds": 1500,
+    "completed": true,
+    "end": "2025-03-14T09:55:05Z",
+    "id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F",
+    "phase": "focus",
+    "plannedSeconds": 1500,
+    "start": "2025-03-14T09:30:05Z"
+}
+)"));
+    EXPECT_EQ(decoded(encoded(session)), session);
 
     session.apps = QList<AppUsage>{};
-    json = session.toJson();
-    EXPECT_TRUE(json.value(QLatin1StringView("apps")).isArray());
-    EXPECT_TRUE(json.value(QLatin1StringView("apps")).toArray().isEmpty());
-    EXPECT_FALSE(json.contains(QLatin1StringView("taskID")));
-    EXPECT_EQ(FocusSession::fromJson(json), session);
+    const QByteArray withEmptyApps = encoded(session);
+    EXPECT_TRUE(withEmptyApps.contains("\"apps\": [],\n")) << withEmptyApps.constData();
+    EXPECT_FALSE(withEmptyApps.contains("taskID"));
+    EXPECT_EQ(decoded(withEmptyApps), session);
 
     session.taskID = QUuid::createUuid();
-    session.apps = QList<AppUsage>{{QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"), 900},
-                                   {AppUsage::away, QStringLiteral("Away"), 600}};
+    session.apps =
+        QList<AppUsage>{{QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"), 900},
+                        {AppUsage::away, QStringLiteral("Away"), 600}};
     session.phase = Phase::longBreak;
-    EXPECT_EQ(FocusSession::fromJson(StrictJson::decode(StrictJson::encode(session.toJson()))), session);
+    EXPECT_EQ(decoded(encoded(session)), session);
 }
 
 TEST(FocusSession, WrittenDatesKeepWholeSecondsOnly)
 {
     FocusSession session = sample();
     session.start = QDateTime::fromMSecsSinceEpoch(1741944605700, Qt::UTC);
-    const FocusSession read = FocusSession::fromJson(session.toJson());
+    const FocusSession read = decoded(encoded(session));
     EXPECT_EQ(read.start.toMSecsSinceEpoch(), 1741944605000);
 }
 
 TEST(FocusSession, EmptyOptionalsAndUnknownKeysAreIgnoredOnReading)
 {
-    QJsonObject json = sample().toJson();
-    json.insert(QLatin1StringView("taskID"), QJsonValue::Null);
-    json.insert(QLatin1StringView("apps"), QJsonValue::Null);
-    json.insert(QLatin1StringView("colour"), QStringLiteral("blue"));
-    const FocusSession read = FocusSession::fromJson(json);
+    QByteArray json = encoded(sample());
+    json = test::withMember(json, "taskID", "null");
+    json = test::withMember(json, "apps", "null");
+    json = test::withMember(json, "colour", R"("blue")");
+    const FocusSession read = decoded(json);
     EXPECT_FALSE(read.taskID);
     EXPECT_FALSE(read.apps);
 }
 
 TEST(FocusSession, AnyBadMemberFailsTheRecord)
 {
-    const QJsonObject good = sample().toJson();
-    QJsonObject withoutStart = good;
-    withoutStart.remove(QLatin1StringView("start"));
-    QJsonArray badApps;
-    badApps.append(QJsonObject{{QStringLiteral("bundleID"), QStringLiteral("a")}});
-    const QJsonObject bad[] = {
-        withoutStart,
-        withMember(good, "id", QStringLiteral("not-an-id")),
-        withMember(good, "id", QStringLiteral("{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}")),
-        withMember(good, "phase", QStringLiteral("Focus")),
-        withMember(good, "phase", QStringLiteral(" focus")),
-        withMember(good, "completed", 1),
-        withMember(good, "plannedSeconds", QStringLiteral("1500")),
-        withMember(good, "end", QStringLiteral("2025-03-14T09:55:05")),
-        withMember(good, "taskID", 7),
-        withMember(good, "apps", badApps),
-        withMember(good, "apps", QJsonObject{}),
+    const QByteArray good = encoded(sample());
+    const struct {
+        const char* key;
+        std::optional<std::string_view> value;
+    } bad[] = {
+        {"start", std::nullopt},
+        {"id", R"("not-an-id")"},
+        {"id", R"("{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}")"},
+        {"phase", R"("Focus")"},
+        {"phase", R"(" focus")"},
+        {"completed", "1"},
+        {"plannedSeconds", R"("1500")"},
+        {"end", R"("2025-03-14T09:55:05")"},
+        {"taskID", "7"},
+        {"apps", R"([{"bundleID": "a"}])"},
+        {"apps", "{}"},
     };
-    for (const QJsonObject& json : bad) {
-        EXPECT_THROW(FocusSession::fromJson(json), JsonError) << StrictJson::encode(json).toStdString();
+    for (const auto& c : bad) {
+        const QByteArray json = test::withMember(good, c.key, c.value);
+        EXPECT_THROW(decoded(json), JsonError) << json.constData();
     }
-    EXPECT_THROW(FocusSession::fromJson(QJsonValue(17)), JsonError);
+    EXPECT_THROW(FocusSession::fromJson(JsonValue::parse("17")), JsonError);
 }
 
 TEST(FocusSession, ValuesAreTakenUnrelated)
 {
-    QJsonObject json = sample().toJson();
-    json.insert(QLatin1StringView("end"), QStringLiteral("2000-01-01T00:00:00Z"));
-    json.insert(QLatin1StringView("actualSeconds"), -5);
-    const FocusSession read = FocusSession::fromJson(json);
+    QByteArray json = encoded(sample());
+    json = test::withMember(json, "end", R"("2000-01-01T00:00:00Z")");
+    json = test::withMember(json, "actualSeconds", "-5");
+    const FocusSession read = decoded(json);
     EXPECT_LT(read.end, read.start);
     EXPECT_EQ(read.actualSeconds, -5);
 }
@@ -114,8 +124,8 @@ TEST(FocusSession, EncodingFailsOnNumbersJsonCannotCarry)
 {
     FocusSession session = sample();
     session.actualSeconds = std::nan("");
-    EXPECT_THROW(session.toJson(), JsonError);
+    EXPECT_THROW(encoded(session), JsonError);
     session = sample();
     session.apps = QList<AppUsage>{{QStringLiteral("a"), QStringLiteral("A"), INFINITY}};
-    EXPECT_THROW(session.toJson(), JsonError);
+    EXPECT_THROW(encoded(session), JsonError);
 }

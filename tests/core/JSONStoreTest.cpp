@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/TaskList.h"
 #include "support/FailingFileSystem.h"
+#include "support/JsonEdit.h"
 #include "support/TestFiles.h"
 #include "support/TestZones.h"
 
@@ -196,9 +197,8 @@ TEST_F(JSONStore, LenientReadKeepsGoodEntriesAndACopyOfTheFileAsItWas)
 {
     const FocusSession a = session(1);
     const FocusSession b = session(2);
-    QJsonObject noEnd = session(3).toJson();
-    noEnd.remove(QLatin1StringView("end"));
-    const QByteArray text = StrictJson::encode(QJsonArray{a.toJson(), noEnd, b.toJson()});
+    const QByteArray noEnd = test::withMember(StrictJson::encode(session(3)), "end", {});
+    const QByteArray text = test::arrayOf({StrictJson::encode(a), noEnd, StrictJson::encode(b)});
     put(path("sessions.json"), text);
 
     const auto result = store<SessionStore>("sessions.json").readLossy();
@@ -217,7 +217,7 @@ TEST_F(JSONStore, LenientReadKeepsGoodEntriesAndACopyOfTheFileAsItWas)
 
     // A clean file leaves no copy and no line.
     m_log.clear();
-    put(path("clean.json"), StrictJson::encode(QJsonArray{a.toJson()}));
+    put(path("clean.json"), StrictJson::encode(QList<FocusSession>{a}));
     const auto clean = store<SessionStore>("clean.json").readLossy();
     ASSERT_TRUE(clean.loaded());
     EXPECT_EQ(clean.loaded()->value, QList<FocusSession>{a});
@@ -227,9 +227,8 @@ TEST_F(JSONStore, LenientReadKeepsGoodEntriesAndACopyOfTheFileAsItWas)
 
 TEST_F(JSONStore, LenientReadWithoutACopyTellsTheCallerNotToWriteOverTheFile)
 {
-    QJsonObject noEnd = session(3).toJson();
-    noEnd.remove(QLatin1StringView("end"));
-    const QByteArray text = StrictJson::encode(QJsonArray{session(1).toJson(), noEnd});
+    const QByteArray noEnd = test::withMember(StrictJson::encode(session(3)), "end", {});
+    const QByteArray text = test::arrayOf({StrictJson::encode(session(1)), noEnd});
     put(path("sessions.json"), text);
     m_files.failCopy = true;
 

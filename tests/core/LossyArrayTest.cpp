@@ -1,5 +1,7 @@
-#include "core/FocusSession.h"
 #include "core/LossyArray.h"
+
+#include "core/FocusSession.h"
+#include "support/JsonEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +23,9 @@ FocusSession session(int minute)
 
 using Sessions = LossyArray<FocusSession>;
 
-Sessions read(const QJsonArray& array)
+Sessions read(const QByteArray& array)
 {
-    return Sessions::fromJson(array, QStringLiteral("sessions"));
+    return Sessions::fromJson(JsonValue::parse(array), QStringLiteral("sessions"));
 }
 
 } // namespace
@@ -33,32 +35,34 @@ TEST(LossyArray, SkipsAndCountsBadElementsKeepingOrder)
     const FocusSession a = session(1);
     const FocusSession b = session(2);
     const FocusSession c = session(3);
-    QJsonObject badApps = c.toJson();
-    badApps.insert(QLatin1StringView("apps"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("x")}}});
+    const QByteArray aText = StrictJson::encode(a);
+    const QByteArray bText = StrictJson::encode(b);
+    const QByteArray badApps =
+        test::withMember(StrictJson::encode(c), "apps", R"([{"name": "x"}])");
 
     const struct {
-        QJsonArray array;
+        QByteArray array;
         QList<FocusSession> kept;
         qint64 skipped;
     } cases[] = {
-        {QJsonArray{}, {}, 0},
-        {QJsonArray{a.toJson(), 17, b.toJson()}, {a, b}, 1},
-        {QJsonArray{QJsonValue::Null, QJsonValue::Null}, {}, 2},
-        {QJsonArray{QStringLiteral("x"), QJsonArray{}, true}, {}, 3},
-        {QJsonArray{a.toJson(), badApps, b.toJson()}, {a, b}, 1},
-        {QJsonArray{b.toJson(), a.toJson()}, {b, a}, 0},
+        {"[]", {}, 0},
+        {test::arrayOf({aText, "17", bText}), {a, b}, 1},
+        {"[null, null]", {}, 2},
+        {R"(["x", [], true])", {}, 3},
+        {test::arrayOf({aText, badApps, bText}), {a, b}, 1},
+        {test::arrayOf({bText, aText}), {b, a}, 0},
     };
     for (const auto& c : cases) {
         const Sessions result = read(c.array);
         EXPECT_EQ(result.elements, c.kept);
         EXPECT_EQ(result.skipped, c.skipped);
-        EXPECT_EQ(result.elements.size() + result.skipped, c.array.size());
+        EXPECT_EQ(result.elements.size() + result.skipped, JsonValue::parse(c.array).size());
     }
 }
 
 TEST(LossyArray, FailsAsAWholeWhenNotAnArray)
 {
-    EXPECT_THROW(Sessions::fromJson(QJsonObject{{QStringLiteral("items"), QJsonArray{}}}, QStringLiteral("s")), JsonError);
-    EXPECT_THROW(Sessions::fromJson(QJsonValue(3), QStringLiteral("s")), JsonError);
-    EXPECT_THROW(Sessions::fromJson(QJsonValue(QJsonValue::Null), QStringLiteral("s")), JsonError);
+    for (const char* json : {R"({"items": []})", "3", "null"}) {
+        EXPECT_THROW(read(json), JsonError) << json;
+    }
 }

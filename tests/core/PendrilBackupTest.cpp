@@ -2,9 +2,9 @@
 
 #include "core/StrictJson.h"
 #include "support/FailingFileSystem.h"
+#include "support/JsonEdit.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
@@ -62,14 +62,34 @@ PendrilBackup sample()
     return made;
 }
 
-QJsonObject sampleJson()
+QByteArray sampleJson()
 {
-    return StrictJson::decode(sample().encoded()).toObject();
+    return sample().encoded();
 }
 
-QByteArray bytes(const QJsonObject& object)
+std::string_view view(const QByteArray& bytes)
 {
-    return QJsonDocument(object).toJson();
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The sample document with one member replaced, or removed when `value` is none.
+QByteArray with(const char* key, std::optional<std::string_view> value)
+{
+    return test::withMember(sampleJson(), key, value);
+}
+
+QByteArray without(const char* key)
+{
+    return with(key, std::nullopt);
+}
+
+QStringList keysOf(const JsonValue& object)
+{
+    QStringList keys;
+    for (const JsonValue::Member& member : object.members()) {
+        keys.append(member.keyText());
+    }
+    return keys;
 }
 
 // The problem that decoding gives, or none when the document is accepted.
@@ -93,25 +113,30 @@ QString describe(const std::optional<Problem>& problem)
 TEST(PendrilBackup, EncodesSortedKeysAndDecodesToAnEqualDocument)
 {
     const PendrilBackup original = sample();
-    const QJsonObject json = sampleJson();
-    EXPECT_EQ(json.keys(), (QStringList{"appVersion", "currentTaskID", "exportedAt", "format",
-                                        "schemaVersion", "sessions", "settings", "tasks"}));
-    EXPECT_EQ(json.value(QLatin1StringView("format")).toString(), QStringLiteral("pendril-backup"));
-    EXPECT_EQ(json.value(QLatin1StringView("schemaVersion")).toInteger(), 1);
-    EXPECT_EQ(json.value(QLatin1StringView("exportedAt")).toString(),
-              QStringLiteral("2025-03-14T12:00:00Z"));
-    EXPECT_EQ(json.value(QLatin1StringView("settings"))
-                  .toObject()
-                  .value(QLatin1StringView("focusMinutes"))
-                  .toObject(),
-              (QJsonObject{{QStringLiteral("type"), QStringLiteral("int")},
-                           {QStringLiteral("value"), 25}}));
+    const JsonValue json = StrictJson::decode(sampleJson());
+    EXPECT_EQ(keysOf(json), (QStringList{"appVersion", "currentTaskID", "exportedAt", "format",
+                                         "schemaVersion", "sessions", "settings", "tasks"}));
+    EXPECT_EQ(json.find("format")->string(), QStringLiteral("pendril-backup"));
+    EXPECT_EQ(json.find("schemaVersion")->integer(), 1);
+    EXPECT_EQ(json.find("exportedAt")->string(), QStringLiteral("2025-03-14T12:00:00Z"));
+    EXPECT_TRUE(sampleJson().contains(R"(
+    "settings": {
+        "focusMinutes": {
+            "type": "int",
+            "value": 25
+        },
+        "volume": {
+            "type": "double",
+            "value": 0.6
+        }
+    },
+)")) << sampleJson().constData();
     EXPECT_EQ(PendrilBackup::decode(original.encoded(), fixedClock), original);
 
     PendrilBackup bare(QStringLiteral("1.0"), now, TaskList(), {}, std::nullopt, {});
-    const QJsonObject bareJson = StrictJson::decode(bare.encoded()).toObject();
-    EXPECT_FALSE(bareJson.contains(QLatin1StringView("currentTaskID")));
-    EXPECT_EQ(bareJson.value(QLatin1StringView("settings")), QJsonValue(QJsonObject{}));
+    const JsonValue bareJson = StrictJson::decode(bare.encoded());
+    EXPECT_FALSE(bareJson.find("currentTaskID"));
+    EXPECT_TRUE(bare.encoded().contains("\n    \"settings\": {},\n"));
     EXPECT_EQ(PendrilBackup::decode(bare.encoded(), fixedClock), bare);
 
     PendrilBackup notFinite = sample();
@@ -157,19 +182,6 @@ TEST(PendrilBackup, RefusesAnOversizedFileBeforeParsingIt)
 
 TEST(PendrilBackup, HeaderDecidesWhetherItIsABackupAtAll)
 {
-    QJsonObject newer = {{QStringLiteral("format"), QStringLiteral("pendril-backup")},
-                         {QStringLiteral("schemaVersion"), 2},
-                         {QStringLiteral("tasks"), QStringLiteral("garbage")}};
-    QJsonObject wrongCase = sampleJson();
-    wrongCase.insert(QStringLiteral("format"), QStringLiteral("Pendril-backup"));
-    QJsonObject textVersion = sampleJson();
-    textVersion.insert(QStringLiteral("schemaVersion"), QStringLiteral("1"));
-    QJsonObject fractionVersion = sampleJson();
-    fractionVersion.insert(QStringLiteral("schemaVersion"), 1.5);
-    QJsonObject hugeVersion = sampleJson();
-    hugeVersion.insert(QStringLiteral("schemaVersion"), 1e300);
-    QJsonObject nullFormat = sampleJson();
-    nullFormat.insert(QStringLiteral("format"), QJsonValue::Null);
 
     const struct {
         QByteArray data;
@@ -179,12 +191,13 @@ TEST(PendrilBackup, HeaderDecidesWhetherItIsABackupAtAll)
         {"just some text", Problem::notABackup()},
         {"[1, 2]", Problem::notABackup()},
         {R"({"format": "pendril-backup"})", Problem::notABackup()},
-        {bytes(textVersion), Problem::notABackup()},
-        {bytes(fractionVersion), Problem::notABackup()},
-        {bytes(hugeVersion), Problem::notABackup()},
-        {bytes(wrongCase), Problem::notABackup()},
-        {bytes(nullFormat), Problem::notABackup()},
-        {bytes(newer), Problem::newerVersion(2)},
+        {with("schemaVersion", R"("1")"), Problem::notABackup()},
+        {with("schemaVersion", "1.5"), Problem::notABackup()},
+        {with("schemaVersion", "1e300"), Problem::notABackup()},
+        {with("format", R"("Pendril-backup")"), Problem::notABackup()},
+        {with("format", "null"), Problem::notABackup()},
+        {R"({"format": "pendril-backup", "schemaVersion": 2, "tasks": "garbage"})",
+         Problem::newerVersion(2)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(problemOf(c.data), c.expected) << c.data.left(80).constData();
@@ -192,82 +205,59 @@ TEST(PendrilBackup, HeaderDecidesWhetherItIsABackupAtAll)
 
     // Versions up to the current one go on, and the document keeps the file's number.
     for (const qint64 version : {0LL, -3LL}) {
-        QJsonObject older = sampleJson();
-        older.insert(QStringLiteral("schemaVersion"), version);
-        EXPECT_EQ(PendrilBackup::decode(bytes(older), fixedClock).schemaVersion, version);
+        const QByteArray older = with("schemaVersion", std::to_string(version));
+        EXPECT_EQ(PendrilBackup::decode(older, fixedClock).schemaVersion, version);
     }
 }
 
 TEST(PendrilBackup, ContentsThatDoNotReadMakeItDamaged)
 {
-    const auto without = [](const char* key) {
-        QJsonObject object = sampleJson();
-        object.remove(QLatin1StringView(key));
-        return object;
-    };
-    const auto with = [](const char* key, const QJsonValue& value) {
-        QJsonObject object = sampleJson();
-        object.insert(QLatin1StringView(key), value);
-        return object;
-    };
-    QJsonObject badTask = sampleJson();
-    {
-        QJsonObject tasks = badTask.value(QLatin1StringView("tasks")).toObject();
-        QJsonArray items = tasks.value(QLatin1StringView("items")).toArray();
-        QJsonObject item = items.at(0).toObject();
-        item.insert(QStringLiteral("estimatedPomodoros"), 2.5);
-        items.replace(0, item);
-        tasks.insert(QStringLiteral("items"), items);
-        badTask.insert(QStringLiteral("tasks"), tasks);
-    }
-    const QJsonObject unknownSetting =
-        with("settings", QJsonObject{{QStringLiteral("volume"),
-                                      QJsonObject{{QStringLiteral("type"), QStringLiteral("date")},
-                                                  {QStringLiteral("value"), 0}}}});
+    const TaskItem firstTask = sample().tasks.items()[0];
+    const QByteArray badItem =
+        test::withMember(StrictJson::encode(firstTask), "estimatedPomodoros", "2.5");
+    const QByteArray badTasks = test::withMember(StrictJson::encode(sample().tasks), "items",
+                                                 view(test::arrayOf({badItem})));
 
-    const QJsonObject damaged[] = {
+    const QByteArray damaged[] = {
         without("tasks"),
         without("appVersion"),
         without("exportedAt"),
         without("sessions"),
-        with("sessions", QJsonObject{}),
-        with("sessions", QJsonValue::Null),
-        with("exportedAt", QStringLiteral("2025-03-14 12:00")),
-        with("currentTaskID", QStringLiteral("not-an-id")),
-        with("settings", QJsonArray{}),
-        unknownSetting,
-        badTask,
+        with("sessions", "{}"),
+        with("sessions", "null"),
+        with("exportedAt", R"("2025-03-14 12:00")"),
+        with("currentTaskID", R"("not-an-id")"),
+        with("settings", "[]"),
+        with("settings", R"({"volume": {"type": "date", "value": 0}})"),
+        with("tasks", view(badTasks)),
     };
-    for (const QJsonObject& object : damaged) {
-        EXPECT_EQ(problemOf(bytes(object)), Problem::invalid(QStringLiteral("unreadable contents")))
-            << bytes(object).left(300).constData();
+    for (const QByteArray& data : damaged) {
+        EXPECT_EQ(problemOf(data), Problem::invalid(QStringLiteral("unreadable contents")))
+            << data.left(300).constData();
     }
 
     // Optional members may be missing or null.
-    const PendrilBackup noSettings = PendrilBackup::decode(bytes(without("settings")), fixedClock);
+    const PendrilBackup noSettings = PendrilBackup::decode(without("settings"), fixedClock);
     EXPECT_TRUE(noSettings.settings.isEmpty());
-    EXPECT_EQ(PendrilBackup::decode(bytes(with("settings", QJsonValue::Null)), fixedClock)
-                  .settings.size(),
-              0);
-    EXPECT_EQ(PendrilBackup::decode(bytes(with("currentTaskID", QJsonValue::Null)), fixedClock)
-                  .currentTaskID,
+    EXPECT_EQ(PendrilBackup::decode(with("settings", "null"), fixedClock).settings.size(), 0);
+    EXPECT_EQ(PendrilBackup::decode(with("currentTaskID", "null"), fixedClock).currentTaskID,
               std::nullopt);
 }
 
 TEST(PendrilBackup, DropsUnreadableSessionsAndCutsTheAppVersion)
 {
     const PendrilBackup original = sample();
-    QJsonObject object = sampleJson();
-    QJsonArray sessions = object.value(QLatin1StringView("sessions")).toArray();
-    QJsonObject noEnd = session(now.addSecs(-600)).toJson();
-    noEnd.remove(QLatin1StringView("end"));
-    sessions.insert(1, noEnd);
-    object.insert(QStringLiteral("sessions"), sessions);
+    const QByteArray noEnd =
+        test::withMember(StrictJson::encode(session(now.addSecs(-600))), "end", std::nullopt);
+    const QByteArray sessions = test::arrayOf({StrictJson::encode(original.sessions[0]), noEnd,
+                                               StrictJson::encode(original.sessions[1])});
     // Fifty characters of two code points each: the cut counts characters.
     const QString fifty = QStringLiteral("e\u0301").repeated(50);
-    object.insert(QStringLiteral("appVersion"), fifty);
+    const QByteArray fiftyText = '"' + fifty.toUtf8() + '"';
+    const QByteArray document =
+        test::withMember(with("sessions", view(sessions)), "appVersion", view(fiftyText));
 
-    const PendrilBackup decoded = PendrilBackup::decode(bytes(object), fixedClock);
+    const PendrilBackup decoded = PendrilBackup::decode(document, fixedClock);
     EXPECT_EQ(decoded.sessions, original.sessions);
     EXPECT_EQ(decoded.appVersion, fifty.left(80));
 }

@@ -2,7 +2,6 @@
 
 #include "core/StrictJson.h"
 
-#include <QJsonDocument>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -11,9 +10,9 @@ using namespace pendril;
 
 namespace {
 
-QJsonValue json(const char* text)
+JsonValue json(const QByteArray& text)
 {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
+    return JsonValue::parse(text);
 }
 
 } // namespace
@@ -52,16 +51,14 @@ TEST(SettingValue, ReadsEachKindStrictly)
     for (const char* text : bad) {
         EXPECT_THROW(SettingValue::fromJson(json(text)), JsonError) << text;
     }
-    EXPECT_THROW(SettingValue::fromJson(QJsonValue(true)), JsonError);
+    EXPECT_THROW(SettingValue::fromJson(json("true")), JsonError);
 }
 
 TEST(SettingValue, AnUnknownTypeIsNamedAsRead)
 {
     for (const char* type : {"Bool", "date", " int"}) {
-        QJsonObject object{{QStringLiteral("type"), QString::fromUtf8(type)},
-                           {QStringLiteral("value"), 0}};
         try {
-            SettingValue::fromJson(object);
+            SettingValue::fromJson(json(R"({"type": ")" + QByteArray(type) + R"(", "value": 0})"));
             FAIL() << type;
         } catch (const JsonError& error) {
             EXPECT_EQ(error.message(), QStringLiteral("Unknown setting type ") + type);
@@ -77,16 +74,16 @@ TEST(SettingValue, WritesTypeAndValueAndReadsBackEqual)
     const char* types[] = {"bool", "int", "double", "string", "strings"};
     for (std::size_t i = 0; i < std::size(values); ++i) {
         const SettingValue value(values[i]);
-        const QJsonObject written = value.toJson();
-        EXPECT_EQ(written.keys(), (QStringList{"type", "value"}));
-        EXPECT_EQ(written.value(QLatin1StringView("type")).toString(), QString::fromUtf8(types[i]));
         // Through the document text, so that a large integer must survive being written out.
-        const QJsonValue reread =
-            StrictJson::decode(StrictJson::encode(QJsonArray{written})).toArray().at(0);
-        EXPECT_EQ(SettingValue::fromJson(reread), value) << types[i];
+        const QByteArray written = StrictJson::encode(value);
+        EXPECT_TRUE(written.startsWith("{\n    \"type\": \"" + QByteArray(types[i]) +
+                                       "\",\n    \"value\": "))
+            << written.constData();
+        EXPECT_EQ(SettingValue::fromJson(json(written)), value) << types[i];
     }
-    EXPECT_THROW(SettingValue(std::nan("")).toJson(), JsonError);
-    EXPECT_THROW(SettingValue(std::numeric_limits<double>::infinity()).toJson(), JsonError);
+    EXPECT_THROW(StrictJson::encode(SettingValue(std::nan(""))), JsonError);
+    EXPECT_THROW(StrictJson::encode(SettingValue(std::numeric_limits<double>::infinity())),
+                 JsonError);
 }
 
 TEST(SettingValue, ComesFromAndGoesBackToStoredDefaultsInTheirKind)

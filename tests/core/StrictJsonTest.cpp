@@ -1,24 +1,21 @@
 #include "core/StrictJson.h"
 
-#include <gtest/gtest.h>
-
-#include <QJsonDocument>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace pendril;
 
 namespace {
 
-QJsonValue parse(const char* json)
+JsonValue parse(const char* json)
 {
     return StrictJson::decode(QByteArray(json));
 }
 
-QJsonValue member(const char* json)
+JsonValue member(const char* json)
 {
-    return parse(json).toObject().value(QLatin1StringView("v"));
+    return *parse(json).find("v");
 }
 
 } // namespace
@@ -48,6 +45,8 @@ TEST(StrictJson, ReadsCountsOnlyWhenWholeAndWithin64Bits)
         {R"({"v": 1})", 1},
         {R"({"v": -7})", -7},
         {R"({"v": 1e3})", 1000},
+        {R"({"v": 1.0})", 1},
+        {R"({"v": -0})", 0},
         {R"({"v": 9223372036854775807})", std::numeric_limits<qint64>::max()},
         {R"({"v": -9223372036854775808})", std::numeric_limits<qint64>::min()},
         {R"({"v": 9223372036854775808})", std::nullopt},
@@ -72,24 +71,24 @@ TEST(StrictJson, ReadsMembersOfAnObject)
         parse(R"({"name": "x", "gone": null, "when": "2025-03-14T09:30:05Z",
                   "id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "badId": "{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}"})"),
         QStringLiteral("record"));
-    EXPECT_TRUE(reader.has(QLatin1StringView("name")));
-    EXPECT_FALSE(reader.has(QLatin1StringView("gone")));
-    EXPECT_FALSE(reader.has(QLatin1StringView("absent")));
-    EXPECT_THROW(reader.string(QLatin1StringView("gone")), JsonError);
-    EXPECT_THROW(reader.string(QLatin1StringView("absent")), JsonError);
-    EXPECT_EQ(reader.date(QLatin1StringView("when")).toSecsSinceEpoch(), 1741944605);
-    EXPECT_EQ(reader.id(QLatin1StringView("id")),
-              QUuid(QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")));
-    EXPECT_THROW(reader.id(QLatin1StringView("badId")), JsonError);
-    EXPECT_THROW(reader.date(QLatin1StringView("name")), JsonError);
+    EXPECT_TRUE(reader.has("name"));
+    EXPECT_FALSE(reader.has("gone"));
+    EXPECT_FALSE(reader.has("absent"));
+    EXPECT_THROW(reader.string("gone"), JsonError);
+    EXPECT_THROW(reader.string("absent"), JsonError);
+    EXPECT_EQ(reader.date("when").toSecsSinceEpoch(), 1741944605);
+    EXPECT_EQ(reader.id("id"), QUuid(QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")));
+    EXPECT_THROW(reader.id("badId"), JsonError);
+    EXPECT_THROW(reader.date("name"), JsonError);
     EXPECT_THROW(StrictJson::ObjectReader(parse("[1]"), QStringLiteral("record")), JsonError);
 }
 
 TEST(StrictJson, ErrorsNameTheMember)
 {
-    const StrictJson::ObjectReader reader(parse(R"({"seconds": "ten"})"), QStringLiteral("session"));
+    const StrictJson::ObjectReader reader(parse(R"({"seconds": "ten"})"),
+                                          QStringLiteral("session"));
     try {
-        reader.number(QLatin1StringView("seconds"));
+        reader.number("seconds");
         FAIL() << "expected an error";
     } catch (const JsonError& error) {
         EXPECT_EQ(error.message(),
@@ -97,30 +96,20 @@ TEST(StrictJson, ErrorsNameTheMember)
     }
 }
 
-TEST(StrictJson, RefusesToWriteNumbersJsonCannotCarry)
+TEST(StrictJson, OfARepeatedKeyTheLastOneCounts)
 {
-    const QString what = QStringLiteral("seconds");
-    EXPECT_THROW(StrictJson::fromDouble(std::nan(""), what), JsonError);
-    EXPECT_THROW(StrictJson::fromDouble(std::numeric_limits<double>::infinity(), what), JsonError);
-    EXPECT_THROW(StrictJson::fromDouble(-std::numeric_limits<double>::infinity(), what), JsonError);
-    EXPECT_EQ(StrictJson::fromDouble(0.1, what).toDouble(), 0.1);
-    EXPECT_THROW(StrictJson::fromDate(QDateTime(), what), JsonError);
+    const StrictJson::ObjectReader reader(parse(R"({"n": 1, "m": true, "n": 2})"),
+                                          QStringLiteral("record"));
+    EXPECT_EQ(reader.integer("n"), 2);
+    EXPECT_FALSE(
+        StrictJson::ObjectReader(parse(R"({"n": 1, "n": null})"), QStringLiteral("r")).has("n"));
 }
 
-TEST(StrictJson, EncodesPrettyWithSortedKeysAndDecodesStrictly)
+TEST(StrictJson, DecodesOnlyAnObjectOrAnArrayAtTheTop)
 {
-    QJsonObject object;
-    object.insert(QLatin1StringView("zeta"), 1);
-    object.insert(QLatin1StringView("alpha"), 0.1);
-    object.insert(QLatin1StringView("Mid"), QStringLiteral("a/b"));
-    const QByteArray text = StrictJson::encode(object);
-    EXPECT_LT(text.indexOf("\"Mid\""), text.indexOf("\"alpha\""));
-    EXPECT_LT(text.indexOf("\"alpha\""), text.indexOf("\"zeta\""));
-    EXPECT_TRUE(text.contains('\n'));
-    EXPECT_EQ(StrictJson::decode(text), QJsonValue(object));
-
-    EXPECT_THROW(StrictJson::decode("{\"a\": "), JsonError);
-    EXPECT_THROW(StrictJson::decode("17"), JsonError);
-    EXPECT_THROW(StrictJson::decode(""), JsonError);
-    EXPECT_THROW(StrictJson::encode(QJsonValue(3)), JsonError);
+    EXPECT_TRUE(StrictJson::decode("{}").isObject());
+    EXPECT_TRUE(StrictJson::decode(" [1] ").isArray());
+    for (const char* text : {"17", "\"text\"", "null", "", "{\"a\": "}) {
+        EXPECT_THROW(StrictJson::decode(text), JsonError) << text;
+    }
 }

@@ -1,8 +1,9 @@
-#include "core/StrictJson.h"
 #include "core/TaskItem.h"
 
-#include <gtest/gtest.h>
+#include "core/StrictJson.h"
+#include "support/JsonEdit.h"
 
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace pendril;
@@ -20,31 +21,44 @@ TaskItem sample()
     return task;
 }
 
+TaskItem decoded(const QByteArray& text)
+{
+    return TaskItem::fromJson(JsonValue::parse(text));
+}
+
 } // namespace
 
 TEST(TaskItem, JsonFormRoundTrips)
 {
     TaskItem task = sample();
-    QJsonObject json = task.toJson();
-    EXPECT_EQ(json.keys(), (QStringList{"completedPomodoros", "createdAt", "estimatedPomodoros", "id",
-                                        "isDone", "title"}));
-    EXPECT_EQ(TaskItem::fromJson(json), task);
+    task.id = QUuid(QStringLiteral("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"));
+    EXPECT_EQ(StrictJson::encode(task), QByteArray(R"({
+    "completedPomodoros": 1,
+    "createdAt": "2025-03-14T09:00:00Z",
+    "estimatedPomodoros": 3,
+    "id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F",
+    "isDone": false,
+    "title": "Write the report"
+}
+)"));
+    EXPECT_EQ(decoded(StrictJson::encode(task)), task);
 
     task.isDone = true;
     task.completedAt = QDateTime(QDate(2025, 3, 15), QTime(10, 0), Qt::UTC);
     task.completedPomodoros = std::numeric_limits<qint64>::max();
-    json = StrictJson::decode(StrictJson::encode(task.toJson())).toObject();
-    EXPECT_EQ(json.value(QLatin1StringView("completedAt")).toString(), QStringLiteral("2025-03-15T10:00:00Z"));
-    EXPECT_EQ(TaskItem::fromJson(json), task);
+    const QByteArray text = StrictJson::encode(task);
+    EXPECT_TRUE(text.contains(R"("completedAt": "2025-03-15T10:00:00Z")")) << text.constData();
+    EXPECT_TRUE(text.contains(R"("completedPomodoros": 9223372036854775807)")) << text.constData();
+    EXPECT_EQ(decoded(text), task);
 }
 
 TEST(TaskItem, ReadingTakesValuesUnchecked)
 {
-    QJsonObject json = sample().toJson();
-    json.insert(QLatin1StringView("isDone"), true);
-    json.insert(QLatin1StringView("estimatedPomodoros"), -4);
-    json.insert(QLatin1StringView("unknown"), QJsonArray{});
-    const TaskItem read = TaskItem::fromJson(json);
+    QByteArray json = StrictJson::encode(sample());
+    json = test::withMember(json, "isDone", "true");
+    json = test::withMember(json, "estimatedPomodoros", "-4");
+    json = test::withMember(json, "unknown", "[]");
+    const TaskItem read = decoded(json);
     EXPECT_TRUE(read.isDone);
     EXPECT_FALSE(read.completedAt);
     EXPECT_EQ(read.estimatedPomodoros, -4);
@@ -52,29 +66,23 @@ TEST(TaskItem, ReadingTakesValuesUnchecked)
 
 TEST(TaskItem, BadMembersFailTheRecord)
 {
-    const QJsonObject good = sample().toJson();
+    const QByteArray good = StrictJson::encode(sample());
     const struct {
         const char* key;
-        QJsonValue value;
+        std::optional<std::string_view> value;
     } bad[] = {
-        {"estimatedPomodoros", QJsonValue(QJsonValue::Undefined)},
-        {"title", QJsonValue(QJsonValue::Undefined)},
-        {"title", QJsonValue(QJsonValue::Null)},
-        {"estimatedPomodoros", 2.5},
-        {"completedPomodoros", 1e19},
-        {"completedPomodoros", QStringLiteral("1")},
-        {"isDone", QStringLiteral("false")},
-        {"completedAt", QStringLiteral("yesterday")},
-        {"createdAt", 1741944605},
+        {"estimatedPomodoros", std::nullopt},
+        {"title", std::nullopt},
+        {"title", "null"},
+        {"estimatedPomodoros", "2.5"},
+        {"completedPomodoros", "1e19"},
+        {"completedPomodoros", R"("1")"},
+        {"isDone", R"("false")"},
+        {"completedAt", R"("yesterday")"},
+        {"createdAt", "1741944605"},
     };
     for (const auto& c : bad) {
-        QJsonObject json = good;
-        if (c.value.isUndefined()) {
-            json.remove(QLatin1StringView(c.key));
-        } else {
-            json.insert(QLatin1StringView(c.key), c.value);
-        }
-        EXPECT_THROW(TaskItem::fromJson(json), JsonError) << c.key;
+        EXPECT_THROW(decoded(test::withMember(good, c.key, c.value)), JsonError) << c.key;
     }
 }
 

@@ -1,8 +1,9 @@
-#include "core/StrictJson.h"
 #include "core/TaskList.h"
 
-#include <gtest/gtest.h>
+#include "core/StrictJson.h"
+#include "support/JsonEdit.h"
 
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace pendril;
@@ -11,7 +12,8 @@ namespace {
 
 const QDateTime t0 = QDateTime(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC);
 
-TaskItem task(const char* title, std::optional<QDateTime> completedAt = std::nullopt, bool done = false)
+TaskItem task(const char* title, std::optional<QDateTime> completedAt = std::nullopt,
+              bool done = false)
 {
     TaskItem item;
     item.id = QUuid::createUuid();
@@ -101,7 +103,8 @@ TEST(TaskList, TitlesAreCutAtThreeHundredCharacters)
         {repeated(QString::fromUtf16(u"\U0001F1EB\U0001F1F7"), 302),
          repeated(QString::fromUtf16(u"\U0001F1EB\U0001F1F7"), 300)},
         // The cut is not trimmed again.
-        {repeated(QStringLiteral("a"), 299) + QStringLiteral("  b"), repeated(QStringLiteral("a"), 299) + u' '},
+        {repeated(QStringLiteral("a"), 299) + QStringLiteral("  b"),
+         repeated(QStringLiteral("a"), 299) + u' '},
     };
     for (const auto& c : cases) {
         TaskList list;
@@ -135,12 +138,8 @@ TEST(TaskList, MoveFollowsTheDragAndNormalizes)
         qsizetype destination;
         QStringList expected;
     } cases[] = {
-        {{0}, 3, {"B", "C", "A"}},
-        {{2}, 0, {"C", "A", "B"}},
-        {{0, 2}, 1, {"A", "C", "B"}},
-        {{0, 7}, 3, {"B", "C", "A"}},
-        {{1}, -5, {"B", "A", "C"}},
-        {{0}, 99, {"B", "C", "A"}},
+        {{0}, 3, {"B", "C", "A"}},     {{2}, 0, {"C", "A", "B"}},  {{0, 2}, 1, {"A", "C", "B"}},
+        {{0, 7}, 3, {"B", "C", "A"}},  {{1}, -5, {"B", "A", "C"}}, {{0}, 99, {"B", "C", "A"}},
         {{-1, 3}, 0, {"A", "B", "C"}},
     };
     for (const auto& c : cases) {
@@ -213,22 +212,21 @@ TEST(TaskList, RemovalsKeepTheOrderOfTheRest)
 TEST(TaskList, JsonFormIsAnObjectWithItems)
 {
     TaskList list({task("A"), doneTask("B", t0)});
-    const QJsonValue json = StrictJson::decode(StrictJson::encode(list.toJson()));
-    EXPECT_EQ(json.toObject().keys(), QStringList{"items"});
+    const JsonValue json = StrictJson::decode(StrictJson::encode(list));
+    EXPECT_EQ(json.size(), 1);
+    EXPECT_TRUE(json.find("items"));
     EXPECT_EQ(TaskList::fromJson(json), list);
 
     // Read unchanged: neither normalized nor cleaned.
     TaskList raw({doneTask("B", t0), task("  spaced  ")});
-    EXPECT_EQ(TaskList::fromJson(raw.toJson()), raw);
+    EXPECT_EQ(TaskList::fromJson(StrictJson::decode(StrictJson::encode(raw))), raw);
 
     EXPECT_TRUE(TaskList::fromJson(StrictJson::decode(R"({"items": []})")).items().isEmpty());
     EXPECT_THROW(TaskList::fromJson(StrictJson::decode("{}")), JsonError);
     EXPECT_THROW(TaskList::fromJson(StrictJson::decode("[]")), JsonError);
-    QJsonObject broken = list.toJson();
-    QJsonArray items = broken.value(QLatin1StringView("items")).toArray();
-    QJsonObject untitled = items[1].toObject();
-    untitled.remove(QLatin1StringView("title"));
-    items[1] = untitled;
-    broken.insert(QLatin1StringView("items"), items);
-    EXPECT_THROW(TaskList::fromJson(broken), JsonError);
+    const QByteArray untitled = test::withMember(StrictJson::encode(list.items()[1]), "title", {});
+    const QByteArray broken = test::withMember(
+        StrictJson::encode(list), "items",
+        test::arrayOf({StrictJson::encode(list.items()[0]), untitled}).toStdString());
+    EXPECT_THROW(TaskList::fromJson(StrictJson::decode(broken)), JsonError);
 }

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "JsonError.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace pendril {
+
+// One value of a parsed JSON document (RFC 8259, read strictly). The document is parsed once
+// into a flat table of nodes that point into the source bytes; a JsonValue is a handle on one
+// node, and copies share the document, which lives as long as any of them.
+class JsonValue {
+public:
+    enum class Type : unsigned char { null, boolean, number, string, array, object };
+
+    // Containers nested deeper than this fail the parse, so hostile input cannot exhaust the
+    // stack.
+    static constexpr int maxDepth = 512;
+
+    class Elements;
+    class Members;
+    struct Member;
+
+    // null.
+    JsonValue() = default;
+
+    // Any JSON value standing alone in UTF-8 text; a leading byte order mark is skipped. No
+    // comments, trailing commas or non-finite literals; valid UTF-8 only; an escaped lone
+    // surrogate is an error. An integer literal within the signed 64-bit range is kept exactly,
+    // any other number as a double; a number too large for a double is an error. Throws
+    // JsonError("not valid JSON at offset N: reason").
+    static JsonValue parse(const QByteArray& utf8);
+
+    Type type() const;
+    bool isNull() const { return type() == Type::null; }
+    bool isBool() const { return type() == Type::boolean; }
+    bool isNumber() const { return type() == Type::number; }
+    bool isString() const { return type() == Type::string; }
+    bool isArray() const { return type() == Type::array; }
+    bool isObject() const { return type() == Type::object; }
+
+    // Each accessor below requires a value of its type (std::logic_error otherwise).
+    bool boolean() const;
+    // Any number, an integer converted to the nearest double.
+    double number() const;
+    // Whether the number was written as an integer within the signed 64-bit range.
+    bool holdsInteger() const;
+    // That integer; requires holdsInteger().
+    qint64 integer() const;
+    QString string() const;
+    // The string's text as UTF-8, escapes resolved; valid as long as the document lives.
+    QByteArrayView utf8() const;
+    // The elements of an array or the members of an object (repeated keys counted each time).
+    qsizetype size() const;
+
+    Elements elements() const;
+    // In document order, repeated keys included.
+    Members members() const;
+    // The member with the key (compared as UTF-8 bytes); the last one when the key repeats.
+    std::optional<JsonValue> find(std::string_view key) const;
+
+private:
+    struct Node;
+    struct Document;
+    class Parser;
+    friend class JsonWriter;
+
+    JsonValue(std::shared_ptr<const Document> document, quint32 index);
+
+    const Node& node() const;
+    const Node& node(Type expected) const;
+
+    std::shared_ptr<const Document> m_document;
+    quint32 m_index = 0;
+};
+
+struct JsonValue::Member {
+    // The key as UTF-8.
+    QByteArrayView key;
+    JsonValue value;
+
+    QString keyText() const { return QString::fromUtf8(key); }
+};
+
+// The elements of an array, in order.
+class JsonValue::Elements {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = JsonValue;
+        using difference_type = std::ptrdiff_t;
+
+        JsonValue operator*() const;
+        iterator& operator++();
+        friend bool operator==(const iterator& a, const iterator& b)
+        {
+            return a.m_index == b.m_index;
+        }
+
+    private:
+        friend class Elements;
+        iterator(const JsonValue* array, quint32 index);
+
+        const JsonValue* m_array;
+        quint32 m_index;
+    };
+
+    iterator begin() const;
+    iterator end() const;
+    qsizetype size() const { return m_array.size(); }
+
+private:
+    friend class JsonValue;
+    explicit Elements(JsonValue array);
+
+    JsonValue m_array;
+};
+
+// The members of an object, in document order.
+class JsonValue::Members {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = Member;
+        using difference_type = std::ptrdiff_t;
+
+        Member operator*() const;
+        iterator& operator++();
+        friend bool operator==(const iterator& a, const iterator& b)
+        {
+            return a.m_index == b.m_index;
+        }
+
+    private:
+        friend class Members;
+        iterator(const JsonValue* object, quint32 index);
+
+        const JsonValue* m_object;
+        // The member's key node; its value node follows.
+        quint32 m_index;
+    };
+
+    iterator begin() const;
+    iterator end() const;
+    qsizetype size() const { return m_object.size(); }
+
+private:
+    friend class JsonValue;
+    explicit Members(JsonValue object);
+
+    JsonValue m_object;
+};
+
+} // namespace pendril
