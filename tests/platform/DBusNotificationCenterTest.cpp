@@ -146,6 +146,17 @@ struct Harness {
     {
         return test::waitUntil([&] { return server.notifies.size() >= count; });
     }
+
+    // Posts a drift notification with buttons; the server's id for it, or 0.
+    uint showDrift()
+    {
+        center->add(request("pendril.drift", "Back to focus?", "Slack.", "pendril.drift.nudge"));
+        if (!waitForNotifies(server.notifies.size() + 1)) {
+            return 0;
+        }
+        test::runEventLoop(50); // the answer with the id reaches the centre
+        return server.notifies.constLast().id;
+    }
 };
 
 } // namespace
@@ -232,10 +243,8 @@ TEST(DBusNotificationCenter, TheBodyIsEscapedOnlyWhereTheServerRendersMarkup)
 TEST(DBusNotificationCenter, AnInvokedActionReachesTheHandlerOnlyForOwnNotifications)
 {
     Harness h;
-    h.center->add(request("pendril.drift", "Back to focus?", "Slack.", "pendril.drift.nudge"));
-    ASSERT_TRUE(h.waitForNotifies(1));
-    const uint id = h.server.notifies[0].id;
-    test::runEventLoop(50);
+    const uint id = h.showDrift();
+    ASSERT_NE(id, 0u);
 
     // Another program's notification, and a sender that does not own the server's name.
     emitSignal(h.connection, QStringLiteral("ActionInvoked"),
@@ -258,10 +267,8 @@ TEST(DBusNotificationCenter, AnInvokedActionReachesTheHandlerOnlyForOwnNotificat
 TEST(DBusNotificationCenter, ANotificationTheServerClosedIsForgotten)
 {
     Harness h;
-    h.center->add(request("pendril.drift", "Back to focus?", "Slack.", "pendril.drift.nudge"));
-    ASSERT_TRUE(h.waitForNotifies(1));
-    const uint id = h.server.notifies[0].id;
-    test::runEventLoop(50);
+    const uint id = h.showDrift();
+    ASSERT_NE(id, 0u);
 
     emitSignal(h.connection, QStringLiteral("NotificationClosed"), {id, 2u});
     test::runEventLoop(100);
