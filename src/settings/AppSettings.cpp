@@ -1,6 +1,8 @@
 #include "AppSettings.h"
 
 #include "PhaseSymbol.h"
+#include "core/AppUsage.h"
+#include "core/SiteRule.h"
 #include "core/TextRules.h"
 
 #include <QSet>
@@ -309,6 +311,18 @@ void AppSettings::sanitize()
     if (apps != m_distractingApps) {
         setDistractingApps(apps);
     }
+
+    // Normalized before repeats are dropped, so two forms of one site count as one.
+    QStringList sites;
+    for (const QString& site : m_distractingSites) {
+        if (const auto rule = SiteRule::normalize(site)) {
+            sites.append(*rule);
+        }
+    }
+    sites = firstDistinct(sites, distractingLimit);
+    if (sites != m_distractingSites) {
+        setDistractingSites(sites);
+    }
 }
 
 template <typename Value>
@@ -548,6 +562,15 @@ TimerConfig AppSettings::timerConfig() const
         m_autoStartBreaks,
         m_autoStartFocus,
     };
+}
+
+QSet<QString> AppSettings::distractingSet() const
+{
+    QSet<QString> ids(m_distractingApps.cbegin(), m_distractingApps.cend());
+    for (const QString& rule : m_distractingSites) {
+        ids.insert(AppUsage::siteID(rule));
+    }
+    return ids;
 }
 
 void AppSettings::setMinutes(qint64 minutes, Phase phase)

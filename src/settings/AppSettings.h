@@ -6,6 +6,7 @@
 #include "core/TimerConfig.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -118,6 +119,10 @@ public:
 
     // The engine's configuration, built anew from the settings on each call.
     TimerConfig timerConfig() const;
+
+    // The usage ids that count as distracting: each app's id as it is, and "site:" + each site
+    // rule. An app id that begins with "site:" is not told apart from a site's.
+    QSet<QString> distractingSet() const;
 
     // Sets the phase's minutes, clamped to the phase's range (focus 1...120, breaks 1...60).
     void setMinutes(qint64 minutes, Phase phase);

@@ -335,8 +335,10 @@ TEST(AppSettings, LoadRepairsValuesAndWritesBackOnlyTheChangedKeys)
         accented += QStringLiteral("e\u0301");
     }
     QStringList manyApps;
+    QStringList manySites;
     for (int i = 0; i < 250; ++i) {
         manyApps.append(QStringLiteral("app.%1").arg(i));
+        manySites.append(QStringLiteral("site%1.example").arg(i));
     }
 
     const struct {
@@ -397,6 +399,14 @@ TEST(AppSettings, LoadRepairsValuesAndWritesBackOnlyTheChangedKeys)
         {"distractingApps", L{"b", "a"}, L{"b", "a"}, false},
         {"distractingApps", L{QStringLiteral("caf\u00e9"), QStringLiteral("cafe\u0301"), "x"},
          L{QStringLiteral("caf\u00e9"), "x"}, true},
+        // Sites are stored as rules; repeats are judged after normalizing.
+        {"distractingSites",
+         L{"https://www.News.example/today", "news.example", "localhost", "",
+           "b\u00fccher.example"},
+         L{"news.example", "xn--bcher-kva.example"}, true},
+        {"distractingSites", L{"news.example", "xn--bcher-kva.example"},
+         L{"news.example", "xn--bcher-kva.example"}, false},
+        {"distractingSites", manySites, manySites.mid(0, 200), true},
         {"ignoredCalendarIDs", L{"a", "a", ""}, L{"a", "a", ""}, false},
         {"focusOnShortcut", T(QString(400, u'z')), T(QString(400, u'z')), false},
     };
@@ -496,6 +506,20 @@ TEST(AppSettings, TimerConfigFollowsTheSettings)
     settings.setAutoStartBreaks(false);
     settings.setAutoStartFocus(true);
     EXPECT_EQ(settings.timerConfig(), (TimerConfig{50, 10, 30, 3, false, true}));
+}
+
+TEST(AppSettings, DistractingSetHoldsAppIdsAndSiteIds)
+{
+    RecordingDefaults defaults;
+    AppSettings settings(defaults);
+    EXPECT_TRUE(settings.distractingSet().isEmpty());
+    settings.setDistractingApps(L{"com.example.chat"});
+    settings.setDistractingSites(L{"news.example"});
+    EXPECT_EQ(settings.distractingSet(), (QSet<QString>{"com.example.chat", "site:news.example"}));
+
+    // An app id that looks like a site's id is the same id.
+    settings.setDistractingApps(L{"site:news.example"});
+    EXPECT_EQ(settings.distractingSet(), QSet<QString>{"site:news.example"});
 }
 
 TEST(AppSettings, SetMinutesClampsToThePhasesRange)
