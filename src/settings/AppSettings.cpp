@@ -2,6 +2,7 @@
 
 #include "PhaseSymbol.h"
 #include "core/AppUsage.h"
+#include "core/DurationPreset.h"
 #include "core/SiteRule.h"
 #include "core/TextRules.h"
 
@@ -272,9 +273,13 @@ void AppSettings::sanitize()
             (this->*setter)(clamped);
         }
     };
-    clamp(m_focusMinutes, 1, 120, &AppSettings::setFocusMinutes);
-    clamp(m_shortBreakMinutes, 1, 60, &AppSettings::setShortBreakMinutes);
-    clamp(m_longBreakMinutes, 1, 60, &AppSettings::setLongBreakMinutes);
+    const auto focus = DurationPreset::range(Phase::focus);
+    const auto shortBreak = DurationPreset::range(Phase::shortBreak);
+    const auto longBreak = DurationPreset::range(Phase::longBreak);
+    clamp(m_focusMinutes, focus.lower, focus.upper, &AppSettings::setFocusMinutes);
+    clamp(m_shortBreakMinutes, shortBreak.lower, shortBreak.upper,
+          &AppSettings::setShortBreakMinutes);
+    clamp(m_longBreakMinutes, longBreak.lower, longBreak.upper, &AppSettings::setLongBreakMinutes);
     clamp(m_sessionsBeforeLongBreak, 2, 8, &AppSettings::setSessionsBeforeLongBreak);
     clamp(m_dailyGoalMinutes, 10, 600, &AppSettings::setDailyGoalMinutes);
     clamp(m_dayStartHour, 0, 6, &AppSettings::setDayStartHour);
@@ -573,19 +578,33 @@ QSet<QString> AppSettings::distractingSet() const
     return ids;
 }
 
+std::optional<DurationPreset> AppSettings::activePreset() const
+{
+    return DurationPreset::matching(m_focusMinutes, m_shortBreakMinutes, m_longBreakMinutes);
+}
+
 void AppSettings::setMinutes(qint64 minutes, Phase phase)
 {
+    const auto range = DurationPreset::range(phase);
+    const qint64 clamped = std::clamp(minutes, range.lower, range.upper);
     switch (phase) {
     case Phase::focus:
-        setFocusMinutes(std::clamp<qint64>(minutes, 1, 120));
+        setFocusMinutes(clamped);
         return;
     case Phase::shortBreak:
-        setShortBreakMinutes(std::clamp<qint64>(minutes, 1, 60));
+        setShortBreakMinutes(clamped);
         return;
     case Phase::longBreak:
-        setLongBreakMinutes(std::clamp<qint64>(minutes, 1, 60));
+        setLongBreakMinutes(clamped);
         return;
     }
+}
+
+void AppSettings::apply(const DurationPreset& preset)
+{
+    setMinutes(preset.focusMinutes, Phase::focus);
+    setMinutes(preset.shortBreakMinutes, Phase::shortBreak);
+    setMinutes(preset.longBreakMinutes, Phase::longBreak);
 }
 
 } // namespace pendril

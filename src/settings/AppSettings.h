@@ -2,6 +2,7 @@
 
 #include "SettingsOptions.h"
 #include "core/Defaults.h"
+#include "core/DurationPreset.h"
 #include "core/Phase.h"
 #include "core/TimerConfig.h"
 
@@ -124,8 +125,15 @@ public:
     // rule. An app id that begins with "site:" is not told apart from a site's.
     QSet<QString> distractingSet() const;
 
+    // The built-in preset with exactly the current three phase lengths, or none.
+    std::optional<DurationPreset> activePreset() const;
+
     // Sets the phase's minutes, clamped to the phase's range (focus 1...120, breaks 1...60).
     void setMinutes(qint64 minutes, Phase phase);
+
+    // Sets the focus, short-break and long-break minutes from the preset, in that order, each
+    // clamped to its range and each an ordinary set.
+    void apply(const DurationPreset& preset);
 
 signals:
     void focusMinutesChanged();

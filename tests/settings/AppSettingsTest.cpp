@@ -549,6 +549,28 @@ TEST(AppSettings, SetMinutesClampsToThePhasesRange)
     }
 }
 
+TEST(AppSettings, ApplyingAPresetSetsTheThreeLengthsInOrderAndMarksIt)
+{
+    RecordingDefaults defaults;
+    AppSettings settings(defaults);
+    EXPECT_EQ(settings.activePreset(), DurationPreset::all()[0]);
+
+    const DurationPreset preset{50, 10, 30};
+    ASSERT_EQ(DurationPreset::matching(50, 10, 30), preset);
+    settings.apply(preset);
+    EXPECT_EQ(defaults.writes,
+              (QStringList{"focusMinutes", "shortBreakMinutes", "longBreakMinutes"}));
+    EXPECT_EQ(settings.timerConfig(), (TimerConfig{50, 10, 30, 4, true, false}));
+    EXPECT_EQ(settings.activePreset(), preset);
+
+    settings.setFocusMinutes(51);
+    EXPECT_EQ(settings.activePreset(), std::nullopt);
+
+    // Lengths outside the ranges are clamped, each into its own setting.
+    settings.apply(DurationPreset{500, 0, 61});
+    EXPECT_EQ(settings.timerConfig(), (TimerConfig{120, 1, 60, 4, true, false}));
+}
+
 TEST(AppSettings, ValuesKeepTheirKindsAcrossProcessesThroughTheDefaultsFile)
 {
     QTemporaryDir folder;
