@@ -334,11 +334,9 @@ template <typename Value>
 void AppSettings::assign(Value& field, const Value& value, const QString& key,
                          void (AppSettings::*changed)(), const Callback* callback)
 {
-    // Copy first: `value` may refer to the field itself.
-    const Value incoming = value;
-    const bool differs = !sameValue(field, incoming);
-    field = incoming;
-    m_defaults.setValue(key, storedForm(incoming));
+    const bool differs = !sameValue(field, value);
+    field = value;
+    m_defaults.setValue(key, storedForm(value));
     if (callback && *callback) {
         (*callback)();
     }

@@ -32,8 +32,6 @@ public:
     // after an import.
     static const QStringList& persistedKeys();
 
-    Defaults& defaults() const { return m_defaults; }
-
     // Run inside the set of the settings they cover, after the key is written, on every set.
     std::function<void()> onMusicSettingsChange;
     std::function<void()> onAppearanceChange;
