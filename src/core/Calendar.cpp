@@ -1,5 +1,7 @@
 #include "Calendar.h"
 
+#include "IntegerMath.h"
+
 #include <algorithm>
 #include <limits>
 #include <mutex>
@@ -18,11 +20,6 @@ constexpr qint64 openEnd = std::numeric_limits<qint64>::max();
 // lies within this distance of it.
 constexpr qint64 offsetReachMs = 30 * 3'600'000LL;
 
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    const qint64 q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
 
 // One stretch of UTC time, [start, end) in milliseconds since the epoch, with one offset.
 struct Span {

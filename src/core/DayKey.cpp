@@ -1,5 +1,6 @@
 #include "DayKey.h"
 
+#include "IntegerMath.h"
 #include "StrictJson.h"
 
 #include <QHashFunctions>
@@ -14,11 +15,6 @@ constexpr qint64 msPerHour = 3'600'000;
 // Far beyond any moment QDateTime can hold, and small enough that no day arithmetic overflows.
 constexpr qint64 yearLimit = 1'000'000'000'000;
 
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    const qint64 q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
 
 bool isLeapYear(qint64 year)
 {

@@ -1,5 +1,6 @@
 #include "LegacyMigration.h"
 
+#include "FileSystem.h"
 #include "Log.h"
 
 #include <QFile>
@@ -7,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
@@ -15,16 +15,6 @@
 namespace pendril::LegacyMigration {
 
 namespace {
-
-// An error's full description: its text, its symbolic name and its number.
-QString describeErrno(int code)
-{
-    const char* text = strerrordesc_np(code);
-    const char* name = strerrorname_np(code);
-    return QStringLiteral("%1 (%2, errno %3)")
-        .arg(text ? QString::fromUtf8(text) : QStringLiteral("Unknown error"),
-             name ? QString::fromUtf8(name) : QStringLiteral("unknown"), QString::number(code));
-}
 
 void logFailure(const QString& from, const QString& to, int code)
 {

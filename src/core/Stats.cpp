@@ -1,5 +1,6 @@
 #include "Stats.h"
 
+#include "FocusScore.h"
 #include "Saturating.h"
 #include "TextRules.h"
 
@@ -166,6 +167,12 @@ QList<AppUsage> appTotals(const QList<FocusSession>& sessions, const QDateTime& 
         sorted.append(totals[index]);
     }
     return sorted;
+}
+
+std::optional<double> averageFocusScore(const QList<FocusSession>& sessions,
+                                        const QSet<QString>& distracting, const QDateTime& since)
+{
+    return FocusScore::compute(appTotals(sessions, since), distracting);
 }
 
 } // namespace pendril::Stats

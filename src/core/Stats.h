@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
+#include <QString>
 #include <QtGlobal>
 #include <map>
 #include <optional>
@@ -43,6 +45,10 @@ Summary summary(const QList<FocusSession>& sessions, const Calendar& calendar);
 // left out, largest first and equal ones by name in code-point order. Ids that are canonically
 // equal are one app; each total keeps the id and name of its first entry.
 QList<AppUsage> appTotals(const QList<FocusSession>& sessions, const QDateTime& since);
+
+// The focus score of the app totals since `since`, or none when there is nothing to score.
+std::optional<double> averageFocusScore(const QList<FocusSession>& sessions,
+                                        const QSet<QString>& distracting, const QDateTime& since);
 
 } // namespace Stats
 } // namespace pendril

@@ -257,3 +257,21 @@ TEST(Stats, AppTotalsTreatCanonicallyEqualTextsAsEqual)
     EXPECT_EQ(ids(Stats::appTotals(withNaN, QDateTime())),
               (QStringList{composed, "other", "first"}));
 }
+
+TEST(Stats, AverageFocusScoreScoresTheAppTotalsSince)
+{
+    const QDateTime since = at(day, QTime(0, 0));
+    const QList<FocusSession> sessions{
+        withApps(session(at(day, QTime(9, 0)), 1500),
+                 {{"com.editor", "Editor", 600}, {"com.chat", "Chat", 200}}),
+        withApps(session(at(day, QTime(10, 0)), 1500),
+                 {{"com.chat", "Chat", 200}, {AppUsage::away, "Away", 900}}),
+        // Before `since`: not scored.
+        withApps(session(since.addSecs(-60), 1500), {{"com.chat", "Chat", 5000}}),
+    };
+    const QSet<QString> distracting{QStringLiteral("com.chat")};
+    const auto score = Stats::averageFocusScore(sessions, distracting, since);
+    ASSERT_TRUE(score);
+    EXPECT_DOUBLE_EQ(*score, 1.0 - 400.0 / 1000.0);
+    EXPECT_FALSE(Stats::averageFocusScore({}, distracting, since));
+}
