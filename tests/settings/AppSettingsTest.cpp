@@ -576,9 +576,8 @@ TEST(AppSettings, ValuesKeepTheirKindsAcrossProcessesThroughTheDefaultsFile)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath("Pendril/defaults.json");
-    const Clock clock = [] { return QDateTime::fromSecsSinceEpoch(0, Qt::UTC); };
     {
-        DefaultsFile file(path, clock);
+        DefaultsFile file(path);
         AppSettings settings(file);
         settings.setDistractingApps(L{"com.example.chat"});
         settings.setFocusMinutes(45);
@@ -586,7 +585,7 @@ TEST(AppSettings, ValuesKeepTheirKindsAcrossProcessesThroughTheDefaultsFile)
         settings.setMusicVolume(1.0);
         settings.setGlassLevel(GlassLevel::high);
     }
-    DefaultsFile file(path, clock);
+    DefaultsFile file(path);
     EXPECT_EQ(file.value("distractingApps"), DefaultsValue(L{"com.example.chat"}));
     EXPECT_EQ(file.value("focusMinutes"), DefaultsValue(I(45)));
     EXPECT_EQ(file.value("autoStartFocus"), DefaultsValue(true));

@@ -2,32 +2,33 @@
 
 #include "core/Log.h"
 #include "core/StrictJson.h"
+#include "support/FailingFileSystem.h"
+#include "support/TestFiles.h"
+#include "support/TestZones.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 
+using pendril::Calendar;
 using pendril::Clock;
 using pendril::DefaultsValue;
 namespace Log = pendril::Log;
 namespace StrictJson = pendril::StrictJson;
-// The type under test; the fixture takes its name so the suite is named after it.
+namespace test = pendril::test;
+// The type under test; the fixture takes its name so that the suite is named after it.
 using File = pendril::DefaultsFile;
 
 namespace {
 
 const QDateTime fixedMoment = QDateTime::fromString("2025-03-14T13:30:05Z", Qt::ISODate);
-
-Clock fixedClock()
-{
-    return [] { return fixedMoment; };
-}
 
 class DefaultsFile : public testing::Test {
 protected:
@@ -37,21 +38,19 @@ protected:
     QString path() const { return m_dir.filePath("config/Pendril/defaults.json"); }
     QString folder() const { return QFileInfo(path()).absolutePath(); }
 
+    File open(const pendril::FileSystem& files = pendril::FileSystem::local()) const
+    {
+        return File(
+            path(), files, [] { return fixedMoment; }, Calendar(test::zone("Europe/Berlin")));
+    }
+
     void writeFile(const QByteArray& bytes) const
     {
         ASSERT_TRUE(QDir().mkpath(folder()));
-        QFile file(path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
+        test::put(path(), bytes);
     }
 
-    QByteArray fileBytes() const
-    {
-        QFile file(path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QJsonObject fileJson() const { return StrictJson::decode(fileBytes()).toObject(); }
+    QJsonObject fileJson() const { return StrictJson::decode(test::contents(path())).toObject(); }
 
     QStringList folderEntries() const
     {
@@ -81,13 +80,13 @@ TEST_F(DefaultsFile, EveryKindComesBackAsItWasInANewInstance)
         {"list", QStringList{"a", "", "b"}},
     };
     {
-        File writer(path(), fixedClock());
+        File writer = open();
         for (const auto& [key, value] : values) {
             writer.setValue(key, value);
             EXPECT_EQ(writer.value(key), value) << key;
         }
     }
-    const File reader(path(), fixedClock());
+    const File reader = open();
     for (const auto& [key, value] : values) {
         const auto read = reader.value(key);
         ASSERT_TRUE(read.has_value()) << key;
@@ -107,51 +106,36 @@ TEST_F(DefaultsFile, EveryKindComesBackAsItWasInANewInstance)
 
 TEST_F(DefaultsFile, AMissingFileReadsEmptyAndCreatesNothing)
 {
-    const File defaults(path(), fixedClock());
+    const File defaults = open();
     EXPECT_EQ(defaults.value("focusMinutes"), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("config")));
 }
 
 TEST_F(DefaultsFile, TheFirstWriteMakesOwnerOnlyFoldersAndFile)
 {
-    File defaults(path(), fixedClock());
+    File defaults = open();
     defaults.setValue("focusMinutes", qint64(30));
-
-    const auto ownerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    const auto folderBits = [](const QString& path) {
-        // The user bits mirror the owner bits for the running user; compare the owner's alone.
-        return QFileInfo(path).permissions() &
-               (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-                QFile::ExeOther);
-    };
-    EXPECT_EQ(folderBits(m_dir.filePath("config")), ownerOnlyFolder);
-    EXPECT_EQ(folderBits(folder()), ownerOnlyFolder);
-    EXPECT_EQ(folderBits(path()), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(test::modeOf(m_dir.filePath("config")), 0700u);
+    EXPECT_EQ(test::modeOf(folder()), 0700u);
+    EXPECT_EQ(test::modeOf(path()), 0600u);
     // The atomic write leaves no temporary file behind.
     EXPECT_EQ(folderEntries(), QStringList{"defaults.json"});
-}
 
-TEST_F(DefaultsFile, AnExistingFolderKeepsItsPermissions)
-{
-    ASSERT_TRUE(QDir().mkpath(folder()));
-    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-    ASSERT_TRUE(QFile::setPermissions(folder(), open));
-
-    File defaults(path(), fixedClock());
-    defaults.setValue("key", true);
-    EXPECT_EQ(QFileInfo(folder()).permissions() & open, open);
+    // An existing folder keeps its own permissions.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+    defaults.setValue("focusMinutes", qint64(31));
+    EXPECT_EQ(test::modeOf(folder()), 0755u);
+    EXPECT_EQ(test::modeOf(path()), 0600u);
 }
 
 TEST_F(DefaultsFile, EverySetAndRemoveRewritesTheFileAtOnce)
 {
-    File defaults(path(), fixedClock());
+    File defaults = open();
     defaults.setValue("a", qint64(1));
     defaults.setValue("b", QString("x"));
     EXPECT_EQ(fileJson().keys(), (QStringList{"a", "b"}));
     defaults.setValue("a", 2.5);
-    EXPECT_EQ(File(path(), fixedClock()).value("a"), DefaultsValue(2.5));
+    EXPECT_EQ(open().value("a"), DefaultsValue(2.5));
     defaults.remove("b");
     EXPECT_EQ(fileJson().keys(), QStringList{"a"});
     EXPECT_EQ(defaults.value("b"), std::nullopt);
@@ -167,7 +151,7 @@ TEST_F(DefaultsFile, EntriesOfAnUnknownKindAreKeptButNotRead)
         "wrongBool": {"type": "bool", "value": 1},
         "good": {"type": "int", "value": 3}
     })");
-    File defaults(path(), fixedClock());
+    File defaults = open();
     for (const char* key : {"date", "fraction", "mixedList", "bare", "wrongBool"}) {
         EXPECT_EQ(defaults.value(key), std::nullopt) << key;
     }
@@ -180,7 +164,7 @@ TEST_F(DefaultsFile, EntriesOfAnUnknownKindAreKeptButNotRead)
     for (const char* key : {"fraction", "mixedList", "bare", "wrongBool", "good"}) {
         EXPECT_EQ(after.value(key), before.value(key)) << key;
     }
-    EXPECT_EQ(File(path(), fixedClock()).value("date"), DefaultsValue(QString("replaced")));
+    EXPECT_EQ(open().value("date"), DefaultsValue(QString("replaced")));
 }
 
 TEST_F(DefaultsFile, ADamagedFileIsMovedAsideAndTheDefaultsStartEmpty)
@@ -190,21 +174,18 @@ TEST_F(DefaultsFile, ADamagedFileIsMovedAsideAndTheDefaultsStartEmpty)
         QDir(folder()).removeRecursively();
         writeFile(bytes);
         Log::Capture log;
-        File defaults(path(), fixedClock());
+        File defaults = open();
 
         EXPECT_EQ(defaults.value("a"), std::nullopt) << bytes.constData();
         EXPECT_FALSE(QFileInfo::exists(path())) << bytes.constData();
         const QStringList entries = folderEntries();
         ASSERT_EQ(entries.size(), 1) << bytes.constData();
-        const QString stamp = fixedMoment.toLocalTime().toString("yyyyMMdd-HHmmss");
-        EXPECT_TRUE(QRegularExpression("^defaults\\.corrupt-" + stamp + "-[0-9A-F]{6}\\.json$")
+        // The stamp is the moment on the calendar's wall clock (Berlin is an hour ahead).
+        EXPECT_TRUE(QRegularExpression("^defaults\\.corrupt-20250314-143005-[0-9A-F]{6}\\.json$")
                         .match(entries.first())
                         .hasMatch())
             << entries.first().toStdString();
-        QFile aside(QDir(folder()).filePath(entries.first()));
-        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-        EXPECT_EQ(aside.readAll(), bytes);
-
+        EXPECT_EQ(test::contents(QDir(folder()).filePath(entries.first())), bytes);
         ASSERT_EQ(log.lines().size(), 1);
         EXPECT_TRUE(log.lines().first().startsWith("Pendril: couldn't read defaults.json ("));
         EXPECT_TRUE(log.lines().first().endsWith("); moved it to " + entries.first()))
@@ -212,59 +193,60 @@ TEST_F(DefaultsFile, ADamagedFileIsMovedAsideAndTheDefaultsStartEmpty)
 
         // The name is free again, and the next set writes a fresh file.
         defaults.setValue("a", true);
-        EXPECT_EQ(File(path(), fixedClock()).value("a"), DefaultsValue(true));
+        EXPECT_EQ(open().value("a"), DefaultsValue(true));
     }
 }
 
 TEST_F(DefaultsFile, ADamagedFileThatCannotBeMovedIsCopied)
 {
     writeFile("not json");
-    File::FileMoves moves = File::FileMoves::real();
-    moves.move = [](const QString&, const QString&) { return QString("move refused"); };
+    test::FailingFileSystem files;
+    files.failMove = true;
     Log::Capture log;
-    File defaults(path(), fixedClock(), moves);
+    File defaults = open(files);
 
     EXPECT_EQ(folderEntries().size(), 2);
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().first().contains("; copied it to defaults.corrupt-"));
     // With a copy made, the damaged original may be replaced.
     defaults.setValue("a", true);
-    EXPECT_EQ(File(path(), fixedClock()).value("a"), DefaultsValue(true));
+    EXPECT_EQ(open().value("a"), DefaultsValue(true));
 }
 
 TEST_F(DefaultsFile, ADamagedFileThatCannotBeSetAsideIsNeverOverwritten)
 {
     writeFile("not json");
-    const auto refuse = [](const QString&, const QString&) { return QString("refused"); };
+    test::FailingFileSystem files;
+    files.failMove = true;
+    files.failCopy = true;
     Log::Capture log;
-    File defaults(path(), fixedClock(), {refuse, refuse});
-    ASSERT_EQ(log.lines(), QStringList{"Pendril: couldn't read or back up defaults.json: refused"});
+    File defaults = open(files);
+    EXPECT_EQ(log.lines(), QStringList{"Pendril: couldn't read or back up defaults.json: " +
+                                       test::FailingFileSystem::message("move")});
 
     defaults.setValue("a", qint64(7));
     EXPECT_EQ(defaults.value("a"), DefaultsValue(qint64(7)));
-    EXPECT_EQ(fileBytes(), "not json");
+    EXPECT_EQ(test::contents(path()), "not json");
     EXPECT_EQ(folderEntries(), QStringList{"defaults.json"});
     EXPECT_EQ(log.lines().size(), 2);
 }
 
 TEST_F(DefaultsFile, AFailedWriteIsLoggedAndTheValueStaysInMemory)
 {
-    // A regular file where the folder should be: creating the folder fails, even for root.
-    QFile blocker(m_dir.filePath("config"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-
-    File defaults(path(), fixedClock());
-    Log::Capture log;
+    test::FailingFileSystem files;
+    File defaults = open(files);
     defaults.setValue("a", true);
-    EXPECT_EQ(defaults.value("a"), DefaultsValue(true));
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().first().startsWith("Pendril: couldn't save defaults.json: "));
+    files.failWrite = true;
+    Log::Capture log;
+    defaults.setValue("a", false);
+    EXPECT_EQ(defaults.value("a"), DefaultsValue(false));
+    EXPECT_EQ(log.lines(), QStringList{"Pendril: " + test::FailingFileSystem::message("write")});
+    EXPECT_EQ(open().value("a"), DefaultsValue(true));
 }
 
 TEST_F(DefaultsFile, ANumberJsonCannotCarryIsKeptInMemoryOnly)
 {
-    File defaults(path(), fixedClock());
+    File defaults = open();
     defaults.setValue("kept", qint64(1));
     Log::Capture log;
     defaults.setValue("volume", std::nan(""));
@@ -289,11 +271,11 @@ TEST_F(DefaultsFile, SuitesMapToTheirOwnFileAndAreOnlyOpenedWhenPresent)
 
     const QString suitePath = *File::suitePath(u"com.corvan.vask");
     QFile::remove(suitePath);
-    EXPECT_EQ(File::openSuite(u"com.corvan.vask", fixedClock()), nullptr);
+    EXPECT_EQ(File::openSuite(u"com.corvan.vask"), nullptr);
     EXPECT_FALSE(QFileInfo::exists(suitePath));
 
-    File(suitePath, fixedClock()).setValue("focusMinutes", qint64(40));
-    const auto suite = File::openSuite(u"com.corvan.vask", fixedClock());
+    File(suitePath).setValue("focusMinutes", qint64(40));
+    const auto suite = File::openSuite(u"com.corvan.vask");
     ASSERT_NE(suite, nullptr);
     EXPECT_EQ(suite->value("focusMinutes"), DefaultsValue(qint64(40)));
     QFile::remove(suitePath);
