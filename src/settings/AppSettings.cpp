@@ -256,6 +256,55 @@ const QStringList& AppSettings::persistedKeys()
     return keys;
 }
 
+const QSet<QString>& AppSettings::keysNotImported()
+{
+    static const QSet<QString> keys{Key::focusModeEnabled, Key::focusOnShortcut,
+                                    Key::focusOffShortcut};
+    return keys;
+}
+
+QMap<QString, SettingValue> AppSettings::exportValues() const
+{
+    QMap<QString, SettingValue> values;
+    for (const QString& key : persistedKeys()) {
+        if (const auto value = SettingValue::fromDefaultsValue(m_defaults.value(key))) {
+            values.insert(key, *value);
+        }
+    }
+    return values;
+}
+
+void AppSettings::importValues(const QMap<QString, SettingValue>& values)
+{
+    // An integer and a double are one kind here, so a volume of 1 may replace 0.8.
+    const auto kind = [](const DefaultsValue& value) {
+        return std::holds_alternative<qint64>(value) ? DefaultsValue(0.0).index() : value.index();
+    };
+    for (const QString& key : persistedKeys()) {
+        const auto incoming = values.constFind(key);
+        if (keysNotImported().contains(key) || incoming == values.cend()) {
+            continue;
+        }
+        const auto stored = m_defaults.value(key);
+        if (stored && kind(*stored) != kind(incoming->defaultsValue())) {
+            continue;
+        }
+        m_defaults.setValue(key, incoming->defaultsValue());
+    }
+    reload();
+}
+
+void AppSettings::reload()
+{
+    // The fresh object repairs what needs repair and writes it back; it has no callbacks.
+    const AppSettings fresh(m_defaults);
+    forEachSetting([&](const QString&, auto field, auto setter) {
+        if (!sameValue(this->*field, fresh.*field)) {
+            (this->*setter)(fresh.*field);
+        }
+    });
+}
+
 void AppSettings::read()
 {
     // Reading never writes: a key with nothing stored stays unstored.

@@ -4,8 +4,10 @@
 #include "core/Defaults.h"
 #include "core/DurationPreset.h"
 #include "core/Phase.h"
+#include "core/SettingValue.h"
 #include "core/TimerConfig.h"
 
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -31,6 +33,20 @@ public:
     // The 37 keys in their fixed order: the order of reading, of migration and of comparison
     // after an import.
     static const QStringList& persistedKeys();
+
+    // The keys an import never writes: the Do Not Disturb switch and its two shortcuts belong
+    // to this machine. An export still includes them.
+    static const QSet<QString>& keysNotImported();
+
+    // The settings as a backup carries them: every stored settings key with its stored value,
+    // also one that the next load would repair. Keys never written are left out.
+    QMap<QString, SettingValue> exportValues() const;
+
+    // Writes a backup's settings into the defaults, then brings this object up to date with one
+    // ordinary set (callback included) per setting whose value changed. A key not imported, a
+    // key outside the settings, or a value whose kind differs from the stored one (an integer
+    // and a double count as one kind) is skipped.
+    void importValues(const QMap<QString, SettingValue>& values);
 
     // Run inside the set of the settings they cover, after the key is written, on every set.
     std::function<void()> onMusicSettingsChange;
@@ -185,6 +201,8 @@ private:
 
     void read();
     void sanitize();
+    // Reads the defaults afresh into a second object and sets every setting that differs.
+    void reload();
 
     Defaults& m_defaults;
 

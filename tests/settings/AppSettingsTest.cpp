@@ -599,3 +599,135 @@ TEST(AppSettings, ValuesKeepTheirKindsAcrossProcessesThroughTheDefaultsFile)
     EXPECT_EQ(settings.musicVolume(), 1.0);
     EXPECT_EQ(settings.glassLevel(), GlassLevel::high);
 }
+
+TEST(AppSettings, ExportCarriesTheStoredSettingsKeysAsStored)
+{
+    RecordingDefaults defaults;
+    EXPECT_TRUE(AppSettings(defaults).exportValues().isEmpty());
+
+    defaults.MemoryDefaults::setValue("focusMinutes", T("abc"));
+    defaults.MemoryDefaults::setValue("musicVolume", 0.25);
+    defaults.MemoryDefaults::setValue("focusModeEnabled", true);
+    defaults.MemoryDefaults::setValue("distractingApps", L{"a", "a"});
+    defaults.MemoryDefaults::setValue("currentTaskID", T("not a setting"));
+    AppSettings settings(defaults);
+    settings.setTimerStyle(TimerStyle::bar);
+
+    const QMap<QString, SettingValue> expected{
+        {"focusMinutes", SettingValue(T("abc"))},
+        {"musicVolume", SettingValue(0.25)},
+        {"focusModeEnabled", SettingValue(true)},
+        // Repaired at load, and so exported as repaired.
+        {"distractingApps", SettingValue(L{"a"})},
+        {"timerStyle", SettingValue(T("bar"))},
+    };
+    EXPECT_EQ(settings.exportValues(), expected);
+}
+
+TEST(AppSettings, ImportWritesWhatFitsTheStoredKindAndSkipsTheRest)
+{
+    const std::optional<DefaultsValue> nothing;
+    const struct {
+        const char* key;
+        std::optional<DefaultsValue> stored;
+        DefaultsValue incoming;
+        std::optional<DefaultsValue> storedAfter;
+        DefaultsValue live;
+    } cases[] = {
+        // An integer and a double are one kind; the incoming kind is written, and stays unless
+        // the live setting changes and so writes its own kind again.
+        {"musicVolume", 1.0, I(1), I(1), 1.0},
+        {"musicVolume", 0.8, I(1), 1.0, 1.0},
+        {"focusMinutes", I(30), 30.0, 30.0, I(30)},
+        {"focusMinutes", I(30), 45.0, I(45), I(45)},
+        {"focusMinutes", I(30), true, I(30), I(30)},
+        {"autoStartFocus", true, I(0), true, true},
+        {"distractingApps", L{"a"}, T("b"), L{"a"}, L{"a"}},
+        {"appleMusicPlaylist", T("x"), L{"y"}, T("x"), T("x")},
+        // With nothing stored anything is written; the load then reads the default for it.
+        {"focusMinutes", nothing, T("abc"), T("abc"), I(25)},
+        {"appearance", nothing, T("dark"), T("dark"), T("dark")},
+        {"appearance", T("system"), T("dark"), T("dark"), T("dark")},
+        // Imported values are repaired like stored ones, and the repair is written.
+        {"focusMinutes", nothing, I(500), I(120), I(120)},
+        {"distractingSites", L{}, L{"WWW.News.example"}, L{"news.example"}, L{"news.example"}},
+        // Never imported, whatever is stored.
+        {"focusModeEnabled", true, false, true, true},
+        {"focusOnShortcut", T("Mine"), T("Theirs"), T("Mine"), T("Mine")},
+        {"focusOffShortcut", nothing, T("Theirs"), nothing, T()},
+    };
+    for (const auto& c : cases) {
+        const Setting& s = settingFor(c.key);
+        const std::string label = std::string(c.key) + " importing " + describe(c.incoming);
+        RecordingDefaults defaults;
+        if (c.stored) {
+            defaults.MemoryDefaults::setValue(c.key, *c.stored);
+        }
+        AppSettings settings(defaults);
+        settings.importValues({{c.key, SettingValue(c.incoming)}});
+        EXPECT_EQ(defaults.value(c.key), c.storedAfter) << label;
+        EXPECT_EQ(s.get(settings), c.live) << label;
+        // Every other setting keeps nothing stored.
+        EXPECT_EQ(defaults.values().size(), c.storedAfter ? 1 : 0) << label;
+    }
+}
+
+TEST(AppSettings, ImportBringsTheLiveObjectUpToDateWithOneSetPerChangedSetting)
+{
+    RecordingDefaults defaults;
+    defaults.MemoryDefaults::setValue("appearance", T("system"));
+    defaults.MemoryDefaults::setValue("musicVolume", 0.8);
+    AppSettings settings(defaults);
+    CallbackLog callbacks(settings);
+    int appearanceSignals = 0;
+    int minutesSignals = 0;
+    QObject::connect(&settings, &AppSettings::appearanceChanged, [&] { ++appearanceSignals; });
+    QObject::connect(&settings, &AppSettings::focusMinutesChanged, [&] { ++minutesSignals; });
+
+    settings.importValues({
+        {"appearance", SettingValue(T("dark"))},
+        {"musicVolume", SettingValue(0.3)},
+        {"musicSource", SettingValue(T("spotify"))},
+        {"focusMinutes", SettingValue(I(500))},
+        {"timerStyle", SettingValue(T("ring"))},
+        {"currentTaskID", SettingValue(T("ignored"))},
+        {"focusModeEnabled", SettingValue(true)},
+    });
+
+    EXPECT_EQ(settings.appearance(), AppearanceMode::dark);
+    EXPECT_EQ(settings.musicVolume(), 0.3);
+    EXPECT_EQ(settings.musicSource(), MusicSource::spotify);
+    EXPECT_EQ(settings.focusMinutes(), 120);
+    EXPECT_FALSE(settings.focusModeEnabled());
+    EXPECT_EQ(defaults.value("currentTaskID"), std::nullopt);
+    // One callback per changed setting, in field order; the music callback once for each of
+    // its two changed settings.
+    EXPECT_EQ(callbacks.runs,
+              (std::vector{Callback::appearance, Callback::music, Callback::music}));
+    EXPECT_EQ(appearanceSignals, 1);
+    EXPECT_EQ(minutesSignals, 1);
+    // Imported keys in field order, the fresh load's repair, then the live object's sets.
+    EXPECT_EQ(
+        defaults.writes,
+        (QStringList{"focusMinutes", "timerStyle", "appearance", "musicSource", "musicVolume",
+                     "focusMinutes", "focusMinutes", "appearance", "musicSource", "musicVolume"}));
+}
+
+TEST(AppSettings, ImportingWhatIsStoredRewritesItAndChangesNothing)
+{
+    RecordingDefaults defaults;
+    AppSettings settings(defaults);
+    settings.setFocusMinutes(40);
+    settings.setAppearance(AppearanceMode::light);
+    settings.setDistractingApps(L{"com.example.chat"});
+    settings.setMusicVolume(0.5);
+    const auto exported = settings.exportValues();
+    defaults.writes.clear();
+    CallbackLog callbacks(settings);
+
+    settings.importValues(exported);
+    EXPECT_EQ(defaults.writes,
+              (QStringList{"focusMinutes", "appearance", "musicVolume", "distractingApps"}));
+    EXPECT_TRUE(callbacks.runs.empty());
+    EXPECT_EQ(settings.exportValues(), exported);
+}
