@@ -9,7 +9,6 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <type_traits>
 
 namespace pendril {
@@ -277,8 +276,11 @@ QMap<QString, SettingValue> AppSettings::exportValues() const
 void AppSettings::importValues(const QMap<QString, SettingValue>& values)
 {
     // An integer and a double are one kind here, so a volume of 1 may replace 0.8.
-    const auto kind = [](const DefaultsValue& value) {
-        return std::holds_alternative<qint64>(value) ? DefaultsValue(0.0).index() : value.index();
+    const auto isNumber = [](const DefaultsValue& value) {
+        return std::holds_alternative<qint64>(value) || std::holds_alternative<double>(value);
+    };
+    const auto sameKind = [&](const DefaultsValue& a, const DefaultsValue& b) {
+        return a.index() == b.index() || (isNumber(a) && isNumber(b));
     };
     for (const QString& key : persistedKeys()) {
         const auto incoming = values.constFind(key);
@@ -286,7 +288,7 @@ void AppSettings::importValues(const QMap<QString, SettingValue>& values)
             continue;
         }
         const auto stored = m_defaults.value(key);
-        if (stored && kind(*stored) != kind(incoming->defaultsValue())) {
+        if (stored && !sameKind(*stored, incoming->defaultsValue())) {
             continue;
         }
         m_defaults.setValue(key, incoming->defaultsValue());
