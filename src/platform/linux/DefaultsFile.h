@@ -28,6 +28,9 @@ public:
     // clock and calendar only name the copy of a damaged file.
     explicit DefaultsFile(QString path, const FileSystem& files = FileSystem::local(),
                           Clock clock = systemClock(), Calendar calendar = Calendar::system());
+    // Two objects on one file would overwrite each other's changes.
+    DefaultsFile(const DefaultsFile&) = delete;
+    DefaultsFile& operator=(const DefaultsFile&) = delete;
 
     // The standard domain: "Pendril/defaults.json" in the XDG config folder.
     static QString standardPath();
