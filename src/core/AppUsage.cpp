@@ -25,6 +25,14 @@ AppUsage AppUsage::fromJson(const QJsonValue& value)
     return usage;
 }
 
+std::optional<QString> AppUsage::siteDomain() const
+{
+    if (!bundleID.startsWith(sitePrefix)) {
+        return std::nullopt;
+    }
+    return bundleID.sliced(sitePrefix.size());
+}
+
 bool operator==(const AppUsage& a, const AppUsage& b)
 {
     return TextRules::canonicallyEqual(a.bundleID, b.bundleID) &&

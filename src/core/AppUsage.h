@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <optional>
 
 namespace pendril {
 
@@ -14,9 +15,15 @@ struct AppUsage {
     double seconds = 0;
 
     static inline const QString away = QStringLiteral("away");
+    static inline const QString sitePrefix = QStringLiteral("site:");
+
+    // The usage id of a site rule: "site:" + the rule, nothing escaped.
+    static QString siteID(const QString& rule) { return sitePrefix + rule; }
 
     const QString& id() const { return bundleID; }
     bool isAway() const { return bundleID == away; }
+    // The site rule of a site usage id; none for any other id.
+    std::optional<QString> siteDomain() const;
 
     // Throws JsonError when the seconds are not finite.
     QJsonObject toJson() const;

@@ -1,9 +1,13 @@
 #include "IsoDate.h"
 
+#include "IntegerMath.h"
+
 
 namespace pendril::IsoDate {
 
 namespace {
+
+constexpr qint64 julianDayOfEpoch = 2'440'588; // 1970-01-01
 
 std::optional<int> digits(QStringView text, qsizetype from, qsizetype count)
 {
@@ -22,12 +26,7 @@ std::optional<int> digits(QStringView text, qsizetype from, qsizetype count)
 
 QDateTime wholeSeconds(const QDateTime& moment)
 {
-    const qint64 msecs = moment.toMSecsSinceEpoch();
-    qint64 seconds = msecs / 1000;
-    if (msecs % 1000 < 0) {
-        --seconds;
-    }
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    return QDateTime::fromSecsSinceEpoch(floorDiv(moment.toMSecsSinceEpoch(), 1000), Qt::UTC);
 }
 
 bool canFormat(const QDateTime& moment)
@@ -41,7 +40,40 @@ bool canFormat(const QDateTime& moment)
 
 QString format(const QDateTime& moment)
 {
-    return wholeSeconds(moment).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"));
+    // Written digit by digit: the pattern-driven formatter costs more than the rest of a
+    // session's encoding, and a long history writes tens of thousands of dates.
+    const qint64 msecs = moment.toMSecsSinceEpoch();
+    const qint64 seconds = msecs / 1000 - (msecs % 1000 < 0 ? 1 : 0);
+    const qint64 days = seconds / 86'400 - (seconds % 86'400 < 0 ? 1 : 0);
+    const qint64 secondOfDay = seconds - days * 86'400;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    QDate::fromJulianDay(days + julianDayOfEpoch).getDate(&year, &month, &day);
+
+    QString text(20, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&out](qint64 value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            out[i] = QChar(u'0' + static_cast<char16_t>(value % 10));
+            value /= 10;
+        }
+        out += width;
+    };
+    const auto mark = [&out](char16_t separator) { *out++ = QChar(separator); };
+    put(year, 4);
+    mark(u'-');
+    put(month, 2);
+    mark(u'-');
+    put(day, 2);
+    mark(u'T');
+    put(secondOfDay / 3600, 2);
+    mark(u':');
+    put(secondOfDay / 60 % 60, 2);
+    mark(u':');
+    put(secondOfDay % 60, 2);
+    mark(u'Z');
+    return text;
 }
 
 std::optional<QDateTime> parse(QStringView text)

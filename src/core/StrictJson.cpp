@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace pendril {
 
@@ -46,15 +47,25 @@ QString typeName(const QJsonValue& value)
     return QStringLiteral("missing");
 }
 
-[[noreturn]] void wrongType(const QJsonValue& value, const QString& what, const char* expected)
+// `what` is a text, or a callable that makes one; the callable runs only when reading fails, so
+// that reading good data builds no names.
+template <typename What> QString nameOf(const What& what)
 {
-    throw JsonError(QStringLiteral("%1: expected %2, found %3")
-                        .arg(what, QLatin1StringView(expected), typeName(value)));
+    if constexpr (std::is_invocable_v<What>) {
+        return what();
+    } else {
+        return what;
+    }
 }
 
-} // namespace
+template <typename What>
+[[noreturn]] void wrongType(const QJsonValue& value, const What& what, const char* expected)
+{
+    throw JsonError(QStringLiteral("%1: expected %2, found %3")
+                        .arg(nameOf(what), QLatin1StringView(expected), typeName(value)));
+}
 
-QJsonObject toObject(const QJsonValue& value, const QString& what)
+template <typename What> QJsonObject readObject(const QJsonValue& value, const What& what)
 {
     if (!value.isObject()) {
         wrongType(value, what, "an object");
@@ -62,7 +73,7 @@ QJsonObject toObject(const QJsonValue& value, const QString& what)
     return value.toObject();
 }
 
-QJsonArray toArray(const QJsonValue& value, const QString& what)
+template <typename What> QJsonArray readArray(const QJsonValue& value, const What& what)
 {
     if (!value.isArray()) {
         wrongType(value, what, "an array");
@@ -70,7 +81,7 @@ QJsonArray toArray(const QJsonValue& value, const QString& what)
     return value.toArray();
 }
 
-QString toString(const QJsonValue& value, const QString& what)
+template <typename What> QString readString(const QJsonValue& value, const What& what)
 {
     if (!value.isString()) {
         wrongType(value, what, "a string");
@@ -78,7 +89,7 @@ QString toString(const QJsonValue& value, const QString& what)
     return value.toString();
 }
 
-bool toBool(const QJsonValue& value, const QString& what)
+template <typename What> bool readBool(const QJsonValue& value, const What& what)
 {
     if (!value.isBool()) {
         wrongType(value, what, "true or false");
@@ -86,7 +97,7 @@ bool toBool(const QJsonValue& value, const QString& what)
     return value.toBool();
 }
 
-double toDouble(const QJsonValue& value, const QString& what)
+template <typename What> double readDouble(const QJsonValue& value, const What& what)
 {
     if (!value.isDouble()) {
         wrongType(value, what, "a number");
@@ -94,7 +105,7 @@ double toDouble(const QJsonValue& value, const QString& what)
     return value.toDouble();
 }
 
-qint64 toInteger(const QJsonValue& value, const QString& what)
+template <typename What> qint64 readInteger(const QJsonValue& value, const What& what)
 {
     if (!value.isDouble()) {
         wrongType(value, what, "a whole number");
@@ -105,32 +116,75 @@ qint64 toInteger(const QJsonValue& value, const QString& what)
     const qint64 second = value.toInteger(1);
     if (first != second) {
         throw JsonError(QStringLiteral("%1: %2 is not a whole number within the 64-bit range")
-                            .arg(what)
+                            .arg(nameOf(what))
                             .arg(value.toDouble()));
     }
     return first;
 }
 
+// A string in one written form; `form` names the form in the error.
+template <typename What, typename Parse>
+auto readParsed(const QJsonValue& value, const What& what, Parse parse, const char* form)
+{
+    const QString text = readString(value, what);
+    const auto parsed = parse(text);
+    if (!parsed) {
+        throw JsonError(QStringLiteral("%1: \"%2\" is not %3")
+                            .arg(nameOf(what), text, QLatin1StringView(form)));
+    }
+    return *parsed;
+}
+
+template <typename What> QDateTime readDate(const QJsonValue& value, const What& what)
+{
+    return readParsed(value, what, IsoDate::parse, "a date of the form 2025-03-14T09:30:05Z");
+}
+
+template <typename What> QUuid readId(const QJsonValue& value, const What& what)
+{
+    return readParsed(value, what, IdText::parse, "an id");
+}
+
+} // namespace
+
+QJsonObject toObject(const QJsonValue& value, const QString& what)
+{
+    return readObject(value, what);
+}
+
+QJsonArray toArray(const QJsonValue& value, const QString& what)
+{
+    return readArray(value, what);
+}
+
+QString toString(const QJsonValue& value, const QString& what)
+{
+    return readString(value, what);
+}
+
+bool toBool(const QJsonValue& value, const QString& what)
+{
+    return readBool(value, what);
+}
+
+double toDouble(const QJsonValue& value, const QString& what)
+{
+    return readDouble(value, what);
+}
+
+qint64 toInteger(const QJsonValue& value, const QString& what)
+{
+    return readInteger(value, what);
+}
+
 QDateTime toDate(const QJsonValue& value, const QString& what)
 {
-    const QString text = toString(value, what);
-    const auto date = IsoDate::parse(text);
-    if (!date) {
-        throw JsonError(QStringLiteral("%1: \"%2\" is not a date of the form "
-                                       "2025-03-14T09:30:05Z")
-                            .arg(what, text));
-    }
-    return *date;
+    return readDate(value, what);
 }
 
 QUuid toId(const QJsonValue& value, const QString& what)
 {
-    const QString text = toString(value, what);
-    const auto id = IdText::parse(text);
-    if (!id) {
-        throw JsonError(QStringLiteral("%1: \"%2\" is not an id").arg(what, text));
-    }
-    return *id;
+    return readId(value, what);
 }
 
 QJsonValue fromDouble(double number, const QString& what)
@@ -163,7 +217,8 @@ QByteArray encode(const QJsonValue& topLevel)
     if (topLevel.isArray()) {
         return QJsonDocument(topLevel.toArray()).toJson(QJsonDocument::Indented);
     }
-    throw JsonError(QStringLiteral("only an object or an array can stand at the top of a document"));
+    throw JsonError(
+        QStringLiteral("only an object or an array can stand at the top of a document"));
 }
 
 QJsonValue decode(const QByteArray& bytes)
@@ -212,42 +267,42 @@ QJsonValue ObjectReader::value(QLatin1StringView key) const
 
 QString ObjectReader::string(QLatin1StringView key) const
 {
-    return toString(value(key), name(key));
+    return readString(value(key), [&] { return name(key); });
 }
 
 bool ObjectReader::boolean(QLatin1StringView key) const
 {
-    return toBool(value(key), name(key));
+    return readBool(value(key), [&] { return name(key); });
 }
 
 double ObjectReader::number(QLatin1StringView key) const
 {
-    return toDouble(value(key), name(key));
+    return readDouble(value(key), [&] { return name(key); });
 }
 
 qint64 ObjectReader::integer(QLatin1StringView key) const
 {
-    return toInteger(value(key), name(key));
+    return readInteger(value(key), [&] { return name(key); });
 }
 
 QDateTime ObjectReader::date(QLatin1StringView key) const
 {
-    return toDate(value(key), name(key));
+    return readDate(value(key), [&] { return name(key); });
 }
 
 QUuid ObjectReader::id(QLatin1StringView key) const
 {
-    return toId(value(key), name(key));
+    return readId(value(key), [&] { return name(key); });
 }
 
 QJsonArray ObjectReader::array(QLatin1StringView key) const
 {
-    return toArray(value(key), name(key));
+    return readArray(value(key), [&] { return name(key); });
 }
 
 QJsonObject ObjectReader::object(QLatin1StringView key) const
 {
-    return toObject(value(key), name(key));
+    return readObject(value(key), [&] { return name(key); });
 }
 
 } // namespace StrictJson

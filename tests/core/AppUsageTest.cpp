@@ -31,3 +31,15 @@ TEST(AppUsage, AwayAndCanonicalEquality)
     EXPECT_NE(composed, (AppUsage{composed.bundleID, composed.name, 2}));
     EXPECT_THROW((AppUsage{QStringLiteral("a"), QStringLiteral("A"), std::nan("")}).toJson(), JsonError);
 }
+
+TEST(AppUsage, SiteIdsCarryTheRuleUnescaped)
+{
+    EXPECT_EQ(AppUsage::siteID(QStringLiteral("aa.bb")), QStringLiteral("site:aa.bb"));
+    const auto usage = [](const QString& id) { return AppUsage{id, QStringLiteral("x"), 1}; };
+    EXPECT_EQ(usage(AppUsage::siteID(QStringLiteral("aa.bb"))).siteDomain(),
+              QStringLiteral("aa.bb"));
+    EXPECT_EQ(usage(QStringLiteral("site:")).siteDomain(), QString());
+    EXPECT_EQ(usage(AppUsage::away).siteDomain(), std::nullopt);
+    EXPECT_EQ(usage(QStringLiteral("Site:aa.bb")).siteDomain(), std::nullopt);
+    EXPECT_EQ(usage(QStringLiteral("org.site:aa.bb")).siteDomain(), std::nullopt);
+}

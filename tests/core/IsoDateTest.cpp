@@ -48,3 +48,22 @@ TEST(IsoDate, KnowsWhichMomentsHaveAForm)
     EXPECT_FALSE(IsoDate::canFormat(QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC)));
     EXPECT_FALSE(IsoDate::canFormat(QDateTime()));
 }
+
+TEST(IsoDate, WritesEveryYearLikeQtsFormatterAndReadsItBack)
+{
+    const QDateTime moments[] = {
+        QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(999, 12, 31), QTime(23, 59, 59), Qt::UTC),
+        QDateTime(QDate(1900, 2, 28), QTime(12, 0, 1), Qt::UTC),
+        QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(2000, 2, 29), QTime(0, 0, 0, 1), Qt::UTC),
+        QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::UTC),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+    };
+    for (const QDateTime& moment : moments) {
+        const QString text = IsoDate::format(moment);
+        EXPECT_EQ(text,
+                  IsoDate::wholeSeconds(moment).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'")));
+        EXPECT_EQ(IsoDate::parse(text), IsoDate::wholeSeconds(moment)) << text.toStdString();
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+namespace pendril {
+
+// A file operation that failed; the message names the file (last path component) and gives the
+// system's error in full (its text and number).
+class FileError : public std::runtime_error {
+public:
+    explicit FileError(const QString& message);
+    QString message() const;
+};
+
+// A system error's full description: its text, its symbolic name and its number, as in
+// "File exists (EEXIST, errno 17)".
+QString describeErrno(int code);
+
+// The few file operations through which the program reads and writes its files. The real one
+// works on the disk; tests put a failing one in its place, since permission bits cannot make an
+// operation fail when the tests run as root.
+class FileSystem {
+public:
+    static constexpr qint64 noLimit = std::numeric_limits<qint64>::max();
+
+    virtual ~FileSystem() = default;
+
+    // The whole of a regular file, or none when it holds more than `limit` bytes; the size is
+    // checked before anything is read. Throws FileError.
+    virtual std::optional<QByteArray> read(const QString& path, qint64 limit) const = 0;
+
+    // Creates the folder with every missing parent; folders it creates get mode 0700, an
+    // existing folder is left as it is. Throws FileError.
+    virtual void makeFolder(const QString& path) const = 0;
+
+    // Replaces the file atomically with the bytes (a crash leaves the old file or the new one),
+    // then syncs the folder. Throws FileError; the old file is then unchanged.
+    virtual void write(const QString& path, const QByteArray& bytes) const = 0;
+
+    // Moves a file; an existing file at the target is never replaced. Throws FileError.
+    virtual void move(const QString& from, const QString& to) const = 0;
+
+    // Copies a file to a new one; an existing file at the target is an error. Throws FileError.
+    virtual void copy(const QString& from, const QString& to) const = 0;
+
+    // The disk.
+    static const FileSystem& local();
+
+protected:
+    FileSystem() = default;
+    FileSystem(const FileSystem&) = default;
+    FileSystem& operator=(const FileSystem&) = default;
+};
+
+// The operations on the local disk, with POSIX calls where Qt offers no safe form.
+class LocalFileSystem : public FileSystem {
+public:
+    std::optional<QByteArray> read(const QString& path, qint64 limit) const override;
+    void makeFolder(const QString& path) const override;
+    void write(const QString& path, const QByteArray& bytes) const override;
+    void move(const QString& from, const QString& to) const override;
+    void copy(const QString& from, const QString& to) const override;
+};
+
+} // namespace pendril

@@ -1,0 +1,51 @@
+#include "FailingFileSystem.h"
+
+namespace pendril::test {
+
+QString FailingFileSystem::message(const QString& operation)
+{
+    return QStringLiteral("couldn't ") + operation +
+           QStringLiteral(": Operation not permitted (EPERM, errno 1)");
+}
+
+std::optional<QByteArray> FailingFileSystem::read(const QString& path, qint64 limit) const
+{
+    if (failRead) {
+        throw FileError(message(QStringLiteral("read")));
+    }
+    return LocalFileSystem::read(path, limit);
+}
+
+void FailingFileSystem::makeFolder(const QString& path) const
+{
+    if (failMakeFolder) {
+        throw FileError(message(QStringLiteral("makeFolder")));
+    }
+    LocalFileSystem::makeFolder(path);
+}
+
+void FailingFileSystem::write(const QString& path, const QByteArray& bytes) const
+{
+    if (failWrite) {
+        throw FileError(message(QStringLiteral("write")));
+    }
+    LocalFileSystem::write(path, bytes);
+}
+
+void FailingFileSystem::move(const QString& from, const QString& to) const
+{
+    if (failMove) {
+        throw FileError(message(QStringLiteral("move")));
+    }
+    LocalFileSystem::move(from, to);
+}
+
+void FailingFileSystem::copy(const QString& from, const QString& to) const
+{
+    if (failCopy) {
+        throw FileError(message(QStringLiteral("copy")));
+    }
+    LocalFileSystem::copy(from, to);
+}
+
+} // namespace pendril::test

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/FileSystem.h"
+
+namespace pendril::test {
+
+// The disk, except that the operations switched on here fail with a FileError, as a full disk
+// or a folder that refuses writes would make them fail.
+class FailingFileSystem : public LocalFileSystem {
+public:
+    bool failRead = false;
+    bool failMakeFolder = false;
+    bool failWrite = false;
+    bool failMove = false;
+    bool failCopy = false;
+
+    std::optional<QByteArray> read(const QString& path, qint64 limit) const override;
+    void makeFolder(const QString& path) const override;
+    void write(const QString& path, const QByteArray& bytes) const override;
+    void move(const QString& from, const QString& to) const override;
+    void copy(const QString& from, const QString& to) const override;
+
+    // The message of the FileError that the named operation ("read", "move"...) throws.
+    static QString message(const QString& operation);
+};
+
+} // namespace pendril::test
