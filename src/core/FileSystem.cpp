@@ -238,6 +238,48 @@ void LocalFileSystem::write(const QString& path, const QByteArray& bytes) const
     syncFolderOf(path);
 }
 
+void LocalFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
+{
+    const QString action = QStringLiteral("couldn't write ") + nameOf(path);
+    // A hidden name beside the target, so the rename stays on one file system; mkostemp makes
+    // the file 0600 and the umask can only take bits away.
+    QByteArray temporary = native(QFileInfo(path).absolutePath() + QStringLiteral("/.") +
+                                  nameOf(path) + QStringLiteral(".XXXXXX"));
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        fail(action, errno);
+    }
+    const auto abandon = [&](int number) {
+        fd.close();
+        ::unlink(temporary.constData());
+        fail(action, number);
+    };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written =
+            ::write(fd.get(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            abandon(errno);
+        }
+        done += written;
+    }
+    if (::fsync(fd.get()) != 0) {
+        abandon(errno);
+    }
+    if (const int number = fd.close(); number != 0) {
+        ::unlink(temporary.constData());
+        fail(action, number);
+    }
+    if (::rename(temporary.constData(), native(path).constData()) != 0) {
+        const int number = errno;
+        ::unlink(temporary.constData());
+        fail(action, number);
+    }
+    syncFolderOf(path);
+}
+
 void LocalFileSystem::move(const QString& from, const QString& to) const
 {
     const QString action =
