@@ -1,13 +1,9 @@
 #include "AutostartLoginItem.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace pendril {
 
@@ -15,35 +11,6 @@ namespace {
 
 const QString registerFailure = QStringLiteral("Couldn't add Pendril to the login items: ");
 const QString unregisterFailure = QStringLiteral("Couldn't remove Pendril from the login items: ");
-
-// Creates the folder and its missing parents; the folders made here are private to the user.
-void makeFolder(const QString& path)
-{
-    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
-    if (QFileInfo(absolute).isDir()) {
-        return;
-    }
-    const QString parent = QFileInfo(absolute).path();
-    if (parent != absolute) {
-        makeFolder(parent);
-    }
-    if (!QDir().mkdir(absolute, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
-        !QFileInfo(absolute).isDir()) {
-        throw LoginItemError((registerFailure + QStringLiteral("the folder ") +
-                              QFileInfo(absolute).fileName() + QStringLiteral(" cannot be made."))
-                                 .toStdString());
-    }
-}
-
-// Makes a finished rename survive a power cut.
-void syncFolder(const QString& path)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
 
 } // namespace
 
@@ -55,9 +22,10 @@ std::unique_ptr<LoginItem> makeSystemLoginItem()
         QCoreApplication::applicationFilePath());
 }
 
-AutostartLoginItem::AutostartLoginItem(QString folder, QString programPath)
+AutostartLoginItem::AutostartLoginItem(QString folder, QString programPath, const FileSystem& files)
     : m_folder(std::move(folder))
     , m_programPath(std::move(programPath))
+    , m_files(files)
 {
 }
 
@@ -111,13 +79,12 @@ void AutostartLoginItem::registerItem()
                                          "Name=Pendril\n"
                                          "Exec=") +
                           execValue(m_programPath) + QLatin1Char('\n');
-    makeFolder(m_folder);
-    const QByteArray bytes = entry.toUtf8();
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw LoginItemError((registerFailure + file.errorString()).toStdString());
+    try {
+        m_files.makeFolder(m_folder);
+        m_files.write(filePath(), entry.toUtf8());
+    } catch (const FileError& error) {
+        throw LoginItemError((registerFailure + error.message()).toStdString());
     }
-    syncFolder(m_folder);
 }
 
 void AutostartLoginItem::unregisterItem()
@@ -130,7 +97,6 @@ void AutostartLoginItem::unregisterItem()
     if (!file.remove()) {
         throw LoginItemError((unregisterFailure + file.errorString()).toStdString());
     }
-    syncFolder(m_folder);
 }
 
 } // namespace pendril

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileSystem.h"
 #include "platform/LoginItem.h"
 
 #include <QString>
@@ -13,7 +14,8 @@ public:
     static inline const QString fileName = QStringLiteral("pendril.desktop");
 
     // folder: the autostart folder; programPath: the absolute path of the program to start.
-    AutostartLoginItem(QString folder, QString programPath);
+    AutostartLoginItem(QString folder, QString programPath,
+                       const FileSystem& files = FileSystem::local());
 
     void registerItem() override;
     void unregisterItem() override;
@@ -29,6 +31,7 @@ public:
 private:
     QString m_folder;
     QString m_programPath;
+    const FileSystem& m_files;
 };
 
 } // namespace pendril

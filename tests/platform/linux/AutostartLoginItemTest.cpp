@@ -1,11 +1,13 @@
 #include "platform/linux/AutostartLoginItem.h"
 
+#include "support/FailingFileSystem.h"
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace pendril;
 
@@ -78,20 +80,6 @@ QStringList launcherArguments(const QString& value)
     return arguments;
 }
 
-unsigned mode(const QString& path)
-{
-    struct stat status {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
-    return status.st_mode & 07777;
-}
-
-QString readAll(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll());
-}
-
 } // namespace
 
 TEST(AutostartLoginItem, ExecNamesExactlyTheProgramWhateverItsPathHolds)
@@ -129,12 +117,12 @@ TEST(AutostartLoginItem, RegisteringWritesTheEntryUnregisteringRemovesIt)
     EXPECT_EQ(item.filePath(), folder + QStringLiteral("/pendril.desktop"));
 
     item.registerItem();
-    EXPECT_EQ(readAll(item.filePath()), QStringLiteral("[Desktop Entry]\n"
-                                                       "Type=Application\n"
-                                                       "Name=Pendril\n"
-                                                       "Exec=\"/opt/Pendril/pendril\"\n"));
+    EXPECT_EQ(test::contents(item.filePath()), QByteArray("[Desktop Entry]\n"
+                                                          "Type=Application\n"
+                                                          "Name=Pendril\n"
+                                                          "Exec=\"/opt/Pendril/pendril\"\n"));
     for (const QString& made : {root.path() + QStringLiteral("/config"), folder}) {
-        EXPECT_EQ(mode(made), 0700u) << made.toStdString();
+        EXPECT_EQ(test::modeOf(made), 0700u) << made.toStdString();
     }
     item.registerItem(); // again: still one entry, same text
     EXPECT_TRUE(QFileInfo(item.filePath()).isFile());
@@ -147,19 +135,27 @@ TEST(AutostartLoginItem, RegisteringWritesTheEntryUnregisteringRemovesIt)
 TEST(AutostartLoginItem, FileErrorsAreThrownWithATextForTheUser)
 {
     QTemporaryDir root;
-    // A file where the folder should be: the folder cannot be made.
+    // A file where the folder should be, and a disk that refuses the write.
     const QString blocked = root.path() + QStringLiteral("/autostart");
-    QFile blocker(blocked);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    try {
-        AutostartLoginItem(blocked, QStringLiteral("/usr/bin/pendril")).registerItem();
-        ADD_FAILURE() << "no error";
-    } catch (const LoginItemError& error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what())
-                        .startsWith(QStringLiteral("Couldn't add Pendril to the login items: ")))
-            << error.what();
+    test::put(blocked, "x");
+    test::FailingFileSystem refusing;
+    refusing.failWrite = true;
+    AutostartLoginItem failing[] = {
+        {blocked, QStringLiteral("/usr/bin/pendril")},
+        {root.path() + QStringLiteral("/fine"), QStringLiteral("/usr/bin/pendril"), refusing},
+    };
+    for (AutostartLoginItem& item : failing) {
+        try {
+            item.registerItem();
+            ADD_FAILURE() << "no error";
+        } catch (const LoginItemError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what())
+                            .startsWith(QStringLiteral("Couldn't add Pendril to the login items: "
+                                                       "couldn't ")))
+                << error.what();
+        }
     }
+    EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/fine/pendril.desktop")));
 
     // A folder where the entry should be: it cannot be removed.
     const QString folder = root.path() + QStringLiteral("/other");
