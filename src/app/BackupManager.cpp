@@ -2,7 +2,6 @@
 
 #include "core/BackupRotation.h"
 #include "core/Log.h"
-#include "core/StrictJson.h"
 
 #include <QDir>
 #include <QFile>

@@ -31,7 +31,8 @@ public:
         friend bool operator==(const Entry&, const Entry&) = default;
     };
 
-    // directory: the backups folder; nothing is made on disk until the first write.
+    // directory: the backups folder; nothing is made on disk until the first write. The file
+    // operations must outlive the manager and any listing it started.
     BackupManager(QString directory, Clock clock, Calendar calendar,
                   const FileSystem& files = FileSystem::local());
 

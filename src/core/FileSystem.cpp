@@ -110,6 +110,22 @@ void syncFolderOf(const QString& path)
     }
 }
 
+// Writes all the bytes to the descriptor; errno of a failure, or 0.
+int writeAll(int to, const char* bytes, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t written = ::write(to, bytes + done, static_cast<size_t>(size - done));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        done += written;
+    }
+    return 0;
+}
+
 // Copies everything from one descriptor to the other; errno of a failure, or 0.
 int copyBytes(int from, int to)
 {
@@ -125,15 +141,8 @@ int copyBytes(int from, int to)
         if (count == 0) {
             return 0;
         }
-        for (ssize_t done = 0; done < count;) {
-            const ssize_t written = ::write(to, buffer + done, static_cast<size_t>(count - done));
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return errno;
-            }
-            done += written;
+        if (const int number = writeAll(to, buffer, count); number != 0) {
+            return number;
         }
     }
 }
@@ -254,16 +263,8 @@ void LocalFileSystem::writePrivate(const QString& path, const QByteArray& bytes)
         ::unlink(temporary.constData());
         fail(action, number);
     };
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written =
-            ::write(fd.get(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            abandon(errno);
-        }
-        done += written;
+    if (const int number = writeAll(fd.get(), bytes.constData(), bytes.size()); number != 0) {
+        abandon(number);
     }
     if (::fsync(fd.get()) != 0) {
         abandon(errno);
