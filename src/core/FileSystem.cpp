@@ -110,6 +110,22 @@ void syncFolderOf(const QString& path)
     }
 }
 
+// Writes all the bytes to the descriptor; errno of a failure, or 0.
+int writeAll(int to, const char* bytes, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t written = ::write(to, bytes + done, static_cast<size_t>(size - done));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        done += written;
+    }
+    return 0;
+}
+
 // Copies everything from one descriptor to the other; errno of a failure, or 0.
 int copyBytes(int from, int to)
 {
@@ -125,15 +141,8 @@ int copyBytes(int from, int to)
         if (count == 0) {
             return 0;
         }
-        for (ssize_t done = 0; done < count;) {
-            const ssize_t written = ::write(to, buffer + done, static_cast<size_t>(count - done));
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return errno;
-            }
-            done += written;
+        if (const int number = writeAll(to, buffer, count); number != 0) {
+            return number;
         }
     }
 }
@@ -234,6 +243,40 @@ void LocalFileSystem::write(const QString& path, const QByteArray& bytes) const
     }
     if (!file.commit()) {
         throw qtFailure(file);
+    }
+    syncFolderOf(path);
+}
+
+void LocalFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
+{
+    const QString action = QStringLiteral("couldn't write ") + nameOf(path);
+    // A hidden name beside the target, so the rename stays on one file system; mkostemp makes
+    // the file 0600 and the umask can only take bits away.
+    QByteArray temporary = native(QFileInfo(path).absolutePath() + QStringLiteral("/.") +
+                                  nameOf(path) + QStringLiteral(".XXXXXX"));
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        fail(action, errno);
+    }
+    const auto abandon = [&](int number) {
+        fd.close();
+        ::unlink(temporary.constData());
+        fail(action, number);
+    };
+    if (const int number = writeAll(fd.get(), bytes.constData(), bytes.size()); number != 0) {
+        abandon(number);
+    }
+    if (::fsync(fd.get()) != 0) {
+        abandon(errno);
+    }
+    if (const int number = fd.close(); number != 0) {
+        ::unlink(temporary.constData());
+        fail(action, number);
+    }
+    if (::rename(temporary.constData(), native(path).constData()) != 0) {
+        const int number = errno;
+        ::unlink(temporary.constData());
+        fail(action, number);
     }
     syncFolderOf(path);
 }

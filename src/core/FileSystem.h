@@ -41,6 +41,11 @@ public:
     // then syncs the folder. Throws FileError; the old file is then unchanged.
     virtual void write(const QString& path, const QByteArray& bytes) const = 0;
 
+    // Like write(), but the file is its owner's alone (mode 0600) from the moment it exists,
+    // whatever the umask, so no one else can open it even while it is written; a replaced file
+    // does not pass its mode on. Throws FileError; the old file is then unchanged.
+    virtual void writePrivate(const QString& path, const QByteArray& bytes) const = 0;
+
     // Moves a file; an existing file at the target is never replaced. Throws FileError.
     virtual void move(const QString& from, const QString& to) const = 0;
 
@@ -62,6 +67,7 @@ public:
     std::optional<QByteArray> read(const QString& path, qint64 limit) const override;
     void makeFolder(const QString& path) const override;
     void write(const QString& path, const QByteArray& bytes) const override;
+    void writePrivate(const QString& path, const QByteArray& bytes) const override;
     void move(const QString& from, const QString& to) const override;
     void copy(const QString& from, const QString& to) const override;
 };

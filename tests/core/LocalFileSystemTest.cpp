@@ -97,6 +97,25 @@ TEST_F(LocalFileSystem, WriteReplacesWholeOrNotAtAll)
               (QStringList{"a.json", "folder.json"}));
 }
 
+TEST_F(LocalFileSystem, WritePrivateGivesTheOwnerAloneTheFileWhateverTheUmaskOrTheOldMode)
+{
+    const mode_t previousMask = ::umask(0);
+    m_files.writePrivate(path("a.json"), "first");
+    EXPECT_EQ(modeOf(path("a.json")), 0600u);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(path("a.json")).constData(), 0644), 0);
+    m_files.writePrivate(path("a.json"), "second, longer");
+    EXPECT_EQ(modeOf(path("a.json")), 0600u);
+    EXPECT_EQ(contents(path("a.json")), "second, longer");
+    ::umask(previousMask);
+
+    // A folder at the path stays; the temporary file does not.
+    ASSERT_TRUE(QDir().mkpath(path("folder.json/inner")));
+    EXPECT_THROW(m_files.writePrivate(path("folder.json"), "x"), FileError);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"a.json", "folder.json"}));
+}
+
 TEST_F(LocalFileSystem, ReadChecksTheSizeBeforeReading)
 {
     put(path("small.json"), "12345");

@@ -32,6 +32,14 @@ void FailingFileSystem::write(const QString& path, const QByteArray& bytes) cons
     LocalFileSystem::write(path, bytes);
 }
 
+void FailingFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
+{
+    if (failWrite) {
+        throw FileError(message(QStringLiteral("write")));
+    }
+    LocalFileSystem::writePrivate(path, bytes);
+}
+
 void FailingFileSystem::move(const QString& from, const QString& to) const
 {
     if (failMove) {

@@ -17,6 +17,8 @@ public:
     std::optional<QByteArray> read(const QString& path, qint64 limit) const override;
     void makeFolder(const QString& path) const override;
     void write(const QString& path, const QByteArray& bytes) const override;
+    // Fails with failWrite, like write().
+    void writePrivate(const QString& path, const QByteArray& bytes) const override;
     void move(const QString& from, const QString& to) const override;
     void copy(const QString& from, const QString& to) const override;
 

@@ -1,0 +1,209 @@
+#include "BackupManager.h"
+
+#include "core/BackupRotation.h"
+#include "core/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPromise>
+#include <QTextBoundaryFinder>
+#include <QThreadPool>
+#include <algorithm>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pendril {
+
+namespace {
+
+constexpr qsizetype maxBuildCharacters = 20;
+
+// Every name in the folder, files and folders alike, in the order the file system gives;
+// empty when the folder cannot be listed.
+QStringList listNames(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+}
+
+// Whether the path is a regular file; with `follow` false a link is not.
+bool isRegularFile(const QString& path, bool follow)
+{
+    struct stat status {};
+    const QByteArray name = QFile::encodeName(path);
+    const int result =
+        follow ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status);
+    return result == 0 && S_ISREG(status.st_mode);
+}
+
+// A name that stays inside the folder it is appended to.
+bool isBareName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(QChar(0));
+}
+
+// Whether a user-perceived character counts as a letter or a number: by its first code point.
+bool isLetterOrNumber(QStringView character)
+{
+    const char32_t first = character.toUcs4().value(0);
+    return QChar::isLetterOrNumber(first) || character == u".";
+}
+
+} // namespace
+
+QString rawValue(BackupManager::SafetyReason reason)
+{
+    switch (reason) {
+    case BackupManager::SafetyReason::import:
+        return QStringLiteral("import");
+    case BackupManager::SafetyReason::restore:
+        return QStringLiteral("restore");
+    case BackupManager::SafetyReason::reset:
+        return QStringLiteral("reset");
+    }
+    return {};
+}
+
+QString BackupManager::Entry::kind() const
+{
+    return BackupManager::kind(QFileInfo(path).fileName());
+}
+
+BackupManager::BackupManager(QString directory, Clock clock, Calendar calendar,
+                             const FileSystem& files)
+    : m_directory(std::move(directory))
+    , m_clock(std::move(clock))
+    , m_calendar(std::move(calendar))
+    , m_files(files)
+{
+}
+
+QString BackupManager::kind(const QString& fileName)
+{
+    static const std::pair<QString, QString> kinds[] = {
+        {BackupRotation::dailyPrefix, QStringLiteral("Daily")},
+        {BackupRotation::preUpdatePrefix, QStringLiteral("Before update")},
+        {QStringLiteral("before-reset"), QStringLiteral("Before reset")},
+        {QStringLiteral("before-import"), QStringLiteral("Before import")},
+        {QStringLiteral("before-restore"), QStringLiteral("Before restore")},
+    };
+    for (const auto& [prefix, label] : kinds) {
+        if (fileName.startsWith(prefix)) {
+            return label;
+        }
+    }
+    return QStringLiteral("Backup");
+}
+
+QString BackupManager::preUpdateName(const QString& build, const QDate& date)
+{
+    QString kept;
+    qsizetype count = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, build);
+    qsizetype start = 0;
+    while (count < maxBuildCharacters && finder.toNextBoundary() != -1) {
+        const QStringView character = QStringView(build).sliced(start, finder.position() - start);
+        start = finder.position();
+        if (isLetterOrNumber(character)) {
+            kept += character;
+            ++count;
+        }
+    }
+    return BackupRotation::preUpdatePrefix + kept + QLatin1Char('-') +
+           QLocale::c().toString(date, QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".json");
+}
+
+QString BackupManager::safetyName(SafetyReason reason, const QDateTime& localTime)
+{
+    return BackupRotation::safetyPrefix + rawValue(reason) + QLatin1Char('-') +
+           QLocale::c().toString(localTime, QStringLiteral("yyyy-MM-dd-HHmmss")) +
+           QStringLiteral(".json");
+}
+
+void BackupManager::writePreUpdate(const PendrilBackup& backup, const QString& fromBuild) const
+{
+    write(backup, preUpdateName(fromBuild, m_calendar.date(m_clock())));
+}
+
+bool BackupManager::writeSafety(const PendrilBackup& backup, SafetyReason reason) const
+{
+    return write(backup, safetyName(reason, m_calendar.local(m_clock())));
+}
+
+bool BackupManager::write(const PendrilBackup& backup, const QString& name) const
+{
+    try {
+        if (!isBareName(name)) {
+            throw FileError(QStringLiteral("not a file name inside the backups folder"));
+        }
+        write(backup, m_directory + QLatin1Char('/') + name, m_files);
+    } catch (const std::runtime_error& error) { // FileError or JsonError
+        Log::line(QStringLiteral("couldn't write backup ") + name + QStringLiteral(": ") +
+                  QString::fromStdString(error.what()));
+        return false;
+    }
+    prune();
+    return true;
+}
+
+void BackupManager::write(const PendrilBackup& backup, const QString& path, const FileSystem& files)
+{
+    files.makeFolder(QFileInfo(path).absolutePath());
+    files.writePrivate(path, backup.encoded());
+}
+
+void BackupManager::prune() const
+{
+    const QStringList stale = BackupRotation::namesToDelete(listNames(m_directory));
+    for (const QString& name : stale) {
+        const QString path = m_directory + QLatin1Char('/') + name;
+        // Only files: a folder or anything else that carries a backup's name is not ours.
+        if (isRegularFile(path, false)) {
+            ::unlink(QFile::encodeName(path).constData()); // a failure leaves it for next time
+        }
+    }
+}
+
+QFuture<QList<BackupManager::Entry>> BackupManager::loadEntries() const
+{
+    auto promise = std::make_shared<QPromise<QList<Entry>>>();
+    QFuture<QList<Entry>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [promise, folder = m_directory, clock = m_clock, &files = m_files] {
+            promise->addResult(readEntries(folder, files, clock));
+            promise->finish();
+        });
+    return future;
+}
+
+QList<BackupManager::Entry> BackupManager::readEntries(const QString& folder,
+                                                       const FileSystem& files, const Clock& clock)
+{
+    QList<Entry> entries;
+    for (const QString& name : listNames(folder)) {
+        if (!name.endsWith(QStringLiteral(".json"))) {
+            continue;
+        }
+        const QString path = folder + QLatin1Char('/') + name;
+        // A pipe, a device or a folder is never opened.
+        if (!isRegularFile(path, true)) {
+            continue;
+        }
+        try {
+            entries.append({path, PendrilBackup::decodeFile(path, files, clock)});
+        } catch (const PendrilBackup::Problem&) {
+        } catch (const FileError&) {
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.backup.exportedAt > b.backup.exportedAt;
+    });
+    return entries;
+}
+
+} // namespace pendril

@@ -1,0 +1,19 @@
+#include "LaunchAtLogin.h"
+
+namespace pendril::LaunchAtLogin {
+
+void set(bool enabled)
+{
+    set(enabled, *makeSystemLoginItem());
+}
+
+void set(bool enabled, LoginItem& item)
+{
+    if (enabled) {
+        item.registerItem();
+    } else {
+        item.unregisterItem();
+    }
+}
+
+} // namespace pendril::LaunchAtLogin

@@ -1,0 +1,157 @@
+#include "DefaultsFile.h"
+
+#include "core/Log.h"
+#include "core/SettingValue.h"
+#include "core/StrictJson.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cmath>
+#include <stdexcept>
+
+namespace pendril {
+
+namespace {
+
+bool isPlainIdentifier(QStringView name)
+{
+    if (name.isEmpty() || name.startsWith(u'.')) {
+        return false;
+    }
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+                             (u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'_';
+        if (!allowed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString configFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+bool isNonFinite(const DefaultsValue& value)
+{
+    const auto* number = std::get_if<double>(&value);
+    return number && !std::isfinite(*number);
+}
+
+} // namespace
+
+QJsonObject DefaultsFile::Entries::toJson() const
+{
+    QJsonObject json = foreign;
+    for (auto entry = values.cbegin(); entry != values.cend(); ++entry) {
+        json.insert(entry.key(), SettingValue(entry.value()).toJson());
+    }
+    return json;
+}
+
+DefaultsFile::Entries DefaultsFile::Entries::fromJson(const QJsonValue& json)
+{
+    const QJsonObject object = StrictJson::toObject(json, QStringLiteral("the defaults"));
+    Entries entries;
+    for (auto entry = object.begin(); entry != object.end(); ++entry) {
+        try {
+            entries.values.insert(entry.key(),
+                                  SettingValue::fromJson(entry.value()).defaultsValue());
+        } catch (const JsonError&) {
+            entries.foreign.insert(entry.key(), entry.value());
+        }
+    }
+    return entries;
+}
+
+DefaultsFile::DefaultsFile(QString path, const FileSystem& files, Clock clock, Calendar calendar)
+    : m_store(std::move(path), files, std::move(clock), std::move(calendar))
+{
+    const auto result = m_store.read();
+    if (const auto* loaded = result.loaded()) {
+        m_entries = loaded->value;
+    }
+    m_writable = !result.mustNotOverwrite();
+}
+
+QString DefaultsFile::standardPath()
+{
+    return configFolder() + QStringLiteral("/Pendril/defaults.json");
+}
+
+std::optional<QString> DefaultsFile::suitePath(QStringView suite)
+{
+    if (!isPlainIdentifier(suite)) {
+        return std::nullopt;
+    }
+    return configFolder() + u'/' + suite.toString() + QStringLiteral("/defaults.json");
+}
+
+std::unique_ptr<DefaultsFile> DefaultsFile::openSuite(QStringView suite)
+{
+    const auto path = suitePath(suite);
+    if (!path || !QFileInfo::exists(*path)) {
+        return nullptr;
+    }
+    return std::make_unique<DefaultsFile>(*path);
+}
+
+std::optional<DefaultsValue> DefaultsFile::value(const QString& key) const
+{
+    const auto found = m_entries.values.constFind(key);
+    if (found == m_entries.values.cend()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+void DefaultsFile::setValue(const QString& key, const DefaultsValue& value)
+{
+    m_entries.foreign.remove(key);
+    m_entries.values.insert(key, value);
+    save();
+}
+
+void DefaultsFile::remove(const QString& key)
+{
+    m_entries.foreign.remove(key);
+    m_entries.values.remove(key);
+    save();
+}
+
+void DefaultsFile::save() const
+{
+    const QString name = QFileInfo(path()).fileName();
+    if (!m_writable) {
+        Log::line(QStringLiteral("didn't save ") + name +
+                  QStringLiteral(": it could not be read or backed up"));
+        return;
+    }
+    // JSON has no form for NaN or an infinity: such a value lives in memory only, and one of
+    // them must not keep every other change from being saved.
+    Entries saved{{}, m_entries.foreign};
+    for (auto entry = m_entries.values.cbegin(); entry != m_entries.values.cend(); ++entry) {
+        if (isNonFinite(entry.value())) {
+            Log::line(QStringLiteral("left ") + entry.key() + QStringLiteral(" out of ") + name +
+                      QStringLiteral(": not a finite number"));
+        } else {
+            saved.values.insert(entry.key(), entry.value());
+        }
+    }
+    try {
+        m_store.save(saved);
+    } catch (const std::runtime_error& error) {
+        Log::line(QString::fromStdString(error.what()));
+        return;
+    }
+    // Owner-only. A replaced file keeps its bits, so this changes something only for a new file.
+    if (!QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner)) {
+        Log::line(QStringLiteral("couldn't make ") + name +
+                  QStringLiteral(" private to its owner"));
+    }
+}
+
+} // namespace pendril

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/Calendar.h"
+#include "core/Clock.h"
+#include "core/Defaults.h"
+#include "core/FileSystem.h"
+#include "core/JSONStore.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <optional>
+
+namespace pendril {
+
+// The user defaults of one domain, kept in a JSON file in the XDG config folder. Every value is
+// stored with its kind, in the form of a settings value in a backup, so a Boolean, an integer, a
+// double, a text or a list of texts comes back as what it was, in this process and in later ones.
+//
+// The file is read once, when the object is made; every change rewrites it at once, atomically.
+// A file that cannot be read is set aside, never overwritten.
+class DefaultsFile : public Defaults {
+public:
+    // Reads the file at `path`; a missing file gives empty defaults and creates nothing. The
+    // clock and calendar only name the copy of a damaged file.
+    explicit DefaultsFile(QString path, const FileSystem& files = FileSystem::local(),
+                          Clock clock = systemClock(), Calendar calendar = Calendar::system());
+    // Two objects on one file would overwrite each other's changes.
+    DefaultsFile(const DefaultsFile&) = delete;
+    DefaultsFile& operator=(const DefaultsFile&) = delete;
+
+    // The standard domain: "Pendril/defaults.json" in the XDG config folder.
+    static QString standardPath();
+
+    // The file of the suite with that name: "<suite>/defaults.json" in the XDG config folder, or
+    // none for a name that is not a plain identifier (letters, digits, '.', '-' and '_', not
+    // starting with '.'), so a suite name can never point elsewhere.
+    static std::optional<QString> suitePath(QStringView suite);
+
+    // The suite's defaults, or none when its file does not exist (a suite is never created).
+    static std::unique_ptr<DefaultsFile> openSuite(QStringView suite);
+
+    const QString& path() const { return m_store.url(); }
+
+    std::optional<DefaultsValue> value(const QString& key) const override;
+    void setValue(const QString& key, const DefaultsValue& value) override;
+    void remove(const QString& key) override;
+
+private:
+    // What the file holds: the values, and the entries of kinds this store cannot read, which
+    // are written back unchanged.
+    struct Entries {
+        QMap<QString, DefaultsValue> values;
+        QJsonObject foreign;
+
+        // Throws JsonError for a double that is not finite.
+        QJsonObject toJson() const;
+        // Throws JsonError when the file is not a JSON object.
+        static Entries fromJson(const QJsonValue& json);
+    };
+
+    void save() const;
+
+    JSONStore<Entries> m_store;
+    Entries m_entries;
+    // False when a damaged file could be neither moved nor copied: it must not be overwritten.
+    bool m_writable = true;
+};
+
+} // namespace pendril

@@ -1,0 +1,282 @@
+#include "platform/linux/DefaultsFile.h"
+
+#include "core/Log.h"
+#include "core/StrictJson.h"
+#include "support/FailingFileSystem.h"
+#include "support/TestFiles.h"
+#include "support/TestZones.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sys/stat.h>
+
+using pendril::Calendar;
+using pendril::Clock;
+using pendril::DefaultsValue;
+namespace Log = pendril::Log;
+namespace StrictJson = pendril::StrictJson;
+namespace test = pendril::test;
+// The type under test; the fixture takes its name so that the suite is named after it.
+using File = pendril::DefaultsFile;
+
+namespace {
+
+const QDateTime fixedMoment = QDateTime::fromString("2025-03-14T13:30:05Z", Qt::ISODate);
+
+class DefaultsFile : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    // A file two folders below the temporary folder, so its folders do not exist yet.
+    QString path() const { return m_dir.filePath("config/Pendril/defaults.json"); }
+    QString folder() const { return QFileInfo(path()).absolutePath(); }
+
+    File open(const pendril::FileSystem& files = pendril::FileSystem::local()) const
+    {
+        return File(
+            path(), files, [] { return fixedMoment; }, Calendar(test::zone("Europe/Berlin")));
+    }
+
+    void writeFile(const QByteArray& bytes) const
+    {
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        test::put(path(), bytes);
+    }
+
+    QJsonObject fileJson() const { return StrictJson::decode(test::contents(path())).toObject(); }
+
+    QStringList folderEntries() const
+    {
+        return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(DefaultsFile, EveryKindComesBackAsItWasInANewInstance)
+{
+    const std::pair<const char*, DefaultsValue> values[] = {
+        {"true", true},
+        {"false", false},
+        {"int", qint64(25)},
+        {"intMax", std::numeric_limits<qint64>::max()},
+        {"intMin", std::numeric_limits<qint64>::min()},
+        {"wholeDouble", 25.0},
+        {"double", 0.6},
+        {"tinyDouble", 5e-324},
+        {"text", QString("Café 🎧 \"quoted\"")},
+        {"emptyText", QString()},
+        {"oneElementList", QStringList{"com.example.app"}},
+        {"emptyList", QStringList{}},
+        {"list", QStringList{"a", "", "b"}},
+    };
+    {
+        File writer = open();
+        for (const auto& [key, value] : values) {
+            writer.setValue(key, value);
+            EXPECT_EQ(writer.value(key), value) << key;
+        }
+    }
+    const File reader = open();
+    for (const auto& [key, value] : values) {
+        const auto read = reader.value(key);
+        ASSERT_TRUE(read.has_value()) << key;
+        EXPECT_EQ(read->index(), value.index()) << key;
+        EXPECT_EQ(*read, value) << key;
+    }
+    EXPECT_EQ(reader.value("absent"), std::nullopt);
+
+    // The file holds every value in the typed form of a settings value in a backup.
+    const QJsonObject json = fileJson();
+    EXPECT_EQ(json.value("int"), (QJsonObject{{"type", "int"}, {"value", 25}}));
+    EXPECT_EQ(json.value("wholeDouble"), (QJsonObject{{"type", "double"}, {"value", 25.0}}));
+    EXPECT_EQ(json.value("true"), (QJsonObject{{"type", "bool"}, {"value", true}}));
+    EXPECT_EQ(json.value("oneElementList"),
+              (QJsonObject{{"type", "strings"}, {"value", QJsonArray{"com.example.app"}}}));
+}
+
+TEST_F(DefaultsFile, AMissingFileReadsEmptyAndCreatesNothing)
+{
+    const File defaults = open();
+    EXPECT_EQ(defaults.value("focusMinutes"), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("config")));
+}
+
+TEST_F(DefaultsFile, TheFirstWriteMakesOwnerOnlyFoldersAndFile)
+{
+    File defaults = open();
+    defaults.setValue("focusMinutes", qint64(30));
+    EXPECT_EQ(test::modeOf(m_dir.filePath("config")), 0700u);
+    EXPECT_EQ(test::modeOf(folder()), 0700u);
+    EXPECT_EQ(test::modeOf(path()), 0600u);
+    // The atomic write leaves no temporary file behind.
+    EXPECT_EQ(folderEntries(), QStringList{"defaults.json"});
+
+    // An existing folder keeps its own permissions.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+    defaults.setValue("focusMinutes", qint64(31));
+    EXPECT_EQ(test::modeOf(folder()), 0755u);
+    EXPECT_EQ(test::modeOf(path()), 0600u);
+}
+
+TEST_F(DefaultsFile, EverySetAndRemoveRewritesTheFileAtOnce)
+{
+    File defaults = open();
+    defaults.setValue("a", qint64(1));
+    defaults.setValue("b", QString("x"));
+    EXPECT_EQ(fileJson().keys(), (QStringList{"a", "b"}));
+    defaults.setValue("a", 2.5);
+    EXPECT_EQ(open().value("a"), DefaultsValue(2.5));
+    defaults.remove("b");
+    EXPECT_EQ(fileJson().keys(), QStringList{"a"});
+    EXPECT_EQ(defaults.value("b"), std::nullopt);
+}
+
+TEST_F(DefaultsFile, EntriesOfAnUnknownKindAreKeptButNotRead)
+{
+    writeFile(R"({
+        "date": {"type": "date", "value": 0},
+        "fraction": {"type": "int", "value": 2.5},
+        "mixedList": {"type": "strings", "value": ["a", 3]},
+        "bare": 5,
+        "wrongBool": {"type": "bool", "value": 1},
+        "good": {"type": "int", "value": 3}
+    })");
+    File defaults = open();
+    for (const char* key : {"date", "fraction", "mixedList", "bare", "wrongBool"}) {
+        EXPECT_EQ(defaults.value(key), std::nullopt) << key;
+    }
+    EXPECT_EQ(defaults.value("good"), DefaultsValue(qint64(3)));
+
+    const QJsonObject before = fileJson();
+    defaults.setValue("new", true);
+    defaults.setValue("date", QString("replaced"));
+    const QJsonObject after = fileJson();
+    for (const char* key : {"fraction", "mixedList", "bare", "wrongBool", "good"}) {
+        EXPECT_EQ(after.value(key), before.value(key)) << key;
+    }
+    EXPECT_EQ(open().value("date"), DefaultsValue(QString("replaced")));
+}
+
+TEST_F(DefaultsFile, ADamagedFileIsMovedAsideAndTheDefaultsStartEmpty)
+{
+    const QByteArray damaged[] = {"{\"a\": ", "[]", "", "\"text\"", "{\"a\": 1} trailing"};
+    for (const QByteArray& bytes : damaged) {
+        QDir(folder()).removeRecursively();
+        writeFile(bytes);
+        Log::Capture log;
+        File defaults = open();
+
+        EXPECT_EQ(defaults.value("a"), std::nullopt) << bytes.constData();
+        EXPECT_FALSE(QFileInfo::exists(path())) << bytes.constData();
+        const QStringList entries = folderEntries();
+        ASSERT_EQ(entries.size(), 1) << bytes.constData();
+        // The stamp is the moment on the calendar's wall clock (Berlin is an hour ahead).
+        EXPECT_TRUE(QRegularExpression("^defaults\\.corrupt-20250314-143005-[0-9A-F]{6}\\.json$")
+                        .match(entries.first())
+                        .hasMatch())
+            << entries.first().toStdString();
+        EXPECT_EQ(test::contents(QDir(folder()).filePath(entries.first())), bytes);
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().first().startsWith("Pendril: couldn't read defaults.json ("));
+        EXPECT_TRUE(log.lines().first().endsWith("); moved it to " + entries.first()))
+            << log.lines().first().toStdString();
+
+        // The name is free again, and the next set writes a fresh file.
+        defaults.setValue("a", true);
+        EXPECT_EQ(open().value("a"), DefaultsValue(true));
+    }
+}
+
+TEST_F(DefaultsFile, ADamagedFileThatCannotBeMovedIsCopied)
+{
+    writeFile("not json");
+    test::FailingFileSystem files;
+    files.failMove = true;
+    Log::Capture log;
+    File defaults = open(files);
+
+    EXPECT_EQ(folderEntries().size(), 2);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().contains("; copied it to defaults.corrupt-"));
+    // With a copy made, the damaged original may be replaced.
+    defaults.setValue("a", true);
+    EXPECT_EQ(open().value("a"), DefaultsValue(true));
+}
+
+TEST_F(DefaultsFile, ADamagedFileThatCannotBeSetAsideIsNeverOverwritten)
+{
+    writeFile("not json");
+    test::FailingFileSystem files;
+    files.failMove = true;
+    files.failCopy = true;
+    Log::Capture log;
+    File defaults = open(files);
+    EXPECT_EQ(log.lines(), QStringList{"Pendril: couldn't read or back up defaults.json: " +
+                                       test::FailingFileSystem::message("move")});
+
+    defaults.setValue("a", qint64(7));
+    EXPECT_EQ(defaults.value("a"), DefaultsValue(qint64(7)));
+    EXPECT_EQ(test::contents(path()), "not json");
+    EXPECT_EQ(folderEntries(), QStringList{"defaults.json"});
+    EXPECT_EQ(log.lines().size(), 2);
+}
+
+TEST_F(DefaultsFile, AFailedWriteIsLoggedAndTheValueStaysInMemory)
+{
+    test::FailingFileSystem files;
+    File defaults = open(files);
+    defaults.setValue("a", true);
+    files.failWrite = true;
+    Log::Capture log;
+    defaults.setValue("a", false);
+    EXPECT_EQ(defaults.value("a"), DefaultsValue(false));
+    EXPECT_EQ(log.lines(), QStringList{"Pendril: " + test::FailingFileSystem::message("write")});
+    EXPECT_EQ(open().value("a"), DefaultsValue(true));
+}
+
+TEST_F(DefaultsFile, ANumberJsonCannotCarryIsKeptInMemoryOnly)
+{
+    File defaults = open();
+    defaults.setValue("kept", qint64(1));
+    Log::Capture log;
+    defaults.setValue("volume", std::nan(""));
+
+    const auto value = defaults.value("volume");
+    ASSERT_TRUE(value && std::holds_alternative<double>(*value));
+    EXPECT_TRUE(std::isnan(std::get<double>(*value)));
+    // The rest of the file is still saved.
+    EXPECT_EQ(fileJson().keys(), QStringList{"kept"});
+    EXPECT_EQ(log.lines(),
+              QStringList{"Pendril: left volume out of defaults.json: not a finite number"});
+}
+
+TEST_F(DefaultsFile, SuitesMapToTheirOwnFileAndAreOnlyOpenedWhenPresent)
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    EXPECT_EQ(File::standardPath(), config + "/Pendril/defaults.json");
+    EXPECT_EQ(File::suitePath(u"com.corvan.vask"), config + "/com.corvan.vask/defaults.json");
+    for (const QString suite : {"", ".", "..", "../Pendril", "a/b", ".hidden", "com corvan"}) {
+        EXPECT_EQ(File::suitePath(suite), std::nullopt) << suite.toStdString();
+    }
+
+    const QString suitePath = *File::suitePath(u"com.corvan.vask");
+    QFile::remove(suitePath);
+    EXPECT_EQ(File::openSuite(u"com.corvan.vask"), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(suitePath));
+
+    File(suitePath).setValue("focusMinutes", qint64(40));
+    const auto suite = File::openSuite(u"com.corvan.vask");
+    ASSERT_NE(suite, nullptr);
+    EXPECT_EQ(suite->value("focusMinutes"), DefaultsValue(qint64(40)));
+    QFile::remove(suitePath);
+}
