@@ -3,10 +3,12 @@
 #include "core/Log.h"
 #include "core/SettingValue.h"
 #include "core/StrictJson.h"
+#include "core/TextRules.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -43,25 +45,39 @@ bool isNonFinite(const DefaultsValue& value)
 
 } // namespace
 
-QJsonObject DefaultsFile::Entries::toJson() const
+void DefaultsFile::Entries::toJson(JsonWriter& json) const
 {
-    QJsonObject json = foreign;
-    for (auto entry = values.cbegin(); entry != values.cend(); ++entry) {
-        json.insert(entry.key(), SettingValue(entry.value()).toJson());
+    // The maps order their keys by UTF-16 unit; the file wants code-point order. A value read
+    // wins over a foreign entry of the same key.
+    QStringList keys = values.keys() + foreign.keys();
+    std::sort(keys.begin(), keys.end(), TextRules::codePointLess);
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    json.beginObject();
+    for (const QString& key : keys) {
+        json.key(key);
+        const auto value = values.constFind(key);
+        if (value != values.cend()) {
+            json.value(SettingValue(*value));
+        } else {
+            json.value(*foreign.constFind(key));
+        }
     }
-    return json;
+    json.endObject();
 }
 
-DefaultsFile::Entries DefaultsFile::Entries::fromJson(const QJsonValue& json)
+DefaultsFile::Entries DefaultsFile::Entries::fromJson(const JsonValue& json)
 {
-    const QJsonObject object = StrictJson::toObject(json, QStringLiteral("the defaults"));
+    const JsonValue object = StrictJson::toObject(json, QStringLiteral("the defaults"));
     Entries entries;
-    for (auto entry = object.begin(); entry != object.end(); ++entry) {
+    // Of a repeated key the last one counts, whichever kind it is.
+    for (const JsonValue::Member& entry : object.members()) {
+        const QString key = entry.keyText();
         try {
-            entries.values.insert(entry.key(),
-                                  SettingValue::fromJson(entry.value()).defaultsValue());
+            entries.values.insert(key, SettingValue::fromJson(entry.value).defaultsValue());
+            entries.foreign.remove(key);
         } catch (const JsonError&) {
-            entries.foreign.insert(entry.key(), entry.value());
+            entries.values.remove(key);
+            entries.foreign.insert(key, entry.value);
         }
     }
     return entries;

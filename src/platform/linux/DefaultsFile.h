@@ -5,9 +5,8 @@
 #include "core/Defaults.h"
 #include "core/FileSystem.h"
 #include "core/JSONStore.h"
+#include "core/JsonValue.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QMap>
 #include <QString>
 #include <QStringView>
@@ -54,12 +53,12 @@ private:
     // are written back unchanged.
     struct Entries {
         QMap<QString, DefaultsValue> values;
-        QJsonObject foreign;
+        QMap<QString, JsonValue> foreign;
 
         // Throws JsonError for a double that is not finite.
-        QJsonObject toJson() const;
+        void toJson(JsonWriter& json) const;
         // Throws JsonError when the file is not a JSON object.
-        static Entries fromJson(const QJsonValue& json);
+        static Entries fromJson(const JsonValue& json);
     };
 
     void save() const;

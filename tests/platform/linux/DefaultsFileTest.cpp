@@ -8,18 +8,21 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
+#include <string_view>
 #include <sys/stat.h>
 
 using pendril::Calendar;
 using pendril::Clock;
 using pendril::DefaultsValue;
+using pendril::JsonValue;
+using pendril::JsonWriter;
 namespace Log = pendril::Log;
 namespace StrictJson = pendril::StrictJson;
 namespace test = pendril::test;
@@ -50,7 +53,26 @@ protected:
         test::put(path(), bytes);
     }
 
-    QJsonObject fileJson() const { return StrictJson::decode(test::contents(path())).toObject(); }
+    QByteArray fileText() const { return test::contents(path()); }
+
+    QStringList fileKeys() const
+    {
+        QStringList keys;
+        for (const JsonValue::Member& member : StrictJson::decode(fileText()).members()) {
+            keys.append(member.keyText());
+        }
+        return keys;
+    }
+
+    // The file's member with the key, as the JSON text of an object that holds only it.
+    QByteArray fileMember(std::string_view key) const
+    {
+        JsonWriter json;
+        json.beginObject();
+        json.member(key, *StrictJson::decode(fileText()).find(key));
+        json.endObject();
+        return json.finish();
+    }
 
     QStringList folderEntries() const
     {
@@ -96,12 +118,28 @@ TEST_F(DefaultsFile, EveryKindComesBackAsItWasInANewInstance)
     EXPECT_EQ(reader.value("absent"), std::nullopt);
 
     // The file holds every value in the typed form of a settings value in a backup.
-    const QJsonObject json = fileJson();
-    EXPECT_EQ(json.value("int"), (QJsonObject{{"type", "int"}, {"value", 25}}));
-    EXPECT_EQ(json.value("wholeDouble"), (QJsonObject{{"type", "double"}, {"value", 25.0}}));
-    EXPECT_EQ(json.value("true"), (QJsonObject{{"type", "bool"}, {"value", true}}));
-    EXPECT_EQ(json.value("oneElementList"),
-              (QJsonObject{{"type", "strings"}, {"value", QJsonArray{"com.example.app"}}}));
+    const QByteArray text = fileText();
+    for (const char* member : {
+             R"("int": {
+        "type": "int",
+        "value": 25
+    })",
+             R"("wholeDouble": {
+        "type": "double",
+        "value": 25
+    })",
+             R"("true": {
+        "type": "bool",
+        "value": true
+    })",
+             R"("oneElementList": {
+        "type": "strings",
+        "value": [
+            "com.example.app"
+        ]
+    })"}) {
+        EXPECT_TRUE(text.contains(member)) << member << "\n" << text.constData();
+    }
 }
 
 TEST_F(DefaultsFile, AMissingFileReadsEmptyAndCreatesNothing)
@@ -133,11 +171,11 @@ TEST_F(DefaultsFile, EverySetAndRemoveRewritesTheFileAtOnce)
     File defaults = open();
     defaults.setValue("a", qint64(1));
     defaults.setValue("b", QString("x"));
-    EXPECT_EQ(fileJson().keys(), (QStringList{"a", "b"}));
+    EXPECT_EQ(fileKeys(), (QStringList{"a", "b"}));
     defaults.setValue("a", 2.5);
     EXPECT_EQ(open().value("a"), DefaultsValue(2.5));
     defaults.remove("b");
-    EXPECT_EQ(fileJson().keys(), QStringList{"a"});
+    EXPECT_EQ(fileKeys(), QStringList{"a"});
     EXPECT_EQ(defaults.value("b"), std::nullopt);
 }
 
@@ -157,12 +195,15 @@ TEST_F(DefaultsFile, EntriesOfAnUnknownKindAreKeptButNotRead)
     }
     EXPECT_EQ(defaults.value("good"), DefaultsValue(qint64(3)));
 
-    const QJsonObject before = fileJson();
+    std::map<std::string_view, QByteArray> before;
+    const std::string_view kept[] = {"fraction", "mixedList", "bare", "wrongBool", "good"};
+    for (const std::string_view key : kept) {
+        before[key] = fileMember(key);
+    }
     defaults.setValue("new", true);
     defaults.setValue("date", QString("replaced"));
-    const QJsonObject after = fileJson();
-    for (const char* key : {"fraction", "mixedList", "bare", "wrongBool", "good"}) {
-        EXPECT_EQ(after.value(key), before.value(key)) << key;
+    for (const std::string_view key : kept) {
+        EXPECT_EQ(fileMember(key), before[key]) << key;
     }
     EXPECT_EQ(open().value("date"), DefaultsValue(QString("replaced")));
 }
@@ -255,7 +296,7 @@ TEST_F(DefaultsFile, ANumberJsonCannotCarryIsKeptInMemoryOnly)
     ASSERT_TRUE(value && std::holds_alternative<double>(*value));
     EXPECT_TRUE(std::isnan(std::get<double>(*value)));
     // The rest of the file is still saved.
-    EXPECT_EQ(fileJson().keys(), QStringList{"kept"});
+    EXPECT_EQ(fileKeys(), QStringList{"kept"});
     EXPECT_EQ(log.lines(),
               QStringList{"Pendril: left volume out of defaults.json: not a finite number"});
 }
