@@ -21,43 +21,50 @@ bool isDash(qsizetype i)
     return i == 8 || i == 13 || i == 18 || i == 23;
 }
 
+constexpr std::array<signed char, 128> hexValues = [] {
+    std::array<signed char, 128> values{};
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        values[c] = static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
+                                             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                    : -1);
+    }
+    return values;
+}();
+
 int hexValue(char16_t unit)
 {
-    if (unit >= u'0' && unit <= u'9') {
-        return unit - u'0';
-    }
-    if (unit >= u'a' && unit <= u'f') {
-        return unit - u'a' + 10;
-    }
-    if (unit >= u'A' && unit <= u'F') {
-        return unit - u'A' + 10;
-    }
-    return -1;
+    return unit < hexValues.size() ? hexValues[unit] : -1;
 }
 
 template <typename Text> std::optional<QUuid> parseText(Text text)
 {
-    if (text.size() != length) {
+    // Where each of the sixteen bytes begins in the text.
+    static constexpr std::array<qsizetype, 16> starts{0,  2,  4,  6,  9,  11, 14, 16,
+                                                      19, 21, 24, 26, 28, 30, 32, 34};
+    if (text.size() != length || unitAt(text, 8) != u'-' || unitAt(text, 13) != u'-' ||
+        unitAt(text, 18) != u'-' || unitAt(text, 23) != u'-') {
         return std::nullopt;
     }
-    std::array<char, 16> bytes{};
-    int nibble = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t unit = unitAt(text, i);
-        if (isDash(i)) {
-            if (unit != u'-') {
-                return std::nullopt;
-            }
-            continue;
-        }
-        const int value = hexValue(unit);
-        if (value < 0) {
+    std::array<uchar, 16> bytes{};
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        const int high = hexValue(unitAt(text, starts[k]));
+        const int low = hexValue(unitAt(text, starts[k] + 1));
+        if (high < 0 || low < 0) {
             return std::nullopt;
         }
-        bytes[nibble / 2] = static_cast<char>(bytes[nibble / 2] << 4 | value);
-        ++nibble;
+        bytes[k] = static_cast<uchar>(high << 4 | low);
     }
-    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), bytes.size()));
+    const auto word = [&bytes](std::size_t from, std::size_t count) {
+        uint value = 0;
+        for (std::size_t k = from; k < from + count; ++k) {
+            value = value << 8 | bytes[k];
+        }
+        return value;
+    };
+    return QUuid(word(0, 4), static_cast<ushort>(word(4, 2)), static_cast<ushort>(word(6, 2)),
+                 bytes[8], bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14],
+                 bytes[15]);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "IsoDate.h"
 
+#include "DayKey.h"
 #include "IntegerMath.h"
 
 namespace pendril::IsoDate {
@@ -67,11 +68,14 @@ QDateTime wholeSeconds(const QDateTime& moment)
 
 bool canFormat(const QDateTime& moment)
 {
+    // 0001-01-01T00:00:00Z to 9999-12-31T23:59:59.999Z.
+    constexpr qint64 first = -62'135'596'800'000;
+    constexpr qint64 last = 253'402'300'799'999;
     if (!moment.isValid()) {
         return false;
     }
-    const int year = wholeSeconds(moment).date().year();
-    return year >= 1 && year <= 9999;
+    const qint64 msecs = moment.toMSecsSinceEpoch();
+    return msecs >= first && msecs <= last;
 }
 
 void formatTo(const QDateTime& moment, char* out)
@@ -79,13 +83,10 @@ void formatTo(const QDateTime& moment, char* out)
     // Written digit by digit: the pattern-driven formatter costs more than the rest of a
     // session's encoding, and a long history writes tens of thousands of dates.
     const qint64 msecs = moment.toMSecsSinceEpoch();
-    const qint64 seconds = msecs / 1000 - (msecs % 1000 < 0 ? 1 : 0);
-    const qint64 days = seconds / 86'400 - (seconds % 86'400 < 0 ? 1 : 0);
+    const qint64 seconds = floorDiv(msecs, 1000);
+    const qint64 days = floorDiv(seconds, 86'400);
     const qint64 secondOfDay = seconds - days * 86'400;
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    QDate::fromJulianDay(days + julianDayOfEpoch).getDate(&year, &month, &day);
+    const DayKey date = DayKey::fromDayNumber(days);
 
     const auto put = [&out](qint64 value, int width) {
         for (int i = width - 1; i >= 0; --i) {
@@ -95,11 +96,11 @@ void formatTo(const QDateTime& moment, char* out)
         out += width;
     };
     const auto mark = [&out](char separator) { *out++ = separator; };
-    put(year, 4);
+    put(date.year, 4);
     mark('-');
-    put(month, 2);
+    put(date.month, 2);
     mark('-');
-    put(day, 2);
+    put(date.day, 2);
     mark('T');
     put(secondOfDay / 3600, 2);
     mark(':');

@@ -1,5 +1,6 @@
 #include "JsonValue.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -9,42 +10,6 @@
 #include <vector>
 
 namespace pendril {
-
-// One value in document order. A container is followed by its contents (an object by key and
-// value nodes in turn) and records where they end, so that a reader can step over it.
-struct JsonValue::Node {
-    static constexpr unsigned char integerFlag = 1;   // a number held as qint64
-    static constexpr unsigned char unescapedFlag = 2; // a string's text lies in `unescaped`
-
-    Type type = Type::null;
-    unsigned char flags = 0;
-    // A string's length in bytes; the count of a container's elements or members.
-    quint32 size = 0;
-    // The Boolean, the number's bits, a string's offset, or the index after a container.
-    quint64 payload = 0;
-};
-
-struct JsonValue::Document {
-    QByteArray source;
-    // Strings that held escapes, resolved; the others are read straight from the source.
-    QByteArray unescaped;
-    std::vector<Node> nodes;
-
-    const char* text(const Node& node) const
-    {
-        const QByteArray& bytes = (node.flags & Node::unescapedFlag) ? unescaped : source;
-        return bytes.constData() + node.payload;
-    }
-
-    // The index after the value at `index`, its contents included.
-    quint32 after(quint32 index) const
-    {
-        const Node& node = nodes[index];
-        return node.type == Type::array || node.type == Type::object
-                   ? static_cast<quint32>(node.payload)
-                   : index + 1;
-    }
-};
 
 namespace {
 
@@ -57,6 +22,40 @@ constexpr std::array<bool, 256> stringStops = [] {
     }
     return stops;
 }();
+
+constexpr quint64 ones = 0x0101010101010101;
+constexpr quint64 highBits = 0x8080808080808080;
+
+quint64 load8(const char* p)
+{
+    quint64 word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Whether any of the eight bytes is below `n` (at most 0x80).
+constexpr quint64 anyBelow(quint64 word, quint64 n)
+{
+    return (word - ones * n) & ~word & highBits;
+}
+
+// Whether any of the eight bytes would end a plain run of a string.
+constexpr bool anyStop(quint64 word)
+{
+    return (anyBelow(word ^ (ones * '"'), 1) | anyBelow(word ^ (ones * '\\'), 1) |
+            anyBelow(word, 0x20) | (word & highBits)) != 0;
+}
+
+// Keys are short: a plain loop beats a call to memcmp.
+bool sameBytes(std::string_view a, const char* b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool isSpace(char c)
 {
@@ -137,8 +136,15 @@ private:
 
     void skipSpace()
     {
-        while (m_p < m_end && isSpace(*m_p)) {
-            ++m_p;
+        // Indentation comes in long runs of spaces: eight at a time.
+        while (m_p < m_end) {
+            if (*m_p == ' ' && m_end - m_p >= 8 && load8(m_p) == ones * ' ') {
+                m_p += 8;
+            } else if (isSpace(*m_p)) {
+                ++m_p;
+            } else {
+                return;
+            }
         }
     }
 
@@ -266,6 +272,9 @@ private:
 
     const char* plainRun(const char* p) const
     {
+        while (m_end - p >= 8 && !anyStop(load8(p))) {
+            p += 8;
+        }
         while (p < m_end && !stringStops[static_cast<unsigned char>(*p)]) {
             ++p;
         }
@@ -524,12 +533,6 @@ JsonValue JsonValue::parse(const QByteArray& utf8)
     return JsonValue(std::move(document), 0);
 }
 
-const JsonValue::Node& JsonValue::node() const
-{
-    static const Node null;
-    return m_document ? m_document->nodes[m_index] : null;
-}
-
 const JsonValue::Node& JsonValue::node(Type expected) const
 {
     const Node& found = node();
@@ -537,11 +540,6 @@ const JsonValue::Node& JsonValue::node(Type expected) const
         throw std::logic_error("JsonValue: the value is of another type");
     }
     return found;
-}
-
-JsonValue::Type JsonValue::type() const
-{
-    return node().type;
 }
 
 bool JsonValue::boolean() const
@@ -602,7 +600,7 @@ JsonValue::Members JsonValue::members() const
     return Members(*this);
 }
 
-std::optional<JsonValue> JsonValue::find(std::string_view key) const
+quint32 JsonValue::findIndex(std::string_view key) const
 {
     const Node& object = node(Type::object);
     const Document& document = *m_document;
@@ -610,12 +608,25 @@ std::optional<JsonValue> JsonValue::find(std::string_view key) const
     quint32 index = m_index + 1;
     for (quint32 member = 0; member < object.size; ++member) {
         const Node& name = document.nodes[index];
-        if (name.size == key.size() &&
-            (key.empty() || std::memcmp(document.text(name), key.data(), key.size()) == 0)) {
+        if (name.size == key.size() && sameBytes(key, document.text(name))) {
             found = index + 1;
         }
         index = document.after(index + 1);
     }
+    return found;
+}
+
+JsonValue JsonValue::borrow(quint32 index) const
+{
+    // The aliasing constructor with an empty owner: a pointer without a reference count.
+    return JsonValue(
+        std::shared_ptr<const Document>(std::shared_ptr<const Document>(), m_document.get()),
+        index);
+}
+
+std::optional<JsonValue> JsonValue::find(std::string_view key) const
+{
+    const quint32 found = findIndex(key);
     if (found == 0) {
         return std::nullopt;
     }

@@ -10,8 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace pendril {
+
+namespace StrictJson {
+class ObjectReader;
+}
 
 // One value of a parsed JSON document (RFC 8259, read strictly). The document is parsed once
 // into a flat table of nodes that point into the source bytes; a JsonValue is a handle on one
@@ -38,7 +43,7 @@ public:
     // JsonError("not valid JSON at offset N: reason").
     static JsonValue parse(const QByteArray& utf8);
 
-    Type type() const;
+    Type type() const { return node().type; }
     bool isNull() const { return type() == Type::null; }
     bool isBool() const { return type() == Type::boolean; }
     bool isNumber() const { return type() == Type::number; }
@@ -67,14 +72,58 @@ public:
     std::optional<JsonValue> find(std::string_view key) const;
 
 private:
-    struct Node;
-    struct Document;
+    // One value in document order. A container is followed by its contents (an object by key and
+    // value nodes in turn) and records where they end, so that a reader can step over it.
+    struct Node {
+        static constexpr unsigned char integerFlag = 1;   // a number held as qint64
+        static constexpr unsigned char unescapedFlag = 2; // a string's text lies in `unescaped`
+
+        Type type = Type::null;
+        unsigned char flags = 0;
+        // A string's length in bytes; the count of a container's elements or members.
+        quint32 size = 0;
+        // The Boolean, the number's bits, a string's offset, or the index after a container.
+        quint64 payload = 0;
+    };
+
+    struct Document {
+        QByteArray source;
+        // Strings that held escapes, resolved; the others are read straight from the source.
+        QByteArray unescaped;
+        std::vector<Node> nodes;
+
+        const char* text(const Node& node) const
+        {
+            const QByteArray& bytes = (node.flags & Node::unescapedFlag) ? unescaped : source;
+            return bytes.constData() + node.payload;
+        }
+
+        // The index after the value at `index`, its contents included.
+        quint32 after(quint32 index) const
+        {
+            const Node& node = nodes[index];
+            return node.type == Type::array || node.type == Type::object
+                       ? static_cast<quint32>(node.payload)
+                       : index + 1;
+        }
+    };
+
     class Parser;
-    friend class JsonWriter;
+    friend class StrictJson::ObjectReader;
 
     JsonValue(std::shared_ptr<const Document> document, quint32 index);
 
-    const Node& node() const;
+    // The index of the member's value node (the last of a repeated key); 0 when there is none.
+    quint32 findIndex(std::string_view key) const;
+    // The value at the index as a handle that does not keep the document alive, so copying it
+    // costs nothing; for use only while this value lives.
+    JsonValue borrow(quint32 index) const;
+
+    const Node& node() const
+    {
+        static constexpr Node null;
+        return m_document ? m_document->nodes[m_index] : null;
+    }
     const Node& node(Type expected) const;
 
     std::shared_ptr<const Document> m_document;

@@ -61,6 +61,18 @@ char* putUtf8(char* out, char32_t codePoint)
     return out;
 }
 
+// Byte order, which for UTF-8 is code-point order. Keys are short: a plain loop beats memcmp.
+bool bytesLess(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] != b[i]) {
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        }
+    }
+    return a.size() < b.size();
+}
+
 [[noreturn]] void misuse(const char* what)
 {
     throw std::logic_error(std::string("JsonWriter: ") + what);
@@ -73,13 +85,11 @@ JsonWriter::JsonWriter()
     m_levels.resize(8);
 }
 
-char* JsonWriter::reserve(qsizetype count)
+void JsonWriter::grow(qsizetype count)
 {
-    if (m_out.size() - m_size < count) {
-        m_out.resize(std::max(m_size + count, 2 * m_out.size() + 4096));
-        m_data = m_out.data();
-    }
-    return m_data + m_size;
+    m_out.resize(std::max(m_size + count, 2 * m_capacity + 4096));
+    m_data = m_out.data();
+    m_capacity = m_out.size();
 }
 
 void JsonWriter::append(std::string_view bytes)
@@ -89,12 +99,17 @@ void JsonWriter::append(std::string_view bytes)
     m_size += static_cast<qsizetype>(bytes.size());
 }
 
-void JsonWriter::newLine(qsizetype depth)
+char* JsonWriter::putNewLine(char* out, bool comma, qsizetype depth)
 {
-    char* out = reserve(1 + depth * indentWidth);
+    if (comma) {
+        *out++ = ',';
+    }
     *out++ = '\n';
-    std::memset(out, ' ', static_cast<std::size_t>(depth * indentWidth));
-    advance(out + depth * indentWidth);
+    for (qsizetype i = 0; i < depth; ++i) {
+        std::memcpy(out, "    ", indentWidth);
+        out += indentWidth;
+    }
+    return out;
 }
 
 QString JsonWriter::where() const
@@ -124,11 +139,8 @@ void JsonWriter::beginValue(bool container)
         m_keyPending = false;
         return;
     }
-    if (level.count > 0) {
-        append(",");
-    }
+    advance(putNewLine(reserve(2 + m_depth * indentWidth), level.count > 0, m_depth));
     ++level.count;
-    newLine(m_depth);
 }
 
 void JsonWriter::begin(bool object, char open)
@@ -152,7 +164,7 @@ void JsonWriter::end(bool object, char close)
     const bool empty = m_levels[m_depth - 1].count == 0;
     --m_depth;
     if (!empty) {
-        newLine(m_depth);
+        advance(putNewLine(reserve(1 + m_depth * indentWidth), false, m_depth));
     }
     append(std::string_view(&close, 1));
     if (m_depth == 0) {
@@ -187,19 +199,19 @@ void JsonWriter::key(std::string_view utf8)
         misuse("a key belongs in an object, before its value");
     }
     Level& level = m_levels[m_depth - 1];
-    if (level.count > 0) {
-        if (utf8 <= std::string_view(level.previousKey)) {
-            misuse(("keys out of order: \"" + std::string(utf8) + "\" after \"" +
-                    level.previousKey + "\"")
-                       .c_str());
-        }
-        append(",");
+    if (level.count > 0 && !bytesLess(level.previousKey, utf8)) {
+        misuse(
+            ("keys out of order: \"" + std::string(utf8) + "\" after \"" + level.previousKey + "\"")
+                .c_str());
     }
     level.previousKey.assign(utf8);
+    char* out = reserve(2 + m_depth * indentWidth + static_cast<qsizetype>(utf8.size()) * 6 + 4);
+    out = putNewLine(out, level.count > 0, m_depth);
+    out = putQuoted(out, utf8);
+    *out++ = ':';
+    *out++ = ' ';
+    advance(out);
     ++level.count;
-    newLine(m_depth);
-    writeQuoted(utf8);
-    append(": ");
     m_keyPending = true;
 }
 
@@ -208,9 +220,8 @@ void JsonWriter::key(QStringView text)
     key(std::string_view(text.toUtf8()));
 }
 
-void JsonWriter::writeQuoted(std::string_view utf8)
+char* JsonWriter::putQuoted(char* out, std::string_view utf8)
 {
-    char* out = reserve(static_cast<qsizetype>(utf8.size()) * 6 + 2);
     *out++ = '"';
     for (const char c : utf8) {
         if (const char* escape = escapeOf(static_cast<unsigned char>(c))) {
@@ -220,7 +231,7 @@ void JsonWriter::writeQuoted(std::string_view utf8)
         }
     }
     *out++ = '"';
-    advance(out);
+    return out;
 }
 
 void JsonWriter::null()
@@ -328,7 +339,8 @@ void JsonWriter::value(const JsonValue& json)
     case JsonValue::Type::string: {
         beginValue(false);
         const QByteArrayView text = json.utf8();
-        writeQuoted(std::string_view(text.data(), static_cast<std::size_t>(text.size())));
+        advance(putQuoted(reserve(text.size() * 6 + 2),
+                          std::string_view(text.data(), static_cast<std::size_t>(text.size()))));
         return;
     }
     case JsonValue::Type::array:
@@ -372,6 +384,7 @@ QByteArray JsonWriter::finish()
     m_out = QByteArray();
     m_data = nullptr;
     m_size = 0;
+    m_capacity = 0;
     m_done = false;
     return text;
 }

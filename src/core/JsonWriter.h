@@ -107,10 +107,19 @@ private:
     void beginValue(bool container);
     void begin(bool object, char open);
     void end(bool object, char close);
-    void writeQuoted(std::string_view utf8);
-    void newLine(qsizetype depth);
+    // Puts the quoted, escaped UTF-8 at `out`, which has room for six bytes per byte and two.
+    static char* putQuoted(char* out, std::string_view utf8);
+    // Puts a comma when asked, then a new line indented to `depth`.
+    char* putNewLine(char* out, bool comma, qsizetype depth);
     // Room for `count` more bytes; returns where they go.
-    char* reserve(qsizetype count);
+    char* reserve(qsizetype count)
+    {
+        if (m_capacity - m_size < count) {
+            grow(count);
+        }
+        return m_data + m_size;
+    }
+    void grow(qsizetype count);
     void advance(char* to) { m_size = to - m_data; }
     void append(std::string_view bytes);
     // The pending key, for error messages.
@@ -119,6 +128,7 @@ private:
     QByteArray m_out;
     char* m_data = nullptr;
     qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
     // The open containers; levels past `m_depth` keep their storage for reuse.
     std::vector<Level> m_levels;
     qsizetype m_depth = 0;

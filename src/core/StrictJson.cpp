@@ -196,8 +196,8 @@ ObjectReader::ObjectReader(const JsonValue& value, const QString& what)
 
 bool ObjectReader::has(std::string_view key) const
 {
-    const auto member = m_object.find(key);
-    return member && !member->isNull();
+    const quint32 index = m_object.findIndex(key);
+    return index != 0 && !m_object.borrow(index).isNull();
 }
 
 QString ObjectReader::name(std::string_view key) const
@@ -206,43 +206,50 @@ QString ObjectReader::name(std::string_view key) const
            QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + u'"';
 }
 
-JsonValue ObjectReader::value(std::string_view key) const
+JsonValue ObjectReader::member(std::string_view key) const
 {
-    auto member = m_object.find(key);
-    if (!member || member->isNull()) {
+    const quint32 index = m_object.findIndex(key);
+    JsonValue found = m_object.borrow(index);
+    if (index == 0 || found.isNull()) {
         throw JsonError(QStringLiteral("%1 is missing").arg(name(key)));
     }
-    return std::move(*member);
+    return found;
+}
+
+JsonValue ObjectReader::value(std::string_view key) const
+{
+    // Owning, unlike the borrowed member, since it may outlive the reader.
+    return JsonValue(m_object.m_document, member(key).m_index);
 }
 
 QString ObjectReader::string(std::string_view key) const
 {
-    return readString(value(key), [&] { return name(key); });
+    return readString(member(key), [&] { return name(key); });
 }
 
 bool ObjectReader::boolean(std::string_view key) const
 {
-    return readBool(value(key), [&] { return name(key); });
+    return readBool(member(key), [&] { return name(key); });
 }
 
 double ObjectReader::number(std::string_view key) const
 {
-    return readDouble(value(key), [&] { return name(key); });
+    return readDouble(member(key), [&] { return name(key); });
 }
 
 qint64 ObjectReader::integer(std::string_view key) const
 {
-    return readInteger(value(key), [&] { return name(key); });
+    return readInteger(member(key), [&] { return name(key); });
 }
 
 QDateTime ObjectReader::date(std::string_view key) const
 {
-    return readDate(value(key), [&] { return name(key); });
+    return readDate(member(key), [&] { return name(key); });
 }
 
 QUuid ObjectReader::id(std::string_view key) const
 {
-    return readId(value(key), [&] { return name(key); });
+    return readId(member(key), [&] { return name(key); });
 }
 
 JsonValue ObjectReader::array(std::string_view key) const

@@ -63,6 +63,8 @@ public:
 
 private:
     QString name(std::string_view key) const;
+    // The member, present and not null, as a borrowed handle valid while the reader lives.
+    JsonValue member(std::string_view key) const;
 
     JsonValue m_object;
     QString m_what;
