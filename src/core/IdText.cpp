@@ -1,20 +1,12 @@
 #include "IdText.h"
 
+#include "AsciiText.h"
+
 #include <array>
 
 namespace pendril::IdText {
 
 namespace {
-
-char16_t unitAt(QStringView text, qsizetype i)
-{
-    return text[i].unicode();
-}
-
-char16_t unitAt(QByteArrayView text, qsizetype i)
-{
-    return static_cast<unsigned char>(text[i]);
-}
 
 bool isDash(qsizetype i)
 {
@@ -32,24 +24,27 @@ constexpr std::array<signed char, 128> hexValues = [] {
     return values;
 }();
 
-int hexValue(char16_t unit)
+int hexValue(char c)
 {
+    const auto unit = static_cast<unsigned char>(c);
     return unit < hexValues.size() ? hexValues[unit] : -1;
 }
 
-template <typename Text> std::optional<QUuid> parseText(Text text)
+} // namespace
+
+std::optional<QUuid> parse(QByteArrayView text)
 {
     // Where each of the sixteen bytes begins in the text.
     static constexpr std::array<qsizetype, 16> starts{0,  2,  4,  6,  9,  11, 14, 16,
                                                       19, 21, 24, 26, 28, 30, 32, 34};
-    if (text.size() != length || unitAt(text, 8) != u'-' || unitAt(text, 13) != u'-' ||
-        unitAt(text, 18) != u'-' || unitAt(text, 23) != u'-') {
+    if (text.size() != length || text[8] != '-' || text[13] != '-' || text[18] != '-' ||
+        text[23] != '-') {
         return std::nullopt;
     }
     std::array<uchar, 16> bytes{};
     for (std::size_t k = 0; k < bytes.size(); ++k) {
-        const int high = hexValue(unitAt(text, starts[k]));
-        const int low = hexValue(unitAt(text, starts[k] + 1));
+        const int high = hexValue(text[starts[k]]);
+        const int low = hexValue(text[starts[k] + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }
@@ -67,7 +62,11 @@ template <typename Text> std::optional<QUuid> parseText(Text text)
                  bytes[15]);
 }
 
-} // namespace
+std::optional<QUuid> parse(QStringView text)
+{
+    const auto bytes = asciiBytes<length>(text);
+    return bytes ? parse(QByteArrayView(bytes->data(), length)) : std::nullopt;
+}
 
 void formatTo(const QUuid& id, char* out)
 {
@@ -94,16 +93,6 @@ QString format(const QUuid& id)
     char text[length];
     formatTo(id, text);
     return QString::fromLatin1(text, length);
-}
-
-std::optional<QUuid> parse(QStringView text)
-{
-    return parseText(text);
-}
-
-std::optional<QUuid> parse(QByteArrayView text)
-{
-    return parseText(text);
 }
 
 } // namespace pendril::IdText

@@ -1,5 +1,6 @@
 #include "IsoDate.h"
 
+#include "AsciiText.h"
 #include "DayKey.h"
 #include "IntegerMath.h"
 
@@ -7,56 +8,17 @@ namespace pendril::IsoDate {
 
 namespace {
 
-constexpr qint64 julianDayOfEpoch = 2'440'588; // 1970-01-01
-
-char16_t unitAt(QStringView text, qsizetype i)
-{
-    return text[i].unicode();
-}
-
-char16_t unitAt(QByteArrayView text, qsizetype i)
-{
-    return static_cast<unsigned char>(text[i]);
-}
-
-template <typename Text> std::optional<int> digits(Text text, qsizetype from, qsizetype count)
+std::optional<int> digits(QByteArrayView text, qsizetype from, qsizetype count)
 {
     int value = 0;
     for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t unit = unitAt(text, i);
-        if (unit < u'0' || unit > u'9') {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
             return std::nullopt;
         }
-        value = value * 10 + (unit - u'0');
+        value = value * 10 + (c - '0');
     }
     return value;
-}
-
-template <typename Text> std::optional<QDateTime> parseText(Text text)
-{
-    // 0123456789012345678 9
-    // 2025-03-14T09:30:05 Z
-    const auto at = [&text](qsizetype i) { return unitAt(text, i); };
-    if (text.size() != length || at(4) != u'-' || at(7) != u'-' || at(10) != u'T' ||
-        at(13) != u':' || at(16) != u':' || at(19) != u'Z') {
-        return std::nullopt;
-    }
-    const auto year = digits(text, 0, 4);
-    const auto month = digits(text, 5, 2);
-    const auto day = digits(text, 8, 2);
-    const auto hour = digits(text, 11, 2);
-    const auto minute = digits(text, 14, 2);
-    const auto second = digits(text, 17, 2);
-    if (!year || !month || !day || !hour || !minute || !second || *year < 1) {
-        return std::nullopt;
-    }
-    const QDate date(*year, *month, *day);
-    if (!date.isValid() || !QTime::isValid(*hour, *minute, *second)) {
-        return std::nullopt;
-    }
-    const qint64 secondOfDay = *hour * 3600 + *minute * 60 + *second;
-    return QDateTime::fromMSecsSinceEpoch(
-        ((date.toJulianDay() - julianDayOfEpoch) * 86'400 + secondOfDay) * 1000, Qt::UTC);
 }
 
 } // namespace
@@ -117,14 +79,36 @@ QString format(const QDateTime& moment)
     return QString::fromLatin1(text, length);
 }
 
-std::optional<QDateTime> parse(QStringView text)
-{
-    return parseText(text);
-}
-
 std::optional<QDateTime> parse(QByteArrayView text)
 {
-    return parseText(text);
+    // 0123456789012345678 9
+    // 2025-03-14T09:30:05 Z
+    if (text.size() != length || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':' || text[19] != 'Z') {
+        return std::nullopt;
+    }
+    const auto year = digits(text, 0, 4);
+    const auto month = digits(text, 5, 2);
+    const auto day = digits(text, 8, 2);
+    const auto hour = digits(text, 11, 2);
+    const auto minute = digits(text, 14, 2);
+    const auto second = digits(text, 17, 2);
+    if (!year || !month || !day || !hour || !minute || !second || *year < 1) {
+        return std::nullopt;
+    }
+    const DayKey date(*year, *month, *day);
+    if (!date.isValid() || *hour > 23 || *minute > 59 || *second > 59) {
+        return std::nullopt;
+    }
+    const qint64 secondOfDay = *hour * 3600 + *minute * 60 + *second;
+    return QDateTime::fromMSecsSinceEpoch((date.dayNumber() * 86'400 + secondOfDay) * 1000,
+                                          Qt::UTC);
+}
+
+std::optional<QDateTime> parse(QStringView text)
+{
+    const auto bytes = asciiBytes<length>(text);
+    return bytes ? parse(QByteArrayView(bytes->data(), length)) : std::nullopt;
 }
 
 } // namespace pendril::IsoDate

@@ -633,71 +633,11 @@ std::optional<JsonValue> JsonValue::find(std::string_view key) const
     return JsonValue(m_document, found);
 }
 
-JsonValue::Elements::Elements(JsonValue array)
-    : m_array(std::move(array))
+JsonValue::Member JsonValue::memberAt(quint32 index) const
 {
-}
-
-JsonValue::Elements::iterator JsonValue::Elements::begin() const
-{
-    return iterator(&m_array, m_array.m_index + 1);
-}
-
-JsonValue::Elements::iterator JsonValue::Elements::end() const
-{
-    return iterator(&m_array, static_cast<quint32>(m_array.node().payload));
-}
-
-JsonValue::Elements::iterator::iterator(const JsonValue* array, quint32 index)
-    : m_array(array)
-    , m_index(index)
-{
-}
-
-JsonValue JsonValue::Elements::iterator::operator*() const
-{
-    return JsonValue(m_array->m_document, m_index);
-}
-
-JsonValue::Elements::iterator& JsonValue::Elements::iterator::operator++()
-{
-    m_index = m_array->m_document->after(m_index);
-    return *this;
-}
-
-JsonValue::Members::Members(JsonValue object)
-    : m_object(std::move(object))
-{
-}
-
-JsonValue::Members::iterator JsonValue::Members::begin() const
-{
-    return iterator(&m_object, m_object.m_index + 1);
-}
-
-JsonValue::Members::iterator JsonValue::Members::end() const
-{
-    return iterator(&m_object, static_cast<quint32>(m_object.node().payload));
-}
-
-JsonValue::Members::iterator::iterator(const JsonValue* object, quint32 index)
-    : m_object(object)
-    , m_index(index)
-{
-}
-
-JsonValue::Member JsonValue::Members::iterator::operator*() const
-{
-    const Document& document = *m_object->m_document;
-    const Node& name = document.nodes[m_index];
-    return Member{QByteArrayView(document.text(name), name.size),
-                  JsonValue(m_object->m_document, m_index + 1)};
-}
-
-JsonValue::Members::iterator& JsonValue::Members::iterator::operator++()
-{
-    m_index = m_object->m_document->after(m_index + 1);
-    return *this;
+    const Node& name = m_document->nodes[index];
+    return Member{QByteArrayView(m_document->text(name), name.size),
+                  JsonValue(m_document, index + 1)};
 }
 
 } // namespace pendril

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace pendril {
@@ -29,9 +30,10 @@ public:
     // stack.
     static constexpr int maxDepth = 512;
 
-    class Elements;
-    class Members;
     struct Member;
+    template <typename Item> class Contents;
+    using Elements = Contents<JsonValue>;
+    using Members = Contents<Member>;
 
     // null.
     JsonValue() = default;
@@ -118,6 +120,8 @@ private:
     // The value at the index as a handle that does not keep the document alive, so copying it
     // costs nothing; for use only while this value lives.
     JsonValue borrow(quint32 index) const;
+    // The member whose key node is at the index.
+    Member memberAt(quint32 index) const;
 
     const Node& node() const
     {
@@ -138,75 +142,64 @@ struct JsonValue::Member {
     QString keyText() const { return QString::fromUtf8(key); }
 };
 
-// The elements of an array, in order.
-class JsonValue::Elements {
+// The contents of an array (Item = JsonValue) or of an object (Item = Member), in document
+// order.
+template <typename Item> class JsonValue::Contents {
 public:
     class iterator {
     public:
         using iterator_category = std::input_iterator_tag;
-        using value_type = JsonValue;
+        using value_type = Item;
         using difference_type = std::ptrdiff_t;
 
-        JsonValue operator*() const;
-        iterator& operator++();
+        Item operator*() const
+        {
+            if constexpr (std::is_same_v<Item, Member>) {
+                return m_container->memberAt(m_index);
+            } else {
+                return JsonValue(m_container->m_document, m_index);
+            }
+        }
+        iterator& operator++()
+        {
+            // A member's value follows its key.
+            m_index = m_container->m_document->after(std::is_same_v<Item, Member> ? m_index + 1
+                                                                                  : m_index);
+            return *this;
+        }
         friend bool operator==(const iterator& a, const iterator& b)
         {
             return a.m_index == b.m_index;
         }
 
     private:
-        friend class Elements;
-        iterator(const JsonValue* array, quint32 index);
-
-        const JsonValue* m_array;
-        quint32 m_index;
-    };
-
-    iterator begin() const;
-    iterator end() const;
-    qsizetype size() const { return m_array.size(); }
-
-private:
-    friend class JsonValue;
-    explicit Elements(JsonValue array);
-
-    JsonValue m_array;
-};
-
-// The members of an object, in document order.
-class JsonValue::Members {
-public:
-    class iterator {
-    public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = Member;
-        using difference_type = std::ptrdiff_t;
-
-        Member operator*() const;
-        iterator& operator++();
-        friend bool operator==(const iterator& a, const iterator& b)
+        friend class Contents;
+        iterator(const JsonValue* container, quint32 index)
+            : m_container(container)
+            , m_index(index)
         {
-            return a.m_index == b.m_index;
         }
 
-    private:
-        friend class Members;
-        iterator(const JsonValue* object, quint32 index);
-
-        const JsonValue* m_object;
-        // The member's key node; its value node follows.
+        const JsonValue* m_container;
+        // The element's node, or the member's key node.
         quint32 m_index;
     };
 
-    iterator begin() const;
-    iterator end() const;
-    qsizetype size() const { return m_object.size(); }
+    iterator begin() const { return iterator(&m_container, m_container.m_index + 1); }
+    iterator end() const
+    {
+        return iterator(&m_container, static_cast<quint32>(m_container.node().payload));
+    }
+    qsizetype size() const { return m_container.size(); }
 
 private:
     friend class JsonValue;
-    explicit Members(JsonValue object);
+    explicit Contents(JsonValue container)
+        : m_container(std::move(container))
+    {
+    }
 
-    JsonValue m_object;
+    JsonValue m_container;
 };
 
 } // namespace pendril
