@@ -57,7 +57,8 @@ public:
     bool boolean() const;
     // Any number, an integer converted to the nearest double.
     double number() const;
-    // Whether the number was written as an integer within the signed 64-bit range.
+    // Whether the number was written as an integer within the signed 64-bit range (-0 excepted:
+    // it stays a double, which keeps its sign).
     bool holdsInteger() const;
     // That integer; requires holdsInteger().
     qint64 integer() const;

@@ -217,7 +217,8 @@ void JsonWriter::key(std::string_view utf8)
 
 void JsonWriter::key(QStringView text)
 {
-    key(std::string_view(text.toUtf8()));
+    const QByteArray utf8 = text.toUtf8();
+    key(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 char* JsonWriter::putQuoted(char* out, std::string_view utf8)

@@ -157,6 +157,8 @@ TEST(JsonWriter, KeysMustAscendByCodePointWithinEachObject)
     EXPECT_THROW(writes({"a", "a"}), std::logic_error);
     EXPECT_THROW(writes({"b", "a"}), std::logic_error);
     EXPECT_THROW(writes({"ba", "b"}), std::logic_error);
+    // A key is all of its text, a NUL inside included.
+    EXPECT_TRUE(writes({QString::fromUtf16(u"a\0b", 3), QString::fromUtf16(u"a\0c", 3)}));
     // Above U+D7FF code-point order differs from UTF-16 order.
     const QString privateUse = QString(QChar(0xE000));
     const QString emoji = QString::fromUtf16(u"😀");

@@ -208,6 +208,29 @@ TEST_F(DefaultsFile, EntriesOfAnUnknownKindAreKeptButNotRead)
     EXPECT_EQ(open().value("date"), DefaultsValue(QString("replaced")));
 }
 
+TEST_F(DefaultsFile, OfARepeatedKeyTheLastEntryCounts)
+{
+    writeFile(R"({
+        "readLast": {"type": "date", "value": 0},
+        "readLast": {"type": "int", "value": 3},
+        "foreignLast": {"type": "int", "value": 3},
+        "foreignLast": {"type": "date", "value": 0}
+    })");
+    File defaults = open();
+    EXPECT_EQ(defaults.value("readLast"), DefaultsValue(qint64(3)));
+    EXPECT_EQ(defaults.value("foreignLast"), std::nullopt);
+
+    defaults.setValue("new", true);
+    EXPECT_EQ(fileKeys(), (QStringList{"foreignLast", "new", "readLast"}));
+    EXPECT_EQ(fileMember("foreignLast"), QByteArray(R"({
+    "foreignLast": {
+        "type": "date",
+        "value": 0
+    }
+}
+)"));
+}
+
 TEST_F(DefaultsFile, ADamagedFileIsMovedAsideAndTheDefaultsStartEmpty)
 {
     const QByteArray damaged[] = {"{\"a\": ", "[]", "", "\"text\"", "{\"a\": 1} trailing"};
