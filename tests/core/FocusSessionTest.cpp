@@ -58,9 +58,8 @@ TEST(FocusSession, JsonFormLeavesOutMissingOptionalsAndRoundTrips)
     EXPECT_EQ(decoded(withEmptyApps), session);
 
     session.taskID = QUuid::createUuid();
-    session.apps =
-        QList<AppUsage>{{QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"), 900},
-                        {AppUsage::away, QStringLiteral("Away"), 600}};
+    session.apps = QList<AppUsage>{{QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"), 900},
+                                   {AppUsage::away, QStringLiteral("Away"), 600}};
     session.phase = Phase::longBreak;
     EXPECT_EQ(decoded(encoded(session)), session);
 }

@@ -85,8 +85,7 @@ TEST(StrictJson, ReadsMembersOfAnObject)
 
 TEST(StrictJson, ErrorsNameTheMember)
 {
-    const StrictJson::ObjectReader reader(parse(R"({"seconds": "ten"})"),
-                                          QStringLiteral("session"));
+    const StrictJson::ObjectReader reader(parse(R"({"seconds": "ten"})"), QStringLiteral("session"));
     try {
         reader.number("seconds");
         FAIL() << "expected an error";
