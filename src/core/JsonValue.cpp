@@ -368,30 +368,14 @@ private:
         if (m_end - p < 2) {
             fail(m_end, "");
         }
-        switch (p[1]) {
-        case '"':
-        case '\\':
-        case '/':
-            out.append(p[1]);
+        // The escapes of one character, and the characters they stand for.
+        static constexpr std::string_view escapes = "\"\\/bfnrt";
+        static constexpr std::string_view meanings = "\"\\/\b\f\n\r\t";
+        if (const auto found = escapes.find(p[1]); found != std::string_view::npos) {
+            out.append(meanings[found]);
             return p + 2;
-        case 'b':
-            out.append('\b');
-            return p + 2;
-        case 'f':
-            out.append('\f');
-            return p + 2;
-        case 'n':
-            out.append('\n');
-            return p + 2;
-        case 'r':
-            out.append('\r');
-            return p + 2;
-        case 't':
-            out.append('\t');
-            return p + 2;
-        case 'u':
-            break;
-        default:
+        }
+        if (p[1] != 'u') {
             fail(p, "invalid escape");
         }
         char32_t codePoint = hex4(p + 2);

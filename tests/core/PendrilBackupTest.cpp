@@ -139,6 +139,14 @@ TEST(PendrilBackup, EncodesSortedKeysAndDecodesToAnEqualDocument)
     EXPECT_TRUE(bare.encoded().contains("\n    \"settings\": {},\n"));
     EXPECT_EQ(PendrilBackup::decode(bare.encoded(), fixedClock), bare);
 
+    // Setting names in code-point order, which above U+D7FF is not the map's UTF-16 order.
+    PendrilBackup unusualNames = bare;
+    unusualNames.settings.insert(QString(QChar(0xE000)), SettingValue(true));
+    unusualNames.settings.insert(QString::fromUtf16(u"\U0001F600"), SettingValue(false));
+    const QByteArray unusualText = unusualNames.encoded();
+    EXPECT_LT(unusualText.indexOf("\xEE\x80\x80"), unusualText.indexOf("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(PendrilBackup::decode(unusualText, fixedClock), unusualNames);
+
     PendrilBackup notFinite = sample();
     notFinite.settings.insert(QStringLiteral("volume"), SettingValue(std::nan("")));
     EXPECT_THROW(notFinite.encoded(), JsonError);
