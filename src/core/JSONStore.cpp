@@ -17,11 +17,13 @@ QString nameOf(const QString& path)
 
 } // namespace
 
-JSONStoreBase::JSONStoreBase(QString url, const FileSystem& files, Clock clock, Calendar calendar)
+JSONStoreBase::JSONStoreBase(QString url, const FileSystem& files, Clock clock, Calendar calendar,
+                             FileAccess access)
     : m_url(std::move(url))
     , m_files(&files)
     , m_clock(std::move(clock))
     , m_calendar(std::move(calendar))
+    , m_access(access)
 {
 }
 
@@ -86,7 +88,11 @@ bool JSONStoreBase::keepCopy(qint64 skipped) const
 void JSONStoreBase::saveBytes(const QByteArray& bytes) const
 {
     m_files->makeFolder(QFileInfo(m_url).path());
-    m_files->write(m_url, bytes);
+    if (m_access == FileAccess::ownerOnly) {
+        m_files->writePrivate(m_url, bytes);
+    } else {
+        m_files->write(m_url, bytes);
+    }
 }
 
 } // namespace pendril

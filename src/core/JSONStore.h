@@ -40,10 +40,15 @@ template <typename Element> inline constexpr bool isQList<QList<Element>> = true
 // The file work of a store that does not depend on the record type.
 class JSONStoreBase {
 public:
+    // Who may open the saved file: the data files keep whatever mode they have (their folder is
+    // the owner's alone); files that live in shared folders are made the owner's alone.
+    enum class FileAccess { unchanged, ownerOnly };
+
     const QString& url() const { return m_url; }
 
 protected:
-    JSONStoreBase(QString url, const FileSystem& files, Clock clock, Calendar calendar);
+    JSONStoreBase(QString url, const FileSystem& files, Clock clock, Calendar calendar,
+                  FileAccess access);
 
     bool exists() const;
     // Throws FileError.
@@ -63,6 +68,7 @@ private:
     const FileSystem* m_files;
     Clock m_clock;
     Calendar m_calendar;
+    FileAccess m_access;
 };
 
 // One JSON file holding one value of T, rewritten whole at each save. A damaged file is never
@@ -109,8 +115,9 @@ public:
 
     // The clock and calendar only name set-aside files.
     explicit JSONStore(QString url, const FileSystem& files = FileSystem::local(),
-                       Clock clock = systemClock(), Calendar calendar = Calendar::system())
-        : JSONStoreBase(std::move(url), files, std::move(clock), std::move(calendar))
+                       Clock clock = systemClock(), Calendar calendar = Calendar::system(),
+                       FileAccess access = FileAccess::unchanged)
+        : JSONStoreBase(std::move(url), files, std::move(clock), std::move(calendar), access)
     {
     }
 

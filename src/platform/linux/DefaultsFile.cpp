@@ -5,7 +5,6 @@
 #include "core/StrictJson.h"
 #include "core/TextRules.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
@@ -84,7 +83,8 @@ DefaultsFile::Entries DefaultsFile::Entries::fromJson(const JsonValue& json)
 }
 
 DefaultsFile::DefaultsFile(QString path, const FileSystem& files, Clock clock, Calendar calendar)
-    : m_store(std::move(path), files, std::move(clock), std::move(calendar))
+    : m_store(std::move(path), files, std::move(clock), std::move(calendar),
+              JSONStoreBase::FileAccess::ownerOnly)
 {
     const auto result = m_store.read();
     if (const auto* loaded = result.loaded()) {
@@ -162,11 +162,6 @@ void DefaultsFile::save() const
     } catch (const std::runtime_error& error) {
         Log::line(QString::fromStdString(error.what()));
         return;
-    }
-    // Owner-only. A replaced file keeps its bits, so this changes something only for a new file.
-    if (!QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner)) {
-        Log::line(QStringLiteral("couldn't make ") + name +
-                  QStringLiteral(" private to its owner"));
     }
 }
 
