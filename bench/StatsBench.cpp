@@ -5,8 +5,9 @@
 #include "core/Stats.h"
 #include "core/StreakCalculator.h"
 
-#include <QTimeZone>
 #include <benchmark/benchmark.h>
+
+#include <QTimeZone>
 
 namespace {
 

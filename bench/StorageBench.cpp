@@ -4,8 +4,9 @@
 #include "core/JSONStore.h"
 #include "core/PendrilBackup.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
 
 using namespace pendril;
 

@@ -10,6 +10,7 @@
 #include <QPromise>
 #include <QTextBoundaryFinder>
 #include <QThreadPool>
+
 #include <algorithm>
 #include <memory>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 #include "Notifier.h"
 
 #include <QPointer>
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringView>
+
 #include <array>
 #include <cstddef>
 #include <optional>

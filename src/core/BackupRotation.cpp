@@ -1,6 +1,7 @@
 #include "BackupRotation.h"
 
 #include <QStringView>
+
 #include <algorithm>
 
 namespace pendril::BackupRotation {

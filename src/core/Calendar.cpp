@@ -20,7 +20,6 @@ constexpr qint64 openEnd = std::numeric_limits<qint64>::max();
 // lies within this distance of it.
 constexpr qint64 offsetReachMs = 30 * 3'600'000LL;
 
-
 // One stretch of UTC time, [start, end) in milliseconds since the epoch, with one offset.
 struct Span {
     qint64 start = openStart;

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QTime>
+
 #include <algorithm>
 #include <iterator>
 #include <limits>

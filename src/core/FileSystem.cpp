@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <limits>
 #include <optional>
 #include <stdexcept>

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QUuid>
+
 #include <optional>
 
 namespace pendril {

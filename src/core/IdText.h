@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <QUuid>
+
 #include <optional>
 
 namespace pendril {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
 #include <cstddef>
 #include <iterator>
 #include <memory>

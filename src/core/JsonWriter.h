@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 #include <QUuid>
+
 #include <concepts>
 #include <optional>
 #include <string>

@@ -5,6 +5,7 @@
 #include "TextRules.h"
 
 #include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

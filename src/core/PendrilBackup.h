@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 #include <QUuid>
+
 #include <exception>
 #include <optional>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+
 #include <optional>
 
 namespace pendril {

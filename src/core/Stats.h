@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QtGlobal>
+
 #include <map>
 #include <optional>
 

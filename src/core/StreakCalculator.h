@@ -3,6 +3,7 @@
 #include "DayKey.h"
 
 #include <QtGlobal>
+
 #include <map>
 #include <set>
 

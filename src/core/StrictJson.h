@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
+
 #include <string_view>
 
 namespace pendril {

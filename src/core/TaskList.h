@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+
 #include <functional>
 #include <optional>
 #include <set>

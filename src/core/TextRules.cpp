@@ -37,8 +37,7 @@ bool isRegionalIndicator(char32_t codePoint)
 // Calls `visit` with the end of each extended grapheme cluster, in order, until it returns
 // false. Qt's segmentation splits flags (pairs of regional indicators) apart; the boundaries
 // inside a pair are dropped here.
-template <typename Visitor>
-void forEachCharacterEnd(QStringView text, Visitor visit)
+template <typename Visitor> void forEachCharacterEnd(QStringView text, Visitor visit)
 {
     if (text.isEmpty()) {
         return;

@@ -1,6 +1,7 @@
 #include "TimerEngine.h"
 
 #include <QUuid>
+
 #include <cmath>
 #include <limits>
 

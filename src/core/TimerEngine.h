@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QObject>
+
 #include <functional>
 #include <optional>
 #include <variant>

@@ -4,6 +4,7 @@
 #include "Phase.h"
 
 #include <QDateTime>
+
 #include <optional>
 #include <variant>
 

@@ -7,6 +7,7 @@
 #include "core/TextRules.h"
 
 #include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
 #include <functional>
 
 namespace pendril {

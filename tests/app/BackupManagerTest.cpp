@@ -7,12 +7,14 @@
 #include "support/TestFiles.h"
 #include "support/TestZones.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 #include <sys/stat.h>
 #include <sys/types.h>

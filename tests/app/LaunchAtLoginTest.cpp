@@ -1,9 +1,10 @@
 #include "app/LaunchAtLogin.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 using namespace pendril;
 

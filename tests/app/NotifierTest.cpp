@@ -2,8 +2,9 @@
 
 #include "support/FakeNotificationCenter.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 using namespace pendril;
 

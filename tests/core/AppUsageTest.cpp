@@ -2,8 +2,9 @@
 
 #include "core/StrictJson.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace pendril;
 
@@ -20,9 +21,10 @@ TEST(AppUsage, JsonFormRoundTripsAndRequiresEveryMember)
 )"));
     EXPECT_EQ(AppUsage::fromJson(StrictJson::decode(text)), usage);
 
-    for (const char* json : {R"({"name": "A", "seconds": 1})", R"({"bundleID": "a", "seconds": 1})",
-                             R"({"bundleID": "a", "name": "A"})", R"({"bundleID": "a", "name": "A", "seconds": "1"})",
-                             R"({"bundleID": null, "name": "A", "seconds": 1})"}) {
+    for (const char* json :
+         {R"({"name": "A", "seconds": 1})", R"({"bundleID": "a", "seconds": 1})",
+          R"({"bundleID": "a", "name": "A"})", R"({"bundleID": "a", "name": "A", "seconds": "1"})",
+          R"({"bundleID": null, "name": "A", "seconds": 1})"}) {
         EXPECT_THROW(AppUsage::fromJson(StrictJson::decode(json)), JsonError) << json;
     }
 }

@@ -1,7 +1,8 @@
 #include "core/BackupRotation.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pendril;
 

@@ -2,8 +2,10 @@
 
 #include "support/TestZones.h"
 
-#include <QTimeZone>
 #include <gtest/gtest.h>
+
+#include <QTimeZone>
+
 #include <limits>
 
 using namespace pendril;

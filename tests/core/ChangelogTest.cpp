@@ -3,8 +3,9 @@
 #include "core/StrictJson.h"
 #include "support/TestZones.h"
 
-#include <compare>
 #include <gtest/gtest.h>
+
+#include <compare>
 
 using namespace pendril;
 

@@ -3,8 +3,10 @@
 #include "core/StrictJson.h"
 #include "support/TestZones.h"
 
-#include <QTimeZone>
 #include <gtest/gtest.h>
+
+#include <QTimeZone>
+
 #include <limits>
 
 using namespace pendril;

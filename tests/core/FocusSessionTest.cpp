@@ -3,8 +3,9 @@
 #include "core/StrictJson.h"
 #include "support/JsonEdit.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace pendril;
 
@@ -58,8 +59,9 @@ TEST(FocusSession, JsonFormLeavesOutMissingOptionalsAndRoundTrips)
     EXPECT_EQ(decoded(withEmptyApps), session);
 
     session.taskID = QUuid::createUuid();
-    session.apps = QList<AppUsage>{{QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"), 900},
-                                   {AppUsage::away, QStringLiteral("Away"), 600}};
+    session.apps =
+        QList<AppUsage>{{QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"), 900},
+                        {AppUsage::away, QStringLiteral("Away"), 600}};
     session.phase = Phase::longBreak;
     EXPECT_EQ(decoded(encoded(session)), session);
 }

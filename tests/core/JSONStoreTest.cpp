@@ -10,13 +10,15 @@
 #include "support/TestFiles.h"
 #include "support/TestZones.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
 #include <cmath>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 // Inside a namespace of its own, so that the fixture can carry the name of the type it tests.

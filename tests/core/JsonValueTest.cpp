@@ -1,9 +1,11 @@
 #include "core/JsonValue.h"
 
+#include <gtest/gtest.h>
+
 #include <QList>
 #include <QStringList>
+
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
 

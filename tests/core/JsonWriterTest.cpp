@@ -2,10 +2,11 @@
 
 #include "core/JsonValue.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <gtest/gtest.h>
 #include <limits>
 #include <span>
 #include <stdexcept>

@@ -3,11 +3,12 @@
 #include "core/Log.h"
 #include "support/MemoryDefaults.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace pendril;
 

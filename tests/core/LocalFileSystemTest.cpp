@@ -1,10 +1,12 @@
 #include "core/FileSystem.h"
 #include "support/TestFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 using pendril::FileError;

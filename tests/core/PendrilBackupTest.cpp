@@ -4,11 +4,13 @@
 #include "support/FailingFileSystem.h"
 #include "support/JsonEdit.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <cmath>
 #include <functional>
-#include <gtest/gtest.h>
 
 using namespace pendril;
 

@@ -28,7 +28,8 @@ TEST(Phase, RawValuesTitlesAndBreaks)
 
 TEST(Phase, RefusesAnyOtherText)
 {
-    for (const char16_t* text : {u"Focus", u" focus", u"FOCUS", u"shortbreak", u"Short Break", u""}) {
+    for (const char16_t* text :
+         {u"Focus", u" focus", u"FOCUS", u"shortbreak", u"Short Break", u""}) {
         EXPECT_FALSE(phaseFromRawValue(text)) << QString::fromUtf16(text).toStdString();
     }
 }

@@ -1,7 +1,8 @@
 #include "core/Punycode.h"
 
-#include <cstdint>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 using namespace pendril;
 

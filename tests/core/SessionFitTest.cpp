@@ -1,7 +1,8 @@
 #include "core/SessionFit.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <limits>
 
 using namespace pendril;

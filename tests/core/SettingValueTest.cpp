@@ -2,8 +2,9 @@
 
 #include "core/StrictJson.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <limits>
 
 using namespace pendril;

@@ -1,7 +1,8 @@
 #include "core/SiteRule.h"
 
-#include <functional>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <vector>
 
 using namespace pendril;

@@ -2,8 +2,9 @@
 
 #include "support/TestZones.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <limits>
 
 using namespace pendril;

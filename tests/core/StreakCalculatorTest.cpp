@@ -1,6 +1,7 @@
 #include "core/StreakCalculator.h"
 
 #include <gtest/gtest.h>
+
 #include <limits>
 
 using namespace pendril;

@@ -1,7 +1,8 @@
 #include "core/StrictJson.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <limits>
 
 using namespace pendril;
@@ -85,7 +86,8 @@ TEST(StrictJson, ReadsMembersOfAnObject)
 
 TEST(StrictJson, ErrorsNameTheMember)
 {
-    const StrictJson::ObjectReader reader(parse(R"({"seconds": "ten"})"), QStringLiteral("session"));
+    const StrictJson::ObjectReader reader(parse(R"({"seconds": "ten"})"),
+                                          QStringLiteral("session"));
     try {
         reader.number("seconds");
         FAIL() << "expected an error";

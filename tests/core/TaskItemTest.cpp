@@ -4,6 +4,7 @@
 #include "support/JsonEdit.h"
 
 #include <gtest/gtest.h>
+
 #include <limits>
 
 using namespace pendril;

@@ -4,6 +4,7 @@
 #include "support/JsonEdit.h"
 
 #include <gtest/gtest.h>
+
 #include <limits>
 
 using namespace pendril;
@@ -12,7 +13,8 @@ namespace {
 
 const QDateTime t0 = QDateTime(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC);
 
-TaskItem task(const char* title, std::optional<QDateTime> completedAt = std::nullopt, bool done = false)
+TaskItem task(const char* title, std::optional<QDateTime> completedAt = std::nullopt,
+              bool done = false)
 {
     TaskItem item;
     item.id = QUuid::createUuid();
@@ -102,7 +104,8 @@ TEST(TaskList, TitlesAreCutAtThreeHundredCharacters)
         {repeated(QString::fromUtf16(u"\U0001F1EB\U0001F1F7"), 302),
          repeated(QString::fromUtf16(u"\U0001F1EB\U0001F1F7"), 300)},
         // The cut is not trimmed again.
-        {repeated(QStringLiteral("a"), 299) + QStringLiteral("  b"), repeated(QStringLiteral("a"), 299) + u' '},
+        {repeated(QStringLiteral("a"), 299) + QStringLiteral("  b"),
+         repeated(QStringLiteral("a"), 299) + u' '},
     };
     for (const auto& c : cases) {
         TaskList list;
@@ -136,12 +139,8 @@ TEST(TaskList, MoveFollowsTheDragAndNormalizes)
         qsizetype destination;
         QStringList expected;
     } cases[] = {
-        {{0}, 3, {"B", "C", "A"}},
-        {{2}, 0, {"C", "A", "B"}},
-        {{0, 2}, 1, {"A", "C", "B"}},
-        {{0, 7}, 3, {"B", "C", "A"}},
-        {{1}, -5, {"B", "A", "C"}},
-        {{0}, 99, {"B", "C", "A"}},
+        {{0}, 3, {"B", "C", "A"}},     {{2}, 0, {"C", "A", "B"}},  {{0, 2}, 1, {"A", "C", "B"}},
+        {{0, 7}, 3, {"B", "C", "A"}},  {{1}, -5, {"B", "A", "C"}}, {{0}, 99, {"B", "C", "A"}},
         {{-1, 3}, 0, {"A", "B", "C"}},
     };
     for (const auto& c : cases) {

@@ -11,7 +11,8 @@ TEST(TextRules, TrimsUnicodeSpacesAndLineBreaksAtBothEnds)
         QString expected;
     } cases[] = {
         {QStringLiteral("  Write report \n"), QStringLiteral("Write report")},
-        {QString::fromUtf16(u"\u00A0\u2003\u3000a b\u2028\u2029\u0085\t\v\f\r"), QStringLiteral("a b")},
+        {QString::fromUtf16(u"\u00A0\u2003\u3000a b\u2028\u2029\u0085\t\v\f\r"),
+         QStringLiteral("a b")},
         {QStringLiteral(" \n\t "), QString()},
         {QString(), QString()},
         // U+200B ZERO WIDTH SPACE is a format character, not a space separator.
@@ -63,5 +64,6 @@ TEST(TextRules, OrdersByCodePoint)
 
 TEST(TextRules, LowercasesIndependentlyOfLocale)
 {
-    EXPECT_EQ(TextRules::lowercased(QStringLiteral("ÉCOLE Istanbul")), QStringLiteral("école istanbul"));
+    EXPECT_EQ(TextRules::lowercased(QStringLiteral("ÉCOLE Istanbul")),
+              QStringLiteral("école istanbul"));
 }

@@ -1,7 +1,8 @@
 #include "core/TimerEngine.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <limits>
 #include <map>
 #include <string>

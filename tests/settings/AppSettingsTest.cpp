@@ -4,10 +4,12 @@
 #include "platform/linux/DefaultsFile.h"
 #include "support/MemoryDefaults.h"
 
+#include <gtest/gtest.h>
+
 #include <QTemporaryDir>
+
 #include <cmath>
 #include <functional>
-#include <gtest/gtest.h>
 #include <type_traits>
 
 using namespace pendril;

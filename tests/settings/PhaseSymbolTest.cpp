@@ -1,7 +1,8 @@
 #include "settings/PhaseSymbol.h"
 
-#include <QSet>
 #include <gtest/gtest.h>
+
+#include <QSet>
 
 using namespace pendril;
 

@@ -1,7 +1,8 @@
 #include "settings/SettingsOptions.h"
 
-#include <QStringList>
 #include <gtest/gtest.h>
+
+#include <QStringList>
 
 using namespace pendril;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+
 #include <initializer_list>
 #include <optional>
 #include <string_view>

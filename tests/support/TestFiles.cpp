@@ -1,7 +1,9 @@
 #include "TestFiles.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+
+#include <QFile>
+
 #include <sys/stat.h>
 
 namespace pendril::test {

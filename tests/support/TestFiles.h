@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <sys/types.h>
 
 namespace pendril::test {

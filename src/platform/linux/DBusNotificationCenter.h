@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
+
 #include <memory>
 #include <optional>
 

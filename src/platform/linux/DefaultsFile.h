@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringView>
+
 #include <memory>
 #include <optional>
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QTimer>
+
 #include <functional>
 
 namespace pendril {

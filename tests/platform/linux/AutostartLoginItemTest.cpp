@@ -3,11 +3,12 @@
 #include "support/FailingFileSystem.h"
 #include "support/TestFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace pendril;
 

@@ -6,11 +6,12 @@
 #include "core/Log.h"
 #include "support/EventLoop.h"
 
+#include <gtest/gtest.h>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <gtest/gtest.h>
 
 using namespace pendril;
 

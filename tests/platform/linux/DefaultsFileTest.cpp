@@ -6,13 +6,15 @@
 #include "support/TestFiles.h"
 #include "support/TestZones.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 #include <map>
 #include <string_view>
