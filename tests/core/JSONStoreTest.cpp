@@ -7,6 +7,7 @@
 #include "core/TaskList.h"
 #include "support/FailingFileSystem.h"
 #include "support/JsonEdit.h"
+#include "support/SampleRecords.h"
 #include "support/TestFiles.h"
 #include "support/TestZones.h"
 
@@ -34,18 +35,6 @@ const QDateTime now = QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5), Qt::UTC);
 
 using TaskStore = pendril::JSONStore<TaskList>;
 using SessionStore = pendril::JSONStore<QList<FocusSession>>;
-
-FocusSession session(int minute)
-{
-    FocusSession s;
-    s.id = QUuid::createUuid();
-    s.start = QDateTime(QDate(2025, 3, 14), QTime(9, minute), Qt::UTC);
-    s.end = s.start.addSecs(60);
-    s.plannedSeconds = 60;
-    s.actualSeconds = 60;
-    s.completed = true;
-    return s;
-}
 
 TaskList tasks()
 {
@@ -107,7 +96,7 @@ TEST_F(JSONStore, FirstSaveCreatesTheFolderOwnerOnlyAndReadsBack)
 
 TEST_F(JSONStore, SavedFilesAreSortedPrettyJsonWithWholeSecondDates)
 {
-    FocusSession s = session(1);
+    FocusSession s = test::minuteSession(1);
     s.start = s.start.addMSecs(700);
     const auto sessions = store<SessionStore>("sessions.json");
     sessions.save({s});
@@ -197,9 +186,10 @@ TEST_F(JSONStore, AFileThatCannotBeReadIsSetAsideWithTheReadError)
 
 TEST_F(JSONStore, LenientReadKeepsGoodEntriesAndACopyOfTheFileAsItWas)
 {
-    const FocusSession a = session(1);
-    const FocusSession b = session(2);
-    const QByteArray noEnd = test::withMember(StrictJson::encode(session(3)), "end", {});
+    const FocusSession a = test::minuteSession(1);
+    const FocusSession b = test::minuteSession(2);
+    const QByteArray noEnd =
+        test::withMember(StrictJson::encode(test::minuteSession(3)), "end", {});
     const QByteArray text = test::arrayOf({StrictJson::encode(a), noEnd, StrictJson::encode(b)});
     put(path("sessions.json"), text);
 
@@ -229,8 +219,9 @@ TEST_F(JSONStore, LenientReadKeepsGoodEntriesAndACopyOfTheFileAsItWas)
 
 TEST_F(JSONStore, LenientReadWithoutACopyTellsTheCallerNotToWriteOverTheFile)
 {
-    const QByteArray noEnd = test::withMember(StrictJson::encode(session(3)), "end", {});
-    const QByteArray text = test::arrayOf({StrictJson::encode(session(1)), noEnd});
+    const QByteArray noEnd =
+        test::withMember(StrictJson::encode(test::minuteSession(3)), "end", {});
+    const QByteArray text = test::arrayOf({StrictJson::encode(test::minuteSession(1)), noEnd});
     put(path("sessions.json"), text);
     m_files.failCopy = true;
 
@@ -262,11 +253,11 @@ TEST_F(JSONStore, LenientReadSetsAsideAFileThatIsNoList)
 TEST_F(JSONStore, AFailedSaveLeavesTheOldFileAsItWas)
 {
     const auto sessions = store<SessionStore>("sessions.json");
-    const FocusSession good = session(1);
+    const FocusSession good = test::minuteSession(1);
     sessions.save({good});
     const QByteArray before = contents(path("sessions.json"));
 
-    FocusSession notFinite = session(2);
+    FocusSession notFinite = test::minuteSession(2);
     notFinite.actualSeconds = std::nan("");
     EXPECT_THROW(sessions.save({good, notFinite}), JsonError);
 

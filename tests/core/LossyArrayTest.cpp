@@ -2,24 +2,13 @@
 
 #include "core/FocusSession.h"
 #include "support/JsonEdit.h"
+#include "support/SampleRecords.h"
 
 #include <gtest/gtest.h>
 
 using namespace pendril;
 
 namespace {
-
-FocusSession session(int minute)
-{
-    FocusSession s;
-    s.id = QUuid::createUuid();
-    s.start = QDateTime(QDate(2025, 3, 14), QTime(9, minute), Qt::UTC);
-    s.end = s.start.addSecs(60);
-    s.plannedSeconds = 60;
-    s.actualSeconds = 60;
-    s.completed = true;
-    return s;
-}
 
 using Sessions = LossyArray<FocusSession>;
 
@@ -32,9 +21,9 @@ Sessions read(const QByteArray& array)
 
 TEST(LossyArray, SkipsAndCountsBadElementsKeepingOrder)
 {
-    const FocusSession a = session(1);
-    const FocusSession b = session(2);
-    const FocusSession c = session(3);
+    const FocusSession a = test::minuteSession(1);
+    const FocusSession b = test::minuteSession(2);
+    const FocusSession c = test::minuteSession(3);
     const QByteArray aText = StrictJson::encode(a);
     const QByteArray bText = StrictJson::encode(b);
     const QByteArray badApps =
