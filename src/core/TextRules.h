@@ -31,7 +31,8 @@ QString canonical(QStringView text);
 // Ordering by Unicode code point (UTF-16 order differs above U+D7FF).
 bool codePointLess(QStringView a, QStringView b);
 
-// The Unicode default lowercase mapping, independent of the user's locale.
+// The Unicode lowercase mapping of each character, independent of the user's locale (no
+// context rules: a final capital sigma becomes σ, as browsers map it in host names).
 QString lowercased(QStringView text);
 
 } // namespace TextRules
