@@ -77,12 +77,11 @@ void AppUsageRecorder::close(const QDateTime& at)
     if (m_frontmost) {
         // A clock that went back counts nothing.
         const double elapsed = std::max(0.0, double(m_segmentStart->msecsTo(at)) / 1000.0);
-        auto entry = m_totals.find(m_frontmost->bundleID);
+        const QString key = TextRules::canonical(m_frontmost->bundleID);
+        auto entry = m_totals.find(key);
         if (entry == m_totals.end()) {
-            entry = m_totals
-                        .emplace(m_frontmost->bundleID,
-                                 AppUsage{m_frontmost->bundleID, m_frontmost->name, 0})
-                        .first;
+            entry =
+                m_totals.emplace(key, AppUsage{m_frontmost->bundleID, m_frontmost->name, 0}).first;
         }
         entry->second.seconds += elapsed;
     }

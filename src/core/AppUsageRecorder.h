@@ -45,7 +45,8 @@ private:
 
     std::optional<FrontItem> m_frontmost;
     std::optional<QDateTime> m_segmentStart;
-    // By usage id; an entry keeps the name it was created with.
+    // By usage id in canonical form, so that two forms of one id make one entry; an entry keeps
+    // the id and name it was created with.
     std::map<QString, AppUsage> m_totals;
 };
 

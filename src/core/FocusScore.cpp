@@ -1,5 +1,7 @@
 #include "FocusScore.h"
 
+#include "TextRules.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,12 @@ namespace pendril::FocusScore {
 
 std::optional<double> compute(const QList<AppUsage>& usage, const QSet<QString>& distracting)
 {
+    // Ids match under canonical equality, whichever form the settings or the list hold.
+    QSet<QString> distractingIds;
+    distractingIds.reserve(distracting.size());
+    for (const QString& id : distracting) {
+        distractingIds.insert(TextRules::canonical(id));
+    }
     double total = 0;
     double distracted = 0;
     for (const AppUsage& entry : usage) {
@@ -14,7 +22,7 @@ std::optional<double> compute(const QList<AppUsage>& usage, const QSet<QString>&
             continue;
         }
         total += entry.seconds;
-        if (distracting.contains(entry.bundleID)) {
+        if (distractingIds.contains(TextRules::canonical(entry.bundleID))) {
             distracted += entry.seconds;
         }
     }

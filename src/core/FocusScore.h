@@ -14,7 +14,8 @@ namespace pendril {
 namespace FocusScore {
 
 // 1 − distracting seconds ÷ all seconds, leaving out time away; none when less than one second
-// is left. `distracting` holds usage ids, matched exactly. Always within [0, 1].
+// is left. `distracting` holds usage ids, matched whole and case-sensitively under canonical
+// equality. Always within [0, 1].
 std::optional<double> compute(const QList<AppUsage>& usage, const QSet<QString>& distracting);
 
 } // namespace FocusScore

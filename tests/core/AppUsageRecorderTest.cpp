@@ -102,6 +102,19 @@ TEST(AppUsageRecorder, FinishKeepsWholeSecondsOrderedByTimeThenByNameInCodePoint
     EXPECT_TRUE(recorder.finish(at(3000)).isEmpty());
 }
 
+TEST(AppUsageRecorder, CanonicallyEqualIdsAreOneEntry)
+{
+    // One app reported once with a composed and once with a decomposed é in its id.
+    const QString composed = QStringLiteral("org.example.\u00e9diteur");
+    const QString decomposed = QStringLiteral("org.example.e\u0301diteur");
+    AppUsageRecorder recorder;
+    recorder.begin(composed, QStringLiteral("Éditeur"), at(0));
+    recorder.activate(decomposed, QStringLiteral("Editeur"), at(60));
+    recorder.activate(browser, QStringLiteral("Browser"), at(90));
+    EXPECT_EQ(recorder.finish(at(120)), (Usage{{composed, QStringLiteral("Éditeur"), 90},
+                                               {browser, QStringLiteral("Browser"), 30}}));
+}
+
 TEST(AppUsageRecorder, AClockThatWentBackCountsNothing)
 {
     AppUsageRecorder recorder;

@@ -14,7 +14,10 @@ TEST(FocusScore, ShareOfTimeInFrontNotSpentOnDistractions)
     const QString game = QStringLiteral("org.example.Game");
     const QString site = QStringLiteral("site:video.example");
     const double inf = std::numeric_limits<double>::infinity();
-    const QSet<QString> distracting{game, site, away};
+    // Two ids with an accent: one held composed and listed decomposed, one the other way round.
+    const QString chat = QStringLiteral("org.example.ch\u00e2t");
+    const QSet<QString> distracting{game, site, away, QStringLiteral("org.example.caf\u00e9"),
+                                    QStringLiteral("org.example.cha\u0302t")};
 
     const struct {
         const char* what;
@@ -31,6 +34,9 @@ TEST(FocusScore, ShareOfTimeInFrontNotSpentOnDistractions)
         {"only a distracting site", {{site, "video.example", 60}}, 0.0},
         {"nothing distracting", {{editor, "Editor", 60}}, 1.0},
         {"ids match exactly", {{editor, "Editor", 60}, {"Org.Example.Game", "Game", 60}}, 1.0},
+        {"ids match in either canonical form",
+         {{editor, "Editor", 60}, {"org.example.cafe\u0301", "Café", 20}, {chat, "Chat", 20}},
+         0.6},
         // Stored lists are taken as read: bad seconds must not give a score outside [0, 1].
         {"negative distraction", {{editor, "Editor", 100}, {game, "Game", -50}}, 1.0},
         {"negative focus", {{editor, "Editor", -50}, {game, "Game", 100}}, 0.0},
