@@ -149,12 +149,12 @@ void TaskList::removeAll(const std::function<bool(const TaskItem&)>& predicate)
 void TaskList::normalize()
 {
     QList<TaskItem> doneTasks = done();
-    // A missing completion date counts as the earliest moment, so those tasks go last.
-    std::stable_sort(doneTasks.begin(), doneTasks.end(), [](const TaskItem& a, const TaskItem& b) {
-        if (!a.completedAt || !b.completedAt) {
-            return a.completedAt.has_value() && !b.completedAt.has_value();
-        }
-        return *a.completedAt > *b.completedAt;
+    // A missing completion date counts as 0001-01-01T00:00:00Z, so those tasks go after every
+    // task done since then and keep their place among tasks done at that very moment.
+    static const QDateTime undated(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    const auto completion = [](const TaskItem& task) { return task.completedAt.value_or(undated); };
+    std::stable_sort(doneTasks.begin(), doneTasks.end(), [&](const TaskItem& a, const TaskItem& b) {
+        return completion(a) > completion(b);
     });
     m_items = open() + doneTasks;
 }

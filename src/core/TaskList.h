@@ -17,7 +17,8 @@ class JsonValue;
 class JsonWriter;
 
 // The user's ordered tasks and the rules every edit follows. Normal order: open tasks in the
-// user's order, then done tasks newest completion first (undated ones last, ties kept).
+// user's order, then done tasks newest completion first (undated ones as done at
+// 0001-01-01T00:00:00Z, ties kept).
 class TaskList {
 public:
     static constexpr qsizetype maxTitleLength = 300;

@@ -63,6 +63,14 @@ TEST(TaskList, NormalizeOrdersOpenThenDoneNewestFirst)
         ties.normalize();
     }
     EXPECT_EQ(titles(ties), (QStringList{"O", "X", "Y", "Z"}));
+
+    // A missing date is the moment 0001-01-01T00:00:00Z: a tie with a task done at that very
+    // moment keeps the listed order, and a task done even earlier goes after it.
+    const QDateTime yearOne(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    TaskList early({doneTask("Undated", std::nullopt), doneTask("Earlier", yearOne.addSecs(-1)),
+                    doneTask("Year one", yearOne), doneTask("Later", yearOne.addSecs(1))});
+    early.normalize();
+    EXPECT_EQ(titles(early), (QStringList{"Later", "Undated", "Year one", "Earlier"}));
 }
 
 TEST(TaskList, AddCleansTheTitleAndInsertsBeforeTheFirstDoneTask)
