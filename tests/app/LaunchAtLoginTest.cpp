@@ -1,5 +1,7 @@
 #include "app/LaunchAtLogin.h"
 
+#include "support/FakeLoginItem.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -8,30 +10,9 @@
 
 using namespace pendril;
 
-namespace {
-
-struct RecordingLoginItem : LoginItem {
-    QStringList calls;
-    bool refuse = false;
-
-    void registerItem() override { act(QStringLiteral("register")); }
-    void unregisterItem() override { act(QStringLiteral("unregister")); }
-
-private:
-    void act(const QString& what)
-    {
-        if (refuse) {
-            throw LoginItemError("The operation couldn't be completed.");
-        }
-        calls << what;
-    }
-};
-
-} // namespace
-
 TEST(LaunchAtLogin, OnRegistersOffUnregistersAndARefusalReachesTheCaller)
 {
-    RecordingLoginItem item;
+    test::FakeLoginItem item;
     LaunchAtLogin::set(true, item);
     LaunchAtLogin::set(false, item);
     EXPECT_EQ(item.calls, QStringList({"register", "unregister"}));

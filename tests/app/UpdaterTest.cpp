@@ -1,46 +1,25 @@
 #include "app/Updater.h"
 
+#include "support/FakeUpdaterBackend.h"
+
 #include <gtest/gtest.h>
 
 using namespace pendril;
 
 namespace {
 
-// A self-update framework that records what the bridge does with it.
-struct FakeBackend : UpdaterBackend {
-    bool automatic = true;
-    bool canCheck = true;
-    QList<bool> automaticWrites;
-    int checks = 0;
-    std::function<void()> observer;
-
-    bool automaticallyChecks() const override { return automatic; }
-    void setAutomaticallyChecks(bool enabled) override
-    {
-        automatic = enabled;
-        automaticWrites << enabled;
-    }
-    bool canCheckForUpdates() const override { return canCheck; }
-    void observeCanCheckForUpdates(std::function<void()> handler) override
-    {
-        observer = std::move(handler);
-        observer();
-    }
-    void checkForUpdates() override { ++checks; }
-};
-
 // An updater on a fake framework, built with the signing-key entry present.
 struct Harness {
-    FakeBackend* backend = nullptr;
+    test::FakeUpdaterBackend* backend = nullptr;
     Updater* madeFor = nullptr;
     std::unique_ptr<Updater> updater;
 
-    explicit Harness(std::function<void(FakeBackend&)> prepare = {})
+    explicit Harness(std::function<void(test::FakeUpdaterBackend&)> prepare = {})
     {
         Bundle bundle{QStringLiteral("2.4"), QStringLiteral("2.4"), QString()};
         updater = std::make_unique<Updater>(bundle, [&](Updater& owner) {
             madeFor = &owner;
-            auto fake = std::make_unique<FakeBackend>();
+            auto fake = std::make_unique<test::FakeUpdaterBackend>();
             if (prepare) {
                 prepare(*fake);
             }
@@ -66,7 +45,7 @@ TEST(Updater, WithoutASigningKeyTheBridgeIsInert)
     Updater updater(Bundle{QStringLiteral("1.2.3"), QStringLiteral("45"), std::nullopt},
                     [&](Updater&) {
                         made = true;
-                        return std::make_unique<FakeBackend>();
+                        return std::make_unique<test::FakeUpdaterBackend>();
                     });
     EXPECT_FALSE(made);
     EXPECT_FALSE(updater.hasController());
@@ -91,7 +70,7 @@ TEST(Updater, VersionIsTheBundlesOrAnEnDash)
 
 TEST(Updater, AnEmptySigningKeyMakesTheControllerAndMirrorsItsState)
 {
-    Harness h([](FakeBackend& fake) {
+    Harness h([](test::FakeUpdaterBackend& fake) {
         fake.automatic = true;
         fake.canCheck = true;
     });
@@ -116,7 +95,7 @@ TEST(Updater, AnEmptySigningKeyMakesTheControllerAndMirrorsItsState)
 
 TEST(Updater, SettingAutomaticChecksWritesEveryTimeButNotifiesOnlyOnChange)
 {
-    Harness h([](FakeBackend& fake) { fake.automatic = false; });
+    Harness h([](test::FakeUpdaterBackend& fake) { fake.automatic = false; });
     const auto changes = record(*h.updater, &Updater::automaticallyChecksChanged);
     h.updater->setAutomaticallyChecks(false);
     h.updater->setAutomaticallyChecks(true);
