@@ -20,6 +20,9 @@ public:
 
     // The stored value with its kind, or none when the key has no value.
     virtual std::optional<DefaultsValue> value(const QString& key) const = 0;
+    // Whether anything is stored under the key, a value of a kind this store cannot read
+    // included.
+    virtual bool contains(const QString& key) const = 0;
     virtual void setValue(const QString& key, const DefaultsValue& value) = 0;
     virtual void remove(const QString& key) = 0;
 

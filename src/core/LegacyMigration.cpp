@@ -58,7 +58,7 @@ qsizetype copyDefaults(const QStringList& keys, const Defaults& from, Defaults& 
 {
     qsizetype copied = 0;
     for (const QString& key : keys) {
-        if (to.value(key)) {
+        if (to.contains(key)) {
             continue;
         }
         if (const auto value = from.value(key)) {

@@ -18,7 +18,7 @@ namespace LegacyMigration {
 bool moveDataDirectory(const QString& from, const QString& to);
 
 // Copies each key's value, with its kind, from the old store to the new one where the new
-// store has no value yet; the number of keys copied.
+// store holds nothing yet (not even a value it cannot read); the number of keys copied.
 qsizetype copyDefaults(const QStringList& keys, const Defaults& from, Defaults& to);
 
 } // namespace LegacyMigration

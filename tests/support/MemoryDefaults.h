@@ -10,6 +10,7 @@ namespace pendril::test {
 class MemoryDefaults : public Defaults {
 public:
     std::optional<DefaultsValue> value(const QString& key) const override;
+    bool contains(const QString& key) const override { return m_values.contains(key); }
     void setValue(const QString& key, const DefaultsValue& value) override;
     void remove(const QString& key) override;
 

@@ -125,6 +125,11 @@ std::optional<DefaultsValue> DefaultsFile::value(const QString& key) const
     return *found;
 }
 
+bool DefaultsFile::contains(const QString& key) const
+{
+    return m_entries.values.contains(key) || m_entries.foreign.contains(key);
+}
+
 void DefaultsFile::setValue(const QString& key, const DefaultsValue& value)
 {
     m_entries.foreign.remove(key);

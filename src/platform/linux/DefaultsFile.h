@@ -46,6 +46,7 @@ public:
     const QString& path() const { return m_store.url(); }
 
     std::optional<DefaultsValue> value(const QString& key) const override;
+    bool contains(const QString& key) const override;
     void setValue(const QString& key, const DefaultsValue& value) override;
     void remove(const QString& key) override;
 

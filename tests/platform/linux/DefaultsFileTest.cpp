@@ -1,8 +1,10 @@
 #include "platform/linux/DefaultsFile.h"
 
+#include "core/LegacyMigration.h"
 #include "core/Log.h"
 #include "core/StrictJson.h"
 #include "support/FailingFileSystem.h"
+#include "support/MemoryDefaults.h"
 #include "support/TestFiles.h"
 #include "support/TestZones.h"
 
@@ -208,6 +210,25 @@ TEST_F(DefaultsFile, EntriesOfAnUnknownKindAreKeptButNotRead)
         EXPECT_EQ(fileMember(key), before[key]) << key;
     }
     EXPECT_EQ(open().value("date"), DefaultsValue(QString("replaced")));
+}
+
+TEST_F(DefaultsFile, AnEntryItCannotReadStillCountsAsStored)
+{
+    writeFile(R"({"focusMinutes": {"type": "date", "value": 0}})");
+    File defaults = open();
+    EXPECT_TRUE(defaults.contains("focusMinutes"));
+    EXPECT_FALSE(defaults.contains("shortBreakMinutes"));
+
+    // Settings copied from the older product never replace it.
+    pendril::test::MemoryDefaults old;
+    old.setValue("focusMinutes", qint64(50));
+    old.setValue("shortBreakMinutes", qint64(10));
+    EXPECT_EQ(pendril::LegacyMigration::copyDefaults({"focusMinutes", "shortBreakMinutes"}, old,
+                                                     defaults),
+              1);
+    EXPECT_EQ(defaults.value("focusMinutes"), std::nullopt);
+    EXPECT_EQ(defaults.value("shortBreakMinutes"), DefaultsValue(qint64(10)));
+    EXPECT_TRUE(fileMember("focusMinutes").contains("date"));
 }
 
 TEST_F(DefaultsFile, OfARepeatedKeyTheLastEntryCounts)
