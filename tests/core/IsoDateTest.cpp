@@ -1,5 +1,7 @@
 #include "core/IsoDate.h"
 
+#include "support/TestZones.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
@@ -11,7 +13,7 @@ TEST(IsoDate, WritesUtcWithWholeSecondsTruncated)
     const QDateTime moment = QDateTime::fromMSecsSinceEpoch(1741944605700, Qt::UTC);
     EXPECT_EQ(IsoDate::format(moment), QStringLiteral("2025-03-14T09:30:05Z"));
     // The same moment seen in another zone writes the same text.
-    EXPECT_EQ(IsoDate::format(moment.toTimeZone(QTimeZone("Asia/Kolkata"))),
+    EXPECT_EQ(IsoDate::format(moment.toTimeZone(test::zone("Asia/Kolkata"))),
               QStringLiteral("2025-03-14T09:30:05Z"));
     // Before 1970 the fraction is still cut toward the past.
     EXPECT_EQ(IsoDate::format(QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC)),
