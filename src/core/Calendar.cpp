@@ -105,11 +105,6 @@ QDate Calendar::date(const QDateTime& moment) const
     return local(moment).date();
 }
 
-QDateTime Calendar::startOfDay(QDate date) const
-{
-    return date.startOfDay(m_zone);
-}
-
 Calendar::WallTime Calendar::wallTime(const QDateTime& moment) const
 {
     const qint64 utc = moment.isValid() ? moment.toMSecsSinceEpoch() : 0;

@@ -35,9 +35,6 @@ public:
     // The local date of the moment.
     QDate date(const QDateTime& moment) const;
 
-    // The first moment of the local date (after a daylight-saving gap at midnight, the gap's end).
-    QDateTime startOfDay(QDate date) const;
-
     // What the wall clock shows at the moment; an invalid moment reads as the epoch, and an
     // invalid zone counts as UTC.
     WallTime wallTime(const QDateTime& moment) const;
