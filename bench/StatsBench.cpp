@@ -1,9 +1,9 @@
 // The statistics the views recompute on every read, over ten years of history: 30,000 sessions,
 // 20,000 of them focus sessions with five app entries each.
 
-#include "core/Calendar.h"
-#include "core/Stats.h"
-#include "core/StreakCalculator.h"
+#include "core/stats/Stats.h"
+#include "core/stats/StreakCalculator.h"
+#include "core/time/Calendar.h"
 
 #include <benchmark/benchmark.h>
 

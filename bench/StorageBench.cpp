@@ -1,8 +1,8 @@
 // Saving and reading ten years of history, and taking in a backup that holds it.
 
-#include "core/FocusSession.h"
-#include "core/JSONStore.h"
-#include "core/PendrilBackup.h"
+#include "core/records/FocusSession.h"
+#include "core/storage/JSONStore.h"
+#include "core/storage/PendrilBackup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "BackupManager.h"
 
-#include "core/BackupRotation.h"
-#include "core/Log.h"
+#include "core/base/Log.h"
+#include "core/storage/BackupRotation.h"
 
 #include <QDir>
 #include <QFile>

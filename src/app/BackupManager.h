@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Calendar.h"
-#include "core/Clock.h"
-#include "core/FileSystem.h"
-#include "core/PendrilBackup.h"
+#include "core/storage/FileSystem.h"
+#include "core/storage/PendrilBackup.h"
+#include "core/time/Calendar.h"
+#include "core/time/Clock.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Clock.h"
-#include "core/Phase.h"
+#include "core/records/Phase.h"
+#include "core/time/Clock.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDateTime>

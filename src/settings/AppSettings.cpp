@@ -1,10 +1,10 @@
 #include "AppSettings.h"
 
 #include "PhaseSymbol.h"
-#include "core/AppUsage.h"
-#include "core/DurationPreset.h"
-#include "core/SiteRule.h"
-#include "core/TextRules.h"
+#include "core/records/AppUsage.h"
+#include "core/records/DurationPreset.h"
+#include "core/text/SiteRule.h"
+#include "core/text/TextRules.h"
 
 #include <QSet>
 

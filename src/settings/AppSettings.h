@@ -1,11 +1,11 @@
 #pragma once
 
 #include "SettingsOptions.h"
-#include "core/Defaults.h"
-#include "core/DurationPreset.h"
-#include "core/Phase.h"
-#include "core/SettingValue.h"
-#include "core/TimerConfig.h"
+#include "core/records/DurationPreset.h"
+#include "core/records/Phase.h"
+#include "core/records/TimerConfig.h"
+#include "core/storage/Defaults.h"
+#include "core/storage/SettingValue.h"
 
 #include <QMap>
 #include <QObject>

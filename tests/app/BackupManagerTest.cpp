@@ -1,7 +1,7 @@
 #include "app/BackupManager.h"
 
-#include "core/Log.h"
-#include "core/StrictJson.h"
+#include "core/base/Log.h"
+#include "core/json/StrictJson.h"
 #include "support/EventLoop.h"
 #include "support/FailingFileSystem.h"
 #include "support/TestFiles.h"

@@ -1,6 +1,6 @@
 #include "settings/AppSettings.h"
 
-#include "core/TextRules.h"
+#include "core/text/TextRules.h"
 #include "platform/linux/DefaultsFile.h"
 #include "support/MemoryDefaults.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FileSystem.h"
+#include "core/storage/FileSystem.h"
 
 namespace pendril::test {
 

@@ -1,7 +1,7 @@
 #include "JsonEdit.h"
 
-#include "core/JsonValue.h"
-#include "core/JsonWriter.h"
+#include "core/json/JsonValue.h"
+#include "core/json/JsonWriter.h"
 
 #include <map>
 #include <string>

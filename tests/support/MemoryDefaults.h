@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Defaults.h"
+#include "core/storage/Defaults.h"
 
 #include <QHash>
 

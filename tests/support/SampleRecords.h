@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FocusSession.h"
+#include "core/records/FocusSession.h"
 
 namespace pendril::test {
 

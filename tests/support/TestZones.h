@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Calendar.h"
+#include "core/time/Calendar.h"
 
 #include <QByteArray>
 #include <QTimeZone>

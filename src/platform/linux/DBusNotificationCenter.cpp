@@ -1,6 +1,6 @@
 #include "DBusNotificationCenter.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PendingNotifications.h"
-#include "core/Clock.h"
+#include "core/time/Clock.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDBusConnection>

@@ -1,9 +1,9 @@
 #include "DefaultsFile.h"
 
-#include "core/Log.h"
-#include "core/SettingValue.h"
-#include "core/StrictJson.h"
-#include "core/TextRules.h"
+#include "core/base/Log.h"
+#include "core/json/StrictJson.h"
+#include "core/storage/SettingValue.h"
+#include "core/text/TextRules.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/Calendar.h"
-#include "core/Clock.h"
-#include "core/Defaults.h"
-#include "core/FileSystem.h"
-#include "core/JSONStore.h"
-#include "core/JsonValue.h"
+#include "core/json/JsonValue.h"
+#include "core/storage/Defaults.h"
+#include "core/storage/FileSystem.h"
+#include "core/storage/JSONStore.h"
+#include "core/time/Calendar.h"
+#include "core/time/Clock.h"
 
 #include <QMap>
 #include <QString>

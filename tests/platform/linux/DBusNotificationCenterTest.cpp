@@ -3,7 +3,7 @@
 
 #include "platform/linux/DBusNotificationCenter.h"
 
-#include "core/Log.h"
+#include "core/base/Log.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>

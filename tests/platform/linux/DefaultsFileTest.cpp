@@ -1,8 +1,8 @@
 #include "platform/linux/DefaultsFile.h"
 
-#include "core/LegacyMigration.h"
-#include "core/Log.h"
-#include "core/StrictJson.h"
+#include "core/base/Log.h"
+#include "core/json/StrictJson.h"
+#include "core/storage/LegacyMigration.h"
 #include "support/FailingFileSystem.h"
 #include "support/MemoryDefaults.h"
 #include "support/TestFiles.h"

@@ -1,0 +1,627 @@
+#include "core/json/JsonValue.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace pendril {
+
+namespace {
+
+// Bytes that end the plain run of a string: the quote, the backslash, control characters and
+// the start of a multi-byte UTF-8 sequence.
+constexpr std::array<bool, 256> stringStops = [] {
+    std::array<bool, 256> stops{};
+    for (std::size_t c = 0; c < stops.size(); ++c) {
+        stops[c] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+    }
+    return stops;
+}();
+
+constexpr quint64 ones = 0x0101010101010101;
+constexpr quint64 highBits = 0x8080808080808080;
+
+quint64 load8(const char* p)
+{
+    quint64 word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Whether any of the eight bytes is below `n` (at most 0x80).
+constexpr quint64 anyBelow(quint64 word, quint64 n)
+{
+    return (word - ones * n) & ~word & highBits;
+}
+
+// Whether any of the eight bytes would end a plain run of a string.
+constexpr bool anyStop(quint64 word)
+{
+    return (anyBelow(word ^ (ones * '"'), 1) | anyBelow(word ^ (ones * '\\'), 1) |
+            anyBelow(word, 0x20) | (word & highBits)) != 0;
+}
+
+// Keys are short: a plain loop beats a call to memcmp.
+bool sameBytes(std::string_view a, const char* b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+void appendUtf8(QByteArray& out, char32_t codePoint)
+{
+    char bytes[4];
+    int length = 0;
+    if (codePoint < 0x80) {
+        bytes[length++] = static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        bytes[length++] = static_cast<char>(0xC0 | (codePoint >> 6));
+        bytes[length++] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        bytes[length++] = static_cast<char>(0xE0 | (codePoint >> 12));
+        bytes[length++] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes[length++] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        bytes[length++] = static_cast<char>(0xF0 | (codePoint >> 18));
+        bytes[length++] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        bytes[length++] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes[length++] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    out.append(bytes, length);
+}
+
+} // namespace
+
+class JsonValue::Parser {
+public:
+    explicit Parser(Document& document)
+        : m_document(document)
+        , m_begin(document.source.constData())
+        , m_p(m_begin)
+        , m_end(m_begin + document.source.size())
+    {
+    }
+
+    void run()
+    {
+        if (m_end - m_begin > std::numeric_limits<quint32>::max()) {
+            fail(m_begin, "the text is too large");
+        }
+        // Pretty-printed text spends about one node on every sixteen bytes.
+        m_document.nodes.reserve(static_cast<std::size_t>(m_end - m_begin) / 16 + 4);
+        if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) {
+            m_p += 3;
+        }
+        skipSpace();
+        parseValue();
+        skipSpace();
+        if (m_p != m_end) {
+            fail(m_p, "text after the value");
+        }
+    }
+
+private:
+    [[noreturn]] void fail(const char* at, const char* reason) const
+    {
+        throw JsonError(
+            QStringLiteral("not valid JSON at offset %1: %2")
+                .arg(at - m_begin)
+                .arg(QLatin1StringView(at == m_end ? "unexpected end of text" : reason)));
+    }
+
+    quint32 push(Type type, unsigned char flags, quint32 size, quint64 payload)
+    {
+        m_document.nodes.push_back(Node{type, flags, size, payload});
+        return static_cast<quint32>(m_document.nodes.size() - 1);
+    }
+
+    void skipSpace()
+    {
+        // Indentation comes in long runs of spaces: eight at a time.
+        while (m_p < m_end) {
+            if (*m_p == ' ' && m_end - m_p >= 8 && load8(m_p) == ones * ' ') {
+                m_p += 8;
+            } else if (isSpace(*m_p)) {
+                ++m_p;
+            } else {
+                return;
+            }
+        }
+    }
+
+    void parseValue()
+    {
+        if (m_p == m_end) {
+            fail(m_p, "unexpected end of text");
+        }
+        switch (*m_p) {
+        case '{':
+            parseContainer(Type::object, '}');
+            return;
+        case '[':
+            parseContainer(Type::array, ']');
+            return;
+        case '"':
+            parseString();
+            return;
+        case 't':
+            parseLiteral("true", Type::boolean, 1);
+            return;
+        case 'f':
+            parseLiteral("false", Type::boolean, 0);
+            return;
+        case 'n':
+            parseLiteral("null", Type::null, 0);
+            return;
+        default:
+            if (*m_p == '-' || isDigit(*m_p)) {
+                parseNumber();
+                return;
+            }
+            fail(m_p, "unexpected character");
+        }
+    }
+
+    void parseLiteral(std::string_view word, Type type, quint64 payload)
+    {
+        if (static_cast<std::size_t>(m_end - m_p) < word.size() ||
+            std::memcmp(m_p, word.data(), word.size()) != 0) {
+            fail(m_p, "unexpected character");
+        }
+        m_p += word.size();
+        push(type, 0, 0, payload);
+    }
+
+    void parseContainer(Type type, char close)
+    {
+        if (++m_depth > maxDepth) {
+            fail(m_p, "nested too deeply");
+        }
+        const quint32 index = push(type, 0, 0, 0);
+        ++m_p;
+        skipSpace();
+        quint32 count = 0;
+        if (m_p < m_end && *m_p == close) {
+            ++m_p;
+        } else {
+            for (;;) {
+                if (type == Type::object) {
+                    if (m_p == m_end || *m_p != '"') {
+                        fail(m_p, "expected a member name");
+                    }
+                    parseString();
+                    skipSpace();
+                    if (m_p == m_end || *m_p != ':') {
+                        fail(m_p, "expected ':'");
+                    }
+                    ++m_p;
+                    skipSpace();
+                }
+                parseValue();
+                ++count;
+                skipSpace();
+                if (m_p < m_end && *m_p == ',') {
+                    ++m_p;
+                    skipSpace();
+                    continue;
+                }
+                if (m_p < m_end && *m_p == close) {
+                    ++m_p;
+                    break;
+                }
+                fail(m_p, type == Type::object ? "expected ',' or '}'" : "expected ',' or ']'");
+            }
+        }
+        Node& node = m_document.nodes[index];
+        node.size = count;
+        node.payload = m_document.nodes.size();
+        --m_depth;
+    }
+
+    // The end of the UTF-8 sequence that begins at `p` (a byte of 0x80 or more): no overlong
+    // forms, no surrogates, nothing above U+10FFFF.
+    const char* skipUtf8(const char* p) const
+    {
+        const auto byte = [p](int k) { return static_cast<unsigned char>(p[k]); };
+        const unsigned char lead = byte(0);
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : low;
+            high = lead == 0xED ? 0x9F : high;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : low;
+            high = lead == 0xF4 ? 0x8F : high;
+        } else {
+            fail(p, "invalid UTF-8");
+        }
+        if (m_end - p < length || byte(1) < low || byte(1) > high) {
+            fail(p, "invalid UTF-8");
+        }
+        for (int k = 2; k < length; ++k) {
+            if ((byte(k) & 0xC0) != 0x80) {
+                fail(p, "invalid UTF-8");
+            }
+        }
+        return p + length;
+    }
+
+    const char* plainRun(const char* p) const
+    {
+        while (m_end - p >= 8 && !anyStop(load8(p))) {
+            p += 8;
+        }
+        while (p < m_end && !stringStops[static_cast<unsigned char>(*p)]) {
+            ++p;
+        }
+        return p;
+    }
+
+    void parseString()
+    {
+        const char* const start = ++m_p;
+        const char* p = start;
+        for (;;) {
+            p = plainRun(p);
+            if (p == m_end) {
+                fail(p, "unterminated string");
+            }
+            if (*p == '"') {
+                push(Type::string, 0, static_cast<quint32>(p - start),
+                     static_cast<quint64>(start - m_begin));
+                m_p = p + 1;
+                return;
+            }
+            if (*p == '\\') {
+                parseEscapedString(start, p);
+                return;
+            }
+            if (static_cast<unsigned char>(*p) < 0x20) {
+                fail(p, "control character in a string");
+            }
+            p = skipUtf8(p);
+        }
+    }
+
+    // The rest of a string from its first backslash, resolved into the unescaped text.
+    void parseEscapedString(const char* start, const char* p)
+    {
+        QByteArray& out = m_document.unescaped;
+        const qsizetype offset = out.size();
+        out.append(start, p - start);
+        for (;;) {
+            const char* const run = p;
+            p = plainRun(p);
+            out.append(run, p - run);
+            if (p == m_end) {
+                fail(p, "unterminated string");
+            }
+            if (*p == '"') {
+                push(Type::string, Node::unescapedFlag, static_cast<quint32>(out.size() - offset),
+                     static_cast<quint64>(offset));
+                m_p = p + 1;
+                return;
+            }
+            if (*p == '\\') {
+                p = unescape(p, out);
+                continue;
+            }
+            if (static_cast<unsigned char>(*p) < 0x20) {
+                fail(p, "control character in a string");
+            }
+            const char* const next = skipUtf8(p);
+            out.append(p, next - p);
+            p = next;
+        }
+    }
+
+    char32_t hex4(const char* p) const
+    {
+        if (m_end - p < 4) {
+            fail(m_end, "");
+        }
+        char32_t value = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = p[k];
+            int digit = 0;
+            if (c >= '0' && c <= '9') {
+                digit = c - '0';
+            } else if (c >= 'a' && c <= 'f') {
+                digit = c - 'a' + 10;
+            } else if (c >= 'A' && c <= 'F') {
+                digit = c - 'A' + 10;
+            } else {
+                fail(p + k, "invalid \\u escape");
+            }
+            value = value * 16 + static_cast<char32_t>(digit);
+        }
+        return value;
+    }
+
+    // One escape at `p` (a backslash) into `out`; returns the position after it.
+    const char* unescape(const char* p, QByteArray& out) const
+    {
+        if (m_end - p < 2) {
+            fail(m_end, "");
+        }
+        // The escapes of one character, and the characters they stand for.
+        static constexpr std::string_view escapes = "\"\\/bfnrt";
+        static constexpr std::string_view meanings = "\"\\/\b\f\n\r\t";
+        if (const auto found = escapes.find(p[1]); found != std::string_view::npos) {
+            out.append(meanings[found]);
+            return p + 2;
+        }
+        if (p[1] != 'u') {
+            fail(p, "invalid escape");
+        }
+        char32_t codePoint = hex4(p + 2);
+        const char* next = p + 6;
+        if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) {
+            fail(p, "lone surrogate escape");
+        }
+        if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+            if (m_end - next < 2 || next[0] != '\\' || next[1] != 'u') {
+                fail(p, "lone surrogate escape");
+            }
+            const char32_t low = hex4(next + 2);
+            if (low < 0xDC00 || low > 0xDFFF) {
+                fail(p, "lone surrogate escape");
+            }
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+            next += 6;
+        }
+        appendUtf8(out, codePoint);
+        return next;
+    }
+
+    const char* digits(const char* p) const
+    {
+        if (p == m_end || !isDigit(*p)) {
+            fail(p, "invalid number");
+        }
+        while (p < m_end && isDigit(*p)) {
+            ++p;
+        }
+        return p;
+    }
+
+    void parseNumber()
+    {
+        const char* const start = m_p;
+        const char* p = start;
+        const bool negative = *p == '-';
+        if (negative) {
+            ++p;
+        }
+        const char* const integerStart = p;
+        if (p < m_end && *p == '0') {
+            ++p;
+        } else {
+            p = digits(p);
+        }
+        const char* const integerEnd = p;
+        const char* fractionStart = nullptr;
+        const char* exponentStart = nullptr;
+        if (p < m_end && *p == '.') {
+            fractionStart = ++p;
+            p = digits(p);
+        }
+        if (p < m_end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p < m_end && (*p == '+' || *p == '-')) {
+                ++p;
+            }
+            exponentStart = p;
+            p = digits(p);
+        }
+        m_p = p;
+
+        if (!fractionStart && !exponentStart) {
+            // Accumulated toward the sign, so that the most negative integer fits too.
+            qint64 value = 0;
+            bool fits = true;
+            for (const char* d = integerStart; d < integerEnd && fits; ++d) {
+                const int digit = *d - '0';
+                fits = !__builtin_mul_overflow(value, 10, &value) &&
+                       !__builtin_add_overflow(value, negative ? -digit : digit, &value);
+            }
+            // "-0" stays a double, which keeps its sign.
+            if (fits && !(negative && value == 0)) {
+                push(Type::number, Node::integerFlag, 0, static_cast<quint64>(value));
+                return;
+            }
+        }
+        double value = 0;
+        const auto [end, error] = std::from_chars(start, p, value);
+        if (error == std::errc::result_out_of_range) {
+            if (magnitudeIsLarge(integerStart, integerEnd, fractionStart, exponentStart, p)) {
+                fail(start, "number too large");
+            }
+            value = negative ? -0.0 : 0.0;
+        } else if (error != std::errc() || end != p) {
+            fail(start, "invalid number");
+        }
+        push(Type::number, 0, 0, std::bit_cast<quint64>(value));
+    }
+
+    // For a literal out of a double's range: whether it is too large rather than too small,
+    // told by the decimal exponent of its first significant digit.
+    static bool magnitudeIsLarge(const char* integerStart, const char* integerEnd,
+                                 const char* fractionStart, const char* exponentStart,
+                                 const char* end)
+    {
+        qint64 exponent = 0;
+        if (exponentStart) {
+            const bool negative = exponentStart[-1] == '-';
+            for (const char* d = exponentStart; d < end && exponent < 1'000'000'000; ++d) {
+                exponent = exponent * 10 + (*d - '0');
+            }
+            exponent = negative ? -exponent : exponent;
+        }
+        const char* first = integerStart;
+        while (first < integerEnd && *first == '0') {
+            ++first;
+        }
+        if (first < integerEnd) {
+            return exponent + (integerEnd - first) - 1 > 0;
+        }
+        qint64 zeros = 0;
+        for (const char* d = fractionStart; d && d < end && *d == '0'; ++d) {
+            ++zeros;
+        }
+        return exponent - zeros - 1 > 0;
+    }
+
+    Document& m_document;
+    const char* const m_begin;
+    const char* m_p;
+    const char* const m_end;
+    int m_depth = 0;
+};
+
+JsonValue::JsonValue(std::shared_ptr<const Document> document, quint32 index)
+    : m_document(std::move(document))
+    , m_index(index)
+{
+}
+
+JsonValue JsonValue::parse(const QByteArray& utf8)
+{
+    auto document = std::make_shared<Document>();
+    document->source = utf8;
+    Parser(*document).run();
+    return JsonValue(std::move(document), 0);
+}
+
+const JsonValue::Node& JsonValue::node(Type expected) const
+{
+    const Node& found = node();
+    if (found.type != expected) {
+        throw std::logic_error("JsonValue: the value is of another type");
+    }
+    return found;
+}
+
+bool JsonValue::boolean() const
+{
+    return node(Type::boolean).payload != 0;
+}
+
+double JsonValue::number() const
+{
+    const Node& found = node(Type::number);
+    return (found.flags & Node::integerFlag)
+               ? static_cast<double>(static_cast<qint64>(found.payload))
+               : std::bit_cast<double>(found.payload);
+}
+
+bool JsonValue::holdsInteger() const
+{
+    return (node(Type::number).flags & Node::integerFlag) != 0;
+}
+
+qint64 JsonValue::integer() const
+{
+    if (!holdsInteger()) {
+        throw std::logic_error("JsonValue: the number is not an integer");
+    }
+    return static_cast<qint64>(node().payload);
+}
+
+QByteArrayView JsonValue::utf8() const
+{
+    const Node& found = node(Type::string);
+    return QByteArrayView(m_document->text(found), found.size);
+}
+
+QString JsonValue::string() const
+{
+    return QString::fromUtf8(utf8());
+}
+
+qsizetype JsonValue::size() const
+{
+    const Node& found = node();
+    if (found.type != Type::array && found.type != Type::object) {
+        throw std::logic_error("JsonValue: the value is not a container");
+    }
+    return found.size;
+}
+
+JsonValue::Elements JsonValue::elements() const
+{
+    node(Type::array);
+    return Elements(*this);
+}
+
+JsonValue::Members JsonValue::members() const
+{
+    node(Type::object);
+    return Members(*this);
+}
+
+quint32 JsonValue::findIndex(std::string_view key) const
+{
+    const Node& object = node(Type::object);
+    const Document& document = *m_document;
+    quint32 found = 0;
+    quint32 index = m_index + 1;
+    for (quint32 member = 0; member < object.size; ++member) {
+        const Node& name = document.nodes[index];
+        if (name.size == key.size() && sameBytes(key, document.text(name))) {
+            found = index + 1;
+        }
+        index = document.after(index + 1);
+    }
+    return found;
+}
+
+JsonValue JsonValue::borrow(quint32 index) const
+{
+    // The aliasing constructor with an empty owner: a pointer without a reference count.
+    return JsonValue(
+        std::shared_ptr<const Document>(std::shared_ptr<const Document>(), m_document.get()),
+        index);
+}
+
+std::optional<JsonValue> JsonValue::find(std::string_view key) const
+{
+    const quint32 found = findIndex(key);
+    if (found == 0) {
+        return std::nullopt;
+    }
+    return JsonValue(m_document, found);
+}
+
+JsonValue::Member JsonValue::memberAt(quint32 index) const
+{
+    const Node& name = m_document->nodes[index];
+    return Member{QByteArrayView(m_document->text(name), name.size),
+                  JsonValue(m_document, index + 1)};
+}
+
+} // namespace pendril

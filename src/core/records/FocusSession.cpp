@@ -1,0 +1,53 @@
+#include "core/records/FocusSession.h"
+
+#include "core/json/StrictJson.h"
+
+namespace pendril {
+
+void FocusSession::toJson(JsonWriter& json) const
+{
+    json.beginObject();
+    json.member("actualSeconds", actualSeconds);
+    json.member("apps", apps);
+    json.member("completed", completed);
+    json.member("end", end);
+    json.member("id", id);
+    json.member("phase", rawValue(phase));
+    json.member("plannedSeconds", plannedSeconds);
+    json.member("start", start);
+    json.member("taskID", taskID);
+    json.endObject();
+}
+
+FocusSession FocusSession::fromJson(const JsonValue& value)
+{
+    const StrictJson::ObjectReader reader(value, QStringLiteral("session"));
+    FocusSession session;
+    session.id = reader.id("id");
+    session.start = reader.date("start");
+    session.end = reader.date("end");
+    const QString phaseText = reader.string("phase");
+    const auto phase = phaseFromRawValue(phaseText);
+    if (!phase) {
+        throw JsonError(QStringLiteral("session \"phase\": \"%1\" is not a phase").arg(phaseText));
+    }
+    session.phase = *phase;
+    session.plannedSeconds = reader.number("plannedSeconds");
+    session.actualSeconds = reader.number("actualSeconds");
+    session.completed = reader.boolean("completed");
+    if (reader.has("taskID")) {
+        session.taskID = reader.id("taskID");
+    }
+    if (reader.has("apps")) {
+        const JsonValue array = reader.array("apps");
+        QList<AppUsage> list;
+        list.reserve(array.size());
+        for (const JsonValue& element : array.elements()) {
+            list.append(AppUsage::fromJson(element));
+        }
+        session.apps = std::move(list);
+    }
+    return session;
+}
+
+} // namespace pendril

@@ -1,0 +1,341 @@
+#include "core/storage/FileSystem.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pendril {
+
+FileError::FileError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+QString FileError::message() const
+{
+    return QString::fromStdString(what());
+}
+
+QString describeErrno(int code)
+{
+    const char* text = strerrordesc_np(code);
+    const char* name = strerrorname_np(code);
+    return QStringLiteral("%1 (%2, errno %3)")
+        .arg(text ? QString::fromUtf8(text) : QStringLiteral("Unknown error"),
+             name ? QString::fromUtf8(name) : QStringLiteral("unknown"), QString::number(code));
+}
+
+namespace {
+
+QString nameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+[[noreturn]] void fail(const QString& action, int number)
+{
+    throw FileError(action + QStringLiteral(": ") + describeErrno(number));
+}
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Closes the descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return m_fd; }
+    // Closes now, so that a failing close is seen; gives errno or 0.
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+// Opens a regular file for reading. Non-blocking, so that a named pipe in its place cannot stall
+// the program; a regular file reads the same either way.
+int openRegular(const QString& path, const QString& action, struct stat& status)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        fail(action, errno);
+    }
+    if (::fstat(fd, &status) != 0) {
+        const int number = errno;
+        ::close(fd);
+        fail(action, number);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        fail(action, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    }
+    return fd;
+}
+
+// Makes a finished write or move last through a power cut: the folder's entry is synced too.
+// Best effort: the operation has already happened, and reporting it as failed would make the
+// caller act on a file that is not where it thinks.
+void syncFolderOf(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const Descriptor fd(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) {
+        ::fsync(fd.get());
+    }
+}
+
+// Writes all the bytes to the descriptor; errno of a failure, or 0.
+int writeAll(int to, const char* bytes, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t written = ::write(to, bytes + done, static_cast<size_t>(size - done));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        done += written;
+    }
+    return 0;
+}
+
+// Copies everything from one descriptor to the other; errno of a failure, or 0.
+int copyBytes(int from, int to)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(from, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (count == 0) {
+            return 0;
+        }
+        if (const int number = writeAll(to, buffer, count); number != 0) {
+            return number;
+        }
+    }
+}
+
+} // namespace
+
+const FileSystem& FileSystem::local()
+{
+    static const LocalFileSystem disk;
+    return disk;
+}
+
+std::optional<QByteArray> LocalFileSystem::read(const QString& path, qint64 limit) const
+{
+    const QString action = QStringLiteral("couldn't read ") + nameOf(path);
+    struct stat status {};
+    Descriptor fd(openRegular(path, action, status));
+    if (status.st_size > limit) {
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(status.st_size) + 1);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(action, errno);
+        }
+        if (count == 0) {
+            break;
+        }
+        // The file may have grown since its size was checked.
+        if (static_cast<qint64>(count) > limit - bytes.size()) {
+            return std::nullopt;
+        }
+        bytes.append(buffer, count);
+    }
+    return bytes;
+}
+
+void LocalFileSystem::makeFolder(const QString& path) const
+{
+    const QString action = QStringLiteral("couldn't create the folder ") + nameOf(path);
+    // Walk up to the first folder that exists, then create the missing ones top down.
+    QStringList missing;
+    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (;;) {
+        struct stat status {};
+        if (::stat(native(current).constData(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode)) {
+                fail(action, ENOTDIR);
+            }
+            break;
+        }
+        if (errno != ENOENT) {
+            fail(action, errno);
+        }
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current) {
+            break;
+        }
+        current = parent;
+    }
+    for (const QString& folder : missing) {
+        const QByteArray name = native(folder);
+        if (::mkdir(name.constData(), 0700) != 0) {
+            if (errno == EEXIST) {
+                continue; // made meanwhile by someone else: theirs, left as it is
+            }
+            fail(action, errno);
+        }
+        // The process's umask may have taken bits away; new folders are exactly 0700.
+        if (::chmod(name.constData(), 0700) != 0) {
+            fail(action, errno);
+        }
+    }
+}
+
+void LocalFileSystem::write(const QString& path, const QByteArray& bytes) const
+{
+    const QString action = QStringLiteral("couldn't write ") + nameOf(path);
+    QSaveFile file(path);
+    const auto qtFailure = [&](const QSaveFile& failed) {
+        return FileError(action + QStringLiteral(": ") + failed.errorString() +
+                         QStringLiteral(" (file error ") + QString::number(failed.error()) + u')');
+    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw qtFailure(file);
+    }
+    if (file.write(bytes) != bytes.size()) {
+        const FileError error = qtFailure(file);
+        file.cancelWriting();
+        throw error;
+    }
+    if (!file.commit()) {
+        throw qtFailure(file);
+    }
+    syncFolderOf(path);
+}
+
+void LocalFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
+{
+    const QString action = QStringLiteral("couldn't write ") + nameOf(path);
+    // A hidden name beside the target, so the rename stays on one file system; mkostemp makes
+    // the file 0600 and the umask can only take bits away.
+    QByteArray temporary = native(QFileInfo(path).absolutePath() + QStringLiteral("/.") +
+                                  nameOf(path) + QStringLiteral(".XXXXXX"));
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        fail(action, errno);
+    }
+    const auto abandon = [&](int number) {
+        fd.close();
+        ::unlink(temporary.constData());
+        fail(action, number);
+    };
+    if (const int number = writeAll(fd.get(), bytes.constData(), bytes.size()); number != 0) {
+        abandon(number);
+    }
+    if (::fsync(fd.get()) != 0) {
+        abandon(errno);
+    }
+    if (const int number = fd.close(); number != 0) {
+        ::unlink(temporary.constData());
+        fail(action, number);
+    }
+    if (::rename(temporary.constData(), native(path).constData()) != 0) {
+        const int number = errno;
+        ::unlink(temporary.constData());
+        fail(action, number);
+    }
+    syncFolderOf(path);
+}
+
+void LocalFileSystem::move(const QString& from, const QString& to) const
+{
+    const QString action =
+        QStringLiteral("couldn't move ") + nameOf(from) + QStringLiteral(" to ") + nameOf(to);
+    const QByteArray source = native(from);
+    const QByteArray target = native(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) !=
+        0) {
+        const int number = errno;
+        if (number != EINVAL && number != ENOSYS && number != EOPNOTSUPP) {
+            fail(action, number);
+        }
+        // A file system without the no-replace rename: a hard link cannot replace either.
+        if (::link(source.constData(), target.constData()) != 0) {
+            fail(action, errno);
+        }
+        if (::unlink(source.constData()) != 0) {
+            const int unlinkError = errno;
+            ::unlink(target.constData());
+            fail(action, unlinkError);
+        }
+    }
+    syncFolderOf(to);
+    if (QFileInfo(from).absolutePath() != QFileInfo(to).absolutePath()) {
+        syncFolderOf(from);
+    }
+}
+
+void LocalFileSystem::copy(const QString& from, const QString& to) const
+{
+    const QString action =
+        QStringLiteral("couldn't copy ") + nameOf(from) + QStringLiteral(" to ") + nameOf(to);
+    struct stat status {};
+    const Descriptor source(openRegular(from, action, status));
+    const QByteArray target = native(to);
+    Descriptor copy(
+        ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 0777));
+    if (copy.get() < 0) {
+        fail(action, errno);
+    }
+    // Any failure from here on removes the partial copy.
+    int number = copyBytes(source.get(), copy.get());
+    if (number == 0 && ::fsync(copy.get()) != 0) {
+        number = errno;
+    }
+    const int closeError = copy.close();
+    if (number == 0) {
+        number = closeError;
+    }
+    if (number != 0) {
+        ::unlink(target.constData());
+        fail(action, number);
+    }
+    syncFolderOf(to);
+}
+
+} // namespace pendril

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "core/json/LossyArray.h"
+#include "core/json/StrictJson.h"
+#include "core/storage/FileSystem.h"
+#include "core/time/Calendar.h"
+#include "core/time/Clock.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace pendril {
+
+// How a stored type is read from JSON: its own fromJson, or, for a list, a JSON array of its
+// elements. Writing needs no such form: the writer takes a record or a list of them.
+template <typename T> struct JsonForm {
+    static T fromJson(const JsonValue& json) { return T::fromJson(json); }
+};
+
+template <typename Element> struct JsonForm<QList<Element>> {
+    static QList<Element> fromJson(const JsonValue& json)
+    {
+        const JsonValue array = StrictJson::toArray(json, QStringLiteral("the file"));
+        QList<Element> list;
+        list.reserve(array.size());
+        for (const JsonValue& element : array.elements()) {
+            list.append(Element::fromJson(element));
+        }
+        return list;
+    }
+};
+
+template <typename T> inline constexpr bool isQList = false;
+template <typename Element> inline constexpr bool isQList<QList<Element>> = true;
+
+// The file work of a store that does not depend on the record type.
+class JSONStoreBase {
+public:
+    // Who may open the saved file: the data files keep whatever mode they have (their folder is
+    // the owner's alone); files that live in shared folders are made the owner's alone.
+    enum class FileAccess { unchanged, ownerOnly };
+
+    const QString& url() const { return m_url; }
+
+protected:
+    JSONStoreBase(QString url, const FileSystem& files, Clock clock, Calendar calendar,
+                  FileAccess access);
+
+    bool exists() const;
+    // Throws FileError.
+    QByteArray readBytes() const;
+    // Moves the damaged file aside (copies it when it cannot be moved) and logs where it went;
+    // none when it could be neither moved nor copied.
+    std::optional<QString> setAside(const QString& readError) const;
+    // Copies a partly read file beside itself and logs the skip; false when no copy was made.
+    bool keepCopy(qint64 skipped) const;
+    // Throws FileError; the old file is then unchanged.
+    void saveBytes(const QByteArray& bytes) const;
+
+private:
+    QString backupURL(const QDateTime& now) const;
+
+    QString m_url;
+    const FileSystem* m_files;
+    Clock m_clock;
+    Calendar m_calendar;
+    FileAccess m_access;
+};
+
+// One JSON file holding one value of T, rewritten whole at each save. A damaged file is never
+// lost: reading sets it aside under a ".corrupt-" name, or reports that it could not.
+template <typename T> class JSONStore : public JSONStoreBase {
+public:
+    struct LoadResult {
+        // The file existed and decoded.
+        struct Loaded {
+            T value;
+            // Entries were skipped and no copy of the file could be made: they exist only in the
+            // file, which must not be written over.
+            bool copyFailed = false;
+            friend bool operator==(const Loaded&, const Loaded&) = default;
+        };
+        // The file exists but could not be read or decoded; where it was moved or copied, none
+        // when it is still in place with no copy.
+        struct Unreadable {
+            std::optional<QString> movedTo;
+            friend bool operator==(const Unreadable&, const Unreadable&) = default;
+        };
+        struct Missing {
+            friend bool operator==(const Missing&, const Missing&) = default;
+        };
+
+        std::variant<Loaded, Unreadable, Missing> outcome;
+
+        const Loaded* loaded() const { return std::get_if<Loaded>(&outcome); }
+        const Unreadable* unreadable() const { return std::get_if<Unreadable>(&outcome); }
+        bool missing() const { return std::holds_alternative<Missing>(outcome); }
+
+        // Whether saving over the file would destroy data of which no copy exists.
+        bool mustNotOverwrite() const
+        {
+            if (const Loaded* result = loaded()) {
+                return result->copyFailed;
+            }
+            const Unreadable* result = unreadable();
+            return result && !result->movedTo;
+        }
+
+        friend bool operator==(const LoadResult&, const LoadResult&) = default;
+    };
+
+    // The clock and calendar only name set-aside files.
+    explicit JSONStore(QString url, const FileSystem& files = FileSystem::local(),
+                       Clock clock = systemClock(), Calendar calendar = Calendar::system(),
+                       FileAccess access = FileAccess::unchanged)
+        : JSONStoreBase(std::move(url), files, std::move(clock), std::move(calendar), access)
+    {
+    }
+
+    // The whole file decodes, or it is unreadable. Never writes the file itself.
+    LoadResult read() const
+    {
+        if (!exists()) {
+            return {typename LoadResult::Missing{}};
+        }
+        try {
+            return {typename LoadResult::Loaded{
+                JsonForm<T>::fromJson(StrictJson::decode(readBytes()))}};
+        } catch (const JsonError& error) {
+            return {typename LoadResult::Unreadable{setAside(error.message())}};
+        } catch (const FileError& error) {
+            return {typename LoadResult::Unreadable{setAside(error.message())}};
+        }
+    }
+
+    // Keeps every entry that decodes; when some do not, a copy of the file as it was is kept
+    // beside it, since the next save writes only the kept ones.
+    LoadResult readLossy() const requires isQList<T>
+    {
+        if (!exists()) {
+            return {typename LoadResult::Missing{}};
+        }
+        using Lossy = LossyArray<typename T::value_type>;
+        Lossy lossy;
+        try {
+            lossy = Lossy::fromJson(StrictJson::decode(readBytes()), QStringLiteral("the file"));
+        } catch (const JsonError& error) {
+            return {typename LoadResult::Unreadable{setAside(error.message())}};
+        } catch (const FileError& error) {
+            return {typename LoadResult::Unreadable{setAside(error.message())}};
+        }
+        const bool copyFailed = lossy.skipped > 0 && !keepCopy(lossy.skipped);
+        return {typename LoadResult::Loaded{std::move(lossy.elements), copyFailed}};
+    }
+
+    // Throws JsonError (nothing on disk changes) or FileError.
+    void save(const T& value) const { saveBytes(StrictJson::encode(value)); }
+};
+
+} // namespace pendril

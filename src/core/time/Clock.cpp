@@ -1,0 +1,10 @@
+#include "core/time/Clock.h"
+
+namespace pendril {
+
+Clock systemClock()
+{
+    return [] { return QDateTime::currentDateTimeUtc(); };
+}
+
+} // namespace pendril

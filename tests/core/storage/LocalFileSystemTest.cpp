@@ -1,0 +1,140 @@
+#include "core/storage/FileSystem.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using pendril::FileError;
+using pendril::FileSystem;
+using pendril::test::contents;
+using pendril::test::modeOf;
+using pendril::test::put;
+
+namespace {
+
+// Named after the type under test, so that its tests run as LocalFileSystem.*.
+class LocalFileSystem : public testing::Test {
+protected:
+    QString path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir m_dir;
+    pendril::LocalFileSystem m_files;
+};
+
+} // namespace
+
+TEST_F(LocalFileSystem, MoveAndCopyNeverReplaceAnExistingFile)
+{
+    put(path("a.json"), "old");
+    put(path("b.json"), "taken");
+
+    EXPECT_THROW(m_files.move(path("a.json"), path("b.json")), FileError);
+    EXPECT_THROW(m_files.copy(path("a.json"), path("b.json")), FileError);
+    EXPECT_EQ(contents(path("a.json")), "old");
+    EXPECT_EQ(contents(path("b.json")), "taken");
+
+    m_files.copy(path("a.json"), path("c.json"));
+    EXPECT_EQ(contents(path("a.json")), "old");
+    EXPECT_EQ(contents(path("c.json")), "old");
+
+    m_files.move(path("a.json"), path("d.json"));
+    EXPECT_FALSE(QFile::exists(path("a.json")));
+    EXPECT_EQ(contents(path("d.json")), "old");
+
+    // A failed copy leaves nothing behind at the target.
+    EXPECT_THROW(m_files.copy(path("missing.json"), path("e.json")), FileError);
+    EXPECT_FALSE(QFile::exists(path("e.json")));
+}
+
+TEST_F(LocalFileSystem, ErrorsNameTheFileAndTheSystemError)
+{
+    put(path("a.json"), "old");
+    put(path("b.json"), "taken");
+    try {
+        m_files.move(path("a.json"), path("b.json"));
+        FAIL() << "the move replaced a file";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("couldn't move a.json to b.json: File exists (EEXIST, errno 17)"));
+    }
+}
+
+TEST_F(LocalFileSystem, MakeFolderCreatesMissingFoldersOwnerOnlyAndKeepsExistingOnes)
+{
+    const mode_t previousMask = ::umask(022);
+    const QString existing = path("existing");
+    ASSERT_TRUE(QDir().mkdir(existing));
+    ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0755), 0);
+
+    m_files.makeFolder(existing + QStringLiteral("/one/two"));
+    EXPECT_EQ(modeOf(existing), 0755u);
+    EXPECT_EQ(modeOf(existing + QStringLiteral("/one")), 0700u);
+    EXPECT_EQ(modeOf(existing + QStringLiteral("/one/two")), 0700u);
+
+    m_files.makeFolder(existing); // already there: no error, nothing changes
+    EXPECT_EQ(modeOf(existing), 0755u);
+
+    // A regular file in the way cannot become a folder, even for root.
+    put(path("file"), "x");
+    EXPECT_THROW(m_files.makeFolder(path("file") + QStringLiteral("/sub")), FileError);
+    EXPECT_THROW(m_files.makeFolder(path("file")), FileError);
+    ::umask(previousMask);
+}
+
+TEST_F(LocalFileSystem, WriteReplacesWholeOrNotAtAll)
+{
+    m_files.write(path("a.json"), "first");
+    m_files.write(path("a.json"), "second, longer");
+    EXPECT_EQ(contents(path("a.json")), "second, longer");
+
+    // A folder at the path cannot be replaced by a file; nothing else appears beside it.
+    ASSERT_TRUE(QDir().mkdir(path("folder.json")));
+    EXPECT_THROW(m_files.write(path("folder.json"), "x"), FileError);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"a.json", "folder.json"}));
+}
+
+TEST_F(LocalFileSystem, WritePrivateGivesTheOwnerAloneTheFileWhateverTheUmaskOrTheOldMode)
+{
+    const mode_t previousMask = ::umask(0);
+    m_files.writePrivate(path("a.json"), "first");
+    EXPECT_EQ(modeOf(path("a.json")), 0600u);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(path("a.json")).constData(), 0644), 0);
+    m_files.writePrivate(path("a.json"), "second, longer");
+    EXPECT_EQ(modeOf(path("a.json")), 0600u);
+    EXPECT_EQ(contents(path("a.json")), "second, longer");
+    ::umask(previousMask);
+
+    // A folder at the path stays; the temporary file does not.
+    ASSERT_TRUE(QDir().mkpath(path("folder.json/inner")));
+    EXPECT_THROW(m_files.writePrivate(path("folder.json"), "x"), FileError);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"a.json", "folder.json"}));
+}
+
+TEST_F(LocalFileSystem, ReadChecksTheSizeBeforeReading)
+{
+    put(path("small.json"), "12345");
+    EXPECT_EQ(m_files.read(path("small.json"), 5), QByteArray("12345"));
+    EXPECT_EQ(m_files.read(path("small.json"), 4), std::nullopt);
+    EXPECT_EQ(m_files.read(path("small.json"), FileSystem::noLimit), QByteArray("12345"));
+
+    // A sparse file of 5 GB is refused at once, without reading it into memory.
+    QFile huge(path("huge.json"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    if (!huge.resize(5LL * 1024 * 1024 * 1024)) {
+        GTEST_SKIP() << "no sparse files here";
+    }
+    huge.close();
+    EXPECT_EQ(m_files.read(path("huge.json"), 50 * 1024 * 1024), std::nullopt);
+
+    EXPECT_THROW(m_files.read(path("missing.json"), 10), FileError);
+    ASSERT_TRUE(QDir().mkdir(path("folder.json")));
+    EXPECT_THROW(m_files.read(path("folder.json"), 10), FileError);
+}
