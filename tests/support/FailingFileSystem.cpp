@@ -8,6 +8,30 @@ QString FailingFileSystem::message(const QString& operation)
            QStringLiteral(": Operation not permitted (EPERM, errno 1)");
 }
 
+bool FailingFileSystem::exists(const QString& path) const
+{
+    if (failExists) {
+        throw FileError(message(QStringLiteral("exists")));
+    }
+    return LocalFileSystem::exists(path);
+}
+
+QList<FileEntry> FailingFileSystem::listFiles(const QString& folder) const
+{
+    if (failList) {
+        throw FileError(message(QStringLiteral("listFiles")));
+    }
+    return LocalFileSystem::listFiles(folder);
+}
+
+void FailingFileSystem::remove(const QString& path) const
+{
+    if (failRemove) {
+        throw FileError(message(QStringLiteral("remove")));
+    }
+    LocalFileSystem::remove(path);
+}
+
 std::optional<QByteArray> FailingFileSystem::read(const QString& path, qint64 limit) const
 {
     if (failRead) {

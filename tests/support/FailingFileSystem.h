@@ -8,12 +8,18 @@ namespace pendril::test {
 // or a folder that refuses writes would make them fail.
 class FailingFileSystem : public LocalFileSystem {
 public:
+    bool failExists = false;
+    bool failList = false;
+    bool failRemove = false;
     bool failRead = false;
     bool failMakeFolder = false;
     bool failWrite = false;
     bool failMove = false;
     bool failCopy = false;
 
+    bool exists(const QString& path) const override;
+    QList<FileEntry> listFiles(const QString& folder) const override;
+    void remove(const QString& path) const override;
     std::optional<QByteArray> read(const QString& path, qint64 limit) const override;
     void makeFolder(const QString& path) const override;
     void write(const QString& path, const QByteArray& bytes) const override;
