@@ -19,7 +19,7 @@ constexpr int seconds = 10;
 void renderTenSeconds(benchmark::State& state)
 {
     const auto kind = static_cast<NoiseKind>(state.range(0));
-    NoiseSynth synth(float(sampleRate));
+    NoiseSynth synth(static_cast<float>(sampleRate));
     synth.setKind(kind);
     synth.setTargetGain(1);
     std::vector<float> left(AudioOutput::bufferFrames), right(AudioOutput::bufferFrames);
