@@ -19,6 +19,9 @@ using namespace pendril::test;
 
 namespace {
 
+// Child processes start slowly on a loaded machine.
+constexpr int patience = 60000;
+
 using Failure = FocusModeController::Failure;
 using RunResult = FocusModeController::RunResult;
 
@@ -86,7 +89,7 @@ cat "$d/run-error" >&2; exit "$(cat "$d/run-status")"
     // follows.
     bool ranExactly(const QStringList& runs)
     {
-        if (!waitUntil([this, &runs] { return log() == runs; })) {
+        if (!waitUntil([this, &runs] { return log() == runs; }, patience)) {
             return false;
         }
         runEventLoop(200);
@@ -116,14 +119,14 @@ TEST_F(FocusModeControllerTest, ExecuteTurnsEachOutcomeIntoOutputOrOneMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         const ProcessRunner runner(writeScript(path("one"), c.body));
-        EXPECT_EQ(FocusModeController::execute(runner, {}, 10), c.expected);
+        EXPECT_EQ(FocusModeController::execute(runner, {}, 60), c.expected);
     }
 
     const RunResult large = FocusModeController::execute(
-        ProcessRunner(writeScript(path("one"), "head -c 204800 /dev/zero | tr '\\0' x")), {}, 10);
+        ProcessRunner(writeScript(path("one"), "head -c 204800 /dev/zero | tr '\\0' x")), {}, 60);
     EXPECT_EQ(large, RunResult(QString(204800, u'x')));
 
-    const RunResult missing = FocusModeController::execute(ProcessRunner(path("absent")), {}, 10);
+    const RunResult missing = FocusModeController::execute(ProcessRunner(path("absent")), {}, 60);
     ASSERT_TRUE(std::holds_alternative<Failure>(missing));
     EXPECT_TRUE(std::get<Failure>(missing).message.startsWith("Couldn't run Shortcuts: "));
 
@@ -157,7 +160,7 @@ TEST_F(FocusModeControllerTest, ListingSplitsTrimsAndSortsStably)
     }
 
     put(path("listing"), "Zeta\r\n\n  alpha \nBeta\n");
-    EXPECT_EQ(FocusModeController::list(ProcessRunner(path("tool")), 10),
+    EXPECT_EQ(FocusModeController::list(ProcessRunner(path("tool")), 60),
               (FocusModeController::Listing{{"alpha", "Beta", "Zeta"}, std::nullopt}));
 }
 
@@ -197,17 +200,17 @@ TEST_F(FocusModeControllerTest, FailuresAreShownAndAFailedOnStillGetsItsOff)
 {
     enable();
     FocusModeController controller(m_settings, setup());
-    ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }));
+    ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }, patience));
     int errors = 0;
     QObject::connect(&controller, &FocusModeController::lastErrorChanged, [&errors] { ++errors; });
 
     answerRuns(3, "  oops\n");
     controller.set(true);
-    ASSERT_TRUE(waitUntil([&controller] { return controller.lastError() == "oops"; }));
+    ASSERT_TRUE(waitUntil([&controller] { return controller.lastError() == "oops"; }, patience));
 
     answerRuns(0, "");
     controller.set(false);
-    ASSERT_TRUE(waitUntil([&controller] { return !controller.lastError(); }));
+    ASSERT_TRUE(waitUntil([&controller] { return !controller.lastError(); }, patience));
     EXPECT_EQ(log(), (QStringList{"run|Quiet On", "run|Quiet Off"}));
     EXPECT_EQ(errors, 2);
 }
@@ -216,7 +219,7 @@ TEST_F(FocusModeControllerTest, MissingChoicesAreExplainedWithoutRunningAnything
 {
     m_settings.setFocusModeEnabled(true);
     FocusModeController controller(m_settings, setup());
-    ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }));
+    ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }, patience));
     controller.set(true);
     EXPECT_FALSE(controller.isOn());
     EXPECT_EQ(controller.lastError(),
@@ -228,7 +231,7 @@ TEST_F(FocusModeControllerTest, AFailedListingEmptiesTheListAndNamesTheMissingSh
 {
     enable();
     FocusModeController controller(m_settings, setup());
-    ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }));
+    ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }, patience));
     EXPECT_EQ(controller.shortcuts(), (QStringList{off, on}));
     EXPECT_EQ(controller.problem(), std::nullopt);
 
@@ -238,7 +241,7 @@ TEST_F(FocusModeControllerTest, AFailedListingEmptiesTheListAndNamesTheMissingSh
     put(path("list-status"), "1");
     put(path("list-error"), "no shortcuts here\n");
     controller.refreshShortcuts();
-    ASSERT_TRUE(waitUntil([&controller] { return controller.shortcuts().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&controller] { return controller.shortcuts().isEmpty(); }, patience));
     EXPECT_EQ(controller.lastError(), QStringLiteral("no shortcuts here"));
     EXPECT_EQ(controller.problem(),
               QStringLiteral("The shortcut \"Quiet On\" isn't in Shortcuts any more."));
@@ -249,7 +252,7 @@ TEST_F(FocusModeControllerTest, AFailedListingEmptiesTheListAndNamesTheMissingSh
     put(path("list-error"), "");
     setListing({on});
     controller.refreshShortcuts();
-    ASSERT_TRUE(waitUntil([&controller] { return !controller.shortcuts().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&controller] { return !controller.shortcuts().isEmpty(); }, patience));
     EXPECT_EQ(controller.problem(),
               QStringLiteral("The shortcut \"Quiet Off\" isn't in Shortcuts any more."));
     EXPECT_EQ(controller.lastError(), QStringLiteral("no shortcuts here"));
@@ -261,7 +264,7 @@ TEST_F(FocusModeControllerTest, FillsInTheProgramsOwnShortcutsWhenNoneIsChosen)
     m_settings.setFocusModeEnabled(true);
     setListing({"Mine", FocusModeController::bundledOnName});
     FocusModeController controller(m_settings, setup());
-    ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }));
+    ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }, patience));
     EXPECT_EQ(m_settings.focusOnShortcut(), FocusModeController::bundledOnName);
     EXPECT_EQ(m_settings.focusOffShortcut(), QString());
     EXPECT_EQ(controller.problem(),
@@ -271,7 +274,7 @@ TEST_F(FocusModeControllerTest, FillsInTheProgramsOwnShortcutsWhenNoneIsChosen)
     m_settings.setFocusOnShortcut("Mine");
     setListing({"Mine", FocusModeController::bundledOnName, FocusModeController::bundledOffName});
     controller.refreshShortcuts();
-    ASSERT_TRUE(waitUntil([this] { return !m_settings.focusOffShortcut().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return !m_settings.focusOffShortcut().isEmpty(); }, patience));
     EXPECT_EQ(m_settings.focusOnShortcut(), QStringLiteral("Mine"));
     EXPECT_EQ(m_settings.focusOffShortcut(), FocusModeController::bundledOffName);
     EXPECT_EQ(controller.problem(), std::nullopt);

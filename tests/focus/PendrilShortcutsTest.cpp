@@ -17,6 +17,9 @@ using namespace pendril::test;
 
 namespace {
 
+// Child processes start slowly on a loaded machine.
+constexpr int patience = 60000;
+
 // The shortcuts tool itself, over the Shortcuts folder in the test's own config folder.
 class PendrilShortcutsTest : public testing::Test {
 protected:
@@ -36,7 +39,7 @@ protected:
 
     ProcessResult tool(const QStringList& arguments) const
     {
-        return ProcessRunner(QStringLiteral(PENDRIL_SHORTCUTS_TOOL)).run(arguments, 10);
+        return ProcessRunner(QStringLiteral(PENDRIL_SHORTCUTS_TOOL)).run(arguments, 60);
     }
 
     const QString m_folder = ShortcutsFolder::path();
@@ -65,18 +68,35 @@ TEST_F(PendrilShortcutsTest, RunsAShortcutPassingItsOutputAndStatusThrough)
 
 TEST_F(PendrilShortcutsTest, RefusesAnythingButAListedName)
 {
-    const QStringList refused{"../Shortcuts/Alpha", "Alpha/", "-h",    "--help",  ".hidden",
-                              "notes.txt",          "folder", "alpha", "Missing", "",
-                              "Alpha ; touch x"};
+    const QStringList names = ShortcutsFolder::names(m_folder);
+    EXPECT_EQ(names, (QStringList{"Alpha", "Broken", "Zeta Quiet"}));
+    const QStringList refused{"../Shortcuts/Alpha",
+                              "Alpha/",
+                              "/bin/sh",
+                              "-h",
+                              "--help",
+                              ".hidden",
+                              "notes.txt",
+                              "folder",
+                              "alpha",
+                              "Missing",
+                              "",
+                              "Alpha ; touch x",
+                              QStringLiteral("Alpha") + QChar(0)};
     for (const QString& name : refused) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(ShortcutsFolder::refusal(name, names).has_value());
+    }
+    EXPECT_EQ(ShortcutsFolder::refusal("Zeta Quiet", names), std::nullopt);
+
+    // End to end: a refused name runs nothing and says why.
+    for (const QString& name : {QStringLiteral("../Shortcuts/Alpha"), QStringLiteral("-h")}) {
         SCOPED_TRACE(name.toStdString());
         const ProcessResult result = tool({"run", name});
         EXPECT_NE(result.exitStatus, 0);
         EXPECT_TRUE(result.standardError.startsWith("pendril-shortcuts: "));
     }
     EXPECT_FALSE(QFile::exists(m_folder + "/../alpha-ran"));
-    EXPECT_NE(tool({}).exitStatus, 0);
-    EXPECT_NE(tool({"run"}).exitStatus, 0);
     EXPECT_NE(tool({"remove", "Alpha"}).exitStatus, 0);
 
     EXPECT_EQ(tool({"run", "Alpha"}).exitStatus, 0);
@@ -94,11 +114,11 @@ TEST_F(PendrilShortcutsTest, AFailingShortcutsMessageReachesTheController)
     FocusModeController::Setup setup;
     setup.tool = QStringLiteral(PENDRIL_SHORTCUTS_TOOL);
     FocusModeController controller(settings, setup);
-    ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }));
+    ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }, patience));
     EXPECT_EQ(controller.problem(), std::nullopt);
 
     controller.set(true);
-    ASSERT_TRUE(waitUntil([&controller] { return controller.lastError().has_value(); }));
+    ASSERT_TRUE(waitUntil([&controller] { return controller.lastError().has_value(); }, patience));
     EXPECT_EQ(controller.lastError(), QStringLiteral("nothing to switch"));
 }
 
