@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FocusAids.h"
 #include "app/Updater.h"
 #include "core/storage/Defaults.h"
 #include "core/storage/FileSystem.h"
@@ -7,6 +8,7 @@
 #include "core/time/Clock.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SystemEvents.h"
 #include "platform/SystemServices.h"
 
 #include <QString>
@@ -16,6 +18,8 @@
 #include <optional>
 
 namespace pendril {
+
+class AppSettings;
 
 // Everything the application model stands on, handed over once so that the model keeps its
 // start-up order to itself: the program passes the desktop's real pieces, tests pass fakes and
@@ -43,6 +47,14 @@ struct AppEnvironment {
     // Returns null when the desktop has no notification centre.
     std::function<std::unique_ptr<NotificationCenter>()> makeNotificationCenter;
     std::shared_ptr<SystemServices> systemServices;
+    // Reports the machine's wake; none where nothing reports it.
+    std::shared_ptr<SystemEvents> systemEvents;
+    // Makes the focus guard, Do Not Disturb, calendar and music services on the settings; the
+    // model calls it once, right after making the timer. Without it the timer runs without
+    // them.
+    std::function<std::unique_ptr<FocusAids>(AppSettings&)> makeFocusAids;
+    // Whether the program carries release notes to show.
+    std::function<bool()> hasReleaseNotes;
 
     // The running program's environment on this desktop.
     static AppEnvironment system();

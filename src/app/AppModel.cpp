@@ -2,11 +2,13 @@
 
 #include "core/base/Log.h"
 #include "core/json/JsonError.h"
+#include "core/records/Changelog.h"
 #include "core/stats/FocusScore.h"
 #include "core/stats/Stats.h"
 #include "core/storage/LegacyMigration.h"
 #include "core/text/IdText.h"
 #include "core/time/DayKey.h"
+#include "core/timer/SessionFit.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -21,6 +23,7 @@ namespace {
 const QString currentTaskIDKey = QStringLiteral("currentTaskID");
 const QString migratedKey = QStringLiteral("migratedFromVask");
 const QString lastRunBuildKey = QStringLiteral("lastRunBuild");
+const QString lastSeenVersionKey = QStringLiteral("lastSeenVersion");
 const QString tasksFile = QStringLiteral("tasks.json");
 const QString sessionsFile = QStringLiteral("sessions.json");
 
@@ -70,6 +73,11 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     const AppSettings* settings = m_settings.get();
     m_engine =
         std::make_unique<TimerEngine>([settings] { return settings->timerConfig(); }, env.clock);
+    // The music, focus guard, Do Not Disturb and calendar services, in that order, on the same
+    // settings.
+    if (env.makeFocusAids) {
+        m_aids = env.makeFocusAids(*m_settings);
+    }
 
     const TaskStore::LoadResult tasks = m_taskStore.read();
     const SessionStore::LoadResult sessions = m_sessionStore.readLossy();
@@ -111,21 +119,13 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
             self->handle(event);
         }
     });
+    wireSettings();
     m_engine->setAdjustDuration([self](Phase phase, double seconds) {
         return self ? self->fittedDuration(phase, seconds) : seconds;
     });
-    m_settings->onAppearanceChange = [self] {
-        if (self) {
-            self->applyAppearance();
-        }
-    };
-    m_settings->onNotificationsChange = [self] {
-        if (self && self->m_settings->notificationsEnabled()) {
-            self->m_notifier->requestAuthorization();
-        }
-    };
-
+    wireFocusGuard();
     startTicker();
+    observeWake();
     connectDerivedValues();
 
     m_reorderTimer.setSingleShot(true);
@@ -497,17 +497,41 @@ void AppModel::tick()
 
 void AppModel::handle(const TimerEvent& event)
 {
+    // Linux does not throttle a background timer, so no system activity is held while a phase
+    // runs.
+    scheduleFocusModeSync();
+    FocusAids* aids = m_aids.get();
+    const AppSettings& settings = *m_settings;
+
     if (const auto* started = event.as<TimerEvent::Started>()) {
-        if (m_settings->notificationsEnabled()) {
+        if (settings.notificationsEnabled()) {
             m_notifier->schedule(started->phase, started->end);
+        }
+        if (started->phase == Phase::focus) {
+            if (aids) {
+                aids->focusStarted();
+            }
+            warnAboutMeeting(started->end);
+            if (aids && settings.autoPlayMusic()) {
+                aids->playMusic();
+            }
+        } else if (aids && settings.pauseMusicOnBreaks()) {
+            aids->pauseMusic();
         }
     } else if (event.as<TimerEvent::Paused>()) {
         m_notifier->cancelPhaseEnd();
         m_notifier->cancelMeetingHeadsUp();
+        if (aids) {
+            aids->focusPaused();
+            if (settings.autoPlayMusic()) {
+                aids->pauseMusic();
+            }
+        }
     } else if (const auto* finished = event.as<TimerEvent::Finished>()) {
         m_notifier->cancelMeetingHeadsUp();
         FocusSession session = finished->session;
         if (session.phase == Phase::focus) {
+            session.apps = aids ? aids->finishFocus() : std::nullopt;
             if (const std::optional<TaskItem> task = currentTask()) {
                 session.taskID = task->id;
                 changeTasks({TaskListChange::Kind::credited, false},
@@ -519,6 +543,7 @@ void AppModel::handle(const TimerEvent& event)
     } else if (const auto* interrupted = event.as<TimerEvent::Interrupted>()) {
         m_notifier->cancelPhaseEnd();
         m_notifier->cancelMeetingHeadsUp();
+        const std::optional<QList<AppUsage>> apps = aids ? aids->finishFocus() : std::nullopt;
         if (!interrupted->session) {
             return;
         }
@@ -528,13 +553,201 @@ void AppModel::handle(const TimerEvent& event)
         }
         const std::optional<TaskItem> task = currentTask();
         session.taskID = task ? std::optional(task->id) : std::nullopt;
+        session.apps = apps;
         setSessions(m_sessions + QList<FocusSession>{session});
+    } else if (const auto* changed = event.as<TimerEvent::PhaseChanged>()) {
+        if (aids && changed->phase != Phase::focus && settings.pauseMusicOnBreaks()) {
+            aids->pauseMusic();
+        }
     }
 }
 
-double AppModel::fittedDuration(Phase /*phase*/, double seconds) const
+void AppModel::scheduleFocusModeSync()
 {
-    return seconds;
+    // One synchronization per turn of the event loop, seeing the state after every event of
+    // that turn (a finish, the phase change and the next start arrive together).
+    if (m_focusModeSyncPending) {
+        return;
+    }
+    m_focusModeSyncPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_focusModeSyncPending = false;
+            syncFocusMode();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppModel::syncFocusMode()
+{
+    if (!m_aids) {
+        return;
+    }
+    const bool on = m_engine->isRunning() &&
+                    (m_engine->phase() == Phase::focus || m_settings->keepFocusModeDuringBreaks());
+    m_aids->setFocusMode(on);
+}
+
+void AppModel::warnAboutMeeting(const QDateTime& end)
+{
+    if (!m_aids || !m_settings->calendarEnabled() || !m_settings->notificationsEnabled()) {
+        return;
+    }
+    m_aids->refreshCalendar();
+    const std::optional<FocusAids::Event> next = m_aids->nextEvent();
+    if (next && next->start < end) {
+        m_notifier->scheduleMeetingHeadsUp(next->title, next->start, meetingLeadSeconds);
+    }
+}
+
+double AppModel::fittedDuration(Phase phase, double seconds)
+{
+    if (!m_aids || phase != Phase::focus || !m_settings->calendarEnabled() ||
+        !m_settings->fitSessionsToCalendar()) {
+        return seconds;
+    }
+    m_aids->refreshCalendar();
+    const std::optional<FocusAids::Event> next = m_aids->nextEvent();
+    const SessionFit fit = SessionFit::evaluate(
+        m_environment.clock(), seconds, next ? std::optional(next->start) : std::nullopt,
+        static_cast<double>(m_settings->meetingBufferMinutes()) * 60.0);
+    return fit.kind() == SessionFit::Kind::shorten ? fit.seconds() : seconds;
+}
+
+bool AppModel::sessionWasShortened() const
+{
+    if (m_engine->isIdle() || m_engine->phase() != Phase::focus) {
+        return false;
+    }
+    const double configured =
+        std::max(static_cast<double>(m_engine->config().focusMinutes), 1.0 / 60.0) * 60.0;
+    return m_engine->currentDuration() < configured - 1.0;
+}
+
+void AppModel::wireSettings()
+{
+    AppSettings& settings = *m_settings;
+    const QPointer<AppModel> self(this);
+    settings.onMusicSettingsChange = [self] {
+        if (self && self->m_aids) {
+            self->m_aids->syncMusicSettings();
+        }
+    };
+    settings.onAppearanceChange = [self] {
+        if (self) {
+            self->applyAppearance();
+        }
+    };
+    settings.onNotificationsChange = [self] {
+        if (self && self->m_settings->notificationsEnabled()) {
+            self->m_notifier->requestAuthorization();
+        }
+    };
+    settings.onFocusGuardChange = [self] {
+        if (!self) {
+            return;
+        }
+        if (self->m_aids) {
+            self->m_aids->focusGuardSettingsChanged();
+        }
+        if (reactsToDrift(self->m_settings->focusGuardMode())) {
+            self->m_notifier->requestAuthorization();
+        }
+    };
+    settings.onFocusModeChange = [self] {
+        if (self) {
+            self->syncFocusMode();
+        }
+    };
+    settings.onCalendarChange = [self] {
+        if (!self || !self->m_aids) {
+            return;
+        }
+        FocusAids& aids = *self->m_aids;
+        if (!self->m_settings->calendarEnabled()) {
+            aids.disableCalendar();
+        } else if (aids.calendarHasAccess()) {
+            aids.refreshCalendar();
+        } else {
+            // Asking for access may wait on the user; never inside the setting's change.
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self->m_aids) {
+                        self->m_aids->enableCalendar();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    };
+}
+
+void AppModel::wireFocusGuard()
+{
+    const QPointer<AppModel> self(this);
+    if (m_aids) {
+        m_aids->onDrift = [self](const FocusAids::Drift& drift) {
+            if (!self) {
+                return;
+            }
+            const std::optional<TaskItem> current = self->currentTask();
+            const std::optional<QString> task =
+                current ? std::optional(current->title) : std::nullopt;
+            if (!drift.app) {
+                self->m_driftHidden = false;
+                self->m_notifier->notifyDrift(drift.site, task, Notifier::DriftStyle::site);
+                return;
+            }
+            // Say the app was hidden only when hiding worked: window managers may refuse it,
+            // and Wayland never allows it.
+            const bool hidden =
+                self->m_settings->focusGuardMode() == FocusGuardMode::hide && drift.app->hide();
+            self->m_driftHidden = hidden;
+            const QString name = drift.app->displayName().value_or(
+                drift.app->appID().value_or(QStringLiteral("Unknown app")));
+            self->m_notifier->notifyDrift(
+                name, task, hidden ? Notifier::DriftStyle::hidden : Notifier::DriftStyle::nudge);
+        };
+        m_aids->onDriftEnded = [self](const FocusAids::Drift& drift) {
+            if (!self) {
+                return;
+            }
+            // The notice that an app was hidden stays: it tells the user where the app went.
+            if (drift.app && self->m_driftHidden &&
+                self->m_settings->focusGuardMode() == FocusGuardMode::hide) {
+                return;
+            }
+            self->m_notifier->withdrawDrift();
+        };
+    }
+    m_notifier->onAction = [self](Notifier::Action action) {
+        if (!self || !self->m_aids) {
+            return;
+        }
+        switch (action) {
+        case Notifier::Action::snooze:
+            self->m_aids->snooze(snoozeMinutes);
+            break;
+        case Notifier::Action::hideApp:
+            if (const auto drift = self->m_aids->drifting(); drift && drift->app) {
+                drift->app->hide();
+            }
+            break;
+        }
+    };
+}
+
+void AppModel::observeWake()
+{
+    if (!m_environment.systemEvents) {
+        return;
+    }
+    // A phase that ended during sleep completes at once, and notifications that fell due show.
+    connect(m_environment.systemEvents.get(), &SystemEvents::didWake, this, [this] {
+        m_engine->tick();
+        m_notifier->systemDidWake();
+    });
 }
 
 void AppModel::celebrate(Phase phase)
@@ -573,26 +786,103 @@ PendrilBackup AppModel::makeBackup() const
                          m_settings->exportValues());
 }
 
+std::optional<QString> AppModel::storedText(const QString& key) const
+{
+    if (const auto stored = m_environment.defaults->value(key)) {
+        if (const QString* text = std::get_if<QString>(&*stored)) {
+            return *text;
+        }
+    }
+    return std::nullopt;
+}
+
 void AppModel::backUpBeforeUpdate()
 {
     const std::optional<QString>& build = m_environment.bundle.build;
     if (!build) {
         return;
     }
-    Defaults& defaults = *m_environment.defaults;
-    std::optional<QString> last;
-    if (const auto stored = defaults.value(lastRunBuildKey)) {
-        if (const QString* text = std::get_if<QString>(&*stored)) {
-            last = *text;
-        }
-    }
+    const std::optional<QString> last = storedText(lastRunBuildKey);
     if (last == build) {
         return;
     }
     if (m_hadDataAtLaunch && !m_unrecoveredData) {
         m_backups->writePreUpdate(makeBackup(), last.value_or(QStringLiteral("earlier")));
     }
-    defaults.setValue(lastRunBuildKey, *build);
+    m_environment.defaults->setValue(lastRunBuildKey, *build);
+}
+
+void AppModel::backUpDaily()
+{
+    if (m_unrecoveredData) {
+        return;
+    }
+    if (!m_hadDataAtLaunch && m_tasks.items().isEmpty() && m_sessions.isEmpty()) {
+        return;
+    }
+    const DayKey day(m_environment.clock(), static_cast<int>(m_settings->dayStartHour()),
+                     m_environment.calendar);
+    const QString name = QStringLiteral("daily-") + day.description() + QStringLiteral(".json");
+    // The first backup of the day wins; there is no stored date, only the folder.
+    if (QFileInfo::exists(inFolder(m_backups->directory(), name))) {
+        return;
+    }
+    m_backups->write(makeBackup(), name);
+}
+
+void AppModel::importBackup(const PendrilBackup& backup, ImportMode mode,
+                            BackupManager::SafetyReason reason)
+{
+    if (!m_backups->writeSafety(makeBackup(), reason)) {
+        throw FileError(QStringLiteral(
+            "Pendril couldn't save a copy of your current data first, so nothing was changed."));
+    }
+    // The reset reports the interrupted phase before anything below, so a focus phase that ran
+    // long enough is in the history first.
+    if (!m_engine->isIdle()) {
+        m_engine->reset();
+    }
+    switch (mode) {
+    case ImportMode::replace: {
+        setTasks(backup.tasks);
+        setSessions(backup.sessions);
+        const bool held = backup.currentTaskID && m_tasks[*backup.currentTaskID].has_value();
+        setCurrentTaskID(held ? backup.currentTaskID : std::nullopt);
+        m_settings->importValues(backup.settings);
+        break;
+    }
+    case ImportMode::merge: {
+        const PendrilBackup::Merged merged = backup.merged(m_tasks, m_sessions);
+        setTasks(merged.tasks);
+        setSessions(merged.sessions);
+        break;
+    }
+    }
+    m_unrecoveredData = false;
+    setRecoveryNotice(std::nullopt);
+}
+
+void AppModel::showWhatsNewIfUpdated()
+{
+    const std::optional<QString>& version = m_environment.bundle.shortVersion;
+    if (!version) {
+        return;
+    }
+    const std::optional<QString> last = storedText(lastSeenVersionKey);
+    m_environment.defaults->setValue(lastSeenVersionKey, *version);
+    if (last) {
+        if (Changelog::compare(*version, *last) != std::strong_ordering::greater) {
+            return;
+        }
+    } else if (!m_hadDataAtLaunch) {
+        return;
+    }
+    if (!m_environment.hasReleaseNotes || !m_environment.hasReleaseNotes()) {
+        return;
+    }
+    if (showWhatsNewAfterUpdate) {
+        showWhatsNewAfterUpdate();
+    }
 }
 
 } // namespace pendril

@@ -57,7 +57,14 @@ class AppModel : public QObject {
     Q_OBJECT
 
 public:
+    // How an imported backup applies: in place of the current data and settings, or by adding
+    // its new tasks and sessions.
+    enum class ImportMode { replace, merge };
+
     static constexpr int reorderDelayMs = 550;
+    // How long before a meeting its heads-up shows.
+    static constexpr double meetingLeadSeconds = 120;
+    static constexpr double snoozeMinutes = 5;
     // An interrupted focus phase shorter than this is not worth a history entry.
     static constexpr double minimumInterruptedSeconds = 60.0;
 
@@ -125,8 +132,23 @@ public:
     qint64 todayMinutes() const;
     std::optional<double> todayFocusScore() const;
 
+    // The focus and music services; null when the environment made none.
+    FocusAids* focusAids() { return m_aids.get(); }
+
+    // Whether the running focus phase was shortened to end before a calendar event.
+    bool sessionWasShortened() const;
+
     // The current data as a backup document.
     PendrilBackup makeBackup() const;
+    // One backup per day, named after the statistics' day; skipped while damaged data is
+    // unrecovered or when there is no data at all.
+    void backUpDaily();
+    // Brings a checked backup in after a safety copy of the current data; a running phase is
+    // reset first. Throws FileError, changing nothing, when the safety copy cannot be written.
+    void importBackup(const PendrilBackup& backup, ImportMode mode,
+                      BackupManager::SafetyReason reason);
+    // Opens the release notes once after the program's version grew.
+    void showWhatsNewIfUpdated();
 
     // The text a save of a locked file shows.
     static QString lockedFileText(const QString& fileName);
@@ -156,11 +178,18 @@ private:
     void backUpBeforeUpdate();
 
     void handle(const TimerEvent& event);
-    double fittedDuration(Phase phase, double seconds) const;
+    double fittedDuration(Phase phase, double seconds);
+    void scheduleFocusModeSync();
+    void syncFocusMode();
+    void warnAboutMeeting(const QDateTime& end);
     void celebrate(Phase phase);
     void applyAppearance();
+    void wireSettings();
+    void wireFocusGuard();
     void startTicker();
+    void observeWake();
     void tick();
+    std::optional<QString> storedText(const QString& key) const;
 
     // Changes the task list in place, announces a real change, then saves.
     void changeTasks(TaskListChange change, const std::function<void(TaskList&)>& edit);
@@ -177,6 +206,7 @@ private:
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<TimerEngine> m_engine;
+    std::unique_ptr<FocusAids> m_aids;
     TaskStore m_taskStore;
     SessionStore m_sessionStore;
 
@@ -192,6 +222,10 @@ private:
     QSet<QString> m_lockedFiles;
     QTimer m_reorderTimer;
     QTimer m_ticker;
+    bool m_focusModeSyncPending = false;
+    // Whether the drift notification on screen says the app was hidden, so it stays after the
+    // drift ends.
+    bool m_driftHidden = false;
     // When the statistics' day next changes; checked on each tick.
     QDateTime m_nextDayStart;
     Pane m_windowPane = Pane::statistics;

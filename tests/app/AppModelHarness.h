@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeFocusAids.h"
 #include "app/AppModel.h"
 #include "core/storage/JSONStore.h"
 #include "support/FailingFileSystem.h"
@@ -90,6 +91,9 @@ struct ModelHarness {
     FakeNotificationCenter* center = nullptr;
     QString data = root.path() + QStringLiteral("/data/Pendril");
     std::optional<AppEnvironment::Legacy> legacy;
+    // Made by the model at its start; owned by it.
+    FakeFocusAids* aids = nullptr;
+    bool releaseNotes = true;
     Bundle bundle{QStringLiteral("1.4"), QStringLiteral("42"), std::nullopt};
     std::unique_ptr<AppModel> model;
 
@@ -109,6 +113,12 @@ struct ModelHarness {
             return fake;
         };
         env.systemServices = system;
+        env.makeFocusAids = [this](AppSettings&) {
+            auto fake = std::make_unique<FakeFocusAids>();
+            aids = fake.get();
+            return fake;
+        };
+        env.hasReleaseNotes = [this] { return releaseNotes; };
         return env;
     }
 
