@@ -47,9 +47,11 @@ private:
     void configurationChanged();
     void cancelStopTask();
 
+    // Declared before the output so it outlives it: the output's audio thread renders from
+    // the synthesizer until the output is gone.
+    std::unique_ptr<NoiseSynth> m_synth;
     std::unique_ptr<AudioOutput> m_output;
     Scheduler& m_scheduler;
-    std::unique_ptr<NoiseSynth> m_synth;
     std::optional<Scheduler::Token> m_stopTask;
     bool m_wantsPlayback = false;
     float m_volume = 0.6f;

@@ -8,7 +8,7 @@ namespace pendril {
 namespace {
 
 // How often hot-plug events are read; a device change is heard within this time.
-constexpr int eventPollMilliseconds = 250;
+constexpr int eventPollMilliseconds = 500;
 
 QString sdlError()
 {
