@@ -56,6 +56,13 @@ QColor color(Role role, ColorScheme scheme, qreal opacity)
     return result;
 }
 
+QColor mix(const QColor& from, const QColor& to, qreal t)
+{
+    const auto between = [t](float a, float b) { return float(a + (b - a) * t); };
+    return QColor::fromRgbF(between(from.redF(), to.redF()), between(from.greenF(), to.greenF()),
+                            between(from.blueF(), to.blueF()), between(from.alphaF(), to.alphaF()));
+}
+
 ColorScheme schemeOf(const QPalette& palette)
 {
     const int text = palette.color(QPalette::WindowText).lightness();

@@ -42,6 +42,10 @@ const QColor& color(Role role, ColorScheme scheme);
 // The colour with its alpha multiplied by `opacity`, for the "primary at 0.12" kind of fills.
 QColor color(Role role, ColorScheme scheme, qreal opacity);
 
+// The colour a fraction `t` of the way from `from` to `to` (components and alpha, unpremultiplied),
+// for colours that change over an animation.
+QColor mix(const QColor& from, const QColor& to, qreal t);
+
 // The scheme a palette shows: dark when its text is lighter than its window. A palette that
 // reads neither way (equal lightness) counts as light.
 ColorScheme schemeOf(const QPalette& palette);

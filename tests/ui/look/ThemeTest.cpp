@@ -1,5 +1,6 @@
 #include "ui/look/Theme.h"
 
+#include "ApplicationScheme.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/ThemeForeground.h"
@@ -14,26 +15,7 @@ namespace {
 
 using Theme::Role;
 
-// Restores the application palette a test changed.
-class ApplicationScheme {
-public:
-    // The change reaches widgets through the event queue, as a desktop's scheme change does.
-    explicit ApplicationScheme(ColorScheme scheme)
-    {
-        QApplication::setPalette(Theme::palette(scheme));
-        QApplication::processEvents();
-    }
-    ~ApplicationScheme()
-    {
-        QApplication::setPalette(m_saved);
-        QApplication::processEvents();
-    }
-    ApplicationScheme(const ApplicationScheme&) = delete;
-    ApplicationScheme& operator=(const ApplicationScheme&) = delete;
-
-private:
-    QPalette m_saved = QApplication::palette();
-};
+using test::ApplicationScheme;
 
 TEST(Theme, EveryRoleHasItsValueInEachScheme)
 {
