@@ -173,9 +173,9 @@ TEST(AppModelTasks, TheRollOverRemovesTasksDoneBeforeTheDayBegan)
         h.defaults->setValue(QStringLiteral("autoClearCompletedTasks"), c.autoClear);
         AppModel& model = h.start();
         // The undated one joins after the start, so only the roll-over below can remove it.
-        TaskList withUndated = model.tasks();
-        withUndated.items().append(undated);
-        model.setTasks(withUndated);
+        QList<TaskItem> withUndated = model.tasks().items();
+        withUndated.append(undated);
+        model.setTasks(TaskList(withUndated));
         QFile::remove(h.path(QStringLiteral("tasks.json")));
 
         h.now = test::localMoment(day, c.rollOverAt);
