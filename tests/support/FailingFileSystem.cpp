@@ -1,5 +1,7 @@
 #include "FailingFileSystem.h"
 
+#include <QFileInfo>
+
 namespace pendril::test {
 
 QString FailingFileSystem::message(const QString& operation)
@@ -50,7 +52,7 @@ void FailingFileSystem::makeFolder(const QString& path) const
 
 void FailingFileSystem::write(const QString& path, const QByteArray& bytes) const
 {
-    if (failWrite) {
+    if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
         throw FileError(message(QStringLiteral("write")));
     }
     LocalFileSystem::write(path, bytes);
@@ -58,7 +60,7 @@ void FailingFileSystem::write(const QString& path, const QByteArray& bytes) cons
 
 void FailingFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
 {
-    if (failWrite) {
+    if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
         throw FileError(message(QStringLiteral("write")));
     }
     LocalFileSystem::writePrivate(path, bytes);

@@ -2,6 +2,8 @@
 
 #include "core/storage/FileSystem.h"
 
+#include <QStringList>
+
 namespace pendril::test {
 
 // The disk, except that the operations switched on here fail with a FileError, as a full disk
@@ -16,6 +18,8 @@ public:
     bool failWrite = false;
     bool failMove = false;
     bool failCopy = false;
+    // File names (last path components) whose writes fail, whatever failWrite says.
+    QStringList failWritesTo;
 
     bool exists(const QString& path) const override;
     QList<FileEntry> listFiles(const QString& folder) const override;
