@@ -62,6 +62,7 @@ cat "$d/page"; cat "$d/error" >&2; exit "$(cat "$d/status")"
         setup.scriptRunner = path("runner");
         setup.supported = {{"org.example.Browser", expression}, {"org.example.Other", expression}};
         setup.pollInterval = pollInterval;
+        setup.queryDeadline = patience / 1000.0;
         return setup;
     }
 
@@ -110,10 +111,12 @@ TEST_F(BrowserWatcherTest, AskReadsTheHostOrTellsARefusalFromOtherFailures)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page.toStdString() + c.error.toStdString());
         answer(c.page, c.status, c.error);
-        EXPECT_EQ(BrowserWatcher::ask(runner, "org.example.Browser", expression, 4), c.expected);
+        EXPECT_EQ(BrowserWatcher::ask(runner, "org.example.Browser", expression, patience / 1000.0),
+                  c.expected);
     }
-    EXPECT_EQ(BrowserWatcher::ask(ProcessRunner(path("absent")), "a", expression, 4),
-              AskResult(AskError::other));
+    EXPECT_EQ(
+        BrowserWatcher::ask(ProcessRunner(path("absent")), "a", expression, patience / 1000.0),
+        AskResult(AskError::other));
 
     put(path("delay"), "30");
     EXPECT_EQ(BrowserWatcher::ask(runner, "org.example.Browser", expression, 0.5),

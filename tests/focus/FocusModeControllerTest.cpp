@@ -66,6 +66,7 @@ cat "$d/run-error" >&2; exit "$(cat "$d/run-status")"
         setup.tool = path("tool");
         setup.bundledShortcuts = path("bundled");
         setup.userShortcuts = path("user/Shortcuts");
+        setup.listTimeout = setup.runTimeout = patience / 1000.0;
         return setup;
     }
 
@@ -300,16 +301,25 @@ TEST_F(FocusModeControllerTest, QuitDuringALongOnRunStopsItAndRunsOffLast)
 {
     enable(QStringLiteral("Slow On"), off);
     setListing({"Slow On", off});
-    FocusModeController controller(m_settings, setup());
+    // The quit run's own deadline is long here, so a slow start on a loaded machine cannot cut
+    // it short; the waits at quit are the real ones.
+    FocusModeController::Setup slowStart = setup();
+    slowStart.quitRunTimeout = patience / 1000.0;
+    FocusModeController controller(m_settings, slowStart);
     controller.set(true);
-    ASSERT_TRUE(waitUntil([this] { return log() == QStringList{"run|Slow On"}; }));
+    ASSERT_TRUE(waitUntil([this] { return log() == QStringList{"run|Slow On"}; }, patience));
     runEventLoop(100);
 
     QElapsedTimer clock;
     clock.start();
     controller.turnOffBeforeQuitting();
-    EXPECT_LT(clock.elapsed(), 7500);
-    EXPECT_EQ(log(), (QStringList{"run|Slow On", "run|Quiet Off"}));
+    // Two waits of 3.5 s at most, and the stop of the run in flight between them.
+    EXPECT_LT(clock.elapsed(), 8000);
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            return log() == QStringList{"run|Slow On", "run|Quiet Off"};
+        },
+        patience));
     // Nothing more runs after the off.
     controller.set(true);
     EXPECT_TRUE(ranExactly({"run|Slow On", "run|Quiet Off"}));

@@ -113,6 +113,7 @@ TEST_F(PendrilShortcutsTest, AFailingShortcutsMessageReachesTheController)
     settings.setFocusOffShortcut("Zeta Quiet");
     FocusModeController::Setup setup;
     setup.tool = QStringLiteral(PENDRIL_SHORTCUTS_TOOL);
+    setup.listTimeout = setup.runTimeout = patience / 1000.0;
     FocusModeController controller(settings, setup);
     ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }, patience));
     EXPECT_EQ(controller.problem(), std::nullopt);
