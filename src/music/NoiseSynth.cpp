@@ -49,9 +49,21 @@ float NoiseVoice::brownNoise()
     return (brown * 3.5f) * 0.8f;
 }
 
+NoiseVoice::RainRates::RainRates(float sampleRate)
+    : r(sampleRate)
+    , glide(sampleRate * 1.2f)
+    , dropChance(40.0f / sampleRate)
+{
+}
+
 float NoiseVoice::rain(float sampleRate)
 {
-    const float r = sampleRate;
+    return rain(RainRates(sampleRate));
+}
+
+float NoiseVoice::rain(const RainRates& rates)
+{
+    const float r = rates.r;
 
     // The loudness wanders towards a new target every 1.5 to 3.5 seconds.
     intensityCountdown -= 1;
@@ -59,7 +71,7 @@ float NoiseVoice::rain(float sampleRate)
         intensityTarget = 0.75f + 0.45f * uniform();
         intensityCountdown = static_cast<qint32>(r * (1.5f + 2.0f * uniform()));
     }
-    intensity = intensity + (intensityTarget - intensity) / (r * 1.2f);
+    intensity = intensity + (intensityTarget - intensity) / rates.glide;
 
     // A band of white noise.
     hissLow = hissLow + (signedDraw() - hissLow) * 0.4f;
@@ -69,7 +81,7 @@ float NoiseVoice::rain(float sampleRate)
     brown = (brown + 0.02f * signedDraw()) / 1.02f;
 
     // About 40 drops a second at full intensity; the exponential runs only when one starts.
-    if (uniform() < (40.0f / r) * intensity) {
+    if (uniform() < rates.dropChance * intensity) {
         dropEnvelope = 0.3f + 0.7f * uniform();
         const float tau = 0.002f + 0.01f * uniform();
         dropDecay = std::exp(-1.0f / (r * tau));
@@ -101,19 +113,17 @@ void NoiseSynth::setKind(NoiseKind kind)
 
 namespace {
 
-float sampleOf(NoiseKind kind, NoiseVoice& voice, float sampleRate)
+template <NoiseKind kind> float sampleOf(NoiseVoice& voice, const NoiseVoice::RainRates& rates)
 {
-    switch (kind) {
-    case NoiseKind::white:
+    if constexpr (kind == NoiseKind::white) {
         return voice.white();
-    case NoiseKind::pink:
+    } else if constexpr (kind == NoiseKind::pink) {
         return voice.pink();
-    case NoiseKind::brown:
+    } else if constexpr (kind == NoiseKind::brown) {
         return voice.brownNoise();
-    case NoiseKind::rain:
-        break;
+    } else {
+        return voice.rain(rates);
     }
-    return voice.rain(sampleRate);
 }
 
 } // namespace
@@ -127,18 +137,44 @@ void NoiseSynth::render(int frameCount, std::span<float* const> buffers) noexcep
 
     float* const left = buffers.size() >= 1 ? buffers[0] : nullptr;
     float* const right = buffers.size() >= 2 ? buffers[1] : nullptr;
+    switch (kind) {
+    case NoiseKind::white:
+        return renderAs<NoiseKind::white>(frameCount, left, right, target);
+    case NoiseKind::pink:
+        return renderAs<NoiseKind::pink>(frameCount, left, right, target);
+    case NoiseKind::brown:
+        return renderAs<NoiseKind::brown>(frameCount, left, right, target);
+    case NoiseKind::rain:
+        break;
+    }
+    renderAs<NoiseKind::rain>(frameCount, left, right, target);
+}
+
+template <NoiseKind kind>
+void NoiseSynth::renderAs(int frameCount, float* left, float* right, float target) noexcept
+{
+    // Worked on in local copies: the output buffers cannot alias them, so the state stays in
+    // registers instead of being stored and reloaded after every written sample.
+    NoiseVoice leftVoice = m_left;
+    NoiseVoice rightVoice = m_right;
+    float gain = m_gain;
+    const NoiseVoice::RainRates rates(m_sampleRate);
     // A time constant of half a second.
     const float k = 1.0f / (0.5f * m_sampleRate);
 
     for (int frame = 0; frame < frameCount; ++frame) {
-        m_gain = m_gain + k * (target - m_gain);
+        gain = gain + k * (target - gain);
         if (left) {
-            left[frame] = sampleOf(kind, m_left, m_sampleRate) * m_gain;
+            left[frame] = sampleOf<kind>(leftVoice, rates) * gain;
         }
         if (right) {
-            right[frame] = sampleOf(kind, m_right, m_sampleRate) * m_gain;
+            right[frame] = sampleOf<kind>(rightVoice, rates) * gain;
         }
     }
+
+    m_left = leftVoice;
+    m_right = rightVoice;
+    m_gain = gain;
 }
 
 } // namespace pendril

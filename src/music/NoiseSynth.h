@@ -36,6 +36,16 @@ struct NoiseVoice {
     float pink();
     float brownNoise();
     float rain(float sampleRate);
+
+    // The rain's rate-derived factors, worked out once per buffer (the same values the rules
+    // compute per sample).
+    struct RainRates {
+        explicit RainRates(float sampleRate);
+        float r;
+        float glide;
+        float dropChance;
+    };
+    float rain(const RainRates& rates);
 };
 
 // Renders the ambient noise on the audio thread. The owner steers it only through the two
@@ -68,6 +78,9 @@ public:
     const NoiseVoice& right() const { return m_right; }
 
 private:
+    template <NoiseKind kind>
+    void renderAs(int frameCount, float* left, float* right, float target) noexcept;
+
     float m_sampleRate;
     float m_gain = 0;
     NoiseVoice m_left;
