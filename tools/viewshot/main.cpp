@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -54,6 +56,10 @@ int main(int argc, char** argv)
                              "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
         qputenv(name, root + "/" + name);
     }
+    // Qt checks that the runtime folder exists and is the user's alone.
+    QDir().mkpath(QString::fromUtf8(root + "/XDG_RUNTIME_DIR"));
+    QFile::setPermissions(QString::fromUtf8(root + "/XDG_RUNTIME_DIR"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QByteArray scale = scaleArgument(argc, argv);
     bool scaleOk = false;
