@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "ui/look/PendrilWindow.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -16,6 +18,7 @@ MainWindow::MainWindow(QWidget* parent)
     placeholder->setAlignment(Qt::AlignCenter);
     placeholder->setTextFormat(Qt::PlainText);
     layout->addWidget(placeholder);
+    PendrilWindow::apply(this);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

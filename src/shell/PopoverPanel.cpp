@@ -1,5 +1,8 @@
 #include "PopoverPanel.h"
 
+#include "ui/look/PopoverBackdrop.h"
+#include "ui/look/WindowCorners.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -9,6 +12,8 @@
 namespace pendril {
 
 namespace {
+
+constexpr qreal cornerRadius = 26;
 
 Qt::WindowFlags flagsFor(PopoverPanel::Kind kind)
 {
@@ -30,6 +35,7 @@ PopoverPanel::PopoverPanel(Kind kind, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     if (kind == Kind::floating) {
         setAttribute(Qt::WA_TranslucentBackground);
+        new WindowCorners(this, cornerRadius);
     } else {
         m_level = PanelLevel::normal;
     }
@@ -99,11 +105,8 @@ void PopoverPanel::paintEvent(QPaintEvent*)
     if (m_kind != Kind::floating) {
         return;
     }
-    // A plain surface with a hairline edge until the look kit gives the panel its own.
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    PopoverBackdrop::paint(painter, rect(), cornerRadius, Theme::scheme());
 }
 
 } // namespace pendril

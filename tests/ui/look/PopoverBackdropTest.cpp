@@ -1,0 +1,75 @@
+#include "ui/look/PopoverBackdrop.h"
+
+#include "ApplicationScheme.h"
+#include "WidgetImages.h"
+#include "ui/look/PendrilWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace pendril {
+namespace {
+
+using test::ApplicationScheme;
+using test::near;
+using test::pixel;
+
+// The tint laid over the surface, as the backdrop shows it.
+QColor shown(ColorScheme scheme)
+{
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Theme::color(Theme::Role::surface, scheme));
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), PopoverBackdrop::tint(scheme));
+    painter.end();
+    return image.pixelColor(0, 0);
+}
+
+TEST(PopoverBackdrop, TintsTheSurfacePerSchemeInsideTheCorners)
+{
+    EXPECT_NEAR(PopoverBackdrop::tint(ColorScheme::dark).alphaF(), 0.75, 0.003);
+    EXPECT_EQ(PopoverBackdrop::tint(ColorScheme::dark).rgb(), qRgb(0, 0, 0));
+    EXPECT_NEAR(PopoverBackdrop::tint(ColorScheme::light).alphaF(), 0.88, 0.003);
+    EXPECT_EQ(PopoverBackdrop::tint(ColorScheme::light).rgb(), qRgb(255, 255, 255));
+
+    PopoverBackdrop backdrop;
+    backdrop.resize(348, 300);
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        // A scheme change shows at the next paint, nothing rebuilt.
+        const ApplicationScheme applied(scheme);
+        const QImage image = test::render(backdrop);
+        EXPECT_TRUE(near(pixel(image, {174, 150}), shown(scheme), 1)) << int(scheme);
+        EXPECT_EQ(pixel(image, {1, 1}).alpha(), 0);
+        EXPECT_EQ(pixel(image, {346, 298}).alpha(), 0);
+    }
+}
+
+TEST(PendrilWindow, SurfaceAndTintFollowTheSchemeAndScrollAreasShowTheSurface)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* list = new QListWidget;
+    layout->addWidget(list);
+    PendrilWindow::apply(&window);
+    PendrilWindow::apply(&window);
+    EXPECT_EQ(window.findChildren<PendrilWindow*>().size(), 1);
+    window.resize(300, 300);
+    window.show();
+
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        const ApplicationScheme applied(scheme);
+        const QColor surface = Theme::color(Theme::Role::surface, scheme);
+        EXPECT_EQ(window.palette().color(QPalette::Window), surface);
+        EXPECT_EQ(window.palette().color(QPalette::Highlight),
+                  Theme::color(Theme::Role::solidPrimary, scheme));
+        const QImage image = window.grab().toImage();
+        const QPoint insideList = list->geometry().center();
+        EXPECT_TRUE(near(pixel(image, insideList), surface, 2)) << int(scheme);
+    }
+}
+
+} // namespace
+} // namespace pendril

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ViewRegistry.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace pendril::viewshot {
+
+struct Request {
+    QString view;
+    // Empty: the view's first fixture.
+    QString fixture;
+    ColorScheme scheme = ColorScheme::light;
+    // Empty: the view's own size.
+    QSize size;
+    bool reduceMotion = false;
+};
+
+// The moment every view is drawn at.
+QDateTime fixedNow();
+
+// Builds the view in the requested scheme, lets it lay out and settle, and draws it at the
+// screen's scale. An unknown view or fixture gives a one-line error instead.
+std::variant<QImage, QString> render(const ViewRegistry& registry, const Request& request);
+
+// "WxH" with both positive, or none.
+std::optional<QSize> parseSize(const QString& text);
+
+} // namespace pendril::viewshot
