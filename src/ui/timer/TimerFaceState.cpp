@@ -15,19 +15,6 @@ double clampedProgress(double progress)
     return std::clamp(progress, 0.0, 1.0);
 }
 
-int heightOf(TimerStyle style)
-{
-    switch (style) {
-    case TimerStyle::ring:
-        return 188;
-    case TimerStyle::bar:
-        return 128;
-    case TimerStyle::minimal:
-        return 132;
-    }
-    return 188;
-}
-
 int timeSizeOf(TimerStyle style)
 {
     switch (style) {
@@ -52,7 +39,7 @@ TimerFaceState TimerFaceState::of(const TimerFaceValues& values, bool reduceMoti
     } else {
         state.arcOpacity = values.phase == Phase::focus ? 1.0 : 0.75;
     }
-    state.height = heightOf(values.style);
+    state.height = heightFor(values.style);
     state.timeSize = timeSizeOf(values.style);
     state.progress = clampedProgress(values.progress);
     if (reduceMotion) {
@@ -63,6 +50,19 @@ TimerFaceState TimerFaceState::of(const TimerFaceValues& values, bool reduceMoti
     }
     state.editable = static_cast<bool>(values.onEditMinutes);
     return state;
+}
+
+int TimerFaceState::heightFor(TimerStyle style)
+{
+    switch (style) {
+    case TimerStyle::ring:
+        return 188;
+    case TimerStyle::bar:
+        return 128;
+    case TimerStyle::minimal:
+        return 132;
+    }
+    return 188;
 }
 
 double TimerFaceState::arcDegrees(double progress)

@@ -50,6 +50,9 @@ struct TimerFaceState {
 
     static TimerFaceState of(const TimerFaceValues& values, bool reduceMotion);
 
+    // 188 (ring), 128 (bar), 132 (minimal).
+    static int heightFor(TimerStyle style);
+
     // Ring look: the 184-point frame, the 160-point track and its stroke.
     static constexpr double ringFrame = 184;
     static constexpr double ringDiameter = 160;
