@@ -80,6 +80,13 @@ EditableTime::EditableTime(QWidget* parent)
     applyPresentation();
 }
 
+EditableTime::~EditableTime()
+{
+    // The field loses its focus while the widgets are taken down; that must not commit through
+    // a host that may be going away too.
+    m_field->disconnect(this);
+}
+
 void EditableTime::setRemaining(double seconds)
 {
     m_clock->setRemaining(seconds);

@@ -38,6 +38,7 @@ class EditableTime : public QWidget {
 
 public:
     explicit EditableTime(QWidget* parent = nullptr);
+    ~EditableTime() override;
 
     void setRemaining(double seconds);
     void setPointSize(int size);

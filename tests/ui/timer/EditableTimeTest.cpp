@@ -45,10 +45,10 @@ protected:
 
     void type(const QString& text) { QTest::keyClicks(m_editor->field(), text); }
 
+    std::vector<qint64> m_commits;
     EscapeWindow m_window;
     QWidget* m_other = nullptr;
     EditableTime* m_editor = nullptr;
-    std::vector<qint64> m_commits;
 };
 
 } // namespace
@@ -117,6 +117,16 @@ TEST_F(EditorFixture, DigitsOfAnotherScriptCommitByTheirValue)
     EXPECT_EQ(m_editor->draft(), QString::fromUtf16(u"\u0664\u0665"));
     QTest::keyClick(m_editor->field(), Qt::Key_Return);
     EXPECT_EQ(m_commits, std::vector<qint64>{45});
+}
+
+TEST_F(EditorFixture, TakingTheWidgetsDownCommitsNothing)
+{
+    m_editor->startEditing();
+    m_editor->field()->clear();
+    type("9");
+    delete m_editor;
+    m_editor = nullptr;
+    EXPECT_TRUE(m_commits.empty());
 }
 
 TEST_F(EditorFixture, WithdrawnCallbackEndsTheEditUnsaved)
