@@ -8,11 +8,12 @@
 #include "ui/timer/PhaseGlyph.h"
 #include "ui/timer/RingBezel.h"
 
-#include <QConicalGradient>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -307,17 +308,10 @@ void TimerFace::paintLook(QPainter& painter, TimerStyle style, const Layout& lay
 
 void TimerFace::paintRing(QPainter& painter, const QRectF& frame) const
 {
-    const QColor& primary = Theme::color(Theme::Role::primary, Theme::scheme());
-    RingBezel::paint(painter, frame, primary);
-
-    const QPointF centre = frame.center();
-    const double radius = TimerFaceState::ringDiameter / 2;
-    const QRectF circle(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
-    QPen track(withOpacity(primary, trackOpacity), TimerFaceState::ringLineWidth, Qt::SolidLine,
-               Qt::FlatCap, Qt::MiterJoin);
-    painter.setPen(track);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(circle);
+    const ColorScheme scheme = Theme::scheme();
+    const QColor& primary = Theme::color(Theme::Role::primary, scheme);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    painter.drawPixmap(frame.topLeft(), ringBackground(scheme, ratio));
 
     const double progress = m_progress;
     if (progress <= 0) {
@@ -325,37 +319,110 @@ void TimerFace::paintRing(QPainter& painter, const QRectF& frame) const
     }
     painter.save();
     painter.setOpacity(painter.opacity() * m_opacity.value());
+    painter.drawImage(frame.topLeft(), arcLayer(progress, primary, ratio));
+    const double radius = TimerFaceState::ringDiameter / 2;
+    const double angle = TimerFaceState::arcDegrees(progress) * std::numbers::pi / 180;
+    const QPointF head = frame.center() + QPointF(std::sin(angle), -std::cos(angle)) * radius;
+    const QImage& sprite = headSprite(scheme, ratio);
+    painter.drawImage(head - QPointF(sprite.width(), sprite.height()) / (2 * ratio), sprite);
+    painter.restore();
+}
 
-    // Qt's conical gradient turns counter-clockwise from three o'clock, the arc clockwise from
-    // twelve: the stops are placed mirrored. Position s lies 360 × (1 − s) degrees clockwise of
-    // the gradient's start, which sits the lead before twelve o'clock.
+const QImage& TimerFace::arcLayer(double progress, const QColor& primary, qreal ratio) const
+{
+    const double side = TimerFaceState::ringFrame;
+    const QSize pixels(int(std::ceil(side * ratio)), int(std::ceil(side * ratio)));
+    if (m_arcLayer.size() != pixels || m_arcLayer.devicePixelRatio() != ratio) {
+        m_arcLayer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_arcLayer.setDevicePixelRatio(ratio);
+    }
+    m_arcLayer.fill(Qt::transparent);
+    QPainter layer(&m_arcLayer);
+    const QPointF centre(side / 2, side / 2);
+    const double radius = TimerFaceState::ringDiameter / 2;
+    const double lineWidth = TimerFaceState::ringLineWidth;
+
+    // The arc's shape first, antialiased and solid.
+    layer.setRenderHint(QPainter::Antialiasing);
+    layer.setPen(QPen(Qt::black, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    layer.setBrush(Qt::NoBrush);
+    const double arc = TimerFaceState::arcDegrees(progress);
+    const QRectF circle(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+    // Positive spans turn counter-clockwise: a negative one grows clockwise from twelve.
+    layer.drawArc(circle, 90 * 16, -int(std::lround(arc * 16)));
+
+    // Then its colour, which runs clockwise from faint at the lead before twelve o'clock to full
+    // at the head. A conical gradient brush costs milliseconds on an antialiased stroke, so the
+    // colour is laid into the shape as narrow solid sectors of the band, edge to edge, at most
+    // once round (a full circle's head colours its own start).
     const double lead = TimerFaceState::gradientLeadDegrees;
     const double end = TimerFaceState::gradientEndDegrees(progress) + lead;
-    QConicalGradient gradient(centre, 90 + lead);
-    const QColor faint = withOpacity(primary, faintArc);
-    const auto at = [&](double degreesFromStart) {
-        const double f = std::min(degreesFromStart / end, 1.0);
-        return QColor::fromRgbF(primary.redF(), primary.greenF(), primary.blueF(),
-                                float(primary.alphaF() * lerp(faintArc, 1, f)));
+    const double last = arc + lead;
+    const double first = std::max(-lead, last - 360);
+    const double inner = radius - lineWidth / 2 - 1.5;
+    const double outer = radius + lineWidth / 2 + 1.5;
+    const auto polar = [&centre](double r, double degrees) {
+        const double a = degrees * std::numbers::pi / 180;
+        return centre + QPointF(std::sin(a), -std::cos(a)) * r;
     };
-    gradient.setColorAt(1, faint);
-    if (end < 360) {
-        gradient.setColorAt(1 - end / 360, primary);
-        gradient.setColorAt(0, primary);
-    } else {
-        gradient.setColorAt(0, at(360));
+    constexpr double step = 2;
+    layer.setRenderHint(QPainter::Antialiasing, false);
+    layer.setPen(Qt::NoPen);
+    layer.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    for (double from = first; from < last; from += step) {
+        const double to = std::min(from + step, last);
+        const double along = std::min(((from + to) / 2 + lead) / end, 1.0);
+        layer.setBrush(withOpacity(primary, lerp(faintArc, 1, along)));
+        const QPointF corners[] = {polar(inner, from), polar(outer, from), polar(outer, to),
+                                   polar(inner, to)};
+        layer.drawPolygon(corners, 4);
     }
-    QPen arc(QBrush(gradient), TimerFaceState::ringLineWidth, Qt::SolidLine, Qt::RoundCap,
-             Qt::MiterJoin);
-    painter.setPen(arc);
-    const int span = int(std::lround(TimerFaceState::arcDegrees(progress) * 16));
-    // Positive spans turn counter-clockwise: a negative one grows clockwise from twelve.
-    painter.drawArc(circle, 90 * 16, -span);
+    return m_arcLayer;
+}
 
-    const double angle = TimerFaceState::arcDegrees(progress) * std::numbers::pi / 180;
-    const QPointF head = centre + QPointF(std::sin(angle), -std::cos(angle)) * radius;
-    ArcHead::paint(painter, head, TimerFaceState::headSize, primary);
-    painter.restore();
+const QImage& TimerFace::headSprite(ColorScheme scheme, qreal ratio) const
+{
+    if (m_headSprite.isNull() || m_headSpriteScheme != scheme ||
+        m_headSprite.devicePixelRatio() != ratio) {
+        const double side = TimerFaceState::headSize + 2 * ArcHead::glowRadius + 2;
+        m_headSprite = QImage(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))),
+                              QImage::Format_ARGB32_Premultiplied);
+        m_headSprite.setDevicePixelRatio(ratio);
+        m_headSprite.fill(Qt::transparent);
+        QPainter sprite(&m_headSprite);
+        const double logical = m_headSprite.width() / ratio;
+        ArcHead::paint(sprite, QPointF(logical, logical) / 2, TimerFaceState::headSize,
+                       Theme::color(Theme::Role::primary, scheme));
+        m_headSpriteScheme = scheme;
+    }
+    return m_headSprite;
+}
+
+const QPixmap& TimerFace::ringBackground(ColorScheme scheme, qreal devicePixelRatio) const
+{
+    // The bezel and the track never move: drawn once per scheme and screen, then copied.
+    if (m_ringBackground.isNull() || m_ringBackgroundScheme != scheme ||
+        m_ringBackground.devicePixelRatio() != devicePixelRatio) {
+        const double side = TimerFaceState::ringFrame;
+        QPixmap pixmap(QSize(int(std::ceil(side * devicePixelRatio)),
+                             int(std::ceil(side * devicePixelRatio))));
+        pixmap.setDevicePixelRatio(devicePixelRatio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor& primary = Theme::color(Theme::Role::primary, scheme);
+        const QRectF frame(0, 0, side, side);
+        RingBezel::paint(painter, frame, primary);
+        const double radius = TimerFaceState::ringDiameter / 2;
+        QPen track(withOpacity(primary, trackOpacity), TimerFaceState::ringLineWidth, Qt::SolidLine,
+                   Qt::FlatCap, Qt::MiterJoin);
+        painter.setPen(track);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(frame.center(), radius, radius);
+        m_ringBackground = pixmap;
+        m_ringBackgroundScheme = scheme;
+    }
+    return m_ringBackground;
 }
 
 void TimerFace::paintBar(QPainter& painter, const QRectF& frame) const
@@ -381,11 +448,12 @@ void TimerFace::paintBar(QPainter& painter, const QRectF& frame) const
     gradient.setColorAt(1, primary);
     painter.setBrush(gradient);
     painter.drawRoundedRect(filled, radius, radius);
-    const double head = TimerFaceState::headSize;
-    ArcHead::paint(painter,
-                   QPointF(frame.left() + TimerFaceState::barHeadOffset(progress) + head / 2,
-                           frame.center().y()),
-                   head, primary);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QImage& sprite = headSprite(Theme::scheme(), ratio);
+    const QPointF head(frame.left() + TimerFaceState::barHeadOffset(progress) +
+                           TimerFaceState::headSize / 2,
+                       frame.center().y());
+    painter.drawImage(head - QPointF(sprite.width(), sprite.height()) / (2 * ratio), sprite);
     painter.restore();
 }
 

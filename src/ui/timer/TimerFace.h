@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/look/SpringAnimation.h"
+#include "ui/look/Theme.h"
 #include "ui/timer/TimerFaceState.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QRectF>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -58,6 +61,9 @@ private:
     void placeChildren();
     void paintLook(QPainter& painter, TimerStyle style, const Layout& layout) const;
     void paintRing(QPainter& painter, const QRectF& frame) const;
+    const QPixmap& ringBackground(ColorScheme scheme, qreal devicePixelRatio) const;
+    const QImage& arcLayer(double progress, const QColor& primary, qreal ratio) const;
+    const QImage& headSprite(ColorScheme scheme, qreal ratio) const;
     void paintBar(QPainter& painter, const QRectF& frame) const;
     void paintCaption(QPainter& painter, const QRectF& rect) const;
 
@@ -77,6 +83,12 @@ private:
     // A change of look: 0 shows the previous style, 1 the current one.
     TimerStyle m_previousStyle = TimerStyle::ring;
     SpringAnimation m_styleChange;
+    mutable QPixmap m_ringBackground;
+    mutable ColorScheme m_ringBackgroundScheme = ColorScheme::light;
+    // Reused between paints: the arc is drawn into it, then copied.
+    mutable QImage m_arcLayer;
+    mutable QImage m_headSprite;
+    mutable ColorScheme m_headSpriteScheme = ColorScheme::light;
     QString m_previousCaption;
     SpringAnimation m_captionChange;
 };
