@@ -9,7 +9,8 @@
 
 #include <vector>
 
-using namespace pendril;
+using pendril::MinutesField;
+using pendril::TimeText;
 
 namespace {
 
@@ -26,14 +27,14 @@ protected:
     }
 };
 
-class EditorFixture : public testing::Test {
+class EditableTime : public testing::Test {
 protected:
     void SetUp() override
     {
         m_window.resize(300, 100);
         m_other = new QWidget(&m_window);
         m_other->setFocusPolicy(Qt::StrongFocus);
-        m_editor = new EditableTime(&m_window);
+        m_editor = new pendril::EditableTime(&m_window);
         m_editor->setGeometry(0, 0, 300, 80);
         m_editor->setPointSize(40);
         m_editor->setRemaining(1500);
@@ -48,12 +49,12 @@ protected:
     std::vector<qint64> m_commits;
     EscapeWindow m_window;
     QWidget* m_other = nullptr;
-    EditableTime* m_editor = nullptr;
+    pendril::EditableTime* m_editor = nullptr;
 };
 
 } // namespace
 
-TEST_F(EditorFixture, ClickOpensTheFieldWithTheMinutesFocused)
+TEST_F(EditableTime, ClickOpensTheFieldWithTheMinutesFocused)
 {
     QTest::mouseClick(m_editor, Qt::LeftButton, {}, m_editor->rect().center());
     ASSERT_TRUE(m_editor->isEditing());
@@ -62,7 +63,7 @@ TEST_F(EditorFixture, ClickOpensTheFieldWithTheMinutesFocused)
     EXPECT_FALSE(m_editor->clock()->isVisible());
 }
 
-TEST_F(EditorFixture, ReturnCommitsOnceDespiteTheFocusLossThatFollows)
+TEST_F(EditableTime, ReturnCommitsOnceDespiteTheFocusLossThatFollows)
 {
     m_editor->startEditing();
     m_editor->field()->clear();
@@ -75,7 +76,7 @@ TEST_F(EditorFixture, ReturnCommitsOnceDespiteTheFocusLossThatFollows)
     EXPECT_TRUE(m_editor->clock()->isVisible());
 }
 
-TEST_F(EditorFixture, FocusLossCommits)
+TEST_F(EditableTime, FocusLossCommits)
 {
     m_editor->startEditing();
     m_editor->field()->clear();
@@ -85,7 +86,7 @@ TEST_F(EditorFixture, FocusLossCommits)
     EXPECT_EQ(m_commits, std::vector<qint64>{123});
 }
 
-TEST_F(EditorFixture, EscapeDiscardsAndStaysInTheField)
+TEST_F(EditableTime, EscapeDiscardsAndStaysInTheField)
 {
     m_editor->startEditing();
     m_editor->field()->clear();
@@ -97,7 +98,7 @@ TEST_F(EditorFixture, EscapeDiscardsAndStaysInTheField)
     EXPECT_TRUE(m_commits.empty());
 }
 
-TEST_F(EditorFixture, ZeroAndEmptyCommitNothing)
+TEST_F(EditableTime, ZeroAndEmptyCommitNothing)
 {
     for (const QString draft : {"0", "00", ""}) {
         m_editor->startEditing();
@@ -109,7 +110,7 @@ TEST_F(EditorFixture, ZeroAndEmptyCommitNothing)
     EXPECT_TRUE(m_commits.empty());
 }
 
-TEST_F(EditorFixture, DigitsOfAnotherScriptCommitByTheirValue)
+TEST_F(EditableTime, DigitsOfAnotherScriptCommitByTheirValue)
 {
     m_editor->startEditing();
     // Typed as text input, as an input method delivers it: Arabic-Indic four, five, then ½.
@@ -119,7 +120,7 @@ TEST_F(EditorFixture, DigitsOfAnotherScriptCommitByTheirValue)
     EXPECT_EQ(m_commits, std::vector<qint64>{45});
 }
 
-TEST_F(EditorFixture, TakingTheWidgetsDownCommitsNothing)
+TEST_F(EditableTime, TakingTheWidgetsDownCommitsNothing)
 {
     m_editor->startEditing();
     m_editor->field()->clear();
@@ -129,7 +130,7 @@ TEST_F(EditorFixture, TakingTheWidgetsDownCommitsNothing)
     EXPECT_TRUE(m_commits.empty());
 }
 
-TEST_F(EditorFixture, WithdrawnCallbackEndsTheEditUnsaved)
+TEST_F(EditableTime, WithdrawnCallbackEndsTheEditUnsaved)
 {
     m_editor->startEditing();
     m_editor->field()->clear();

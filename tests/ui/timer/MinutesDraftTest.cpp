@@ -6,7 +6,7 @@
 
 using namespace pendril;
 
-TEST(EditableTime, DraftOpensWithTheNearestWholeMinutes)
+TEST(MinutesDraft, DraftOpensWithTheNearestWholeMinutes)
 {
     const struct {
         double seconds;
@@ -21,7 +21,7 @@ TEST(EditableTime, DraftOpensWithTheNearestWholeMinutes)
     }
 }
 
-TEST(EditableTime, FilterKeepsTheFirstThreeDigitsOfAnyScript)
+TEST(MinutesDraft, FilterKeepsTheFirstThreeDigitsOfAnyScript)
 {
     const struct {
         const char16_t* typed;
@@ -43,7 +43,7 @@ TEST(EditableTime, FilterKeepsTheFirstThreeDigitsOfAnyScript)
     }
 }
 
-TEST(EditableTime, ReadCommitsWhatTheFilterKeeps)
+TEST(MinutesDraft, ReadCommitsWhatTheFilterKeeps)
 {
     const struct {
         const char16_t* draft;

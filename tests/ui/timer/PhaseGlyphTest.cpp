@@ -10,11 +10,15 @@
 #include <QLabel>
 #include <QTest>
 
-using namespace pendril;
+using pendril::AppSettings;
+using pendril::Phase;
+using pendril::SymbolGrid;
+using pendril::SymbolPopover;
+using pendril::SymbolTile;
 
 namespace {
 
-class GlyphFixture : public testing::Test {
+class PhaseGlyph : public testing::Test {
 protected:
     SymbolTile* tile(SymbolGrid& grid, const QString& name)
     {
@@ -32,13 +36,13 @@ protected:
         return label == nullptr ? QString() : label->text();
     }
 
-    test::MemoryDefaults m_defaults;
+    pendril::test::MemoryDefaults m_defaults;
     AppSettings m_settings{m_defaults};
 };
 
 } // namespace
 
-TEST_F(GlyphFixture, ContentLabelAndHeadingByPhase)
+TEST_F(PhaseGlyph, ContentLabelAndHeadingByPhase)
 {
     m_settings.setFocusSymbol("eye");
     m_settings.setBreakSymbol("leaf");
@@ -57,7 +61,7 @@ TEST_F(GlyphFixture, ContentLabelAndHeadingByPhase)
         {Phase::longBreak, false, "leaf", "Break icon", "BREAK ICON", "leaf"},
     };
     for (const auto& c : cases) {
-        PhaseGlyph glyph(m_settings);
+        pendril::PhaseGlyph glyph(m_settings);
         glyph.show();
         glyph.setState(c.phase, c.paused);
         EXPECT_EQ(glyph.symbol(), c.symbol);
@@ -71,10 +75,10 @@ TEST_F(GlyphFixture, ContentLabelAndHeadingByPhase)
     }
 }
 
-TEST_F(GlyphFixture, EmptySymbolDrawsTheDotAndSelectsNoIcon)
+TEST_F(PhaseGlyph, EmptySymbolDrawsTheDotAndSelectsNoIcon)
 {
     m_settings.setFocusSymbol("");
-    PhaseGlyph glyph(m_settings);
+    pendril::PhaseGlyph glyph(m_settings);
     glyph.show();
     EXPECT_EQ(glyph.symbol(), "");
     glyph.click();
@@ -88,10 +92,10 @@ TEST_F(GlyphFixture, EmptySymbolDrawsTheDotAndSelectsNoIcon)
     EXPECT_EQ(glyph.symbol(), "pause.fill");
 }
 
-TEST_F(GlyphFixture, PickingMoonSetsOnlyTheFocusSymbolAndCloses)
+TEST_F(PhaseGlyph, PickingMoonSetsOnlyTheFocusSymbolAndCloses)
 {
     m_settings.setBreakSymbol("cup.and.saucer");
-    PhaseGlyph glyph(m_settings);
+    pendril::PhaseGlyph glyph(m_settings);
     glyph.show();
     glyph.click();
     QPointer<SymbolPopover> popover = glyph.popover();

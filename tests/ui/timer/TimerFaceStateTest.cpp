@@ -19,7 +19,7 @@ TimerFaceValues valuesFor(Phase phase, bool isRunning, bool isPaused)
 
 } // namespace
 
-TEST(TimerFace, HeightAndClockSizeFollowTheStyle)
+TEST(TimerFaceState, HeightAndClockSizeFollowTheStyle)
 {
     const struct {
         TimerStyle style;
@@ -39,7 +39,7 @@ TEST(TimerFace, HeightAndClockSizeFollowTheStyle)
     }
 }
 
-TEST(TimerFace, CaptionOpacityAndAnimationByTimerState)
+TEST(TimerFaceState, CaptionOpacityAndAnimationByTimerState)
 {
     const struct {
         Phase phase;
@@ -74,7 +74,7 @@ TEST(TimerFace, CaptionOpacityAndAnimationByTimerState)
     }
 }
 
-TEST(TimerFace, EditableOnlyWithACallback)
+TEST(TimerFaceState, EditableOnlyWithACallback)
 {
     TimerFaceValues values;
     EXPECT_FALSE(TimerFaceState::of(values, false).editable);
@@ -82,7 +82,7 @@ TEST(TimerFace, EditableOnlyWithACallback)
     EXPECT_TRUE(TimerFaceState::of(values, false).editable);
 }
 
-TEST(TimerFace, BarFillNeverBelowEightAndHeadNeverBackwards)
+TEST(TimerFaceState, BarFillNeverBelowEightAndHeadNeverBackwards)
 {
     const struct {
         double progress;
@@ -101,7 +101,7 @@ TEST(TimerFace, BarFillNeverBelowEightAndHeadNeverBackwards)
     EXPECT_TRUE(TimerFaceState::headVisible(0.001));
 }
 
-TEST(TimerFace, ArcRunsClockwiseFromTwelveWithTheGradientAtLeastOneDegree)
+TEST(TimerFaceState, ArcRunsClockwiseFromTwelveWithTheGradientAtLeastOneDegree)
 {
     const struct {
         double progress;

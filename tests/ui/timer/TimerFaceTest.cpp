@@ -16,12 +16,22 @@
 #include <cmath>
 #include <numbers>
 
-using namespace pendril;
+using pendril::AppSettings;
+using pendril::ColorScheme;
+using pendril::CycleDashes;
+using pendril::EditableTime;
+using pendril::PhaseGlyph;
+using pendril::ProgressAnimation;
+using pendril::TimerFaceState;
+using pendril::TimerFaceValues;
+using pendril::TimerStyle;
+namespace Theme = pendril::Theme;
+using pendril::rawValue;
 
 namespace {
 
 // Renders widgets over the surface of a scheme and measures how far a pixel stands out from it.
-class FaceFixture : public testing::Test {
+class TimerFace : public testing::Test {
 protected:
     void TearDown() override { QApplication::setPalette(Theme::palette(ColorScheme::light)); }
 
@@ -53,13 +63,13 @@ protected:
         return values;
     }
 
-    test::MemoryDefaults m_defaults;
+    pendril::test::MemoryDefaults m_defaults;
     AppSettings m_settings{m_defaults};
     QColor m_surface;
 };
 
 // A point on the ring's centre line, `degrees` clockwise from twelve o'clock.
-QPointF onRing(const TimerFace& face, double degrees)
+QPointF onRing(const pendril::TimerFace& face, double degrees)
 {
     const QPointF centre = face.layoutFor(TimerStyle::ring).ring.center();
     const double angle = degrees * std::numbers::pi / 180;
@@ -68,9 +78,9 @@ QPointF onRing(const TimerFace& face, double degrees)
 
 } // namespace
 
-TEST_F(FaceFixture, HeightFollowsTheStyle)
+TEST_F(TimerFace, HeightFollowsTheStyle)
 {
-    TimerFace face(m_settings);
+    pendril::TimerFace face(m_settings);
     for (const auto& [style, height] :
          {std::pair{TimerStyle::bar, 128}, {TimerStyle::minimal, 132}, {TimerStyle::ring, 188}}) {
         face.setValues(running(style, 0.5));
@@ -78,10 +88,10 @@ TEST_F(FaceFixture, HeightFollowsTheStyle)
     }
 }
 
-TEST_F(FaceFixture, RingFillsClockwiseFromFaintToFull)
+TEST_F(TimerFace, RingFillsClockwiseFromFaintToFull)
 {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        TimerFace face(m_settings);
+        pendril::TimerFace face(m_settings);
         face.resize(316, 188);
         face.setValues(running(TimerStyle::ring, 0.25));
         const QImage image = render(face, scheme);
@@ -101,9 +111,9 @@ TEST_F(FaceFixture, RingFillsClockwiseFromFaintToFull)
     }
 }
 
-TEST_F(FaceFixture, NoProgressDrawsNoArcAndNoHead)
+TEST_F(TimerFace, NoProgressDrawsNoArcAndNoHead)
 {
-    TimerFace face(m_settings);
+    pendril::TimerFace face(m_settings);
     face.resize(316, 188);
     face.setValues(running(TimerStyle::ring, 0));
     const QImage image = render(face, ColorScheme::light);
@@ -117,9 +127,9 @@ TEST_F(FaceFixture, NoProgressDrawsNoArcAndNoHead)
     EXPECT_GT(ink(full, onRing(face, 270)), 0.5);
 }
 
-TEST_F(FaceFixture, BarFillAndHeadAtSmallAndFullProgress)
+TEST_F(TimerFace, BarFillAndHeadAtSmallAndFullProgress)
 {
-    TimerFace face(m_settings);
+    pendril::TimerFace face(m_settings);
     face.resize(316, 128);
     face.setValues(running(TimerStyle::bar, 0.01));
     const QRectF bar = face.layoutFor(TimerStyle::bar).bar;
@@ -136,9 +146,9 @@ TEST_F(FaceFixture, BarFillAndHeadAtSmallAndFullProgress)
     EXPECT_GT(ink(image, {bar.left() + 100, middle}), 0.3);
 }
 
-TEST_F(FaceFixture, PausedDimsTheArcAndSaysSo)
+TEST_F(TimerFace, PausedDimsTheArcAndSaysSo)
 {
-    TimerFace face(m_settings);
+    pendril::TimerFace face(m_settings);
     face.resize(316, 188);
     TimerFaceValues values = running(TimerStyle::ring, 0.25);
     values.isRunning = false;
@@ -152,9 +162,9 @@ TEST_F(FaceFixture, PausedDimsTheArcAndSaysSo)
     EXPECT_EQ(face.glyph()->symbol(), "pause.fill");
 }
 
-TEST_F(FaceFixture, ClockIsEditableOnlyWithTheCallback)
+TEST_F(TimerFace, ClockIsEditableOnlyWithTheCallback)
 {
-    TimerFace face(m_settings);
+    pendril::TimerFace face(m_settings);
     TimerFaceValues values = running(TimerStyle::minimal, 0);
     face.setValues(values);
     EXPECT_FALSE(face.time()->isEditable());
@@ -175,9 +185,9 @@ TEST_F(FaceFixture, ClockIsEditableOnlyWithTheCallback)
     EXPECT_EQ(committed, 40);
 }
 
-TEST_F(FaceFixture, PreviewShowsTheFixedValuesAndTheSecondDashResting)
+TEST_F(TimerFace, PreviewShowsTheFixedValuesAndTheSecondDashResting)
 {
-    TimerFace face(m_settings);
+    pendril::TimerFace face(m_settings);
     TimerFaceValues preview;
     preview.remaining = 872;
     preview.progress = 0.42;
