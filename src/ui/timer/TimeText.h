@@ -23,6 +23,8 @@ public:
     double remaining() const { return m_remaining; }
     const QString& text() const { return m_text; }
     int pointSize() const { return m_size; }
+    // Whether changed digits are still rolling into place.
+    bool isRolling() const { return m_roll.state() == QAbstractAnimation::Running; }
 
     // The clock's font at a size: semibold, letters drawn 2 % of the size closer together.
     static QFont font(int size);

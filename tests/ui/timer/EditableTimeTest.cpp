@@ -1,5 +1,6 @@
 #include "ui/timer/EditableTime.h"
 
+#include "ui/look/SpringAnimation.h"
 #include "ui/timer/TimeText.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,23 @@ TEST_F(EditableTime, WithdrawnCallbackEndsTheEditUnsaved)
     EXPECT_TRUE(m_editor->clock()->isVisible());
     m_other->setFocus();
     EXPECT_TRUE(m_commits.empty());
+}
+
+TEST(TimeText, DigitsRollUnlessReduceMotion)
+{
+    // Animations run for real here, so the roll can be seen starting.
+    const bool landing = pendril::SpringAnimation::landsAtOnce();
+    pendril::SpringAnimation::setLandAtOnce(false);
+    TimeText text;
+    text.show();
+    text.setRemaining(600);
+    text.setRemaining(599);
+    EXPECT_TRUE(text.isRolling());
+    text.setReduceMotion(true);
+    text.setRemaining(598);
+    EXPECT_FALSE(text.isRolling());
+    EXPECT_EQ(text.text(), "9:58");
+    pendril::SpringAnimation::setLandAtOnce(landing);
 }
 
 TEST(TimeText, LabelAndDigitCells)

@@ -2,6 +2,7 @@
 
 #include "settings/AppSettings.h"
 #include "support/MemoryDefaults.h"
+#include "ui/look/SpringAnimation.h"
 #include "ui/look/Theme.h"
 #include "ui/timer/CycleDashes.h"
 #include "ui/timer/EditableTime.h"
@@ -183,6 +184,21 @@ TEST_F(TimerFace, ClockIsEditableOnlyWithTheCallback)
     face.time()->field()->setText("40");
     face.time()->finish(true);
     EXPECT_EQ(committed, 40);
+}
+
+TEST_F(TimerFace, ProgressGlidesUnlessReduceMotion)
+{
+    const bool landing = pendril::SpringAnimation::landsAtOnce();
+    pendril::SpringAnimation::setLandAtOnce(false);
+    pendril::TimerFace face(m_settings);
+    face.setValues(running(TimerStyle::ring, 0.1));
+    face.show();
+    face.setValues(running(TimerStyle::ring, 0.2));
+    EXPECT_LT(face.shownProgress(), 0.2); // a one-second glide towards the new value
+    face.setReduceMotion(true);
+    face.setValues(running(TimerStyle::ring, 0.3));
+    EXPECT_DOUBLE_EQ(face.shownProgress(), 0.3);
+    pendril::SpringAnimation::setLandAtOnce(landing);
 }
 
 TEST_F(TimerFace, PreviewShowsTheFixedValuesAndTheSecondDashResting)
