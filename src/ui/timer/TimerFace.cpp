@@ -82,7 +82,6 @@ struct Column {
 
 TimerFace::TimerFace(AppSettings& settings, QWidget* parent)
     : QWidget(parent)
-    , m_settings(settings)
     , m_glyph(new PhaseGlyph(settings, this))
     , m_time(new EditableTime(this))
     , m_dashes(new CycleDashes(this))

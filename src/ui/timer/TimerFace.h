@@ -67,7 +67,6 @@ private:
     void paintBar(QPainter& painter, const QRectF& frame) const;
     void paintCaption(QPainter& painter, const QRectF& rect) const;
 
-    AppSettings& m_settings;
     TimerFaceValues m_values;
     TimerFaceState m_state;
     bool m_reduceMotion = false;
