@@ -350,14 +350,14 @@ const QImage& TimerFace::arcLayer(double progress, const QColor& primary, qreal 
     // Positive spans turn counter-clockwise: a negative one grows clockwise from twelve.
     layer.drawArc(circle, 90 * 16, -int(std::lround(arc * 16)));
 
-    // Then its colour, which runs clockwise from faint at the lead before twelve o'clock to full
-    // at the head. A conical gradient brush costs milliseconds on an antialiased stroke, so the
-    // colour is laid into the shape as narrow solid sectors of the band, edge to edge, at most
-    // once round (a full circle's head colours its own start).
+    // Then its colour, which depends on the angle alone: from faint at the lead before twelve
+    // o'clock, clockwise, to full at the head; where a full circle laps its start, the start's
+    // colour holds. A conical gradient brush costs milliseconds on an antialiased stroke, so the
+    // colour is laid into the shape as narrow solid sectors of the band, edge to edge.
     const double lead = TimerFaceState::gradientLeadDegrees;
     const double end = TimerFaceState::gradientEndDegrees(progress) + lead;
-    const double last = arc + lead;
-    const double first = std::max(-lead, last - 360);
+    const double first = -lead;
+    const double last = std::min(arc + lead, 360 - lead);
     const double inner = radius - lineWidth / 2 - 1.5;
     const double outer = radius + lineWidth / 2 + 1.5;
     const auto polar = [&centre](double r, double degrees) {
