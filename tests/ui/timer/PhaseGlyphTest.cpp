@@ -111,6 +111,19 @@ TEST_F(PhaseGlyph, PickingMoonSetsOnlyTheFocusSymbolAndCloses)
     EXPECT_TRUE(popover == nullptr || !popover->isVisible());
 }
 
+TEST_F(PhaseGlyph, EscapeClosesThePopoverWithoutAPick)
+{
+    pendril::PhaseGlyph glyph(m_settings);
+    glyph.show();
+    glyph.click();
+    QPointer<SymbolPopover> popover = glyph.popover();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    QTest::keyClick(popover, Qt::Key_Escape);
+    EXPECT_TRUE(popover == nullptr || !popover->isVisible());
+    EXPECT_EQ(m_settings.focusSymbol(), "eye");
+}
+
 TEST(SymbolGrid, NineteenTilesInRowsOfSixAndEveryPickReported)
 {
     SymbolGrid grid;
