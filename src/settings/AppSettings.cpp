@@ -16,66 +16,21 @@ namespace pendril {
 
 namespace {
 
-// The keys, equal to the settings' names.
-namespace Key {
-const QString focusMinutes = QStringLiteral("focusMinutes");
-const QString shortBreakMinutes = QStringLiteral("shortBreakMinutes");
-const QString longBreakMinutes = QStringLiteral("longBreakMinutes");
-const QString sessionsBeforeLongBreak = QStringLiteral("sessionsBeforeLongBreak");
-const QString autoStartBreaks = QStringLiteral("autoStartBreaks");
-const QString autoStartFocus = QStringLiteral("autoStartFocus");
-const QString playEndSound = QStringLiteral("playEndSound");
-const QString notificationsEnabled = QStringLiteral("notificationsEnabled");
-const QString timerStyle = QStringLiteral("timerStyle");
-const QString menuBarDisplay = QStringLiteral("menuBarDisplay");
-const QString appearance = QStringLiteral("appearance");
-const QString glassLevel = QStringLiteral("glassLevel");
-const QString focusSymbol = QStringLiteral("focusSymbol");
-const QString breakSymbol = QStringLiteral("breakSymbol");
-const QString musicSource = QStringLiteral("musicSource");
-const QString ambientSound = QStringLiteral("ambientSound");
-const QString musicVolume = QStringLiteral("musicVolume");
-const QString autoPlayMusic = QStringLiteral("autoPlayMusic");
-const QString pauseMusicOnBreaks = QStringLiteral("pauseMusicOnBreaks");
-const QString appleMusicPlaylist = QStringLiteral("appleMusicPlaylist");
-const QString spotifyPlaylist = QStringLiteral("spotifyPlaylist");
-const QString dailyGoalMinutes = QStringLiteral("dailyGoalMinutes");
-const QString dayStartHour = QStringLiteral("dayStartHour");
-const QString streakFreezesEnabled = QStringLiteral("streakFreezesEnabled");
-const QString autoClearCompletedTasks = QStringLiteral("autoClearCompletedTasks");
-const QString focusGuardMode = QStringLiteral("focusGuardMode");
-const QString distractingApps = QStringLiteral("distractingApps");
-const QString distractingSites = QStringLiteral("distractingSites");
-const QString driftGraceSeconds = QStringLiteral("driftGraceSeconds");
-const QString focusModeEnabled = QStringLiteral("focusModeEnabled");
-const QString focusOnShortcut = QStringLiteral("focusOnShortcut");
-const QString focusOffShortcut = QStringLiteral("focusOffShortcut");
-const QString keepFocusModeDuringBreaks = QStringLiteral("keepFocusModeDuringBreaks");
-const QString calendarEnabled = QStringLiteral("calendarEnabled");
-const QString ignoredCalendarIDs = QStringLiteral("ignoredCalendarIDs");
-const QString fitSessionsToCalendar = QStringLiteral("fitSessionsToCalendar");
-const QString meetingBufferMinutes = QStringLiteral("meetingBufferMinutes");
-} // namespace Key
-
 constexpr qsizetype playlistLimit = 300;
 constexpr qsizetype appIdentifierLimit = 255;
 constexpr qsizetype distractingLimit = 200;
 constexpr double defaultMusicVolume = 0.6;
 
-// Reading a stored value for a setting: a value of another kind gives the fallback and is left
-// stored. An integer is also read where a double is expected, and a whole double within range
-// where an integer is; a Boolean is only ever a Boolean.
+// Reading a stored value for a setting: a value of another kind gives none and is left stored.
+// An integer is also read where a double is expected, and a whole double within range where an
+// integer is; a Boolean is only ever a Boolean.
 
-qint64 readSetting(const Defaults& defaults, const QString& key, qint64 fallback)
+std::optional<qint64> readInteger(const DefaultsValue& stored)
 {
-    const auto stored = defaults.value(key);
-    if (!stored) {
-        return fallback;
-    }
-    if (const auto* integer = std::get_if<qint64>(&*stored)) {
+    if (const auto* integer = std::get_if<qint64>(&stored)) {
         return *integer;
     }
-    if (const auto* number = std::get_if<double>(&*stored)) {
+    if (const auto* number = std::get_if<double>(&stored)) {
         // 2^63 is exactly representable; every whole double below it converts without overflow.
         constexpr double limit = 9223372036854775808.0;
         if (std::isfinite(*number) && std::trunc(*number) == *number && *number >= -limit &&
@@ -83,81 +38,80 @@ qint64 readSetting(const Defaults& defaults, const QString& key, qint64 fallback
             return static_cast<qint64>(*number);
         }
     }
-    return fallback;
+    return std::nullopt;
 }
 
-double readSetting(const Defaults& defaults, const QString& key, double fallback)
+std::optional<double> readNumber(const DefaultsValue& stored)
 {
-    const auto stored = defaults.value(key);
-    if (!stored) {
-        return fallback;
-    }
-    if (const auto* number = std::get_if<double>(&*stored)) {
+    if (const auto* number = std::get_if<double>(&stored)) {
         return *number;
     }
-    if (const auto* integer = std::get_if<qint64>(&*stored)) {
+    if (const auto* integer = std::get_if<qint64>(&stored)) {
         return static_cast<double>(*integer);
     }
-    return fallback;
+    return std::nullopt;
 }
 
-template <typename Value>
-requires(std::is_same_v<Value, bool> || std::is_same_v<Value, QString> ||
-         std::is_same_v<Value, QStringList>) Value
-    readSetting(const Defaults& defaults, const QString& key, const Value& fallback)
+// An option travels as its raw text and is held as its case's position.
+struct OptionCodec {
+    QString (*rawText)(qint64 position);
+    std::optional<qint64> (*position)(QStringView rawText);
+};
+
+template <typename Option> QString optionText(qint64 position)
 {
-    const auto stored = defaults.value(key);
-    if (stored) {
-        if (const auto* value = std::get_if<Value>(&*stored)) {
-            return *value;
-        }
-    }
-    return fallback;
+    return rawValue(static_cast<Option>(position));
 }
 
-template <typename Option>
-requires std::is_enum_v<Option> Option readSetting(const Defaults& defaults, const QString& key,
-                                                   Option fallback)
+template <typename Option> std::optional<qint64> optionPosition(QStringView text)
 {
-    const auto text = readSetting(defaults, key, QString());
-    return optionFromRawValue<Option>(text).value_or(fallback);
+    const auto option = optionFromRawValue<Option>(text);
+    return option ? std::optional<qint64>(static_cast<qint64>(*option)) : std::nullopt;
 }
 
 // An earlier version stored the menu-bar choice "ring", which showed the icon alone.
-MenuBarDisplay readSetting(const Defaults& defaults, const QString& key, MenuBarDisplay fallback)
+std::optional<qint64> menuBarDisplayPosition(QStringView text)
 {
-    if (readSetting(defaults, key, QString()) == QLatin1StringView("ring")) {
-        return MenuBarDisplay::iconOnly;
+    if (text == QLatin1StringView("ring")) {
+        return static_cast<qint64>(MenuBarDisplay::iconOnly);
     }
-    return readSetting<MenuBarDisplay>(defaults, key, fallback);
+    return optionPosition<MenuBarDisplay>(text);
 }
 
-// The stored form of a value: options as their raw text, everything else in its own kind.
-template <typename Value> DefaultsValue storedForm(const Value& value)
-{
-    if constexpr (std::is_enum_v<Value>) {
-        return rawValue(value);
-    } else {
-        return value;
-    }
-}
+template <typename Option>
+constexpr OptionCodec optionCodec{&optionText<Option>, &optionPosition<Option>};
+constexpr OptionCodec menuBarDisplayCodec{&optionText<MenuBarDisplay>, &menuBarDisplayPosition};
 
-// Equality of settings values: doubles numerically (NaN never equal), texts canonically.
-template <typename Value> bool sameValue(const Value& a, const Value& b)
+enum class Kind { flag, integer, number, text, list, option };
+
+// How a value read at start-up is brought back into its range; the repaired value is written
+// back. Setters never repair.
+enum class Repair {
+    none,
+    clamp,          // into low...high
+    symbol,         // an unknown symbol name becomes the default; an empty one stays
+    unitInterval,   // outside 0...1 (or NaN) becomes the default
+    characterLimit, // cut to `high` characters
+    appIDs,         // ids of 1 to 255 characters, repeats dropped, at most 200
+    siteRules,      // normalized rules, repeats dropped, at most 200
+};
+
+// Equality of settings values: doubles numerically (NaN never equal), texts canonically, lists
+// entry by entry.
+bool sameValue(const DefaultsValue& a, const DefaultsValue& b)
 {
+    if (const auto* x = std::get_if<QString>(&a)) {
+        const auto* y = std::get_if<QString>(&b);
+        return y && TextRules::canonicallyEqual(*x, *y);
+    }
+    if (const auto* x = std::get_if<QStringList>(&a)) {
+        const auto* y = std::get_if<QStringList>(&b);
+        return y && std::equal(x->cbegin(), x->cend(), y->cbegin(), y->cend(),
+                               [](const QString& p, const QString& q) {
+                                   return TextRules::canonicallyEqual(p, q);
+                               });
+    }
     return a == b;
-}
-
-template <> bool sameValue(const QString& a, const QString& b)
-{
-    return TextRules::canonicallyEqual(a, b);
-}
-
-template <> bool sameValue(const QStringList& a, const QStringList& b)
-{
-    return std::equal(
-        a.cbegin(), a.cend(), b.cbegin(), b.cend(),
-        [](const QString& x, const QString& y) { return TextRules::canonicallyEqual(x, y); });
 }
 
 // Drops entries canonically equal to an earlier one and keeps at most the first `limit`.
@@ -180,62 +134,166 @@ QStringList firstDistinct(const QStringList& entries, qsizetype limit)
 
 } // namespace
 
-template <typename Visit> void AppSettings::forEachSetting(Visit&& visit)
+// One setting: its key (the setting's name), kind, default, repair rule, change signal and the
+// change callback its sets run.
+struct AppSettings::Row {
+    Setting setting;
+    QString key;
+    Kind kind;
+    DefaultsValue fallback;
+    Repair repair = Repair::none;
+    qint64 low = 0;
+    qint64 high = 0;
+    void (AppSettings::*changed)() = nullptr;
+    std::function<void()> AppSettings::*callback = nullptr;
+    const OptionCodec* codec = nullptr;
+};
+
+const std::array<AppSettings::Row, AppSettings::settingCount>& AppSettings::table()
 {
-    visit(Key::focusMinutes, &AppSettings::m_focusMinutes, &AppSettings::setFocusMinutes);
-    visit(Key::shortBreakMinutes, &AppSettings::m_shortBreakMinutes,
-          &AppSettings::setShortBreakMinutes);
-    visit(Key::longBreakMinutes, &AppSettings::m_longBreakMinutes,
-          &AppSettings::setLongBreakMinutes);
-    visit(Key::sessionsBeforeLongBreak, &AppSettings::m_sessionsBeforeLongBreak,
-          &AppSettings::setSessionsBeforeLongBreak);
-    visit(Key::autoStartBreaks, &AppSettings::m_autoStartBreaks, &AppSettings::setAutoStartBreaks);
-    visit(Key::autoStartFocus, &AppSettings::m_autoStartFocus, &AppSettings::setAutoStartFocus);
-    visit(Key::playEndSound, &AppSettings::m_playEndSound, &AppSettings::setPlayEndSound);
-    visit(Key::notificationsEnabled, &AppSettings::m_notificationsEnabled,
-          &AppSettings::setNotificationsEnabled);
-    visit(Key::timerStyle, &AppSettings::m_timerStyle, &AppSettings::setTimerStyle);
-    visit(Key::menuBarDisplay, &AppSettings::m_menuBarDisplay, &AppSettings::setMenuBarDisplay);
-    visit(Key::appearance, &AppSettings::m_appearance, &AppSettings::setAppearance);
-    visit(Key::glassLevel, &AppSettings::m_glassLevel, &AppSettings::setGlassLevel);
-    visit(Key::focusSymbol, &AppSettings::m_focusSymbol, &AppSettings::setFocusSymbol);
-    visit(Key::breakSymbol, &AppSettings::m_breakSymbol, &AppSettings::setBreakSymbol);
-    visit(Key::musicSource, &AppSettings::m_musicSource, &AppSettings::setMusicSource);
-    visit(Key::ambientSound, &AppSettings::m_ambientSound, &AppSettings::setAmbientSound);
-    visit(Key::musicVolume, &AppSettings::m_musicVolume, &AppSettings::setMusicVolume);
-    visit(Key::autoPlayMusic, &AppSettings::m_autoPlayMusic, &AppSettings::setAutoPlayMusic);
-    visit(Key::pauseMusicOnBreaks, &AppSettings::m_pauseMusicOnBreaks,
-          &AppSettings::setPauseMusicOnBreaks);
-    visit(Key::appleMusicPlaylist, &AppSettings::m_appleMusicPlaylist,
-          &AppSettings::setAppleMusicPlaylist);
-    visit(Key::spotifyPlaylist, &AppSettings::m_spotifyPlaylist, &AppSettings::setSpotifyPlaylist);
-    visit(Key::dailyGoalMinutes, &AppSettings::m_dailyGoalMinutes,
-          &AppSettings::setDailyGoalMinutes);
-    visit(Key::dayStartHour, &AppSettings::m_dayStartHour, &AppSettings::setDayStartHour);
-    visit(Key::streakFreezesEnabled, &AppSettings::m_streakFreezesEnabled,
-          &AppSettings::setStreakFreezesEnabled);
-    visit(Key::autoClearCompletedTasks, &AppSettings::m_autoClearCompletedTasks,
-          &AppSettings::setAutoClearCompletedTasks);
-    visit(Key::focusGuardMode, &AppSettings::m_focusGuardMode, &AppSettings::setFocusGuardMode);
-    visit(Key::distractingApps, &AppSettings::m_distractingApps, &AppSettings::setDistractingApps);
-    visit(Key::distractingSites, &AppSettings::m_distractingSites,
-          &AppSettings::setDistractingSites);
-    visit(Key::driftGraceSeconds, &AppSettings::m_driftGraceSeconds,
-          &AppSettings::setDriftGraceSeconds);
-    visit(Key::focusModeEnabled, &AppSettings::m_focusModeEnabled,
-          &AppSettings::setFocusModeEnabled);
-    visit(Key::focusOnShortcut, &AppSettings::m_focusOnShortcut, &AppSettings::setFocusOnShortcut);
-    visit(Key::focusOffShortcut, &AppSettings::m_focusOffShortcut,
-          &AppSettings::setFocusOffShortcut);
-    visit(Key::keepFocusModeDuringBreaks, &AppSettings::m_keepFocusModeDuringBreaks,
-          &AppSettings::setKeepFocusModeDuringBreaks);
-    visit(Key::calendarEnabled, &AppSettings::m_calendarEnabled, &AppSettings::setCalendarEnabled);
-    visit(Key::ignoredCalendarIDs, &AppSettings::m_ignoredCalendarIDs,
-          &AppSettings::setIgnoredCalendarIDs);
-    visit(Key::fitSessionsToCalendar, &AppSettings::m_fitSessionsToCalendar,
-          &AppSettings::setFitSessionsToCalendar);
-    visit(Key::meetingBufferMinutes, &AppSettings::m_meetingBufferMinutes,
-          &AppSettings::setMeetingBufferMinutes);
+    using S = AppSettings;
+    using C = std::function<void()> S::*;
+    const auto row = [](Setting setting, const char* key, Kind kind, DefaultsValue fallback,
+                        void (S::*changed)(), C callback = nullptr) {
+        return Row{setting,
+                   QString::fromLatin1(key),
+                   kind,
+                   std::move(fallback),
+                   Repair::none,
+                   0,
+                   0,
+                   changed,
+                   callback,
+                   nullptr};
+    };
+    const auto repaired = [](Row r, Repair repair, qint64 low = 0, qint64 high = 0) {
+        r.repair = repair;
+        r.low = low;
+        r.high = high;
+        return r;
+    };
+    const auto option = [](Row r, const OptionCodec& codec) {
+        r.codec = &codec;
+        return r;
+    };
+    const auto phase = [](Phase p) { return DurationPreset::range(p); };
+    const auto& music = &S::onMusicSettingsChange;
+    const auto& guard = &S::onFocusGuardChange;
+    const auto& focusMode = &S::onFocusModeChange;
+    const auto& calendar = &S::onCalendarChange;
+    const Kind flag = Kind::flag;
+    const Kind integer = Kind::integer;
+    const Kind text = Kind::text;
+    const Kind list = Kind::list;
+    const auto choice = [](auto option) { return DefaultsValue(static_cast<qint64>(option)); };
+    using Q = QString;
+    using L = QStringList;
+    using I = qint64;
+
+    static const std::array<Row, settingCount> rows = [&] {
+        const std::array<Row, settingCount> all{
+            repaired(
+                row(Setting::focusMinutes, "focusMinutes", integer, I(25), &S::focusMinutesChanged),
+                Repair::clamp, phase(Phase::focus).lower, phase(Phase::focus).upper),
+            repaired(row(Setting::shortBreakMinutes, "shortBreakMinutes", integer, I(5),
+                         &S::shortBreakMinutesChanged),
+                     Repair::clamp, phase(Phase::shortBreak).lower, phase(Phase::shortBreak).upper),
+            repaired(row(Setting::longBreakMinutes, "longBreakMinutes", integer, I(15),
+                         &S::longBreakMinutesChanged),
+                     Repair::clamp, phase(Phase::longBreak).lower, phase(Phase::longBreak).upper),
+            repaired(row(Setting::sessionsBeforeLongBreak, "sessionsBeforeLongBreak", integer, I(4),
+                         &S::sessionsBeforeLongBreakChanged),
+                     Repair::clamp, 2, 8),
+            row(Setting::autoStartBreaks, "autoStartBreaks", flag, true,
+                &S::autoStartBreaksChanged),
+            row(Setting::autoStartFocus, "autoStartFocus", flag, false, &S::autoStartFocusChanged),
+            row(Setting::playEndSound, "playEndSound", flag, true, &S::playEndSoundChanged),
+            row(Setting::notificationsEnabled, "notificationsEnabled", flag, true,
+                &S::notificationsEnabledChanged, &S::onNotificationsChange),
+            option(row(Setting::timerStyle, "timerStyle", Kind::option, choice(TimerStyle::ring),
+                       &S::timerStyleChanged),
+                   optionCodec<TimerStyle>),
+            option(row(Setting::menuBarDisplay, "menuBarDisplay", Kind::option,
+                       choice(MenuBarDisplay::iconAndTime), &S::menuBarDisplayChanged),
+                   menuBarDisplayCodec),
+            option(row(Setting::appearance, "appearance", Kind::option,
+                       choice(AppearanceMode::system), &S::appearanceChanged,
+                       &S::onAppearanceChange),
+                   optionCodec<AppearanceMode>),
+            option(row(Setting::glassLevel, "glassLevel", Kind::option, choice(GlassLevel::medium),
+                       &S::glassLevelChanged),
+                   optionCodec<GlassLevel>),
+            repaired(
+                row(Setting::focusSymbol, "focusSymbol", text, Q("eye"), &S::focusSymbolChanged),
+                Repair::symbol),
+            repaired(row(Setting::breakSymbol, "breakSymbol", text, Q("cup.and.saucer"),
+                         &S::breakSymbolChanged),
+                     Repair::symbol),
+            option(row(Setting::musicSource, "musicSource", Kind::option,
+                       choice(MusicSource::ambient), &S::musicSourceChanged, music),
+                   optionCodec<MusicSource>),
+            option(row(Setting::ambientSound, "ambientSound", Kind::option,
+                       choice(AmbientSound::rain), &S::ambientSoundChanged, music),
+                   optionCodec<AmbientSound>),
+            repaired(row(Setting::musicVolume, "musicVolume", Kind::number, defaultMusicVolume,
+                         &S::musicVolumeChanged, music),
+                     Repair::unitInterval),
+            row(Setting::autoPlayMusic, "autoPlayMusic", flag, true, &S::autoPlayMusicChanged),
+            row(Setting::pauseMusicOnBreaks, "pauseMusicOnBreaks", flag, true,
+                &S::pauseMusicOnBreaksChanged),
+            repaired(row(Setting::appleMusicPlaylist, "appleMusicPlaylist", text, Q(),
+                         &S::appleMusicPlaylistChanged),
+                     Repair::characterLimit, 0, playlistLimit),
+            repaired(row(Setting::spotifyPlaylist, "spotifyPlaylist", text, Q(),
+                         &S::spotifyPlaylistChanged),
+                     Repair::characterLimit, 0, playlistLimit),
+            repaired(row(Setting::dailyGoalMinutes, "dailyGoalMinutes", integer, I(50),
+                         &S::dailyGoalMinutesChanged),
+                     Repair::clamp, 10, 600),
+            repaired(
+                row(Setting::dayStartHour, "dayStartHour", integer, I(4), &S::dayStartHourChanged),
+                Repair::clamp, 0, 6),
+            row(Setting::streakFreezesEnabled, "streakFreezesEnabled", flag, true,
+                &S::streakFreezesEnabledChanged),
+            row(Setting::autoClearCompletedTasks, "autoClearCompletedTasks", flag, true,
+                &S::autoClearCompletedTasksChanged),
+            option(row(Setting::focusGuardMode, "focusGuardMode", Kind::option,
+                       choice(FocusGuardMode::track), &S::focusGuardModeChanged, guard),
+                   optionCodec<FocusGuardMode>),
+            repaired(row(Setting::distractingApps, "distractingApps", list, L(),
+                         &S::distractingAppsChanged, guard),
+                     Repair::appIDs),
+            repaired(row(Setting::distractingSites, "distractingSites", list, L(),
+                         &S::distractingSitesChanged, guard),
+                     Repair::siteRules),
+            repaired(row(Setting::driftGraceSeconds, "driftGraceSeconds", integer, I(15),
+                         &S::driftGraceSecondsChanged),
+                     Repair::clamp, 0, 120),
+            row(Setting::focusModeEnabled, "focusModeEnabled", flag, false,
+                &S::focusModeEnabledChanged, focusMode),
+            row(Setting::focusOnShortcut, "focusOnShortcut", text, Q(), &S::focusOnShortcutChanged,
+                focusMode),
+            row(Setting::focusOffShortcut, "focusOffShortcut", text, Q(),
+                &S::focusOffShortcutChanged, focusMode),
+            row(Setting::keepFocusModeDuringBreaks, "keepFocusModeDuringBreaks", flag, false,
+                &S::keepFocusModeDuringBreaksChanged, focusMode),
+            row(Setting::calendarEnabled, "calendarEnabled", flag, false,
+                &S::calendarEnabledChanged, calendar),
+            row(Setting::ignoredCalendarIDs, "ignoredCalendarIDs", list, L(),
+                &S::ignoredCalendarIDsChanged, calendar),
+            row(Setting::fitSessionsToCalendar, "fitSessionsToCalendar", flag, true,
+                &S::fitSessionsToCalendarChanged),
+            repaired(row(Setting::meetingBufferMinutes, "meetingBufferMinutes", integer, I(2),
+                         &S::meetingBufferMinutesChanged),
+                     Repair::clamp, 0, 15),
+        };
+        // The getters find a setting by its position: every row must stand at its own.
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            Q_ASSERT(all[i].setting == static_cast<Setting>(i));
+        }
+        return all;
+    }();
+    return rows;
 }
 
 AppSettings::AppSettings(Defaults& defaults, QObject* parent)
@@ -250,7 +308,9 @@ const QStringList& AppSettings::persistedKeys()
 {
     static const QStringList keys = [] {
         QStringList all;
-        forEachSetting([&](const QString& key, auto, auto) { all.append(key); });
+        for (const Row& row : table()) {
+            all.append(row.key);
+        }
         return all;
     }();
     return keys;
@@ -258,8 +318,11 @@ const QStringList& AppSettings::persistedKeys()
 
 const QSet<QString>& AppSettings::keysNotImported()
 {
-    static const QSet<QString> keys{Key::focusModeEnabled, Key::focusOnShortcut,
-                                    Key::focusOffShortcut};
+    static const QSet<QString> keys{
+        table()[std::size_t(Setting::focusModeEnabled)].key,
+        table()[std::size_t(Setting::focusOnShortcut)].key,
+        table()[std::size_t(Setting::focusOffShortcut)].key,
+    };
     return keys;
 }
 
@@ -301,328 +364,159 @@ void AppSettings::reload()
 {
     // The fresh object repairs what needs repair and writes it back; it has no callbacks.
     const AppSettings fresh(m_defaults);
-    forEachSetting([&](const QString&, auto field, auto setter) {
-        if (!sameValue(this->*field, fresh.*field)) {
-            (this->*setter)(fresh.*field);
+    for (std::size_t i = 0; i < settingCount; ++i) {
+        if (!sameValue(m_values[i], fresh.m_values[i])) {
+            set(static_cast<Setting>(i), fresh.m_values[i]);
         }
-    });
+    }
 }
 
 void AppSettings::read()
 {
-    // Reading never writes: a key with nothing stored stays unstored.
-    forEachSetting([this](const QString& key, auto field, auto) {
-        this->*field = readSetting(m_defaults, key, this->*field);
-    });
+    // Reading never writes: a key with nothing stored stays unstored, and a value of another
+    // kind gives the default.
+    for (std::size_t i = 0; i < settingCount; ++i) {
+        const Row& row = table()[i];
+        m_values[i] = row.fallback;
+        const auto stored = m_defaults.value(row.key);
+        if (!stored) {
+            continue;
+        }
+        switch (row.kind) {
+        case Kind::integer:
+            if (const auto integer = readInteger(*stored)) {
+                m_values[i] = *integer;
+            }
+            break;
+        case Kind::number:
+            if (const auto number = readNumber(*stored)) {
+                m_values[i] = *number;
+            }
+            break;
+        case Kind::option:
+            if (const auto* text = std::get_if<QString>(&*stored)) {
+                if (const auto position = row.codec->position(*text)) {
+                    m_values[i] = *position;
+                }
+            }
+            break;
+        case Kind::flag:
+        case Kind::text:
+        case Kind::list:
+            if (stored->index() == row.fallback.index()) {
+                m_values[i] = *stored;
+            }
+            break;
+        }
+    }
 }
+
+namespace {
+
+// The value a repair rule makes of a value read at start-up, or none when it needs none.
+std::optional<DefaultsValue> repairedValue(Repair repair, const DefaultsValue& value,
+                                           const DefaultsValue& fallback, qint64 low, qint64 high)
+{
+    switch (repair) {
+    case Repair::none:
+        return std::nullopt;
+    case Repair::clamp: {
+        const qint64 integer = std::get<qint64>(value);
+        const qint64 clamped = std::clamp(integer, low, high);
+        return clamped != integer ? std::optional<DefaultsValue>(clamped) : std::nullopt;
+    }
+    case Repair::symbol: {
+        const QString& name = std::get<QString>(value);
+        return !name.isEmpty() && !PhaseSymbol::isChoice(name)
+                   ? std::optional<DefaultsValue>(fallback)
+                   : std::nullopt;
+    }
+    case Repair::unitInterval: {
+        const double number = std::get<double>(value);
+        return std::isnan(number) || number < 0 || number > 1
+                   ? std::optional<DefaultsValue>(fallback)
+                   : std::nullopt;
+    }
+    case Repair::characterLimit: {
+        const QString& text = std::get<QString>(value);
+        return TextRules::characterCount(text) > high
+                   ? std::optional<DefaultsValue>(TextRules::leftCharacters(text, high))
+                   : std::nullopt;
+    }
+    case Repair::appIDs: {
+        const QStringList& apps = std::get<QStringList>(value);
+        QStringList kept;
+        for (const QString& app : apps) {
+            const qsizetype length = TextRules::characterCount(app);
+            if (length >= 1 && length <= appIdentifierLimit) {
+                kept.append(app);
+            }
+        }
+        kept = firstDistinct(kept, distractingLimit);
+        return kept != apps ? std::optional<DefaultsValue>(kept) : std::nullopt;
+    }
+    case Repair::siteRules: {
+        // Normalized before repeats are dropped, so two forms of one site count as one.
+        const QStringList& sites = std::get<QStringList>(value);
+        QStringList kept;
+        for (const QString& site : sites) {
+            if (const auto rule = SiteRule::normalize(site)) {
+                kept.append(*rule);
+            }
+        }
+        kept = firstDistinct(kept, distractingLimit);
+        return kept != sites ? std::optional<DefaultsValue>(kept) : std::nullopt;
+    }
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void AppSettings::sanitize()
 {
-    const auto clamp = [this](qint64 value, qint64 low, qint64 high,
-                              void (AppSettings::*setter)(qint64)) {
-        const qint64 clamped = std::clamp(value, low, high);
-        if (clamped != value) {
-            (this->*setter)(clamped);
+    for (std::size_t i = 0; i < settingCount; ++i) {
+        const Row& row = table()[i];
+        if (auto repaired =
+                repairedValue(row.repair, m_values[i], row.fallback, row.low, row.high)) {
+            set(row.setting, std::move(*repaired));
         }
-    };
-    const auto focus = DurationPreset::range(Phase::focus);
-    const auto shortBreak = DurationPreset::range(Phase::shortBreak);
-    const auto longBreak = DurationPreset::range(Phase::longBreak);
-    clamp(m_focusMinutes, focus.lower, focus.upper, &AppSettings::setFocusMinutes);
-    clamp(m_shortBreakMinutes, shortBreak.lower, shortBreak.upper,
-          &AppSettings::setShortBreakMinutes);
-    clamp(m_longBreakMinutes, longBreak.lower, longBreak.upper, &AppSettings::setLongBreakMinutes);
-    clamp(m_sessionsBeforeLongBreak, 2, 8, &AppSettings::setSessionsBeforeLongBreak);
-    clamp(m_dailyGoalMinutes, 10, 600, &AppSettings::setDailyGoalMinutes);
-    clamp(m_dayStartHour, 0, 6, &AppSettings::setDayStartHour);
-    clamp(m_driftGraceSeconds, 0, 120, &AppSettings::setDriftGraceSeconds);
-    clamp(m_meetingBufferMinutes, 0, 15, &AppSettings::setMeetingBufferMinutes);
-
-    // An empty symbol name is left alone: it is not an unknown symbol.
-    if (!m_focusSymbol.isEmpty() && !PhaseSymbol::isChoice(m_focusSymbol)) {
-        setFocusSymbol(QStringLiteral("eye"));
-    }
-    if (!m_breakSymbol.isEmpty() && !PhaseSymbol::isChoice(m_breakSymbol)) {
-        setBreakSymbol(QStringLiteral("cup.and.saucer"));
-    }
-
-    if (std::isnan(m_musicVolume) || m_musicVolume < 0 || m_musicVolume > 1) {
-        setMusicVolume(defaultMusicVolume);
-    }
-
-    if (TextRules::characterCount(m_appleMusicPlaylist) > playlistLimit) {
-        setAppleMusicPlaylist(TextRules::leftCharacters(m_appleMusicPlaylist, playlistLimit));
-    }
-    if (TextRules::characterCount(m_spotifyPlaylist) > playlistLimit) {
-        setSpotifyPlaylist(TextRules::leftCharacters(m_spotifyPlaylist, playlistLimit));
-    }
-
-    QStringList apps;
-    for (const QString& app : m_distractingApps) {
-        const qsizetype length = TextRules::characterCount(app);
-        if (length >= 1 && length <= appIdentifierLimit) {
-            apps.append(app);
-        }
-    }
-    apps = firstDistinct(apps, distractingLimit);
-    if (apps != m_distractingApps) {
-        setDistractingApps(apps);
-    }
-
-    // Normalized before repeats are dropped, so two forms of one site count as one.
-    QStringList sites;
-    for (const QString& site : m_distractingSites) {
-        if (const auto rule = SiteRule::normalize(site)) {
-            sites.append(*rule);
-        }
-    }
-    sites = firstDistinct(sites, distractingLimit);
-    if (sites != m_distractingSites) {
-        setDistractingSites(sites);
     }
 }
 
-template <typename Value>
-void AppSettings::assign(Value& field, const Value& value, const QString& key,
-                         void (AppSettings::*changed)(), const Callback* callback)
+void AppSettings::set(Setting setting, DefaultsValue value)
 {
+    const Row& row = table()[static_cast<std::size_t>(setting)];
+    DefaultsValue& field = m_values[static_cast<std::size_t>(setting)];
     const bool differs = !sameValue(field, value);
-    field = value;
-    m_defaults.setValue(key, storedForm(value));
-    if (callback && *callback) {
-        (*callback)();
+    field = std::move(value);
+    m_defaults.setValue(row.key, row.kind == Kind::option
+                                     ? DefaultsValue(row.codec->rawText(std::get<qint64>(field)))
+                                     : field);
+    if (row.callback && this->*row.callback) {
+        (this->*row.callback)();
     }
     if (differs) {
-        emit(this->*changed)();
+        emit(this->*row.changed)();
     }
-}
-
-void AppSettings::setFocusMinutes(qint64 minutes)
-{
-    assign(m_focusMinutes, minutes, Key::focusMinutes, &AppSettings::focusMinutesChanged);
-}
-
-void AppSettings::setShortBreakMinutes(qint64 minutes)
-{
-    assign(m_shortBreakMinutes, minutes, Key::shortBreakMinutes,
-           &AppSettings::shortBreakMinutesChanged);
-}
-
-void AppSettings::setLongBreakMinutes(qint64 minutes)
-{
-    assign(m_longBreakMinutes, minutes, Key::longBreakMinutes,
-           &AppSettings::longBreakMinutesChanged);
-}
-
-void AppSettings::setSessionsBeforeLongBreak(qint64 sessions)
-{
-    assign(m_sessionsBeforeLongBreak, sessions, Key::sessionsBeforeLongBreak,
-           &AppSettings::sessionsBeforeLongBreakChanged);
-}
-
-void AppSettings::setAutoStartBreaks(bool on)
-{
-    assign(m_autoStartBreaks, on, Key::autoStartBreaks, &AppSettings::autoStartBreaksChanged);
-}
-
-void AppSettings::setAutoStartFocus(bool on)
-{
-    assign(m_autoStartFocus, on, Key::autoStartFocus, &AppSettings::autoStartFocusChanged);
-}
-
-void AppSettings::setPlayEndSound(bool on)
-{
-    assign(m_playEndSound, on, Key::playEndSound, &AppSettings::playEndSoundChanged);
-}
-
-void AppSettings::setNotificationsEnabled(bool on)
-{
-    assign(m_notificationsEnabled, on, Key::notificationsEnabled,
-           &AppSettings::notificationsEnabledChanged, &onNotificationsChange);
-}
-
-void AppSettings::setTimerStyle(TimerStyle style)
-{
-    assign(m_timerStyle, style, Key::timerStyle, &AppSettings::timerStyleChanged);
-}
-
-void AppSettings::setMenuBarDisplay(MenuBarDisplay display)
-{
-    assign(m_menuBarDisplay, display, Key::menuBarDisplay, &AppSettings::menuBarDisplayChanged);
-}
-
-void AppSettings::setAppearance(AppearanceMode mode)
-{
-    assign(m_appearance, mode, Key::appearance, &AppSettings::appearanceChanged,
-           &onAppearanceChange);
-}
-
-void AppSettings::setGlassLevel(GlassLevel level)
-{
-    assign(m_glassLevel, level, Key::glassLevel, &AppSettings::glassLevelChanged);
-}
-
-void AppSettings::setFocusSymbol(const QString& name)
-{
-    assign(m_focusSymbol, name, Key::focusSymbol, &AppSettings::focusSymbolChanged);
-}
-
-void AppSettings::setBreakSymbol(const QString& name)
-{
-    assign(m_breakSymbol, name, Key::breakSymbol, &AppSettings::breakSymbolChanged);
-}
-
-void AppSettings::setMusicSource(MusicSource source)
-{
-    assign(m_musicSource, source, Key::musicSource, &AppSettings::musicSourceChanged,
-           &onMusicSettingsChange);
-}
-
-void AppSettings::setAmbientSound(AmbientSound sound)
-{
-    assign(m_ambientSound, sound, Key::ambientSound, &AppSettings::ambientSoundChanged,
-           &onMusicSettingsChange);
-}
-
-void AppSettings::setMusicVolume(double volume)
-{
-    assign(m_musicVolume, volume, Key::musicVolume, &AppSettings::musicVolumeChanged,
-           &onMusicSettingsChange);
-}
-
-void AppSettings::setAutoPlayMusic(bool on)
-{
-    assign(m_autoPlayMusic, on, Key::autoPlayMusic, &AppSettings::autoPlayMusicChanged);
-}
-
-void AppSettings::setPauseMusicOnBreaks(bool on)
-{
-    assign(m_pauseMusicOnBreaks, on, Key::pauseMusicOnBreaks,
-           &AppSettings::pauseMusicOnBreaksChanged);
-}
-
-void AppSettings::setAppleMusicPlaylist(const QString& link)
-{
-    assign(m_appleMusicPlaylist, link, Key::appleMusicPlaylist,
-           &AppSettings::appleMusicPlaylistChanged);
-}
-
-void AppSettings::setSpotifyPlaylist(const QString& link)
-{
-    assign(m_spotifyPlaylist, link, Key::spotifyPlaylist, &AppSettings::spotifyPlaylistChanged);
-}
-
-void AppSettings::setDailyGoalMinutes(qint64 minutes)
-{
-    assign(m_dailyGoalMinutes, minutes, Key::dailyGoalMinutes,
-           &AppSettings::dailyGoalMinutesChanged);
-}
-
-void AppSettings::setDayStartHour(qint64 hour)
-{
-    assign(m_dayStartHour, hour, Key::dayStartHour, &AppSettings::dayStartHourChanged);
-}
-
-void AppSettings::setStreakFreezesEnabled(bool on)
-{
-    assign(m_streakFreezesEnabled, on, Key::streakFreezesEnabled,
-           &AppSettings::streakFreezesEnabledChanged);
-}
-
-void AppSettings::setAutoClearCompletedTasks(bool on)
-{
-    assign(m_autoClearCompletedTasks, on, Key::autoClearCompletedTasks,
-           &AppSettings::autoClearCompletedTasksChanged);
-}
-
-void AppSettings::setFocusGuardMode(FocusGuardMode mode)
-{
-    assign(m_focusGuardMode, mode, Key::focusGuardMode, &AppSettings::focusGuardModeChanged,
-           &onFocusGuardChange);
-}
-
-void AppSettings::setDistractingApps(const QStringList& bundleIDs)
-{
-    assign(m_distractingApps, bundleIDs, Key::distractingApps, &AppSettings::distractingAppsChanged,
-           &onFocusGuardChange);
-}
-
-void AppSettings::setDistractingSites(const QStringList& rules)
-{
-    assign(m_distractingSites, rules, Key::distractingSites, &AppSettings::distractingSitesChanged,
-           &onFocusGuardChange);
-}
-
-void AppSettings::setDriftGraceSeconds(qint64 seconds)
-{
-    assign(m_driftGraceSeconds, seconds, Key::driftGraceSeconds,
-           &AppSettings::driftGraceSecondsChanged);
-}
-
-void AppSettings::setFocusModeEnabled(bool on)
-{
-    assign(m_focusModeEnabled, on, Key::focusModeEnabled, &AppSettings::focusModeEnabledChanged,
-           &onFocusModeChange);
-}
-
-void AppSettings::setFocusOnShortcut(const QString& name)
-{
-    assign(m_focusOnShortcut, name, Key::focusOnShortcut, &AppSettings::focusOnShortcutChanged,
-           &onFocusModeChange);
-}
-
-void AppSettings::setFocusOffShortcut(const QString& name)
-{
-    assign(m_focusOffShortcut, name, Key::focusOffShortcut, &AppSettings::focusOffShortcutChanged,
-           &onFocusModeChange);
-}
-
-void AppSettings::setKeepFocusModeDuringBreaks(bool on)
-{
-    assign(m_keepFocusModeDuringBreaks, on, Key::keepFocusModeDuringBreaks,
-           &AppSettings::keepFocusModeDuringBreaksChanged, &onFocusModeChange);
-}
-
-void AppSettings::setCalendarEnabled(bool on)
-{
-    assign(m_calendarEnabled, on, Key::calendarEnabled, &AppSettings::calendarEnabledChanged,
-           &onCalendarChange);
-}
-
-void AppSettings::setIgnoredCalendarIDs(const QStringList& ids)
-{
-    assign(m_ignoredCalendarIDs, ids, Key::ignoredCalendarIDs,
-           &AppSettings::ignoredCalendarIDsChanged, &onCalendarChange);
-}
-
-void AppSettings::setFitSessionsToCalendar(bool on)
-{
-    assign(m_fitSessionsToCalendar, on, Key::fitSessionsToCalendar,
-           &AppSettings::fitSessionsToCalendarChanged);
-}
-
-void AppSettings::setMeetingBufferMinutes(qint64 minutes)
-{
-    assign(m_meetingBufferMinutes, minutes, Key::meetingBufferMinutes,
-           &AppSettings::meetingBufferMinutesChanged);
 }
 
 TimerConfig AppSettings::timerConfig() const
 {
     return TimerConfig{
-        static_cast<double>(m_focusMinutes),
-        static_cast<double>(m_shortBreakMinutes),
-        static_cast<double>(m_longBreakMinutes),
-        m_sessionsBeforeLongBreak,
-        m_autoStartBreaks,
-        m_autoStartFocus,
+        static_cast<double>(focusMinutes()),
+        static_cast<double>(shortBreakMinutes()),
+        static_cast<double>(longBreakMinutes()),
+        sessionsBeforeLongBreak(),
+        autoStartBreaks(),
+        autoStartFocus(),
     };
 }
 
 QSet<QString> AppSettings::distractingSet() const
 {
-    QSet<QString> ids(m_distractingApps.cbegin(), m_distractingApps.cend());
-    for (const QString& rule : m_distractingSites) {
+    QSet<QString> ids(distractingApps().cbegin(), distractingApps().cend());
+    for (const QString& rule : distractingSites()) {
         ids.insert(AppUsage::siteID(rule));
     }
     return ids;
@@ -630,7 +524,7 @@ QSet<QString> AppSettings::distractingSet() const
 
 std::optional<DurationPreset> AppSettings::activePreset() const
 {
-    return DurationPreset::matching(m_focusMinutes, m_shortBreakMinutes, m_longBreakMinutes);
+    return DurationPreset::matching(focusMinutes(), shortBreakMinutes(), longBreakMinutes());
 }
 
 void AppSettings::setMinutes(qint64 minutes, Phase phase)

@@ -13,7 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <variant>
 
 namespace pendril {
 
@@ -57,81 +60,96 @@ public:
     std::function<void()> onFocusModeChange;
     std::function<void()> onCalendarChange;
 
-    qint64 focusMinutes() const { return m_focusMinutes; }
-    qint64 shortBreakMinutes() const { return m_shortBreakMinutes; }
-    qint64 longBreakMinutes() const { return m_longBreakMinutes; }
-    qint64 sessionsBeforeLongBreak() const { return m_sessionsBeforeLongBreak; }
-    bool autoStartBreaks() const { return m_autoStartBreaks; }
-    bool autoStartFocus() const { return m_autoStartFocus; }
-    bool playEndSound() const { return m_playEndSound; }
-    bool notificationsEnabled() const { return m_notificationsEnabled; }
-    TimerStyle timerStyle() const { return m_timerStyle; }
-    MenuBarDisplay menuBarDisplay() const { return m_menuBarDisplay; }
-    AppearanceMode appearance() const { return m_appearance; }
-    GlassLevel glassLevel() const { return m_glassLevel; }
-    const QString& focusSymbol() const { return m_focusSymbol; }
-    const QString& breakSymbol() const { return m_breakSymbol; }
-    MusicSource musicSource() const { return m_musicSource; }
-    AmbientSound ambientSound() const { return m_ambientSound; }
-    double musicVolume() const { return m_musicVolume; }
-    bool autoPlayMusic() const { return m_autoPlayMusic; }
-    bool pauseMusicOnBreaks() const { return m_pauseMusicOnBreaks; }
-    const QString& appleMusicPlaylist() const { return m_appleMusicPlaylist; }
-    const QString& spotifyPlaylist() const { return m_spotifyPlaylist; }
-    qint64 dailyGoalMinutes() const { return m_dailyGoalMinutes; }
-    qint64 dayStartHour() const { return m_dayStartHour; }
-    bool streakFreezesEnabled() const { return m_streakFreezesEnabled; }
-    bool autoClearCompletedTasks() const { return m_autoClearCompletedTasks; }
-    FocusGuardMode focusGuardMode() const { return m_focusGuardMode; }
-    const QStringList& distractingApps() const { return m_distractingApps; }
-    const QStringList& distractingSites() const { return m_distractingSites; }
-    qint64 driftGraceSeconds() const { return m_driftGraceSeconds; }
-    bool focusModeEnabled() const { return m_focusModeEnabled; }
-    const QString& focusOnShortcut() const { return m_focusOnShortcut; }
-    const QString& focusOffShortcut() const { return m_focusOffShortcut; }
-    bool keepFocusModeDuringBreaks() const { return m_keepFocusModeDuringBreaks; }
-    bool calendarEnabled() const { return m_calendarEnabled; }
-    const QStringList& ignoredCalendarIDs() const { return m_ignoredCalendarIDs; }
-    bool fitSessionsToCalendar() const { return m_fitSessionsToCalendar; }
-    qint64 meetingBufferMinutes() const { return m_meetingBufferMinutes; }
+    qint64 focusMinutes() const { return integer(Setting::focusMinutes); }
+    qint64 shortBreakMinutes() const { return integer(Setting::shortBreakMinutes); }
+    qint64 longBreakMinutes() const { return integer(Setting::longBreakMinutes); }
+    qint64 sessionsBeforeLongBreak() const { return integer(Setting::sessionsBeforeLongBreak); }
+    bool autoStartBreaks() const { return flag(Setting::autoStartBreaks); }
+    bool autoStartFocus() const { return flag(Setting::autoStartFocus); }
+    bool playEndSound() const { return flag(Setting::playEndSound); }
+    bool notificationsEnabled() const { return flag(Setting::notificationsEnabled); }
+    TimerStyle timerStyle() const { return option<TimerStyle>(Setting::timerStyle); }
+    MenuBarDisplay menuBarDisplay() const
+    {
+        return option<MenuBarDisplay>(Setting::menuBarDisplay);
+    }
+    AppearanceMode appearance() const { return option<AppearanceMode>(Setting::appearance); }
+    GlassLevel glassLevel() const { return option<GlassLevel>(Setting::glassLevel); }
+    const QString& focusSymbol() const { return text(Setting::focusSymbol); }
+    const QString& breakSymbol() const { return text(Setting::breakSymbol); }
+    MusicSource musicSource() const { return option<MusicSource>(Setting::musicSource); }
+    AmbientSound ambientSound() const { return option<AmbientSound>(Setting::ambientSound); }
+    double musicVolume() const { return number(Setting::musicVolume); }
+    bool autoPlayMusic() const { return flag(Setting::autoPlayMusic); }
+    bool pauseMusicOnBreaks() const { return flag(Setting::pauseMusicOnBreaks); }
+    const QString& appleMusicPlaylist() const { return text(Setting::appleMusicPlaylist); }
+    const QString& spotifyPlaylist() const { return text(Setting::spotifyPlaylist); }
+    qint64 dailyGoalMinutes() const { return integer(Setting::dailyGoalMinutes); }
+    qint64 dayStartHour() const { return integer(Setting::dayStartHour); }
+    bool streakFreezesEnabled() const { return flag(Setting::streakFreezesEnabled); }
+    bool autoClearCompletedTasks() const { return flag(Setting::autoClearCompletedTasks); }
+    FocusGuardMode focusGuardMode() const
+    {
+        return option<FocusGuardMode>(Setting::focusGuardMode);
+    }
+    const QStringList& distractingApps() const { return list(Setting::distractingApps); }
+    const QStringList& distractingSites() const { return list(Setting::distractingSites); }
+    qint64 driftGraceSeconds() const { return integer(Setting::driftGraceSeconds); }
+    bool focusModeEnabled() const { return flag(Setting::focusModeEnabled); }
+    const QString& focusOnShortcut() const { return text(Setting::focusOnShortcut); }
+    const QString& focusOffShortcut() const { return text(Setting::focusOffShortcut); }
+    bool keepFocusModeDuringBreaks() const { return flag(Setting::keepFocusModeDuringBreaks); }
+    bool calendarEnabled() const { return flag(Setting::calendarEnabled); }
+    const QStringList& ignoredCalendarIDs() const { return list(Setting::ignoredCalendarIDs); }
+    bool fitSessionsToCalendar() const { return flag(Setting::fitSessionsToCalendar); }
+    qint64 meetingBufferMinutes() const { return integer(Setting::meetingBufferMinutes); }
 
-    void setFocusMinutes(qint64 minutes);
-    void setShortBreakMinutes(qint64 minutes);
-    void setLongBreakMinutes(qint64 minutes);
-    void setSessionsBeforeLongBreak(qint64 sessions);
-    void setAutoStartBreaks(bool on);
-    void setAutoStartFocus(bool on);
-    void setPlayEndSound(bool on);
-    void setNotificationsEnabled(bool on);
-    void setTimerStyle(TimerStyle style);
-    void setMenuBarDisplay(MenuBarDisplay display);
-    void setAppearance(AppearanceMode mode);
-    void setGlassLevel(GlassLevel level);
-    void setFocusSymbol(const QString& name);
-    void setBreakSymbol(const QString& name);
-    void setMusicSource(MusicSource source);
-    void setAmbientSound(AmbientSound sound);
-    void setMusicVolume(double volume);
-    void setAutoPlayMusic(bool on);
-    void setPauseMusicOnBreaks(bool on);
-    void setAppleMusicPlaylist(const QString& link);
-    void setSpotifyPlaylist(const QString& link);
-    void setDailyGoalMinutes(qint64 minutes);
-    void setDayStartHour(qint64 hour);
-    void setStreakFreezesEnabled(bool on);
-    void setAutoClearCompletedTasks(bool on);
-    void setFocusGuardMode(FocusGuardMode mode);
-    void setDistractingApps(const QStringList& bundleIDs);
-    void setDistractingSites(const QStringList& rules);
-    void setDriftGraceSeconds(qint64 seconds);
-    void setFocusModeEnabled(bool on);
-    void setFocusOnShortcut(const QString& name);
-    void setFocusOffShortcut(const QString& name);
-    void setKeepFocusModeDuringBreaks(bool on);
-    void setCalendarEnabled(bool on);
-    void setIgnoredCalendarIDs(const QStringList& ids);
-    void setFitSessionsToCalendar(bool on);
-    void setMeetingBufferMinutes(qint64 minutes);
+    void setFocusMinutes(qint64 minutes) { set(Setting::focusMinutes, minutes); }
+    void setShortBreakMinutes(qint64 minutes) { set(Setting::shortBreakMinutes, minutes); }
+    void setLongBreakMinutes(qint64 minutes) { set(Setting::longBreakMinutes, minutes); }
+    void setSessionsBeforeLongBreak(qint64 sessions)
+    {
+        set(Setting::sessionsBeforeLongBreak, sessions);
+    }
+    void setAutoStartBreaks(bool on) { set(Setting::autoStartBreaks, on); }
+    void setAutoStartFocus(bool on) { set(Setting::autoStartFocus, on); }
+    void setPlayEndSound(bool on) { set(Setting::playEndSound, on); }
+    void setNotificationsEnabled(bool on) { set(Setting::notificationsEnabled, on); }
+    void setTimerStyle(TimerStyle style) { set(Setting::timerStyle, qint64(style)); }
+    void setMenuBarDisplay(MenuBarDisplay display)
+    {
+        set(Setting::menuBarDisplay, qint64(display));
+    }
+    void setAppearance(AppearanceMode mode) { set(Setting::appearance, qint64(mode)); }
+    void setGlassLevel(GlassLevel level) { set(Setting::glassLevel, qint64(level)); }
+    void setFocusSymbol(const QString& name) { set(Setting::focusSymbol, name); }
+    void setBreakSymbol(const QString& name) { set(Setting::breakSymbol, name); }
+    void setMusicSource(MusicSource source) { set(Setting::musicSource, qint64(source)); }
+    void setAmbientSound(AmbientSound sound) { set(Setting::ambientSound, qint64(sound)); }
+    void setMusicVolume(double volume) { set(Setting::musicVolume, volume); }
+    void setAutoPlayMusic(bool on) { set(Setting::autoPlayMusic, on); }
+    void setPauseMusicOnBreaks(bool on) { set(Setting::pauseMusicOnBreaks, on); }
+    void setAppleMusicPlaylist(const QString& link) { set(Setting::appleMusicPlaylist, link); }
+    void setSpotifyPlaylist(const QString& link) { set(Setting::spotifyPlaylist, link); }
+    void setDailyGoalMinutes(qint64 minutes) { set(Setting::dailyGoalMinutes, minutes); }
+    void setDayStartHour(qint64 hour) { set(Setting::dayStartHour, hour); }
+    void setStreakFreezesEnabled(bool on) { set(Setting::streakFreezesEnabled, on); }
+    void setAutoClearCompletedTasks(bool on) { set(Setting::autoClearCompletedTasks, on); }
+    void setFocusGuardMode(FocusGuardMode mode) { set(Setting::focusGuardMode, qint64(mode)); }
+    void setDistractingApps(const QStringList& bundleIDs)
+    {
+        set(Setting::distractingApps, bundleIDs);
+    }
+    void setDistractingSites(const QStringList& rules) { set(Setting::distractingSites, rules); }
+    void setDriftGraceSeconds(qint64 seconds) { set(Setting::driftGraceSeconds, seconds); }
+    void setFocusModeEnabled(bool on) { set(Setting::focusModeEnabled, on); }
+    void setFocusOnShortcut(const QString& name) { set(Setting::focusOnShortcut, name); }
+    void setFocusOffShortcut(const QString& name) { set(Setting::focusOffShortcut, name); }
+    void setKeepFocusModeDuringBreaks(bool on) { set(Setting::keepFocusModeDuringBreaks, on); }
+    void setCalendarEnabled(bool on) { set(Setting::calendarEnabled, on); }
+    void setIgnoredCalendarIDs(const QStringList& ids) { set(Setting::ignoredCalendarIDs, ids); }
+    void setFitSessionsToCalendar(bool on) { set(Setting::fitSessionsToCalendar, on); }
+    void setMeetingBufferMinutes(qint64 minutes) { set(Setting::meetingBufferMinutes, minutes); }
 
     // The engine's configuration, built anew from the settings on each call.
     TimerConfig timerConfig() const;
@@ -190,15 +208,67 @@ signals:
     void meetingBufferMinutesChanged();
 
 private:
-    using Callback = std::function<void()>;
+    // The settings in their fixed order; one row each in the table in AppSettings.cpp.
+    enum class Setting {
+        focusMinutes,
+        shortBreakMinutes,
+        longBreakMinutes,
+        sessionsBeforeLongBreak,
+        autoStartBreaks,
+        autoStartFocus,
+        playEndSound,
+        notificationsEnabled,
+        timerStyle,
+        menuBarDisplay,
+        appearance,
+        glassLevel,
+        focusSymbol,
+        breakSymbol,
+        musicSource,
+        ambientSound,
+        musicVolume,
+        autoPlayMusic,
+        pauseMusicOnBreaks,
+        appleMusicPlaylist,
+        spotifyPlaylist,
+        dailyGoalMinutes,
+        dayStartHour,
+        streakFreezesEnabled,
+        autoClearCompletedTasks,
+        focusGuardMode,
+        distractingApps,
+        distractingSites,
+        driftGraceSeconds,
+        focusModeEnabled,
+        focusOnShortcut,
+        focusOffShortcut,
+        keepFocusModeDuringBreaks,
+        calendarEnabled,
+        ignoredCalendarIDs,
+        fitSessionsToCalendar,
+        meetingBufferMinutes,
+    };
+    static constexpr std::size_t settingCount = 37;
+    struct Row;
+    static const std::array<Row, settingCount>& table();
 
-    // Calls `visit(key, field, setter)` for each setting in the fixed order.
-    template <typename Visit> static void forEachSetting(Visit&& visit);
+    const DefaultsValue& value(Setting setting) const
+    {
+        return m_values[static_cast<std::size_t>(setting)];
+    }
+    qint64 integer(Setting setting) const { return std::get<qint64>(value(setting)); }
+    bool flag(Setting setting) const { return std::get<bool>(value(setting)); }
+    double number(Setting setting) const { return std::get<double>(value(setting)); }
+    const QString& text(Setting setting) const { return std::get<QString>(value(setting)); }
+    const QStringList& list(Setting setting) const { return std::get<QStringList>(value(setting)); }
+    // Options are held as their case's position.
+    template <typename Option> Option option(Setting setting) const
+    {
+        return static_cast<Option>(integer(setting));
+    }
 
     // The one set: store, write the key, run the callback, notify only on a real change.
-    template <typename Value>
-    void assign(Value& field, const Value& value, const QString& key,
-                void (AppSettings::*changed)(), const Callback* callback = nullptr);
+    void set(Setting setting, DefaultsValue value);
 
     void read();
     void sanitize();
@@ -206,44 +276,7 @@ private:
     void reload();
 
     Defaults& m_defaults;
-
-    qint64 m_focusMinutes = 25;
-    qint64 m_shortBreakMinutes = 5;
-    qint64 m_longBreakMinutes = 15;
-    qint64 m_sessionsBeforeLongBreak = 4;
-    bool m_autoStartBreaks = true;
-    bool m_autoStartFocus = false;
-    bool m_playEndSound = true;
-    bool m_notificationsEnabled = true;
-    TimerStyle m_timerStyle = TimerStyle::ring;
-    MenuBarDisplay m_menuBarDisplay = MenuBarDisplay::iconAndTime;
-    AppearanceMode m_appearance = AppearanceMode::system;
-    GlassLevel m_glassLevel = GlassLevel::medium;
-    QString m_focusSymbol = QStringLiteral("eye");
-    QString m_breakSymbol = QStringLiteral("cup.and.saucer");
-    MusicSource m_musicSource = MusicSource::ambient;
-    AmbientSound m_ambientSound = AmbientSound::rain;
-    double m_musicVolume = 0.6;
-    bool m_autoPlayMusic = true;
-    bool m_pauseMusicOnBreaks = true;
-    QString m_appleMusicPlaylist;
-    QString m_spotifyPlaylist;
-    qint64 m_dailyGoalMinutes = 50;
-    qint64 m_dayStartHour = 4;
-    bool m_streakFreezesEnabled = true;
-    bool m_autoClearCompletedTasks = true;
-    FocusGuardMode m_focusGuardMode = FocusGuardMode::track;
-    QStringList m_distractingApps;
-    QStringList m_distractingSites;
-    qint64 m_driftGraceSeconds = 15;
-    bool m_focusModeEnabled = false;
-    QString m_focusOnShortcut;
-    QString m_focusOffShortcut;
-    bool m_keepFocusModeDuringBreaks = false;
-    bool m_calendarEnabled = false;
-    QStringList m_ignoredCalendarIDs;
-    bool m_fitSessionsToCalendar = true;
-    qint64 m_meetingBufferMinutes = 2;
+    std::array<DefaultsValue, settingCount> m_values;
 };
 
 } // namespace pendril

@@ -4,12 +4,68 @@ namespace pendril {
 
 namespace {
 
-template <typename Option, std::size_t count>
-std::optional<Option> findCase(const std::array<Option, count>& all, QStringView text)
+// One table per option: the raw texts in case order, so a case's position finds its text.
+constexpr auto rawNames(TimerStyle)
 {
-    for (const Option option : all) {
-        if (text == rawValue(option)) {
-            return option;
+    return std::array{"ring", "bar", "minimal"};
+}
+constexpr auto rawNames(MenuBarDisplay)
+{
+    return std::array{"iconAndTime", "iconOnly", "timeOnly"};
+}
+constexpr auto rawNames(AppearanceMode)
+{
+    return std::array{"system", "light", "dark"};
+}
+constexpr auto rawNames(GlassLevel)
+{
+    return std::array{"off", "low", "medium", "high"};
+}
+constexpr auto rawNames(MusicSource)
+{
+    return std::array{"ambient", "appleMusic", "spotify", "none"};
+}
+constexpr auto rawNames(AmbientSound)
+{
+    return std::array{"rain", "white", "pink", "brown"};
+}
+constexpr auto rawNames(FocusGuardMode)
+{
+    return std::array{"off", "track", "nudge", "hide"};
+}
+
+// Each table must name every case of its `all` list, in the same order.
+template <typename Option, std::size_t count>
+constexpr bool tableMatches(const std::array<Option, count>& all)
+{
+    if (rawNames(Option{}).size() != count) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (static_cast<std::size_t>(all[i]) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(tableMatches(allTimerStyles) && tableMatches(allMenuBarDisplays) &&
+              tableMatches(allAppearanceModes) && tableMatches(allGlassLevels) &&
+              tableMatches(allMusicSources) && tableMatches(allAmbientSounds) &&
+              tableMatches(allFocusGuardModes));
+
+template <typename Option> QString rawText(Option option)
+{
+    constexpr auto names = rawNames(Option{});
+    const auto index = static_cast<std::size_t>(option);
+    return index < names.size() ? QString::fromLatin1(names[index]) : QString();
+}
+
+template <typename Option> std::optional<Option> fromRawText(QStringView text)
+{
+    constexpr auto names = rawNames(Option{});
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (text == QLatin1StringView(names[i])) {
+            return static_cast<Option>(i);
         }
     }
     return std::nullopt;
@@ -19,136 +75,72 @@ std::optional<Option> findCase(const std::array<Option, count>& all, QStringView
 
 QString rawValue(TimerStyle option)
 {
-    switch (option) {
-    case TimerStyle::ring:
-        return QStringLiteral("ring");
-    case TimerStyle::bar:
-        return QStringLiteral("bar");
-    case TimerStyle::minimal:
-        return QStringLiteral("minimal");
-    }
-    return {};
+    return rawText(option);
 }
 
 QString rawValue(MenuBarDisplay option)
 {
-    switch (option) {
-    case MenuBarDisplay::iconAndTime:
-        return QStringLiteral("iconAndTime");
-    case MenuBarDisplay::iconOnly:
-        return QStringLiteral("iconOnly");
-    case MenuBarDisplay::timeOnly:
-        return QStringLiteral("timeOnly");
-    }
-    return {};
+    return rawText(option);
 }
 
 QString rawValue(AppearanceMode option)
 {
-    switch (option) {
-    case AppearanceMode::system:
-        return QStringLiteral("system");
-    case AppearanceMode::light:
-        return QStringLiteral("light");
-    case AppearanceMode::dark:
-        return QStringLiteral("dark");
-    }
-    return {};
+    return rawText(option);
 }
 
 QString rawValue(GlassLevel option)
 {
-    switch (option) {
-    case GlassLevel::off:
-        return QStringLiteral("off");
-    case GlassLevel::low:
-        return QStringLiteral("low");
-    case GlassLevel::medium:
-        return QStringLiteral("medium");
-    case GlassLevel::high:
-        return QStringLiteral("high");
-    }
-    return {};
+    return rawText(option);
 }
 
 QString rawValue(MusicSource option)
 {
-    switch (option) {
-    case MusicSource::ambient:
-        return QStringLiteral("ambient");
-    case MusicSource::appleMusic:
-        return QStringLiteral("appleMusic");
-    case MusicSource::spotify:
-        return QStringLiteral("spotify");
-    case MusicSource::none:
-        return QStringLiteral("none");
-    }
-    return {};
+    return rawText(option);
 }
 
 QString rawValue(AmbientSound option)
 {
-    switch (option) {
-    case AmbientSound::rain:
-        return QStringLiteral("rain");
-    case AmbientSound::white:
-        return QStringLiteral("white");
-    case AmbientSound::pink:
-        return QStringLiteral("pink");
-    case AmbientSound::brown:
-        return QStringLiteral("brown");
-    }
-    return {};
+    return rawText(option);
 }
 
 QString rawValue(FocusGuardMode option)
 {
-    switch (option) {
-    case FocusGuardMode::off:
-        return QStringLiteral("off");
-    case FocusGuardMode::track:
-        return QStringLiteral("track");
-    case FocusGuardMode::nudge:
-        return QStringLiteral("nudge");
-    case FocusGuardMode::hide:
-        return QStringLiteral("hide");
-    }
-    return {};
+    return rawText(option);
 }
 
 template <> std::optional<TimerStyle> optionFromRawValue<TimerStyle>(QStringView text)
 {
-    return findCase(allTimerStyles, text);
+    return fromRawText<TimerStyle>(text);
 }
 
 template <> std::optional<MenuBarDisplay> optionFromRawValue<MenuBarDisplay>(QStringView text)
 {
-    return findCase(allMenuBarDisplays, text);
+    return fromRawText<MenuBarDisplay>(text);
 }
 
 template <> std::optional<AppearanceMode> optionFromRawValue<AppearanceMode>(QStringView text)
 {
-    return findCase(allAppearanceModes, text);
+    return fromRawText<AppearanceMode>(text);
 }
 
 template <> std::optional<GlassLevel> optionFromRawValue<GlassLevel>(QStringView text)
 {
-    return findCase(allGlassLevels, text);
+    return fromRawText<GlassLevel>(text);
 }
 
 template <> std::optional<MusicSource> optionFromRawValue<MusicSource>(QStringView text)
 {
-    return findCase(allMusicSources, text);
+    return fromRawText<MusicSource>(text);
 }
 
 template <> std::optional<AmbientSound> optionFromRawValue<AmbientSound>(QStringView text)
 {
-    return findCase(allAmbientSounds, text);
+    return fromRawText<AmbientSound>(text);
 }
 
 template <> std::optional<FocusGuardMode> optionFromRawValue<FocusGuardMode>(QStringView text)
 {
-    return findCase(allFocusGuardModes, text);
+    return fromRawText<FocusGuardMode>(text);
 }
 
 bool reactsToDrift(FocusGuardMode mode)

@@ -1,9 +1,11 @@
 // The main of every test executable: a fixed zone with daylight saving unless the run sets its
-// own, XDG folders in a temporary folder so no test touches a real home, and a Qt application.
+// own, XDG folders in a temporary folder so no test touches a real home, and a Qt application
+// (support/TestApplication.h).
+
+#include "support/TestApplication.h"
 
 #include <gmock/gmock.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -28,7 +30,7 @@ int main(int argc, char** argv)
     setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
     setenv("XDG_STATE_HOME", (root + "/state").constData(), 1);
 
-    QCoreApplication application(argc, argv);
+    const auto application = pendril::test::makeApplication(argc, argv);
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

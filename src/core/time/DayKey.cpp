@@ -2,6 +2,7 @@
 
 #include "core/base/IntegerMath.h"
 #include "core/json/StrictJson.h"
+#include "core/time/CivilDate.h"
 
 #include <QHashFunctions>
 
@@ -11,19 +12,6 @@ namespace {
 
 constexpr qint64 msPerDay = 86'400'000;
 constexpr qint64 msPerHour = 3'600'000;
-// Far beyond any moment QDateTime can hold, and small enough that no day arithmetic overflows.
-constexpr qint64 yearLimit = 1'000'000'000'000;
-
-bool isLeapYear(qint64 year)
-{
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-qint64 daysInMonth(qint64 year, qint64 month)
-{
-    static constexpr qint64 days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
-}
 
 // Zero-padded decimal the way "%0Nd" writes it: the sign counts toward the width.
 QString padded(qint64 value, int width)
@@ -53,35 +41,20 @@ DayKey::DayKey(const QDateTime& moment, int dayStartHour, const Calendar& calend
     *this = fromDayNumber(wall.day + floorDiv(sinceDayStart, msPerDay));
 }
 
-// Civil-from-days over the proleptic Gregorian calendar, counted in 400-year eras.
 DayKey DayKey::fromDayNumber(qint64 dayNumber)
 {
-    const qint64 z = dayNumber + 719'468; // days since 0000-03-01
-    const qint64 era = floorDiv(z, 146'097);
-    const qint64 dayOfEra = z - era * 146'097;
-    const qint64 yearOfEra =
-        (dayOfEra - dayOfEra / 1'460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
-    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153; // March is 0
-    const qint64 d = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-    const qint64 m = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-    return DayKey(yearOfEra + era * 400 + (m <= 2 ? 1 : 0), m, d);
+    const CivilDate::Date date = CivilDate::fromDayNumber(dayNumber);
+    return DayKey(date.year, date.month, date.day);
 }
 
 bool DayKey::isValid() const
 {
-    return year >= -yearLimit && year <= yearLimit && month >= 1 && month <= 12 && day >= 1 &&
-           day <= daysInMonth(year, month);
+    return CivilDate::isValid(year, month, day);
 }
 
 qint64 DayKey::dayNumber() const
 {
-    const qint64 y = year - (month <= 2 ? 1 : 0); // years that begin in March
-    const qint64 era = floorDiv(y, 400);
-    const qint64 yearOfEra = y - era * 400;
-    const qint64 dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146'097 + dayOfEra - 719'468;
+    return CivilDate::dayNumber(year, month, day);
 }
 
 QDateTime DayKey::date(const Calendar& calendar) const
@@ -100,8 +73,8 @@ QDateTime DayKey::start(int dayStartHour, const Calendar& calendar) const
 
 DayKey DayKey::adding(qint64 days) const
 {
-    static const qint64 first = DayKey(-yearLimit, 1, 1).dayNumber();
-    static const qint64 last = DayKey(yearLimit, 12, 31).dayNumber();
+    static const qint64 first = DayKey(-CivilDate::yearLimit, 1, 1).dayNumber();
+    static const qint64 last = DayKey(CivilDate::yearLimit, 12, 31).dayNumber();
     qint64 number = 0;
     if (!isValid() || __builtin_add_overflow(dayNumber(), days, &number) || number < first ||
         number > last) {

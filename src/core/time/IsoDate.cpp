@@ -2,7 +2,7 @@
 
 #include "core/base/IntegerMath.h"
 #include "core/text/AsciiText.h"
-#include "core/time/DayKey.h"
+#include "core/time/CivilDate.h"
 
 namespace pendril::IsoDate {
 
@@ -48,7 +48,7 @@ void formatTo(const QDateTime& moment, char* out)
     const qint64 seconds = floorDiv(msecs, 1000);
     const qint64 days = floorDiv(seconds, 86'400);
     const qint64 secondOfDay = seconds - days * 86'400;
-    const DayKey date = DayKey::fromDayNumber(days);
+    const CivilDate::Date date = CivilDate::fromDayNumber(days);
 
     const auto put = [&out](qint64 value, int width) {
         for (int i = width - 1; i >= 0; --i) {
@@ -96,13 +96,12 @@ std::optional<QDateTime> parse(QByteArrayView text)
     if (!year || !month || !day || !hour || !minute || !second || *year < 1) {
         return std::nullopt;
     }
-    const DayKey date(*year, *month, *day);
-    if (!date.isValid() || *hour > 23 || *minute > 59 || *second > 59) {
+    if (!CivilDate::isValid(*year, *month, *day) || *hour > 23 || *minute > 59 || *second > 59) {
         return std::nullopt;
     }
     const qint64 secondOfDay = *hour * 3600 + *minute * 60 + *second;
-    return QDateTime::fromMSecsSinceEpoch((date.dayNumber() * 86'400 + secondOfDay) * 1000,
-                                          Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(
+        (CivilDate::dayNumber(*year, *month, *day) * 86'400 + secondOfDay) * 1000, Qt::UTC);
 }
 
 std::optional<QDateTime> parse(QStringView text)

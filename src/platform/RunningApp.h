@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+namespace pendril {
+
+// A running application as the desktop reports it, and the two things the program may do to it.
+// Its identifiers come from other programs and are untrusted: compare them as text, never turn
+// them into a path or a command.
+class RunningApp {
+public:
+    // startTime: when the process started, in the system's own units; with the pid it tells a
+    // reused pid apart from the app that held it before.
+    RunningApp(qint64 processID, quint64 startTime, std::optional<QString> appID,
+               std::optional<QString> displayName)
+        : m_processID(processID)
+        , m_startTime(startTime)
+        , m_appID(std::move(appID))
+        , m_displayName(std::move(displayName))
+    {
+    }
+    virtual ~RunningApp() = default;
+    RunningApp(const RunningApp&) = delete;
+    RunningApp& operator=(const RunningApp&) = delete;
+
+    qint64 processID() const { return m_processID; }
+    quint64 startTime() const { return m_startTime; }
+    // The desktop-file id without ".desktop", when one resolves.
+    const std::optional<QString>& appID() const { return m_appID; }
+    // The app's name for people, when known.
+    const std::optional<QString>& displayName() const { return m_displayName; }
+
+    // Each reports whether the desktop could be asked; neither waits for the app's answer.
+    virtual bool hide() = 0;
+    virtual bool unhideAndActivate() = 0;
+
+    // One app: the same process, started at the same moment.
+    friend bool operator==(const RunningApp& a, const RunningApp& b)
+    {
+        return a.m_processID == b.m_processID && a.m_startTime == b.m_startTime;
+    }
+
+private:
+    qint64 m_processID;
+    quint64 m_startTime;
+    std::optional<QString> m_appID;
+    std::optional<QString> m_displayName;
+};
+
+using RunningAppPtr = std::shared_ptr<RunningApp>;
+
+// Two optional handles name one app: both none, or both set and equal.
+inline bool sameApp(const RunningAppPtr& a, const RunningAppPtr& b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
+} // namespace pendril

@@ -1,0 +1,572 @@
+#include "IcsFile.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QTime>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <libical/ical.h>
+#include <limits>
+#include <set>
+
+namespace pendril {
+namespace {
+
+struct ComponentDeleter {
+    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+using ComponentPointer = std::unique_ptr<icalcomponent, ComponentDeleter>;
+
+struct IteratorDeleter {
+    void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
+};
+using IteratorPointer = std::unique_ptr<icalrecur_iterator, IteratorDeleter>;
+
+constexpr qint64 secondsPerDay = 86400;
+
+// How a time in the file maps onto moments: a date counts in the user's zone, a time with a
+// zone in that zone, a time without one (floating) in the user's zone.
+struct Frame {
+    enum class Kind { date, utc, vtimezone, wall };
+    Kind kind = Kind::wall;
+    icaltimezone* vtimezone = nullptr;
+    std::optional<Calendar> wall;
+};
+
+std::optional<qint64> dayOf(const icaltimetype& time)
+{
+    const QDate date(time.year, time.month, time.day);
+    if (!date.isValid()) {
+        return std::nullopt;
+    }
+    return date.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+}
+
+std::optional<qint64> secondsOf(const QDateTime& moment)
+{
+    if (!moment.isValid()) {
+        return std::nullopt;
+    }
+    return moment.toSecsSinceEpoch();
+}
+
+std::optional<qint64> momentOf(const icaltimetype& time, const Frame& frame, const Calendar& local)
+{
+    if (icaltime_is_null_time(time)) {
+        return std::nullopt;
+    }
+    const std::optional<qint64> day = dayOf(time);
+    if (!day) {
+        return std::nullopt;
+    }
+    if (frame.kind == Frame::Kind::date || time.is_date) {
+        return secondsOf(local.moment(*day, 0));
+    }
+    const QTime clock(time.hour, time.minute, time.second);
+    if (!clock.isValid()) {
+        return std::nullopt;
+    }
+    switch (frame.kind) {
+    case Frame::Kind::utc:
+        return *day * secondsPerDay + clock.msecsSinceStartOfDay() / 1000;
+    case Frame::Kind::vtimezone: {
+        icaltimetype wall = time;
+        wall.zone = nullptr;
+        return static_cast<qint64>(icaltime_as_timet_with_zone(wall, frame.vtimezone));
+    }
+    case Frame::Kind::wall:
+    case Frame::Kind::date:
+        break;
+    }
+    return secondsOf(frame.wall->moment(*day, clock.msecsSinceStartOfDay()));
+}
+
+icaltimetype wallTime(const QDate& date, qint64 msOfDay, bool isDate)
+{
+    icaltimetype time = icaltime_null_time();
+    time.year = date.year();
+    time.month = date.month();
+    time.day = date.day();
+    time.is_date = isDate ? 1 : 0;
+    if (!isDate) {
+        const qint64 seconds = msOfDay / 1000;
+        time.hour = static_cast<int>(seconds / 3600);
+        time.minute = static_cast<int>(seconds / 60 % 60);
+        time.second = static_cast<int>(seconds % 60);
+    }
+    return time;
+}
+
+// The moment as the frame's wall clock reads it, in the form the recurrence iterator compares
+// with the event's start (only a UTC time carries its zone).
+icaltimetype timeIn(qint64 moment, const Frame& frame, const Calendar& local)
+{
+    switch (frame.kind) {
+    case Frame::Kind::utc:
+        return icaltime_from_timet_with_zone(static_cast<time_t>(moment), 0,
+                                             icaltimezone_get_utc_timezone());
+    case Frame::Kind::vtimezone: {
+        icaltimetype time =
+            icaltime_from_timet_with_zone(static_cast<time_t>(moment), 0, frame.vtimezone);
+        time.zone = nullptr;
+        return time;
+    }
+    case Frame::Kind::date:
+    case Frame::Kind::wall:
+        break;
+    }
+    const Calendar& zone = frame.kind == Frame::Kind::date ? local : *frame.wall;
+    const Calendar::WallTime reading =
+        zone.wallTime(QDateTime::fromSecsSinceEpoch(moment, Qt::UTC));
+    const QDate date = QDate(1970, 1, 1).addDays(reading.day);
+    return wallTime(date, reading.msOfDay, frame.kind == Frame::Kind::date);
+}
+
+// A zone name from a file is only looked up among the zones the system knows, never used to
+// build a path.
+bool plausibleZoneId(const QByteArray& id)
+{
+    if (id.isEmpty() || id.size() > 64 || id.startsWith('/') || id.contains("..")) {
+        return false;
+    }
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '/' || c == '_' || c == '-' || c == '+';
+    });
+}
+
+qint64 unitSeconds(icalrecurrencetype_frequency frequency)
+{
+    switch (frequency) {
+    case ICAL_SECONDLY_RECURRENCE:
+        return 1;
+    case ICAL_MINUTELY_RECURRENCE:
+        return 60;
+    case ICAL_HOURLY_RECURRENCE:
+        return 3600;
+    case ICAL_DAILY_RECURRENCE:
+        return secondsPerDay;
+    case ICAL_WEEKLY_RECURRENCE:
+        return 7 * secondsPerDay;
+    case ICAL_MONTHLY_RECURRENCE:
+        return 31 * secondsPerDay;
+    case ICAL_YEARLY_RECURRENCE:
+    case ICAL_NO_RECURRENCE:
+        break;
+    }
+    return 366 * secondsPerDay;
+}
+
+QString normalizedAddress(QString address)
+{
+    address = address.trimmed();
+    if (address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
+        address.remove(0, 7);
+    }
+    return address.toCaseFolded();
+}
+
+CalendarStore::Participation participationOf(icalproperty* attendee)
+{
+    icalparameter* parameter = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
+    if (parameter == nullptr) {
+        return CalendarStore::Participation::pending;
+    }
+    switch (icalparameter_get_partstat(parameter)) {
+    case ICAL_PARTSTAT_NEEDSACTION:
+        return CalendarStore::Participation::pending;
+    case ICAL_PARTSTAT_ACCEPTED:
+        return CalendarStore::Participation::accepted;
+    case ICAL_PARTSTAT_DECLINED:
+        return CalendarStore::Participation::declined;
+    case ICAL_PARTSTAT_TENTATIVE:
+        return CalendarStore::Participation::tentative;
+    case ICAL_PARTSTAT_DELEGATED:
+        return CalendarStore::Participation::delegated;
+    default:
+        return CalendarStore::Participation::other;
+    }
+}
+
+} // namespace
+
+struct IcsFile::Data {
+    struct Item {
+        QString uid;
+        // The start as the recurrence iterator takes it, and the frame it is read in.
+        icaltimetype start{};
+        Frame frame;
+        qint64 startMoment = 0;
+        // Set on an override: the start of the instance it replaces.
+        std::optional<qint64> recurrenceId;
+        // Everything but the start; the title is null when the event has none.
+        CalendarStore::Event details;
+        QList<icalrecurrencetype> rules;
+        QList<qint64> extraDates;
+        QSet<qint64> excludedDates;
+
+        bool recurs() const { return !rules.isEmpty() || !extraDates.isEmpty(); }
+    };
+
+    ComponentPointer root;
+    Calendar local;
+    QList<Item> items;
+    // Per uid, the instances that an override replaces.
+    QHash<QString, QSet<qint64>> overridden;
+    QHash<QString, QString> masterTitles;
+
+    void expand(const Item& item, icalrecurrencetype rule, qint64 from, qint64 to,
+                const QDeadlineTimer& deadline, bool* cutShort, std::set<qint64>& starts) const;
+};
+
+namespace {
+
+// Reads the files' times: resolves zones once per name.
+class TimeReader {
+public:
+    TimeReader(icalcomponent* vcalendar, const Calendar& local)
+        : m_vcalendar(vcalendar)
+        , m_local(local)
+    {
+    }
+
+    Frame frameOf(const icaltimetype& time, icalproperty* property)
+    {
+        Frame frame;
+        if (time.is_date) {
+            frame.kind = Frame::Kind::date;
+            return frame;
+        }
+        if (icaltime_is_utc(time)) {
+            frame.kind = Frame::Kind::utc;
+            return frame;
+        }
+        frame.kind = Frame::Kind::wall;
+        frame.wall = m_local;
+        icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+        const char* tzid = parameter != nullptr ? icalparameter_get_tzid(parameter) : nullptr;
+        if (tzid == nullptr || *tzid == '\0') {
+            return frame;
+        }
+        if (m_vcalendar != nullptr) {
+            if (icaltimezone* zone = icalcomponent_get_timezone(m_vcalendar, tzid)) {
+                frame.kind = Frame::Kind::vtimezone;
+                frame.vtimezone = zone;
+                return frame;
+            }
+        }
+        const QByteArray id(tzid);
+        auto known = m_zones.find(id);
+        if (known == m_zones.end()) {
+            std::optional<Calendar> zone;
+            if (plausibleZoneId(id) && QTimeZone::isTimeZoneIdAvailable(id)) {
+                zone.emplace(QTimeZone(id));
+            }
+            known = m_zones.insert(id, zone);
+        }
+        if (*known) {
+            frame.wall = **known;
+        }
+        return frame;
+    }
+
+    std::optional<qint64> momentOf(const icaltimetype& time, icalproperty* property)
+    {
+        return pendril::momentOf(time, frameOf(time, property), m_local);
+    }
+
+private:
+    icalcomponent* m_vcalendar;
+    Calendar m_local;
+    QHash<QByteArray, std::optional<Calendar>> m_zones;
+};
+
+std::optional<IcsFile::Data::Item> readItem(icalcomponent* event, TimeReader& times,
+                                            const QSet<QString>& userAddresses,
+                                            const Calendar& local)
+{
+    icalproperty* startProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    if (startProperty == nullptr) {
+        return std::nullopt;
+    }
+    IcsFile::Data::Item item;
+    const icaltimetype start = icalproperty_get_dtstart(startProperty);
+    item.frame = times.frameOf(start, startProperty);
+    const std::optional<qint64> startMoment = momentOf(start, item.frame, local);
+    if (!startMoment) {
+        return std::nullopt;
+    }
+    item.startMoment = *startMoment;
+    item.start = start;
+    item.start.zone =
+        item.frame.kind == Frame::Kind::utc ? icaltimezone_get_utc_timezone() : nullptr;
+
+    if (const char* uid = icalcomponent_get_uid(event)) {
+        item.uid = QString::fromUtf8(uid);
+    }
+    if (const char* summary = icalcomponent_get_summary(event)) {
+        item.details.title = QString::fromUtf8(summary);
+    }
+    item.details.allDay = start.is_date != 0;
+    item.details.cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
+    if (icalproperty* transparency =
+            icalcomponent_get_first_property(event, ICAL_TRANSP_PROPERTY)) {
+        const icalproperty_transp value = icalproperty_get_transp(transparency);
+        item.details.free =
+            value == ICAL_TRANSP_TRANSPARENT || value == ICAL_TRANSP_TRANSPARENTNOCONFLICT;
+    }
+    for (icalproperty* attendee = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY);
+         attendee != nullptr;
+         attendee = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
+        const char* address = icalproperty_get_attendee(attendee);
+        if (address != nullptr &&
+            userAddresses.contains(normalizedAddress(QString::fromUtf8(address)))) {
+            item.details.userParticipation = participationOf(attendee);
+            break;
+        }
+    }
+
+    if (icalproperty* recurrenceId =
+            icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
+        // A range override is taken as the one instance it names.
+        item.recurrenceId =
+            times.momentOf(icalproperty_get_recurrenceid(recurrenceId), recurrenceId);
+        if (!item.recurrenceId) {
+            return std::nullopt;
+        }
+        return item;
+    }
+    for (icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+         rule != nullptr; rule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+        const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+        if (recurrence.freq != ICAL_NO_RECURRENCE) {
+            item.rules << recurrence;
+        }
+    }
+    for (icalproperty* date = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
+         date != nullptr; date = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+        const icaldatetimeperiodtype value = icalproperty_get_rdate(date);
+        const icaltimetype time =
+            icaltime_is_null_time(value.time) ? value.period.start : value.time;
+        if (const std::optional<qint64> moment = times.momentOf(time, date)) {
+            item.extraDates << *moment;
+        }
+    }
+    for (icalproperty* date = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY);
+         date != nullptr; date = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+        if (const std::optional<qint64> moment =
+                times.momentOf(icalproperty_get_exdate(date), date)) {
+            item.excludedDates << *moment;
+        }
+    }
+    return item;
+}
+
+QList<icalcomponent*> calendarsIn(icalcomponent* root)
+{
+    switch (icalcomponent_isa(root)) {
+    case ICAL_VCALENDAR_COMPONENT:
+    case ICAL_VEVENT_COMPONENT:
+        return {root};
+    case ICAL_XROOT_COMPONENT: {
+        QList<icalcomponent*> calendars;
+        for (icalcomponent* child = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT);
+             child != nullptr; child = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT)) {
+            if (icalcomponent_isa(child) == ICAL_VCALENDAR_COMPONENT) {
+                calendars << child;
+            }
+        }
+        return calendars;
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+IcsFile::IcsFile(std::shared_ptr<const Data> data)
+    : m_data(std::move(data))
+{
+}
+
+std::optional<IcsFile> IcsFile::parse(const QByteArray& bytes, const QStringList& userAddresses,
+                                      const Calendar& local, QString* error)
+{
+    // Damaged input must never abort the program.
+    icalerror_set_errors_are_fatal(0);
+
+    auto data = std::make_shared<Data>(Data{nullptr, local, {}, {}, {}});
+    data->root.reset(icalparser_parse_string(bytes.constData()));
+    if (!data->root) {
+        *error = QStringLiteral("not an iCalendar file");
+        return std::nullopt;
+    }
+    const QList<icalcomponent*> calendars = calendarsIn(data->root.get());
+    if (calendars.isEmpty()) {
+        *error = QStringLiteral("no calendar in the file");
+        return std::nullopt;
+    }
+
+    QSet<QString> addresses;
+    for (const QString& address : userAddresses) {
+        if (!address.trimmed().isEmpty()) {
+            addresses << normalizedAddress(address);
+        }
+    }
+    for (icalcomponent* calendar : calendars) {
+        const bool bare = icalcomponent_isa(calendar) == ICAL_VEVENT_COMPONENT;
+        TimeReader times(bare ? nullptr : calendar, local);
+        const QList<icalcomponent*> events = [&] {
+            if (bare) {
+                return QList<icalcomponent*>{calendar};
+            }
+            QList<icalcomponent*> found;
+            for (icalcomponent* event =
+                     icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+                 event != nullptr;
+                 event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+                found << event;
+            }
+            return found;
+        }();
+        for (icalcomponent* event : events) {
+            if (std::optional<Data::Item> item = readItem(event, times, addresses, local)) {
+                if (item->recurrenceId) {
+                    data->overridden[item->uid] << *item->recurrenceId;
+                } else if (!item->details.title.isNull()) {
+                    data->masterTitles.insert(item->uid, item->details.title);
+                }
+                data->items << std::move(*item);
+            }
+        }
+    }
+    return IcsFile(std::move(data));
+}
+
+void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 from, qint64 to,
+                           const QDeadlineTimer& deadline, bool* cutShort,
+                           std::set<qint64>& starts) const
+{
+    qint64 last = to;
+    if (!icaltime_is_null_time(rule.until)) {
+        const Frame untilFrame = rule.until.is_date ? Frame{Frame::Kind::date, nullptr, {}}
+                                 : icaltime_is_utc(rule.until)
+                                     ? Frame{Frame::Kind::utc, nullptr, {}}
+                                     : item.frame;
+        const std::optional<qint64> until = momentOf(rule.until, untilFrame, local);
+        if (!until) {
+            return;
+        }
+        last = std::min(last, *until);
+    }
+    if (last < from || last < item.startMoment) {
+        return;
+    }
+    // The iterator hunts for matches one unit of the rule's frequency at a time, even for a
+    // rule that never matches; an end it can see is what stops that hunt.
+    const qint64 span = unitSeconds(rule.freq) * std::max<qint64>(1, rule.interval) *
+                        static_cast<qint64>(maxStepsPerRule);
+
+    const auto run = [&](qint64 end, bool skipAhead) {
+        icalrecurrencetype bounded = rule;
+        bounded.until = timeIn(end, item.frame, local);
+        IteratorPointer iterator(icalrecur_iterator_new(bounded, item.start));
+        if (!iterator) {
+            return true;
+        }
+        if (skipAhead &&
+            icalrecur_iterator_set_start(iterator.get(), timeIn(from, item.frame, local)) == 0) {
+            return false;
+        }
+        int found = 0;
+        for (int step = 0; step < maxStepsPerRule; ++step) {
+            if (deadline.hasExpired()) {
+                *cutShort = true;
+                break;
+            }
+            const icaltimetype next = icalrecur_iterator_next(iterator.get());
+            const std::optional<qint64> moment = momentOf(next, item.frame, local);
+            if (!moment || *moment > end || *moment >= to) {
+                break;
+            }
+            if (*moment >= from) {
+                starts.insert(*moment);
+                if (++found >= maxOccurrencesPerRule) {
+                    break;
+                }
+            }
+        }
+        return true;
+    };
+
+    // Without a count the iterator can start at the window; with one it must count from the
+    // first instance, so only so many units past it are looked at.
+    if (rule.count == 0 && from > item.startMoment && run(last, true)) {
+        return;
+    }
+    const qint64 reach = item.startMoment > std::numeric_limits<qint64>::max() - span
+                             ? std::numeric_limits<qint64>::max()
+                             : item.startMoment + span;
+    run(std::min(last, reach), false);
+}
+
+QList<CalendarStore::Event> IcsFile::occurrences(const QDateTime& from, const QDateTime& to,
+                                                 const QDeadlineTimer& deadline,
+                                                 bool* cutShort) const
+{
+    const qint64 first = from.toSecsSinceEpoch();
+    const qint64 end = to.toSecsSinceEpoch();
+    struct Found {
+        qint64 start;
+        CalendarStore::Event event;
+    };
+    QList<Found> found;
+    const auto add = [&](const Data::Item& item, qint64 start) {
+        CalendarStore::Event event = item.details;
+        event.start = QDateTime::fromSecsSinceEpoch(start, Qt::UTC);
+        if (event.title.isNull() && item.recurrenceId) {
+            event.title = m_data->masterTitles.value(item.uid);
+        }
+        found << Found{start, event};
+    };
+
+    for (const Data::Item& item : m_data->items) {
+        if (item.recurrenceId || !item.recurs()) {
+            if (item.startMoment >= first && item.startMoment < end) {
+                add(item, item.startMoment);
+            }
+            continue;
+        }
+        std::set<qint64> starts;
+        if (item.startMoment >= first && item.startMoment < end) {
+            starts.insert(item.startMoment);
+        }
+        for (const icalrecurrencetype& rule : item.rules) {
+            m_data->expand(item, rule, first, end, deadline, cutShort, starts);
+        }
+        for (const qint64 date : item.extraDates) {
+            if (date >= first && date < end) {
+                starts.insert(date);
+            }
+        }
+        const QSet<qint64> replaced = m_data->overridden.value(item.uid);
+        for (const qint64 start : starts) {
+            if (!item.excludedDates.contains(start) && !replaced.contains(start)) {
+                add(item, start);
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b) { return a.start < b.start; });
+    QList<CalendarStore::Event> events;
+    events.reserve(found.size());
+    for (const Found& each : found) {
+        events << each.event;
+    }
+    return events;
+}
+
+} // namespace pendril

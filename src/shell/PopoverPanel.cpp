@@ -1,0 +1,109 @@
+#include "PopoverPanel.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace pendril {
+
+namespace {
+
+Qt::WindowFlags flagsFor(PopoverPanel::Kind kind)
+{
+    if (kind == PopoverPanel::Kind::ordinaryWindow) {
+        return Qt::Window;
+    }
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
+           Qt::WindowStaysOnTopHint;
+}
+
+} // namespace
+
+PopoverPanel::PopoverPanel(Kind kind, QWidget* parent)
+    : QWidget(parent, flagsFor(kind))
+    , m_kind(kind)
+{
+    setWindowTitle(QStringLiteral("Pendril"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (kind == Kind::floating) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        m_level = PanelLevel::normal;
+    }
+}
+
+void PopoverPanel::setContent(QWidget* content)
+{
+    delete m_content;
+    m_content = content;
+    if (content != nullptr) {
+        layout()->addWidget(content);
+    }
+}
+
+void PopoverPanel::layoutContent()
+{
+    if (m_content == nullptr) {
+        return;
+    }
+    layout()->activate();
+    const QSize size = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
+    if (size.width() > 0 && size.height() > 0 && size != this->size()) {
+        resize(size);
+    }
+}
+
+void PopoverPanel::setLevel(PanelLevel level)
+{
+    if (level == m_level || m_kind == Kind::ordinaryWindow) {
+        return;
+    }
+    m_level = level;
+    const Qt::WindowFlags flags =
+        windowFlags().setFlag(Qt::WindowStaysOnTopHint, level == PanelLevel::floating);
+    // setWindowFlags() would hide and recreate a visible window; changing the native window's
+    // flags restacks it in place.
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle()) {
+        window->setFlags(flags);
+    }
+}
+
+void PopoverPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (onCancel) {
+            onCancel();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PopoverPanel::closeEvent(QCloseEvent* event)
+{
+    if (onCancel) {
+        event->ignore();
+        onCancel();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void PopoverPanel::paintEvent(QPaintEvent*)
+{
+    if (m_kind != Kind::floating) {
+        return;
+    }
+    // A plain surface with a hairline edge until the look kit gives the panel its own.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+} // namespace pendril

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "shell/PanelLevel.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace pendril {
+
+// The popover's window: a frameless tool window that floats under the tray icon and sizes
+// itself from its content. Never `Qt::Popup`: a popup grabs the pointer, so a click on the tray
+// icon would go to the popup instead of toggling it. Escape runs onCancel; the owner hides it.
+//
+// Where the desktop has no tray, the same panel is an ordinary small window, so the program
+// stays reachable.
+class PopoverPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Kind { floating, ordinaryWindow };
+
+    explicit PopoverPanel(Kind kind = Kind::floating, QWidget* parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+
+    // Run on Escape and when the window manager asks the window to close; nothing else happens
+    // then, so the owner decides.
+    std::function<void()> onCancel;
+
+    // The content becomes the panel's only child, filling it.
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+    // Sizes the panel to its content's size hint, only when that is not empty and differs.
+    void layoutContent();
+
+    PanelLevel level() const { return m_level; }
+    // Stays-on-top follows the level; applied only on a change, and without hiding the window.
+    void setLevel(PanelLevel level);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Kind m_kind;
+    QWidget* m_content = nullptr;
+    PanelLevel m_level = PanelLevel::floating;
+};
+
+} // namespace pendril

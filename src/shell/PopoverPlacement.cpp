@@ -1,0 +1,41 @@
+#include "PopoverPlacement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pendril::PopoverPlacement {
+
+QPointF origin(const ScreenRect& anchor, const QSizeF& size, const ScreenRect& visible)
+{
+    double x = anchor.midX() - size.width() / 2;
+    x = std::max(x, visible.minX() + sideMargin);
+    x = std::min(x, visible.maxX() - size.width() - sideMargin);
+    const double y = anchor.minY() - size.height() - gap;
+    // std::round takes halves away from zero.
+    return {std::round(x), std::round(y)};
+}
+
+QPoint topLeft(const QRect& anchor, const QSize& size, const QRect& available, const QRect& screen)
+{
+    const bool trayAtBottom = QRectF(anchor).center().y() > QRectF(screen).center().y();
+    QPointF corner;
+    if (trayAtBottom) {
+        // Unflipped, the rule's "up" is Qt's "down": the origin it gives is the panel's top-left.
+        const auto flat = [](const QRect& r) {
+            return ScreenRect{double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+        };
+        corner = origin(flat(anchor), size, flat(available));
+    } else {
+        const QPointF o =
+            origin(ScreenRect::fromTopDown(anchor), size, ScreenRect::fromTopDown(available));
+        corner = ScreenRect{o.x(), o.y(), double(size.width()), double(size.height())}
+                     .toTopDown()
+                     .topLeft();
+    }
+    double y = corner.y();
+    y = std::min(y, double(available.y() + available.height() - size.height()));
+    y = std::max(y, double(available.y()));
+    return {int(corner.x()), int(y)};
+}
+
+} // namespace pendril::PopoverPlacement

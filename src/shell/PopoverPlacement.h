@@ -1,0 +1,35 @@
+#pragma once
+
+#include "shell/ScreenRect.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+#include <QSizeF>
+
+namespace pendril {
+
+// Where the popover panel opens: centred under the tray icon, kept off the screen's side edges.
+namespace PopoverPlacement {
+
+// The least distance from the left and right edges of the visible area.
+inline constexpr double sideMargin = 8;
+// Between the bottom of the anchor and the top of the panel.
+inline constexpr double gap = 6;
+
+// The panel's origin (its bottom-left corner, y growing upward) for a panel of `size` hanging
+// under `anchor`. The right-edge clamp comes last, so a panel wider than the visible area less
+// both margins lines up 8 points inside its right edge. Both coordinates are rounded to whole
+// points, halves away from zero.
+QPointF origin(const ScreenRect& anchor, const QSizeF& size, const ScreenRect& visible);
+
+// The panel's top-left corner in Qt's coordinates. `anchor` is the tray icon's geometry (or the
+// pointer), `available` the screen's area without panels, `screen` its whole geometry. An anchor
+// in the lower half of the screen means the tray is at the bottom: the rule is then applied in
+// Qt's own frame, which turns "under the anchor" into "above it". Either way the panel is then
+// kept inside the available area vertically.
+QPoint topLeft(const QRect& anchor, const QSize& size, const QRect& available, const QRect& screen);
+
+} // namespace PopoverPlacement
+} // namespace pendril

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shell/MenuBarLabel.h"
+
+#include <QImage>
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+namespace pendril {
+
+// How the status button lays out its image and its title.
+enum class ImagePosition { imageOnly, noImage, imageLeading };
+
+// What the status button shows for a label content: the image, the title (after a space when
+// it follows the image) and how the two are laid out.
+struct ButtonLook {
+    std::optional<QImage> image;
+    QString text;
+    ImagePosition position = ImagePosition::imageOnly;
+};
+
+ButtonLook buttonLook(const MenuBarLabel::Content& content);
+
+// The program's item in the desktop's tray, as the status-item controller drives it.
+class StatusButton : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual void setLook(const ButtonLook& look) = 0;
+    // What a screen reader says for the item; the tray shows it as the tooltip.
+    virtual void setAccessibleText(const QString& text) = 0;
+    // Where the panel hangs from, in global coordinates: the icon's geometry when the tray
+    // tells it, else the pointer's position.
+    virtual QRect anchor() const = 0;
+
+signals:
+    // A left or right click on the item.
+    void clicked();
+};
+
+} // namespace pendril

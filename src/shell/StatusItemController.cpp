@@ -1,0 +1,182 @@
+#include "StatusItemController.h"
+
+#include "shell/PopoverPlacement.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+namespace pendril {
+
+namespace {
+
+StatusItemController::SteadyClock steadyClock()
+{
+    return [timer = std::make_shared<QElapsedTimer>()] {
+        if (!timer->isValid()) {
+            timer->start();
+        }
+        return timer->elapsed();
+    };
+}
+
+qreal screenRatio()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->devicePixelRatio() : 1;
+}
+
+} // namespace
+
+StatusItemController::StatusItemController(Source source, WindowCoordinator& windows,
+                                           std::unique_ptr<StatusButton> button, QWidget* content,
+                                           PopoverPanel::Kind kind, SteadyClock clock,
+                                           QObject* parent)
+    : QObject(parent)
+    , m_source(std::move(source))
+    , m_windows(windows)
+    , m_button(std::move(button))
+    , m_panel(std::make_unique<PopoverPanel>(kind))
+    , m_clock(clock ? std::move(clock) : steadyClock())
+    , m_glyph(screenRatio())
+{
+    m_panel->setContent(content);
+    QPointer self(this);
+    m_panel->onCancel = [self] {
+        if (self) {
+            self->close();
+        }
+    };
+    m_windows.popoverFrame = [self]() -> std::optional<QRect> {
+        if (!self || !self->m_panel->isVisible()) {
+            return std::nullopt;
+        }
+        return self->m_panel->frameGeometry();
+    };
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { updateLevel(nullptr); });
+    connect(&m_windows, &WindowCoordinator::windowClosing, this,
+            [this](QWidget* window) { updateLevel(window); });
+    connect(m_button.get(), &StatusButton::clicked, this, &StatusItemController::toggle);
+    updateButton();
+}
+
+StatusItemController::~StatusItemController()
+{
+    stopWatchingForDismissal();
+    m_windows.popoverFrame = [] { return std::optional<QRect>(); };
+}
+
+void StatusItemController::open()
+{
+    if (m_source.refresh) {
+        m_source.refresh();
+    }
+    m_panel->layoutContent();
+    if (m_panel->kind() == PopoverPanel::Kind::floating) {
+        const QRect anchor = m_button->anchor();
+        const QScreen* screen = QGuiApplication::screenAt(anchor.center());
+        if (screen == nullptr) {
+            screen = QGuiApplication::primaryScreen();
+        }
+        const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+        const QRect whole = screen != nullptr ? screen->geometry() : QRect();
+        m_panel->move(PopoverPlacement::topLeft(anchor, m_panel->size(), available, whole));
+    } else if (!m_placedOnce) {
+        // An ordinary window opens centred once; after that the user places it.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), m_panel->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            m_panel->move(frame.topLeft());
+        }
+    }
+    m_placedOnce = true;
+    m_panel->setLevel(PanelLevel::floating);
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+    startWatchingForDismissal();
+}
+
+void StatusItemController::close()
+{
+    if (!m_panel->isVisible()) {
+        return;
+    }
+    stopWatchingForDismissal();
+    m_panel->hide();
+}
+
+void StatusItemController::toggle()
+{
+    if (m_panel->isVisible()) {
+        close();
+        return;
+    }
+    const std::optional<qint64> lostFocusAt = std::exchange(m_lostFocusAt, std::nullopt);
+    if (lostFocusAt && m_clock() - *lostFocusAt < retoggleGuardMs) {
+        return;
+    }
+    open();
+}
+
+void StatusItemController::scheduleUpdate()
+{
+    if (m_updatePending) {
+        return;
+    }
+    m_updatePending = true;
+    QMetaObject::invokeMethod(this, &StatusItemController::updateButton, Qt::QueuedConnection);
+}
+
+void StatusItemController::startWatchingForDismissal()
+{
+    stopWatchingForDismissal();
+    // A window without a tray stays until it is closed: nothing else would bring it back.
+    if (m_panel->kind() != PopoverPanel::Kind::floating) {
+        return;
+    }
+    m_activationWatch = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                                [this](Qt::ApplicationState state) {
+                                    if (state != Qt::ApplicationActive) {
+                                        m_lostFocusAt = m_clock();
+                                        close();
+                                    }
+                                });
+}
+
+void StatusItemController::stopWatchingForDismissal()
+{
+    disconnect(m_activationWatch);
+    m_activationWatch = {};
+}
+
+void StatusItemController::updateLevel(const QWidget* closing)
+{
+    const QWidget* main = m_windows.window();
+    const PanelLevel level = panelLevel(QGuiApplication::focusWindow(), m_panel->windowHandle(),
+                                        closing != nullptr ? closing->windowHandle() : nullptr,
+                                        main != nullptr ? main->windowHandle() : nullptr);
+    m_panel->setLevel(level);
+}
+
+void StatusItemController::updateButton()
+{
+    m_updatePending = false;
+    const MenuBarLabel::Inputs inputs =
+        m_source.inputs ? m_source.inputs() : MenuBarLabel::Inputs{};
+    render(MenuBarLabel::content(inputs, m_glyph), MenuBarLabel::accessibilityLabel(inputs));
+}
+
+void StatusItemController::render(const MenuBarLabel::Content& content, const QString& label)
+{
+    m_button->setAccessibleText(label);
+    if (m_lastContent == content) {
+        return;
+    }
+    m_lastContent = content;
+    m_button->setLook(buttonLook(content));
+}
+
+} // namespace pendril

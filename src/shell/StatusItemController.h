@@ -1,0 +1,78 @@
+#pragma once
+
+#include "shell/DialGlyph.h"
+#include "shell/MenuBarLabel.h"
+#include "shell/PopoverPanel.h"
+#include "shell/StatusButton.h"
+#include "shell/WindowCoordinator.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pendril {
+
+// Puts the program into the tray: the item shows the dial and the remaining time and follows
+// every change of them; a click opens or closes the popover panel under it. Escape, or another
+// application coming to the front, closes the panel. The panel floats above other windows
+// except while the main window has the focus, so the main window can come in front of it.
+class StatusItemController : public QObject {
+    Q_OBJECT
+
+public:
+    // What the controller reads of the application state.
+    struct Source {
+        // Brings the state up to date before the panel opens.
+        std::function<void()> refresh;
+        std::function<MenuBarLabel::Inputs()> inputs;
+    };
+    // Milliseconds on a steady clock.
+    using SteadyClock = std::function<qint64()>;
+
+    // A click that lands this soon after the panel closed for losing the focus is the click
+    // that took the focus away: on the tray icon, to close the panel. It must not reopen it.
+    static constexpr qint64 retoggleGuardMs = 300;
+
+    // content: the popover's view, hosted for the process. Draws the item once.
+    StatusItemController(Source source, WindowCoordinator& windows,
+                         std::unique_ptr<StatusButton> button, QWidget* content,
+                         PopoverPanel::Kind kind = PopoverPanel::Kind::floating,
+                         SteadyClock clock = {}, QObject* parent = nullptr);
+    ~StatusItemController() override;
+
+    PopoverPanel& panel() const { return *m_panel; }
+    const std::optional<MenuBarLabel::Content>& lastContent() const { return m_lastContent; }
+
+    // Refreshes the state and shows the panel under the item; while open, places it again.
+    void open();
+    void close();
+    void toggle();
+
+    // Redraws the item once the current work is done; a burst of calls costs one redraw. Every
+    // change signal of what the label reads is connected here.
+    void scheduleUpdate();
+
+private:
+    void startWatchingForDismissal();
+    void stopWatchingForDismissal();
+    void updateLevel(const QWidget* closing);
+    void updateButton();
+    void render(const MenuBarLabel::Content& content, const QString& label);
+
+    Source m_source;
+    WindowCoordinator& m_windows;
+    std::unique_ptr<StatusButton> m_button;
+    std::unique_ptr<PopoverPanel> m_panel;
+    SteadyClock m_clock;
+    DialGlyph m_glyph;
+    std::optional<MenuBarLabel::Content> m_lastContent;
+    bool m_updatePending = false;
+    QMetaObject::Connection m_activationWatch;
+    std::optional<qint64> m_lostFocusAt;
+    bool m_placedOnce = false;
+};
+
+} // namespace pendril

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/storage/Defaults.h"
+#include "shell/MainWindow.h"
+
+#include <QObject>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pendril {
+
+// Owns the main window: makes it on first use and keeps it for the process, brings it to the
+// front, and moves it out from under the open popover panel when the two would overlap. Its
+// frame is kept in the user's defaults between launches.
+class WindowCoordinator : public QObject {
+    Q_OBJECT
+
+public:
+    // The defaults key of the window's frame; not a setting, so it never travels in a backup.
+    static inline const QString frameKey = QStringLiteral("Pendril.main");
+
+    explicit WindowCoordinator(Defaults& defaults, QObject* parent = nullptr);
+    ~WindowCoordinator() override;
+
+    // Null until the window is first brought forward.
+    MainWindow* window() const { return m_window.get(); }
+
+    // The popover panel's frame (global coordinates) while it is shown; set by the status item.
+    std::function<std::optional<QRect>()> popoverFrame = [] { return std::optional<QRect>(); };
+
+    // Shows the window (made on first use) clear of the popover, raised and focused.
+    void bringForward();
+    // Writes the window's frame to the defaults; also done whenever the window closes.
+    void saveFrame();
+
+signals:
+    // The main window is about to close.
+    void windowClosing(QWidget* window);
+
+private:
+    void makeWindow();
+    void moveClearOfPopover();
+
+    Defaults& m_defaults;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace pendril

@@ -1,0 +1,291 @@
+#include "focus/CalendarWatcher.h"
+
+#include "platform/linux/VdirCalendarStore.h"
+#include "settings/AppSettings.h"
+#include "support/EventLoop.h"
+#include "support/FakeCalendarStore.h"
+#include "support/FakeScheduler.h"
+#include "support/MemoryDefaults.h"
+#include "support/TestFiles.h"
+#include "support/TestZones.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using pendril::AppSettings;
+using pendril::CalendarStore;
+namespace test = pendril::test;
+using Authorization = CalendarStore::Authorization;
+using Info = CalendarStore::CalendarInfo;
+using StoreEvent = CalendarStore::Event;
+// The type under test; the fixture takes its name so that the suite is named after it.
+using Watcher = pendril::CalendarWatcher;
+
+namespace {
+
+class CalendarWatcher : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_settings.setCalendarEnabled(true);
+        m_store->status = Authorization::fullAccess;
+        m_store->calendarList = {{QStringLiteral("work"), QStringLiteral("Work"), QString()},
+                                 {QStringLiteral("home"), QStringLiteral("Home"), QString()}};
+    }
+
+    // Starts the watcher on the fake store; the fixture keeps a hand on the store.
+    Watcher& start()
+    {
+        m_watcher = std::make_unique<Watcher>(m_settings, std::move(m_owned), m_scheduler,
+                                              m_scheduler.clock());
+        return *m_watcher;
+    }
+
+    QDateTime in(qint64 seconds) const { return m_scheduler.now().addSecs(seconds); }
+
+    StoreEvent event(const QString& title, qint64 secondsFromNow) const
+    {
+        StoreEvent result;
+        result.title = title;
+        result.start = in(secondsFromNow);
+        return result;
+    }
+
+    void add(const StoreEvent& event, const QString& calendar = QStringLiteral("work"))
+    {
+        m_store->items.append({calendar, event});
+    }
+
+    std::optional<Watcher::Event> next(const QString& title, qint64 secondsFromNow) const
+    {
+        return Watcher::Event{title, in(secondsFromNow)};
+    }
+
+    test::MemoryDefaults m_defaults;
+    AppSettings m_settings{m_defaults};
+    test::FakeScheduler m_scheduler;
+    std::unique_ptr<test::FakeCalendarStore> m_owned = std::make_unique<test::FakeCalendarStore>();
+    test::FakeCalendarStore* m_store = m_owned.get();
+    std::unique_ptr<Watcher> m_watcher;
+};
+
+TEST_F(CalendarWatcher, TheNextEventIsTheEarliestUpcomingOneThatBlocksTime)
+{
+    StoreEvent allDay = event(QStringLiteral("All day"), 60);
+    allDay.allDay = true;
+    StoreEvent cancelled = event(QStringLiteral("Cancelled"), 120);
+    cancelled.cancelled = true;
+    StoreEvent free = event(QStringLiteral("Free"), 180);
+    free.free = true;
+    StoreEvent declined = event(QStringLiteral("Declined"), 240);
+    declined.userParticipation = CalendarStore::Participation::declined;
+    StoreEvent unanswered = event(QStringLiteral("Unanswered"), 600);
+    unanswered.userParticipation = CalendarStore::Participation::pending;
+
+    add(event(QStringLiteral("Under way"), -60));
+    add(event(QStringLiteral("Starting now"), 0));
+    add(allDay);
+    add(cancelled);
+    add(free);
+    add(declined);
+    add(event(QStringLiteral("Later"), 900));
+    add(unanswered);
+    add(event(QStringLiteral("Same start, second"), 600));
+
+    EXPECT_EQ(start().nextEvent(), next(QStringLiteral("Unanswered"), 600));
+    ASSERT_EQ(m_store->searches.size(), 1);
+    EXPECT_EQ(m_store->searches.first(), std::make_pair(in(0), in(Watcher::lookAheadSeconds)));
+}
+
+TEST_F(CalendarWatcher, AnUntitledEventIsCalledEventAndTitlesAreKeptAsStored)
+{
+    add(event(QString(), 600));
+    Watcher& watcher = start();
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Event"), 600));
+
+    m_store->items.clear();
+    add(event(QStringLiteral("  <b>Review</b> "), 600));
+    watcher.refresh();
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("  <b>Review</b> "), 600));
+}
+
+TEST_F(CalendarWatcher, IgnoredCalendarsAreNotSearched)
+{
+    add(event(QStringLiteral("Work"), 600), QStringLiteral("work"));
+    add(event(QStringLiteral("Home"), 1200), QStringLiteral("home"));
+    m_settings.setIgnoredCalendarIDs({QStringLiteral("work")});
+    Watcher& watcher = start();
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Home"), 1200));
+
+    m_settings.setIgnoredCalendarIDs({QStringLiteral("work"), QStringLiteral("home")});
+    const qsizetype searches = m_store->searches.size();
+    watcher.refresh();
+    EXPECT_EQ(watcher.nextEvent(), std::nullopt);
+    EXPECT_EQ(m_store->searches.size(), searches);
+}
+
+TEST_F(CalendarWatcher, WhenAnEventStartsTheFollowingOneTakesItsPlaceASecondLater)
+{
+    add(event(QStringLiteral("Standup"), 600));
+    add(event(QStringLiteral("Review"), 600 + Watcher::lookAheadSeconds));
+    Watcher& watcher = start();
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Standup"), 600));
+    EXPECT_EQ(m_scheduler.pendingDelays(), QList<double>{601});
+
+    m_scheduler.advance(600);
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Standup"), 0));
+    m_scheduler.advance(1);
+    // The review lay beyond the look-ahead when the standup was found, and is within it now.
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Review"), Watcher::lookAheadSeconds - 1));
+
+    // After the last event nothing more is scheduled.
+    m_scheduler.advance(Watcher::lookAheadSeconds);
+    EXPECT_EQ(watcher.nextEvent(), std::nullopt);
+    EXPECT_TRUE(m_scheduler.pendingDelays().isEmpty());
+}
+
+TEST_F(CalendarWatcher, StoreChangesRelistCalendarsAndTheNextEventObserversHearOnlyChanges)
+{
+    add(event(QStringLiteral("Standup"), 600));
+    Watcher& watcher = start();
+    EXPECT_EQ(watcher.calendars(),
+              (QList<Info>{{QStringLiteral("home"), QStringLiteral("Home"), QString()},
+                           {QStringLiteral("work"), QStringLiteral("Work"), QString()}}));
+    int nextChanges = 0;
+    int calendarChanges = 0;
+    QObject::connect(&watcher, &Watcher::nextEventChanged, [&] { ++nextChanges; });
+    QObject::connect(&watcher, &Watcher::calendarsChanged, [&] { ++calendarChanges; });
+
+    watcher.refresh();
+    m_store->reportChange();
+    EXPECT_EQ(nextChanges, 0);
+    EXPECT_EQ(calendarChanges, 0);
+
+    m_store->calendarList.append(
+        {QStringLiteral("team"), QStringLiteral("Team"), QStringLiteral("Office")});
+    add(event(QStringLiteral("Team lunch"), 300), QStringLiteral("team"));
+    m_store->reportChange();
+    EXPECT_EQ(calendarChanges, 1);
+    EXPECT_EQ(watcher.calendars().last().id, QStringLiteral("team"));
+    EXPECT_EQ(nextChanges, 1);
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Team lunch"), 300));
+}
+
+TEST_F(CalendarWatcher, AccessAtStartDecidesWhetherToConnectOrAsk)
+{
+    struct Case {
+        Authorization status;
+        bool connects;
+        bool denied;
+    };
+    const QList<Case> cases{
+        {Authorization::fullAccess, true, false},     {Authorization::denied, false, true},
+        {Authorization::restricted, false, true},     {Authorization::writeOnly, false, true},
+        {Authorization::notDetermined, false, false},
+    };
+    for (const Case& c : cases) {
+        auto store = std::make_unique<test::FakeCalendarStore>();
+        store->status = c.status;
+        store->calendarList = m_store->calendarList;
+        test::FakeCalendarStore& fake = *store;
+        const Watcher watcher(m_settings, std::move(store), m_scheduler, m_scheduler.clock());
+        m_scheduler.advance(0);
+        const int status = static_cast<int>(c.status);
+        EXPECT_EQ(watcher.hasAccess(), c.connects) << status;
+        EXPECT_EQ(watcher.accessDenied(), c.denied) << status;
+        EXPECT_EQ(watcher.calendars().isEmpty(), !c.connects) << status;
+        // Only a user who was never asked is asked, and on a later turn of the event loop.
+        EXPECT_EQ(fake.requests, c.status == Authorization::notDetermined ? 1 : 0) << status;
+    }
+}
+
+TEST_F(CalendarWatcher, TheAnswerToTheRequestDecidesAccess)
+{
+    struct Case {
+        bool granted;
+        // The status after a refusal: a store may leave the question open.
+        Authorization statusAfter;
+        bool denied;
+    };
+    for (const Case& c :
+         {Case{true, Authorization::fullAccess, false}, Case{false, Authorization::denied, true},
+          Case{false, Authorization::notDetermined, true}}) {
+        auto store = std::make_unique<test::FakeCalendarStore>();
+        store->calendarList = m_store->calendarList;
+        test::FakeCalendarStore& fake = *store;
+        Watcher watcher(m_settings, std::move(store), m_scheduler, m_scheduler.clock());
+        m_scheduler.advance(0);
+        ASSERT_TRUE(fake.openRequest);
+
+        fake.answer(c.granted, c.statusAfter);
+        EXPECT_EQ(watcher.hasAccess(), c.granted);
+        EXPECT_EQ(watcher.accessDenied(), c.denied);
+        EXPECT_EQ(watcher.calendars().size(), c.granted ? 2 : 0);
+
+        // Enabling again after an answer asks nothing more.
+        watcher.enable();
+        EXPECT_EQ(fake.requests, c.statusAfter == Authorization::notDetermined ? 2 : 1);
+    }
+}
+
+TEST_F(CalendarWatcher, AnAnswerAfterTheWatcherIsGoneIsDropped)
+{
+    m_store->status = Authorization::notDetermined;
+    start();
+    m_scheduler.advance(0);
+    ASSERT_TRUE(m_store->openRequest);
+    const std::function<void(bool)> answer = m_store->openRequest;
+    m_watcher.reset();
+    answer(true);
+}
+
+TEST_F(CalendarWatcher, SwitchedOnLaterItConnectsThenAndSwitchedOffItForgets)
+{
+    m_settings.setCalendarEnabled(false);
+    add(event(QStringLiteral("Standup"), 600));
+    Watcher& watcher = start();
+    EXPECT_TRUE(watcher.hasAccess());
+    EXPECT_TRUE(watcher.calendars().isEmpty());
+    EXPECT_EQ(watcher.nextEvent(), std::nullopt);
+
+    m_settings.setCalendarEnabled(true);
+    watcher.refresh();
+    EXPECT_EQ(watcher.calendars().size(), 2);
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Standup"), 600));
+    EXPECT_TRUE(m_store->changeHandler);
+
+    m_settings.setCalendarEnabled(false);
+    watcher.stop();
+    EXPECT_EQ(watcher.nextEvent(), std::nullopt);
+    EXPECT_TRUE(m_scheduler.pendingDelays().isEmpty());
+    watcher.refresh();
+    EXPECT_EQ(watcher.nextEvent(), std::nullopt);
+}
+
+// The watcher on calendar folders: an event delivered by a sync tool shows up by itself.
+TEST_F(CalendarWatcher, AnEventWrittenIntoACalendarFolderBecomesTheNextEvent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("calendars"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/home")));
+    auto store = std::make_unique<pendril::VdirCalendarStore>(root, QStringList(),
+                                                              test::calendar("Europe/Berlin"));
+    const Watcher watcher(m_settings, std::move(store), m_scheduler, m_scheduler.clock());
+    ASSERT_EQ(watcher.calendars().size(), 1);
+    EXPECT_EQ(watcher.nextEvent(), std::nullopt);
+
+    const QString temporary = dir.filePath(QStringLiteral("incoming.tmp"));
+    const QByteArray start = in(1800).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+    test::put(temporary, "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:1\nSUMMARY:Planning\n"
+                         "DTSTART:" +
+                             start + "\nEND:VEVENT\nEND:VCALENDAR\n");
+    ASSERT_TRUE(QFile::rename(temporary, root + QStringLiteral("/home/1.ics")));
+    EXPECT_TRUE(test::waitUntil([&] { return watcher.nextEvent().has_value(); }));
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Planning"), 1800));
+}
+
+} // namespace

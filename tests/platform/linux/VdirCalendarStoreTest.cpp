@@ -1,0 +1,424 @@
+#include "platform/linux/VdirCalendarStore.h"
+
+#include "core/base/Log.h"
+#include "support/EventLoop.h"
+#include "support/TestFiles.h"
+#include "support/TestZones.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using pendril::CalendarStore;
+using pendril::LocalFileSystem;
+namespace Log = pendril::Log;
+namespace test = pendril::test;
+using Event = CalendarStore::Event;
+using Participation = CalendarStore::Participation;
+// The type under test; the fixture takes its name so that the suite is named after it.
+using Store = pendril::VdirCalendarStore;
+
+namespace {
+
+QDateTime at(const char* text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
+
+QByteArray ics(const QByteArray& body)
+{
+    return "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Pendril tests//EN\n" + body + "END:VCALENDAR\n";
+}
+
+QByteArray vevent(const QByteArray& lines)
+{
+    return "BEGIN:VEVENT\n" + lines + "END:VEVENT\n";
+}
+
+Event event(const QString& title, const char* start)
+{
+    Event result;
+    result.title = title;
+    result.start = at(start);
+    return result;
+}
+
+// The disk, noting which files were read.
+class CountingFileSystem : public LocalFileSystem {
+public:
+    std::optional<QByteArray> read(const QString& path, qint64 limit) const override
+    {
+        reads << QFileInfo(path).fileName();
+        return LocalFileSystem::read(path, limit);
+    }
+
+    mutable QStringList reads;
+};
+
+class VdirCalendarStore : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(root()));
+    }
+
+    QString root() const { return m_dir.filePath("calendars"); }
+
+    void addCalendar(const QString& id, const QByteArray& displayName = {}) const
+    {
+        ASSERT_TRUE(QDir().mkpath(root() + u'/' + id));
+        if (!displayName.isNull()) {
+            test::put(root() + u'/' + id + QStringLiteral("/displayname"), displayName);
+        }
+    }
+
+    void addItem(const QString& id, const QString& file, const QByteArray& body) const
+    {
+        addCalendar(id);
+        test::put(root() + u'/' + id + u'/' + file, ics(body));
+    }
+
+    // Floating times and all-day dates count in Berlin, whatever zone the test runs in. The
+    // time allowed for recurrence rules is ample unless a test says otherwise, so that only the
+    // bounds on steps stop a rule, however loaded the machine.
+    Store open(const QStringList& addresses = {},
+               const pendril::FileSystem& files = pendril::FileSystem::local(),
+               int expansionMilliseconds = 600000) const
+    {
+        return Store(root(), addresses, test::calendar("Europe/Berlin"), files,
+                     expansionMilliseconds);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(VdirCalendarStore, AccessFollowsTheRootFolder)
+{
+    Store store = open();
+    EXPECT_EQ(store.authorizationStatus(), CalendarStore::Authorization::fullAccess);
+
+    ASSERT_TRUE(QDir(root()).removeRecursively());
+    EXPECT_EQ(store.authorizationStatus(), CalendarStore::Authorization::notDetermined);
+    std::optional<bool> granted;
+    store.requestFullAccess([&](bool answer) { granted = answer; });
+    EXPECT_EQ(granted, false);
+    EXPECT_TRUE(store.calendars().isEmpty());
+
+    test::put(root(), "not a folder");
+    EXPECT_EQ(store.authorizationStatus(), CalendarStore::Authorization::denied);
+
+    // A link in place of the root leads to calendars kept elsewhere.
+    ASSERT_TRUE(QFile::remove(root()));
+    const QString elsewhere = m_dir.filePath("synced");
+    ASSERT_TRUE(QDir().mkpath(elsewhere + QStringLiteral("/home")));
+    ASSERT_TRUE(QFile::link(elsewhere, root()));
+    EXPECT_EQ(store.authorizationStatus(), CalendarStore::Authorization::fullAccess);
+    store.requestFullAccess([&](bool answer) { granted = answer; });
+    EXPECT_EQ(granted, true);
+    ASSERT_EQ(store.calendars().size(), 1);
+    EXPECT_EQ(store.calendars().first().id, QStringLiteral("home"));
+}
+
+TEST_F(VdirCalendarStore, CalendarsAreFoldersTitledByTheirDisplayNameWithinAccounts)
+{
+    addCalendar(QStringLiteral("work/team"), "  Team meetings \n");
+    addItem(QStringLiteral("work/private"), QStringLiteral("a.ics"), {});
+    addCalendar(QStringLiteral("personal"), "");
+    addCalendar(QStringLiteral(".git/objects"));
+    addCalendar(QStringLiteral("google/me@example.org/events"), "Mine");
+
+    using Info = CalendarStore::CalendarInfo;
+    const QList<Info> expected{
+        {QStringLiteral("google/me@example.org/events"), QStringLiteral("Mine"),
+         QStringLiteral("google/me@example.org")},
+        {QStringLiteral("personal"), QStringLiteral("personal"), QString()},
+        {QStringLiteral("work/private"), QStringLiteral("private"), QStringLiteral("work")},
+        {QStringLiteral("work/team"), QStringLiteral("Team meetings"), QStringLiteral("work")},
+    };
+    EXPECT_EQ(open().calendars(), expected);
+}
+
+TEST_F(VdirCalendarStore, AWeeklySeriesKeepsItsExceptionsAndOverrides)
+{
+    addItem(QStringLiteral("home"), QStringLiteral("standup.ics"),
+            vevent("UID:series\nSUMMARY:Standup\n"
+                   "DTSTART;TZID=America/New_York:20260302T090000\n"
+                   "DURATION:PT15M\nRRULE:FREQ=WEEKLY;COUNT=6\n"
+                   "EXDATE;TZID=America/New_York:20260309T090000\n") +
+                vevent("UID:series\nSUMMARY:Standup\nSTATUS:CANCELLED\n"
+                       "RECURRENCE-ID;TZID=America/New_York:20260316T090000\n"
+                       "DTSTART;TZID=America/New_York:20260316T090000\n") +
+                // Moved to the next day, judged by its own start; the title comes from the series.
+                vevent("UID:series\nRECURRENCE-ID:20260323T130000Z\n"
+                       "DTSTART;TZID=America/New_York:20260324T110000\n"));
+
+    Event cancelled = event(QStringLiteral("Standup"), "2026-03-16T13:00:00Z");
+    cancelled.cancelled = true;
+    const QList<Event> expected{
+        event(QStringLiteral("Standup"), "2026-03-02T14:00:00Z"),
+        cancelled,
+        event(QStringLiteral("Standup"), "2026-03-24T15:00:00Z"),
+        event(QStringLiteral("Standup"), "2026-03-30T13:00:00Z"),
+        event(QStringLiteral("Standup"), "2026-04-06T13:00:00Z"),
+    };
+    EXPECT_EQ(open().events({QStringLiteral("home")}, at("2026-03-01T00:00:00Z"),
+                            at("2026-05-01T00:00:00Z")),
+              expected);
+}
+
+TEST_F(VdirCalendarStore, TimesCountInTheirOwnZoneAcrossDaylightSaving)
+{
+    const QByteArray officeTime = "BEGIN:VTIMEZONE\nTZID:Office Time\n"
+                                  "BEGIN:STANDARD\nDTSTART:19701101T020000\n"
+                                  "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\n"
+                                  "TZOFFSETFROM:-0400\nTZOFFSETTO:-0500\nEND:STANDARD\n"
+                                  "BEGIN:DAYLIGHT\nDTSTART:19700308T020000\n"
+                                  "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\n"
+                                  "TZOFFSETFROM:-0500\nTZOFFSETTO:-0400\nEND:DAYLIGHT\n"
+                                  "END:VTIMEZONE\n";
+    const QByteArray weekly = "RRULE:FREQ=WEEKLY;UNTIL=20260331T000000Z\n";
+    addItem(QStringLiteral("home"), QStringLiteral("a-floating.ics"),
+            vevent("UID:f\nSUMMARY:Floating\nDTSTART:20260323T090000\n" + weekly));
+    addItem(QStringLiteral("home"), QStringLiteral("b-office.ics"),
+            officeTime + vevent("UID:o\nSUMMARY:Office\nDTSTART;TZID=Office Time:20260302T090000\n"
+                                "RRULE:FREQ=WEEKLY;COUNT=2\n"));
+    addItem(QStringLiteral("home"), QStringLiteral("c-utc.ics"),
+            vevent("UID:u\nSUMMARY:UTC\nDTSTART:20260323T090000Z\n" + weekly));
+    addItem(QStringLiteral("home"), QStringLiteral("d-unknown.ics"),
+            vevent("UID:m\nSUMMARY:Unknown zone\nDTSTART;TZID=../../etc/passwd:20260324T090000\n"));
+    addItem(QStringLiteral("home"), QStringLiteral("e-all-day.ics"),
+            vevent("UID:d\nSUMMARY:Holiday\nDTSTART;VALUE=DATE:20260330\n"));
+
+    Event holiday = event(QStringLiteral("Holiday"), "2026-03-29T22:00:00Z");
+    holiday.allDay = true;
+    const QList<Event> expected{
+        // Berlin moves its clocks on 29 March: 09:00 is 08:00 UTC before, 07:00 after.
+        event(QStringLiteral("Floating"), "2026-03-23T08:00:00Z"),
+        event(QStringLiteral("Floating"), "2026-03-30T07:00:00Z"),
+        // The file's own zone definition: summer time from 8 March.
+        event(QStringLiteral("Office"), "2026-03-02T14:00:00Z"),
+        event(QStringLiteral("Office"), "2026-03-09T13:00:00Z"),
+        event(QStringLiteral("UTC"), "2026-03-23T09:00:00Z"),
+        event(QStringLiteral("UTC"), "2026-03-30T09:00:00Z"),
+        // A zone the system does not know reads as floating.
+        event(QStringLiteral("Unknown zone"), "2026-03-24T08:00:00Z"),
+        holiday,
+    };
+    EXPECT_EQ(open().events({QStringLiteral("home")}, at("2026-03-01T00:00:00Z"),
+                            at("2026-04-30T00:00:00Z")),
+              expected);
+}
+
+TEST_F(VdirCalendarStore, EventsCarryWhatDecidesWhetherTheyBlockTime)
+{
+    const QByteArray me = "mailto:me@example.org";
+    struct Case {
+        QByteArray lines;
+        std::function<void(Event&)> expect;
+    };
+    const QList<Case> cases{
+        {"DTSTART;VALUE=DATE:20260310\n", [](Event& e) { e.allDay = true; }},
+        {"TRANSP:TRANSPARENT\n", [](Event& e) { e.free = true; }},
+        {"TRANSP:OPAQUE\nSTATUS:CANCELLED\n", [](Event& e) { e.cancelled = true; }},
+        {"ATTENDEE;PARTSTAT=ACCEPTED:mailto:boss@example.org\n"
+         "ATTENDEE;PARTSTAT=DECLINED:" +
+             me + "\n",
+         [](Event& e) { e.userParticipation = Participation::declined; }},
+        {"ATTENDEE;PARTSTAT=NEEDS-ACTION:MAILTO:Me@Example.ORG\n",
+         [](Event& e) { e.userParticipation = Participation::pending; }},
+        {"ATTENDEE:" + me + "\n", [](Event& e) { e.userParticipation = Participation::pending; }},
+        {"ATTENDEE;PARTSTAT=TENTATIVE:" + me + "\nATTENDEE;PARTSTAT=DECLINED:" + me + "\n",
+         [](Event& e) { e.userParticipation = Participation::tentative; }},
+        {"ATTENDEE;PARTSTAT=DECLINED:mailto:boss@example.org\n", [](Event&) {}},
+        {"", [](Event&) {}},
+    };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const QByteArray start =
+            c.lines.contains("DTSTART") ? QByteArray() : "DTSTART:20260310T100000Z\n";
+        ASSERT_TRUE(QDir(root()).removeRecursively());
+        addItem(QStringLiteral("home"), QStringLiteral("item.ics"),
+                vevent("UID:x\nSUMMARY:Item\n" + start + c.lines));
+
+        Event expected =
+            event(QStringLiteral("Item"),
+                  c.lines.contains("DTSTART") ? "2026-03-09T23:00:00Z" : "2026-03-10T10:00:00Z");
+        c.expect(expected);
+        const QDateTime from = at("2026-03-09T00:00:00Z");
+        const QDateTime to = at("2026-03-11T00:00:00Z");
+        EXPECT_EQ(
+            open({QStringLiteral(" Me@example.org ")}).events({QStringLiteral("home")}, from, to),
+            QList<Event>{expected})
+            << "case " << i;
+
+        // Without the user's addresses no attendee is the user.
+        expected.userParticipation.reset();
+        EXPECT_EQ(open().events({QStringLiteral("home")}, from, to), QList<Event>{expected})
+            << "case " << i;
+    }
+}
+
+TEST_F(VdirCalendarStore, TheWindowHoldsItsStartButNotItsEnd)
+{
+    addItem(QStringLiteral("home"), QStringLiteral("a.ics"),
+            vevent("UID:1\nSUMMARY:Before\nDTSTART:20260310T095959Z\n") +
+                vevent("UID:2\nSUMMARY:First\nDTSTART:20260310T100000Z\n") +
+                vevent("UID:3\nSUMMARY:Last\nDTSTART:20260310T125959Z\n") +
+                vevent("UID:4\nSUMMARY:After\nDTSTART:20260310T130000Z\n"));
+    const QList<Event> expected{event(QStringLiteral("First"), "2026-03-10T10:00:00Z"),
+                                event(QStringLiteral("Last"), "2026-03-10T12:59:59Z")};
+    EXPECT_EQ(open().events({QStringLiteral("home")}, at("2026-03-10T10:00:00Z"),
+                            at("2026-03-10T13:00:00Z")),
+              expected);
+}
+
+TEST_F(VdirCalendarStore, EqualStartsComeInCalendarOrderThenByFileName)
+{
+    const auto item = [](const QByteArray& title) {
+        return vevent("UID:" + title + "\nSUMMARY:" + title + "\nDTSTART:20260310T100000Z\n");
+    };
+    addCalendar(QStringLiteral("b-cal"), "Alpha");
+    addCalendar(QStringLiteral("a-cal"), "Beta");
+    addCalendar(QStringLiteral("account/c-cal"), "Alpha");
+    addCalendar(QStringLiteral("ignored"));
+    addItem(QStringLiteral("b-cal"), QStringLiteral("2.ics"), item("Alpha 2"));
+    addItem(QStringLiteral("b-cal"), QStringLiteral("10.ics"), item("Alpha 10"));
+    addItem(QStringLiteral("a-cal"), QStringLiteral("1.ics"), item("Beta 1"));
+    addItem(QStringLiteral("account/c-cal"), QStringLiteral("1.ics"), item("Account Alpha"));
+    addItem(QStringLiteral("ignored"), QStringLiteral("1.ics"), item("Ignored"));
+
+    QStringList titles;
+    for (const Event& each :
+         open().events({QStringLiteral("account/c-cal"), QStringLiteral("a-cal"),
+                        QStringLiteral("b-cal"), QStringLiteral("no-such-calendar")},
+                       at("2026-03-10T00:00:00Z"), at("2026-03-11T00:00:00Z"))) {
+        titles << each.title;
+    }
+    // Calendars without an account come first, then by title; file names in code-point order.
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Alpha 10"), QStringLiteral("Alpha 2"),
+                                   QStringLiteral("Beta 1"), QStringLiteral("Account Alpha")}));
+}
+
+TEST_F(VdirCalendarStore, HostileRulesAndDamagedFilesCostLittleAndHideNothingElse)
+{
+    const auto rule = [](const QByteArray& start, const QByteArray& rrule) {
+        return vevent("UID:" + rrule + "\nSUMMARY:Hostile\nDTSTART:" + start + "\nRRULE:" + rrule +
+                      "\n");
+    };
+    // Rules that never match, and counted rules from long ago: without bounds each would keep
+    // the recurrence iterator busy for minutes.
+    addItem(QStringLiteral("hostile"), QStringLiteral("1.ics"),
+            rule("19700101T000000Z", "FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30"));
+    addItem(QStringLiteral("hostile"), QStringLiteral("2.ics"),
+            rule("19700101T000000Z", "FREQ=SECONDLY;COUNT=2000000000"));
+    addItem(QStringLiteral("hostile"), QStringLiteral("3.ics"),
+            rule("19700101T000000Z", "FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30;COUNT=5"));
+    addItem(QStringLiteral("hostile"), QStringLiteral("4.ics"),
+            rule("19700101T000000", "FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30"));
+    addItem(QStringLiteral("hostile"), QStringLiteral("5.ics"),
+            rule("19700101T000000Z", "FREQ=SECONDLY"));
+    test::put(root() + QStringLiteral("/hostile/6.ics"), "this is not a calendar");
+    test::put(root() + QStringLiteral("/hostile/7.ics"), QByteArray(8, '\0'));
+    addItem(QStringLiteral("weekly"), QStringLiteral("since-2020.ics"),
+            vevent("UID:w\nSUMMARY:Weekly\nDTSTART:20200107T110000Z\nRRULE:FREQ=WEEKLY\n"));
+    addItem(QStringLiteral("weekly"), QStringLiteral("single.ics"),
+            vevent("UID:s\nSUMMARY:Single\nDTSTART:20260310T103000Z\n"));
+    addItem(QStringLiteral("weekly"), QStringLiteral("truncated.ics"),
+            "BEGIN:VEVENT\nUID:t\nSUMMARY:Truncated\nDTSTART:2026031");
+
+    Store store = open();
+    const QStringList ids{QStringLiteral("hostile"), QStringLiteral("weekly")};
+    const QDateTime from = at("2026-03-10T10:00:00Z");
+    const QDateTime to = from.addSecs(3 * 3600);
+    Log::Capture log;
+    const QList<Event> events = store.events(ids, from, to);
+
+    // Every second from 1970 on gives one occurrence a second, as many as a rule may give.
+    ASSERT_EQ(events.size(), pendril::IcsFile::maxOccurrencesPerRule + 2);
+    for (qsizetype i = 0; i < pendril::IcsFile::maxOccurrencesPerRule; ++i) {
+        ASSERT_EQ(events[i].start, from.addSecs(i));
+    }
+    EXPECT_EQ(events.mid(events.size() - 2),
+              (QList<Event>{event(QStringLiteral("Weekly"), "2026-03-10T11:00:00Z"),
+                            event(QStringLiteral("Single"), "2026-03-10T10:30:00Z")}));
+    const QString skipped =
+        QStringLiteral("Pendril: skipped calendar file %1: not an iCalendar file");
+    EXPECT_EQ(log.lines(), (QStringList{skipped.arg(QStringLiteral("hostile/6.ics")),
+                                        skipped.arg(QStringLiteral("hostile/7.ics")),
+                                        skipped.arg(QStringLiteral("weekly/truncated.ics"))}));
+
+    // A damaged file is reported once, not on every search.
+    log.clear();
+    EXPECT_EQ(store.events(ids, from, to).size(), events.size());
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+
+    // Out of time, rules give nothing more, and say so; single events are still there.
+    Store hurried = open({}, pendril::FileSystem::local(), 0);
+    EXPECT_EQ(hurried.events({QStringLiteral("weekly")}, from, to),
+              QList<Event>{event(QStringLiteral("Single"), "2026-03-10T10:30:00Z")});
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("Pendril: calendar recurrence rules took too long in "
+                       "weekly/since-2020.ics; some of their events were left out")))
+        << log.lines().join(u'\n').toStdString();
+}
+
+TEST_F(VdirCalendarStore, OnlyFilesThatChangedAreReadAgain)
+{
+    addItem(QStringLiteral("home"), QStringLiteral("a.ics"),
+            vevent("UID:a\nSUMMARY:A\nDTSTART:20260310T100000Z\n"));
+    addItem(QStringLiteral("home"), QStringLiteral("b.ics"),
+            vevent("UID:b\nSUMMARY:B\nDTSTART:20260310T110000Z\n"));
+    CountingFileSystem files;
+    Store store = open({}, files);
+    const auto titles = [&] {
+        QStringList result;
+        for (const Event& each : store.events({QStringLiteral("home")}, at("2026-03-10T00:00:00Z"),
+                                              at("2026-03-11T00:00:00Z"))) {
+            result << each.title;
+        }
+        return result;
+    };
+
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(files.reads, (QStringList{QStringLiteral("a.ics"), QStringLiteral("b.ics")}));
+
+    files.reads.clear();
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_TRUE(files.reads.isEmpty());
+
+    addItem(QStringLiteral("home"), QStringLiteral("b.ics"),
+            vevent("UID:b\nSUMMARY:B moved\nDTSTART:20260310T090000Z\n"));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("A"), QStringLiteral("B moved")}));
+    EXPECT_EQ(files.reads, QStringList{QStringLiteral("b.ics")});
+}
+
+TEST_F(VdirCalendarStore, ChangesAreReportedAlsoInNewCalendars)
+{
+    addCalendar(QStringLiteral("home"));
+    Store store = open();
+    int changes = 0;
+    store.setChangeHandler([&] { ++changes; });
+
+    // Sync tools write a temporary file and rename it into place.
+    const auto deliver = [&](const QString& id, const QString& name) {
+        const QString temporary = m_dir.filePath(QStringLiteral("incoming.tmp"));
+        test::put(temporary, ics(vevent("UID:" + name.toUtf8() + "\nDTSTART:20260310T100000Z\n")));
+        ASSERT_TRUE(QFile::rename(temporary, root() + u'/' + id + u'/' + name));
+    };
+    deliver(QStringLiteral("home"), QStringLiteral("1.ics"));
+    deliver(QStringLiteral("home"), QStringLiteral("2.ics"));
+    ASSERT_TRUE(test::waitUntil([&] { return changes > 0; }));
+
+    // A calendar that appears is watched from then on.
+    addCalendar(QStringLiteral("work"));
+    ASSERT_TRUE(test::waitUntil([&] { return changes > 1; }));
+    test::runEventLoop(2 * Store::settleMilliseconds);
+    changes = 0;
+    deliver(QStringLiteral("work"), QStringLiteral("1.ics"));
+    EXPECT_TRUE(test::waitUntil([&] { return changes > 0; }));
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "shell/PopoverPanel.h"
+
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+
+using namespace pendril;
+
+namespace {
+
+// Content with a fixed preferred size.
+class SizedContent : public QWidget {
+public:
+    explicit SizedContent(QSize size)
+        : m_size(size)
+    {
+    }
+    QSize sizeHint() const override { return m_size; }
+    QSize minimumSizeHint() const override { return {}; }
+    void setPreferred(QSize size)
+    {
+        m_size = size;
+        updateGeometry();
+    }
+
+private:
+    QSize m_size;
+};
+
+void pressEscape(QWidget& widget)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+}
+
+} // namespace
+
+TEST(PopoverPanel, SizesItselfFromItsContent)
+{
+    PopoverPanel panel;
+    panel.layoutContent();
+    auto* content = new SizedContent({340, 520});
+    panel.setContent(content);
+    panel.layoutContent();
+    EXPECT_EQ(panel.size(), QSize(340, 520));
+    EXPECT_EQ(content->parentWidget(), &panel);
+
+    content->setPreferred({360, 480});
+    panel.layoutContent();
+    EXPECT_EQ(panel.size(), QSize(360, 480));
+
+    // An empty preferred size leaves the panel as it is.
+    content->setPreferred({0, 480});
+    panel.layoutContent();
+    EXPECT_EQ(panel.size(), QSize(360, 480));
+}
+
+TEST(PopoverPanel, FloatsFramelessAsAToolWindowAndKeepsItsContentAcrossHiding)
+{
+    PopoverPanel panel;
+    EXPECT_EQ(panel.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground));
+
+    auto* content = new QLabel(QStringLiteral("kept"));
+    panel.setContent(content);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel.hide();
+    panel.show();
+    EXPECT_EQ(panel.content(), content);
+    EXPECT_TRUE(panel.isVisible());
+}
+
+TEST(PopoverPanel, EscapeAndWindowCloseRunOnCancelOnly)
+{
+    PopoverPanel panel;
+    panel.resize(200, 100);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+
+    // Without a handler Escape does nothing at all.
+    pressEscape(panel);
+    EXPECT_TRUE(panel.isVisible());
+
+    int cancels = 0;
+    panel.onCancel = [&] { ++cancels; };
+    pressEscape(panel);
+    EXPECT_EQ(cancels, 1);
+    // The owner hides the panel; the window manager's close request goes the same way.
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_FALSE(panel.close());
+    EXPECT_EQ(cancels, 2);
+    EXPECT_TRUE(panel.isVisible());
+}
+
+TEST(PopoverPanel, LevelChangesStayOnTopWithoutHidingTheWindow)
+{
+    PopoverPanel panel;
+    panel.resize(200, 100);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+
+    panel.setLevel(PanelLevel::normal);
+    EXPECT_EQ(panel.level(), PanelLevel::normal);
+    EXPECT_FALSE(panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel.isVisible());
+
+    panel.setLevel(PanelLevel::floating);
+    EXPECT_TRUE(panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel.isVisible());
+}
+
+TEST(PopoverPanel, WithoutATrayItIsAnOrdinaryWindow)
+{
+    PopoverPanel panel(PopoverPanel::Kind::ordinaryWindow);
+    EXPECT_EQ(panel.windowFlags() & Qt::WindowType_Mask, Qt::Window);
+    EXPECT_FALSE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(panel.level(), PanelLevel::normal);
+}

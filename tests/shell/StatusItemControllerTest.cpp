@@ -1,0 +1,202 @@
+#include "shell/StatusItemController.h"
+
+#include "support/EventLoop.h"
+#include "support/MemoryDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+using namespace pendril;
+using Status = MenuBarLabel::Inputs::Status;
+
+namespace {
+
+// Records what the controller shows; the anchor is an icon at the top of the screen.
+class FakeButton : public StatusButton {
+public:
+    QList<ButtonLook> looks;
+    QStringList labels;
+    QRect icon{390, 0, 20, 24};
+
+    void setLook(const ButtonLook& look) override { looks.append(look); }
+    void setAccessibleText(const QString& text) override { labels.append(text); }
+    QRect anchor() const override { return icon; }
+    void click() { emit clicked(); }
+};
+
+class FixedContent : public QWidget {
+public:
+    QSize sizeHint() const override { return {340, 520}; }
+};
+
+struct Fixture {
+    test::MemoryDefaults defaults;
+    WindowCoordinator windows{defaults};
+    MenuBarLabel::Inputs inputs{
+        Phase::focus, Status::running, 1499, 1500, MenuBarDisplay::iconAndTime, false};
+    int refreshes = 0;
+    qint64 now = 1000;
+    FakeButton* button = new FakeButton;
+    StatusItemController controller{{[this] { ++refreshes; }, [this] { return inputs; }},
+                                    windows,
+                                    std::unique_ptr<StatusButton>(button),
+                                    new FixedContent,
+                                    PopoverPanel::Kind::floating,
+                                    [this] { return now; }};
+};
+
+void loseFocusToAnotherApp()
+{
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+}
+
+} // namespace
+
+TEST(StatusItemController, ButtonLookPutsTheTitleAfterTheImage)
+{
+    const QImage dial(4, 4, QImage::Format_ARGB32_Premultiplied);
+    const struct {
+        const char* what;
+        MenuBarLabel::Content content;
+        QString text;
+        ImagePosition position;
+    } cases[] = {
+        {"dial alone", {dial, std::nullopt}, QString(), ImagePosition::imageOnly},
+        {"clock alone",
+         {std::nullopt, QStringLiteral("24:59")},
+         QStringLiteral("24:59"),
+         ImagePosition::noImage},
+        {"dial and clock",
+         {dial, QStringLiteral("24:59")},
+         QStringLiteral(" 24:59"),
+         ImagePosition::imageLeading},
+    };
+    for (const auto& c : cases) {
+        const ButtonLook look = buttonLook(c.content);
+        EXPECT_EQ(look.text, c.text) << c.what;
+        EXPECT_EQ(look.position, c.position) << c.what;
+        EXPECT_EQ(look.image.has_value(), c.content.image.has_value()) << c.what;
+    }
+}
+
+TEST(StatusItemController, RedrawsOnlyAChangedLabelAndCoalescesABurst)
+{
+    Fixture f;
+    // Drawn once while being made.
+    ASSERT_EQ(f.button->looks.size(), 1);
+    EXPECT_EQ(f.button->looks[0].text, QStringLiteral(" 24:59"));
+    EXPECT_EQ(f.button->labels, QStringList{QStringLiteral("Pendril, Focus, 24:59 remaining")});
+
+    // A burst of changes is one pass; nothing the label shows changed, so only the text is set.
+    f.controller.scheduleUpdate();
+    f.controller.scheduleUpdate();
+    f.controller.scheduleUpdate();
+    test::runEventLoop(20);
+    EXPECT_EQ(f.button->labels.size(), 2);
+    EXPECT_EQ(f.button->looks.size(), 1);
+
+    f.inputs.remaining = 1400;
+    f.controller.scheduleUpdate();
+    test::runEventLoop(20);
+    ASSERT_EQ(f.button->looks.size(), 2);
+    EXPECT_EQ(f.button->looks[1].text, QStringLiteral(" 23:20"));
+
+    f.inputs.status = Status::paused;
+    f.controller.scheduleUpdate();
+    test::runEventLoop(20);
+    EXPECT_EQ(f.button->looks.size(), 3);
+    EXPECT_EQ(f.button->labels.last(), QStringLiteral("Pendril, Focus, 23:20 paused"));
+}
+
+TEST(StatusItemController, OpensRefreshedUnderTheIconAndReportsItsFrame)
+{
+    Fixture f;
+    EXPECT_EQ(f.windows.popoverFrame(), std::nullopt);
+
+    f.button->click();
+    EXPECT_EQ(f.refreshes, 1);
+    ASSERT_TRUE(f.controller.panel().isVisible());
+    EXPECT_EQ(f.controller.panel().size(), QSize(340, 520));
+    // Centred under the icon, 6 below it.
+    EXPECT_EQ(f.controller.panel().pos(), QPoint(400 - 170, 24 + 6));
+    EXPECT_EQ(f.windows.popoverFrame(), f.controller.panel().frameGeometry());
+    EXPECT_EQ(f.controller.panel().level(), PanelLevel::floating);
+
+    f.button->click();
+    EXPECT_FALSE(f.controller.panel().isVisible());
+    EXPECT_EQ(f.windows.popoverFrame(), std::nullopt);
+    f.button->click();
+    EXPECT_EQ(f.refreshes, 2);
+    EXPECT_TRUE(f.controller.panel().isVisible());
+}
+
+TEST(StatusItemController, EscapeClosesThePanel)
+{
+    Fixture f;
+    f.controller.open();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f.controller.panel(), &escape);
+    EXPECT_FALSE(f.controller.panel().isVisible());
+}
+
+TEST(StatusItemController, ClosesWhenAnotherAppComesForwardAndIgnoresTheClickThatDidIt)
+{
+    Fixture f;
+    f.controller.open();
+    loseFocusToAnotherApp();
+    EXPECT_FALSE(f.controller.panel().isVisible());
+
+    // The click on the icon that took the focus arrives just after: the panel stays closed.
+    f.now += StatusItemController::retoggleGuardMs - 1;
+    f.button->click();
+    EXPECT_FALSE(f.controller.panel().isVisible());
+    // The next click opens it.
+    f.button->click();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+
+    // A click well after a focus loss opens it at once.
+    loseFocusToAnotherApp();
+    f.now += StatusItemController::retoggleGuardMs;
+    f.button->click();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+
+    // While closed the focus can come and go without effect.
+    f.controller.close();
+    loseFocusToAnotherApp();
+    f.now += 1;
+    f.button->click();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+}
+
+TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)
+{
+    test::MemoryDefaults defaults;
+    WindowCoordinator windows(defaults);
+    StatusItemController controller({{}, {}}, windows, std::make_unique<FakeButton>(),
+                                    new FixedContent, PopoverPanel::Kind::ordinaryWindow);
+    controller.open();
+    loseFocusToAnotherApp();
+    EXPECT_TRUE(controller.panel().isVisible());
+    EXPECT_FALSE(controller.panel().close());
+    EXPECT_FALSE(controller.panel().isVisible());
+    // A second launch reopens it.
+    controller.open();
+    EXPECT_TRUE(controller.panel().isVisible());
+}
+
+TEST(StatusItemController, PanelDropsWhileTheMainWindowHasTheFocus)
+{
+    Fixture f;
+    f.controller.open();
+    f.windows.bringForward();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return QGuiApplication::focusWindow() == f.windows.window()->windowHandle(); }));
+    EXPECT_EQ(f.controller.panel().level(), PanelLevel::normal);
+
+    // Closing the focused main window lifts the panel before the window is gone.
+    f.windows.window()->close();
+    EXPECT_EQ(f.controller.panel().level(), PanelLevel::floating);
+}

@@ -1,0 +1,92 @@
+#include "shell/WindowCoordinator.h"
+
+#include "support/EventLoop.h"
+#include "support/MemoryDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+using namespace pendril;
+
+TEST(WindowCoordinator, MakesTheWindowOnceAndKeepsItWhenClosed)
+{
+    test::MemoryDefaults defaults;
+    WindowCoordinator windows(defaults);
+    EXPECT_EQ(windows.window(), nullptr);
+
+    windows.bringForward();
+    MainWindow* window = windows.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->minimumSize(), QSize(820, 560));
+
+    int closings = 0;
+    QObject::connect(&windows, &WindowCoordinator::windowClosing, [&](QWidget* closing) {
+        EXPECT_EQ(closing, window);
+        EXPECT_TRUE(closing->isVisible());
+        ++closings;
+    });
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(closings, 1);
+    EXPECT_FALSE(window->isVisible());
+
+    windows.bringForward();
+    EXPECT_EQ(windows.window(), window);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST(WindowCoordinator, TheFrameOutlivesTheProcessUnderItsPrivateKey)
+{
+    test::MemoryDefaults defaults;
+    QRect frame;
+    {
+        WindowCoordinator windows(defaults);
+        windows.bringForward();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.window()));
+        windows.window()->setGeometry(40, 30, 830, 570);
+        frame = windows.window()->geometry();
+        windows.window()->close();
+    }
+    ASSERT_TRUE(defaults.contains(WindowCoordinator::frameKey));
+    EXPECT_EQ(defaults.values().size(), 1);
+
+    WindowCoordinator windows(defaults);
+    windows.bringForward();
+    EXPECT_EQ(windows.window()->geometry(), frame);
+
+    // A value that is not a frame is ignored: the window opens at its own size.
+    defaults.setValue(WindowCoordinator::frameKey, QStringLiteral("not a frame"));
+    WindowCoordinator fresh(defaults);
+    fresh.bringForward();
+    EXPECT_EQ(fresh.window()->size(), MainWindow::contentSize);
+}
+
+TEST(WindowCoordinator, MovesOutFromUnderTheOpenPopover)
+{
+    test::MemoryDefaults defaults;
+    WindowCoordinator windows(defaults);
+    windows.bringForward();
+    MainWindow* window = windows.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->close();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    // A popover along the right edge: room on its left.
+    window->move(screen.right() - 800, screen.top());
+    const QRect popover(screen.right() - 100, screen.top() + 30, 90, 200);
+    windows.popoverFrame = [&] { return std::optional(popover); };
+    windows.bringForward();
+    const QRect moved = window->frameGeometry();
+    EXPECT_EQ(moved.right() + 1, popover.left() - 12);
+    EXPECT_EQ(moved.top(), std::max(popover.top(), screen.top()));
+
+    // Without overlap the window stays put.
+    window->close();
+    window->move(screen.topLeft());
+    windows.popoverFrame = [&] { return std::optional(QRect(screen.right() - 50, 500, 40, 40)); };
+    windows.bringForward();
+    EXPECT_EQ(window->frameGeometry().topLeft(), screen.topLeft());
+}

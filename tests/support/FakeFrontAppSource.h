@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/FrontAppSource.h"
+
+namespace pendril::test {
+
+// A front-app source moved by hand: activate() puts an app in front and reports it.
+class FakeFrontAppSource : public FrontAppSource {
+public:
+    bool isAvailable = true;
+    RunningAppPtr front;
+
+    bool available() const override { return isAvailable; }
+    RunningAppPtr frontmost() const override { return isAvailable ? front : nullptr; }
+
+    void activate(const RunningAppPtr& app)
+    {
+        front = app;
+        emit appActivated(app);
+    }
+};
+
+} // namespace pendril::test
