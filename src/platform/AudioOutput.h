@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 
@@ -48,5 +49,8 @@ protected:
     AudioOutput(const AudioOutput&) = default;
     AudioOutput& operator=(const AudioOutput&) = default;
 };
+
+// The desktop's default sound output.
+std::unique_ptr<AudioOutput> makeSystemAudioOutput();
 
 } // namespace pendril

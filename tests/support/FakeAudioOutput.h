@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/AudioOutput.h"
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace pendril::test {
+
+// An output without a device: it records what it is told, and render() pulls from its source
+// as the audio thread would.
+class FakeAudioOutput : public AudioOutput {
+public:
+    double reportedSampleRate = 48'000;
+    // The next starts throw with this text while it is set.
+    QString failure;
+
+    double sourceRate = 0;
+    Render source;
+    bool running = false;
+    int starts = 0;
+    int pauses = 0;
+    float volume = 1;
+
+    double deviceSampleRate() const override { return reportedSampleRate; }
+    void setSource(double sampleRate, Render render) override
+    {
+        sourceRate = sampleRate;
+        source = std::move(render);
+    }
+    void start() override
+    {
+        ++starts;
+        if (!failure.isEmpty()) {
+            throw AudioOutputError(failure.toStdString());
+        }
+        running = true;
+    }
+    bool isRunning() const override { return running; }
+    void pause() override
+    {
+        ++pauses;
+        running = false;
+    }
+    void setVolume(float value) override { volume = value; }
+
+    // The hardware changed: the stream stops, then the owner hears of it.
+    void changeConfiguration()
+    {
+        running = false;
+        if (onConfigurationChange) {
+            onConfigurationChange();
+        }
+    }
+
+    // Pulls frames from the source into two channels; returns the left one.
+    std::vector<float> render(int frames)
+    {
+        const auto count = static_cast<size_t>(frames);
+        std::vector<float> left(count), right(count);
+        const std::array<float*, 2> buffers{left.data(), right.data()};
+        source(frames, buffers);
+        return left;
+    }
+};
+
+} // namespace pendril::test
