@@ -1,5 +1,6 @@
 #include "ui/timer/TimerFace.h"
 
+#include "ApplicationScheme.h"
 #include "settings/AppSettings.h"
 #include "support/MemoryDefaults.h"
 #include "ui/look/SpringAnimation.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 
 #include <cmath>
@@ -34,11 +34,9 @@ namespace {
 // Renders widgets over the surface of a scheme and measures how far a pixel stands out from it.
 class TimerFace : public testing::Test {
 protected:
-    void TearDown() override { QApplication::setPalette(Theme::palette(ColorScheme::light)); }
-
     QImage render(QWidget& widget, ColorScheme scheme)
     {
-        QApplication::setPalette(Theme::palette(scheme));
+        const pendril::test::ApplicationScheme applied(scheme);
         m_surface = Theme::color(Theme::Role::surface, scheme);
         QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(m_surface);
