@@ -3,42 +3,18 @@
 #include "core/base/Log.h"
 #include "core/storage/BackupRotation.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QPromise>
 #include <QTextBoundaryFinder>
-#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pendril {
 
 namespace {
 
 constexpr qsizetype maxBuildCharacters = 20;
-
-// Every name in the folder, files and folders alike, in the order the file system gives;
-// empty when the folder cannot be listed.
-QStringList listNames(const QString& folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-}
-
-// Whether the path is a regular file; with `follow` false a link is not.
-bool isRegularFile(const QString& path, bool follow)
-{
-    struct stat status {};
-    const QByteArray name = QFile::encodeName(path);
-    const int result =
-        follow ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status);
-    return result == 0 && S_ISREG(status.st_mode);
-}
 
 // A name that stays inside the folder it is appended to.
 bool isBareName(const QString& name)
@@ -159,42 +135,48 @@ void BackupManager::write(const PendrilBackup& backup, const QString& path, cons
 
 void BackupManager::prune() const
 {
-    const QStringList stale = BackupRotation::namesToDelete(listNames(m_directory));
-    for (const QString& name : stale) {
-        const QString path = m_directory + QLatin1Char('/') + name;
-        // Only files: a folder or anything else that carries a backup's name is not ours.
-        if (isRegularFile(path, false)) {
-            ::unlink(QFile::encodeName(path).constData()); // a failure leaves it for next time
+    // A failure leaves the stale files for the next prune; the backup itself was written.
+    try {
+        const QList<FileEntry> files = m_files.listFiles(m_directory);
+        QStringList names;
+        for (const FileEntry& file : files) {
+            names.append(file.name);
         }
+        const QStringList stale = BackupRotation::namesToDelete(names);
+        for (const FileEntry& file : files) {
+            // A link is not ours to remove, though its name counts in its family.
+            if (!file.link && stale.contains(file.name)) {
+                m_files.remove(m_directory + QLatin1Char('/') + file.name);
+            }
+        }
+    } catch (const FileError& error) {
+        Log::line(QStringLiteral("couldn't prune the backups: ") + error.message());
     }
 }
 
 QFuture<QList<BackupManager::Entry>> BackupManager::loadEntries() const
 {
-    auto promise = std::make_shared<QPromise<QList<Entry>>>();
-    QFuture<QList<Entry>> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start(
-        [promise, folder = m_directory, clock = m_clock, &files = m_files] {
-            promise->addResult(readEntries(folder, files, clock));
-            promise->finish();
-        });
-    return future;
+    return QtConcurrent::run([folder = m_directory, clock = m_clock, &files = m_files] {
+        return readEntries(folder, files, clock);
+    });
 }
 
 QList<BackupManager::Entry> BackupManager::readEntries(const QString& folder,
                                                        const FileSystem& files, const Clock& clock)
 {
+    QList<FileEntry> listing;
+    try {
+        listing = files.listFiles(folder);
+    } catch (const FileError& error) {
+        Log::line(QStringLiteral("couldn't list the backups: ") + error.message());
+        return {};
+    }
     QList<Entry> entries;
-    for (const QString& name : listNames(folder)) {
-        if (!name.endsWith(QStringLiteral(".json"))) {
+    for (const FileEntry& file : listing) {
+        if (!file.name.endsWith(QStringLiteral(".json"))) {
             continue;
         }
-        const QString path = folder + QLatin1Char('/') + name;
-        // A pipe, a device or a folder is never opened.
-        if (!isRegularFile(path, true)) {
-            continue;
-        }
+        const QString path = folder + QLatin1Char('/') + file.name;
         try {
             entries.append({path, PendrilBackup::decodeFile(path, files, clock)});
         } catch (const PendrilBackup::Problem&) {

@@ -249,6 +249,52 @@ TEST(BackupManager, PruningKeepsEachFamilyAndRemovesOnlyFiles)
     EXPECT_TRUE(names(h.folder).contains("daily-2026-12-03.json"));
 }
 
+TEST(BackupManager, PruningThatCannotListOrRemoveKeepsTheBackupAndTriesAgainNextTime)
+{
+    Harness h;
+    for (int day = 1; day <= 14; ++day) {
+        ASSERT_TRUE(h.manager.write(
+            backup(t0), QStringLiteral("daily-2026-12-%1.json").arg(day, 2, 10, QLatin1Char('0'))));
+    }
+    struct Case {
+        const char* what;
+        bool failList;
+        bool failRemove;
+        const char* operation;
+    };
+    const Case cases[] = {{"list", true, false, "listFiles"}, {"remove", false, true, "remove"}};
+    int day = 15;
+    for (const Case& c : cases) {
+        h.files.failList = c.failList;
+        h.files.failRemove = c.failRemove;
+        Log::Capture log;
+        const QString name = QStringLiteral("daily-2026-12-%1.json").arg(day++);
+        EXPECT_TRUE(h.manager.write(backup(t0), name)) << c.what;
+        EXPECT_TRUE(QFile::exists(h.path(name))) << c.what;
+        EXPECT_EQ(log.lines(),
+                  QStringList{QStringLiteral("Pendril: couldn't prune the backups: ") +
+                              test::FailingFileSystem::message(QString::fromUtf8(c.operation))});
+        EXPECT_TRUE(names(h.folder).contains("daily-2026-12-01.json")) << c.what;
+    }
+    h.files.failList = false;
+    h.files.failRemove = false;
+    ASSERT_TRUE(h.manager.write(backup(t0), QStringLiteral("daily-2026-12-17.json")));
+    EXPECT_EQ(names(h.folder).size(), 14);
+    EXPECT_EQ(names(h.folder).first(), QStringLiteral("daily-2026-12-04.json"));
+}
+
+TEST(BackupManager, AFolderThatCannotBeListedGivesNoBackupsAndSaysWhy)
+{
+    Harness h;
+    ASSERT_TRUE(h.manager.write(backup(t0), QStringLiteral("daily-2026-12-13.json")));
+    h.files.failList = true;
+    Log::Capture log;
+    EXPECT_TRUE(BackupManager::readEntries(h.folder, h.files, h.clock()).isEmpty());
+    EXPECT_EQ(log.lines(),
+              QStringList{QStringLiteral("Pendril: couldn't list the backups: ") +
+                          test::FailingFileSystem::message(QStringLiteral("listFiles"))});
+}
+
 TEST(BackupManager, ListingReadsOnlyRegularBackupFilesNewestExportFirst)
 {
     Harness h;

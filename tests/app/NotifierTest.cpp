@@ -1,9 +1,11 @@
 #include "app/Notifier.h"
 
+#include "core/base/Log.h"
 #include "support/FakeNotificationCenter.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
 using namespace pendril;
@@ -32,7 +34,10 @@ struct Harness {
 
 TEST(Notifier, WithoutACentreEveryOperationDoesNothing)
 {
+    Log::Capture log;
     Notifier notifier(nullptr, [] { return t0; });
+    int actions = 0;
+    notifier.onAction = [&](Notifier::Action) { ++actions; };
     notifier.requestAuthorization();
     notifier.schedule(Phase::focus, t0.addSecs(60));
     notifier.scheduleMeetingHeadsUp(QStringLiteral("Standup"), t0.addSecs(600), 120);
@@ -42,7 +47,15 @@ TEST(Notifier, WithoutACentreEveryOperationDoesNothing)
     notifier.cancelMeetingHeadsUp();
     notifier.withdrawDrift();
     notifier.systemDidWake();
+    QCoreApplication::processEvents();
+
+    // No centre was taken up, and nothing waits to fire later: no timer, no queued call, no
+    // helper object, no log line.
     EXPECT_FALSE(notifier.didSetDelegate());
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(&notifier).isEmpty());
+    EXPECT_TRUE(notifier.children().isEmpty());
+    EXPECT_EQ(actions, 0);
+    EXPECT_TRUE(log.lines().isEmpty());
 }
 
 TEST(Notifier, FirstUseTakesTheResponsesAndRegistersTheCategoriesOnce)

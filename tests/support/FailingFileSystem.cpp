@@ -1,11 +1,37 @@
 #include "FailingFileSystem.h"
 
+#include <QFileInfo>
+
 namespace pendril::test {
 
 QString FailingFileSystem::message(const QString& operation)
 {
     return QStringLiteral("couldn't ") + operation +
            QStringLiteral(": Operation not permitted (EPERM, errno 1)");
+}
+
+bool FailingFileSystem::exists(const QString& path) const
+{
+    if (failExists) {
+        throw FileError(message(QStringLiteral("exists")));
+    }
+    return LocalFileSystem::exists(path);
+}
+
+QList<FileEntry> FailingFileSystem::listFiles(const QString& folder) const
+{
+    if (failList) {
+        throw FileError(message(QStringLiteral("listFiles")));
+    }
+    return LocalFileSystem::listFiles(folder);
+}
+
+void FailingFileSystem::remove(const QString& path) const
+{
+    if (failRemove) {
+        throw FileError(message(QStringLiteral("remove")));
+    }
+    LocalFileSystem::remove(path);
 }
 
 std::optional<QByteArray> FailingFileSystem::read(const QString& path, qint64 limit) const
@@ -26,7 +52,7 @@ void FailingFileSystem::makeFolder(const QString& path) const
 
 void FailingFileSystem::write(const QString& path, const QByteArray& bytes) const
 {
-    if (failWrite) {
+    if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
         throw FileError(message(QStringLiteral("write")));
     }
     LocalFileSystem::write(path, bytes);
@@ -34,7 +60,7 @@ void FailingFileSystem::write(const QString& path, const QByteArray& bytes) cons
 
 void FailingFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
 {
-    if (failWrite) {
+    if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
         throw FileError(message(QStringLiteral("write")));
     }
     LocalFileSystem::writePrivate(path, bytes);

@@ -2,18 +2,28 @@
 
 #include "core/storage/FileSystem.h"
 
+#include <QStringList>
+
 namespace pendril::test {
 
 // The disk, except that the operations switched on here fail with a FileError, as a full disk
 // or a folder that refuses writes would make them fail.
 class FailingFileSystem : public LocalFileSystem {
 public:
+    bool failExists = false;
+    bool failList = false;
+    bool failRemove = false;
     bool failRead = false;
     bool failMakeFolder = false;
     bool failWrite = false;
     bool failMove = false;
     bool failCopy = false;
+    // File names (last path components) whose writes fail, whatever failWrite says.
+    QStringList failWritesTo;
 
+    bool exists(const QString& path) const override;
+    QList<FileEntry> listFiles(const QString& folder) const override;
+    void remove(const QString& path) const override;
     std::optional<QByteArray> read(const QString& path, qint64 limit) const override;
     void makeFolder(const QString& path) const override;
     void write(const QString& path, const QByteArray& bytes) const override;

@@ -27,7 +27,6 @@ public:
     explicit TaskList(QList<TaskItem> items);
 
     const QList<TaskItem>& items() const { return m_items; }
-    QList<TaskItem>& items() { return m_items; }
 
     QList<TaskItem> open() const;
     QList<TaskItem> done() const;

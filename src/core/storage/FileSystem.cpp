@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +155,86 @@ const FileSystem& FileSystem::local()
 {
     static const LocalFileSystem disk;
     return disk;
+}
+
+bool LocalFileSystem::exists(const QString& path) const
+{
+    struct stat status {};
+    if (::stat(native(path).constData(), &status) == 0) {
+        return true;
+    }
+    if (errno == ENOENT || errno == ENOTDIR) {
+        return false;
+    }
+    fail(QStringLiteral("couldn't look for ") + nameOf(path), errno);
+}
+
+QList<FileEntry> LocalFileSystem::listFiles(const QString& folder) const
+{
+    const QString action = QStringLiteral("couldn't list the folder ") + nameOf(folder);
+    const Descriptor fd(
+        ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) {
+            return {};
+        }
+        fail(action, errno);
+    }
+    // fdopendir takes the descriptor over; a duplicate keeps ours for fstatat.
+    const int listing = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        const int number = errno;
+        if (listing >= 0) {
+            ::close(listing);
+        }
+        fail(action, number);
+    }
+    QList<FileEntry> files;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            const int number = errno;
+            ::closedir(dir);
+            if (number != 0) {
+                fail(action, number);
+            }
+            return files;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+            continue;
+        }
+        // An entry that vanishes or cannot be looked at meanwhile is simply not listed.
+        struct stat status {};
+        if (::fstatat(fd.get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        const bool link = S_ISLNK(status.st_mode);
+        if (link && ::fstatat(fd.get(), name, &status, 0) != 0) {
+            continue;
+        }
+        if (S_ISREG(status.st_mode)) {
+            files.append({QFile::decodeName(name), static_cast<qint64>(status.st_size), link});
+        }
+    }
+}
+
+void LocalFileSystem::remove(const QString& path) const
+{
+    const QString action = QStringLiteral("couldn't remove ") + nameOf(path);
+    const QByteArray name = native(path);
+    struct stat status {};
+    if (::lstat(name.constData(), &status) != 0) {
+        fail(action, errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        fail(action, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    }
+    if (::unlink(name.constData()) != 0) {
+        fail(action, errno);
+    }
 }
 
 std::optional<QByteArray> LocalFileSystem::read(const QString& path, qint64 limit) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <limits>
@@ -21,6 +22,16 @@ public:
 // "File exists (EEXIST, errno 17)".
 QString describeErrno(int code);
 
+// One regular file of a folder listing.
+struct FileEntry {
+    QString name;
+    qint64 size = 0;
+    // A symbolic link to a regular file: listed by its target's size, never removed.
+    bool link = false;
+
+    friend bool operator==(const FileEntry&, const FileEntry&) = default;
+};
+
 // The few file operations through which the program reads and writes its files. The real one
 // works on the disk; tests put a failing one in its place, since permission bits cannot make an
 // operation fail when the tests run as root.
@@ -29,6 +40,17 @@ public:
     static constexpr qint64 noLimit = std::numeric_limits<qint64>::max();
 
     virtual ~FileSystem() = default;
+
+    // Whether anything is at the path (a link counts by what it points to). Throws FileError
+    // when that cannot be told, as when a folder on the way refuses to be searched.
+    virtual bool exists(const QString& path) const = 0;
+
+    // The regular files of the folder, links to one included, in the order the file system
+    // gives; empty when the folder does not exist. Throws FileError when it cannot be read.
+    virtual QList<FileEntry> listFiles(const QString& folder) const = 0;
+
+    // Removes a regular file; a folder, a link or anything else is refused. Throws FileError.
+    virtual void remove(const QString& path) const = 0;
 
     // The whole of a regular file, or none when it holds more than `limit` bytes; the size is
     // checked before anything is read. Throws FileError.
@@ -65,6 +87,9 @@ protected:
 // The operations on the local disk, with POSIX calls where Qt offers no safe form.
 class LocalFileSystem : public FileSystem {
 public:
+    bool exists(const QString& path) const override;
+    QList<FileEntry> listFiles(const QString& folder) const override;
+    void remove(const QString& path) const override;
     std::optional<QByteArray> read(const QString& path, qint64 limit) const override;
     void makeFolder(const QString& path) const override;
     void write(const QString& path, const QByteArray& bytes) const override;

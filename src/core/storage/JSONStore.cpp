@@ -29,7 +29,7 @@ JSONStoreBase::JSONStoreBase(QString url, const FileSystem& files, Clock clock, 
 
 bool JSONStoreBase::exists() const
 {
-    return QFileInfo::exists(m_url);
+    return m_files->exists(m_url);
 }
 
 QByteArray JSONStoreBase::readBytes() const

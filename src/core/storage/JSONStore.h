@@ -51,6 +51,8 @@ protected:
     JSONStoreBase(QString url, const FileSystem& files, Clock clock, Calendar calendar,
                   FileAccess access);
 
+    // Throws FileError when it cannot be told; the file then counts as unreadable, never as
+    // missing, so that nothing is saved over it.
     bool exists() const;
     // Throws FileError.
     QByteArray readBytes() const;
@@ -125,10 +127,10 @@ public:
     // The whole file decodes, or it is unreadable. Never writes the file itself.
     LoadResult read() const
     {
-        if (!exists()) {
-            return {typename LoadResult::Missing{}};
-        }
         try {
+            if (!exists()) {
+                return {typename LoadResult::Missing{}};
+            }
             return {typename LoadResult::Loaded{
                 JsonForm<T>::fromJson(StrictJson::decode(readBytes()))}};
         } catch (const JsonError& error) {
@@ -142,12 +144,12 @@ public:
     // beside it, since the next save writes only the kept ones.
     LoadResult readLossy() const requires isQList<T>
     {
-        if (!exists()) {
-            return {typename LoadResult::Missing{}};
-        }
         using Lossy = LossyArray<typename T::value_type>;
         Lossy lossy;
         try {
+            if (!exists()) {
+                return {typename LoadResult::Missing{}};
+            }
             lossy = Lossy::fromJson(StrictJson::decode(readBytes()), QStringLiteral("the file"));
         } catch (const JsonError& error) {
             return {typename LoadResult::Unreadable{setAside(error.message())}};

@@ -38,11 +38,11 @@ std::optional<std::vector<char32_t>> scalarValues(QStringView label)
     return values;
 }
 
-template <typename Integer> Integer adapt(Integer delta, Integer points, bool first)
+qint64 adapt(qint64 delta, qint64 points, bool first)
 {
     delta = first ? delta / damp : delta / 2;
     delta += delta / points;
-    Integer k = 0;
+    qint64 k = 0;
     while (delta > ((base - tMin) * tMax) / 2) {
         delta /= base - tMin;
         k += base;
@@ -52,14 +52,14 @@ template <typename Integer> Integer adapt(Integer delta, Integer points, bool fi
 
 } // namespace
 
-template <typename Integer> std::optional<QString> encodeWith(QStringView label)
+std::optional<QString> encode(QStringView label)
 {
     const auto values = scalarValues(label);
     if (!values) {
         return std::nullopt;
     }
     QString output;
-    Integer basicCount = 0;
+    qint64 basicCount = 0;
     for (const char32_t value : *values) {
         if (value < initialN) {
             output.append(QChar(static_cast<char16_t>(value)));
@@ -69,40 +69,41 @@ template <typename Integer> std::optional<QString> encodeWith(QStringView label)
     if (basicCount > 0) {
         output.append(u'-');
     }
-    Integer total = 0;
-    if (__builtin_add_overflow(values->size(), 0, &total)) {
-        return std::nullopt;
-    }
+    // The overflow checks below keep the rule that a label whose arithmetic would overflow is
+    // refused. In 64 bits they cannot trigger: delta restarts at every code point written and
+    // stays below 2^22 times the label's length, so overflowing it would take a label of about
+    // 2^41 code points, terabytes beyond any string that fits in memory.
+    const qint64 total = values->size();
 
-    Integer n = initialN;
-    Integer delta = 0;
-    Integer bias = initialBias;
-    Integer handled = basicCount;
+    qint64 n = initialN;
+    qint64 delta = 0;
+    qint64 bias = initialBias;
+    qint64 handled = basicCount;
     while (handled < total) {
-        Integer m = 0x10FFFF + 1;
+        qint64 m = 0x10FFFF + 1;
         for (const char32_t value : *values) {
-            if (static_cast<Integer>(value) >= n && static_cast<Integer>(value) < m) {
-                m = static_cast<Integer>(value);
+            if (static_cast<qint64>(value) >= n && static_cast<qint64>(value) < m) {
+                m = static_cast<qint64>(value);
             }
         }
         // delta += (m - n) * (handled + 1), refused rather than wrapped.
-        Integer step = 0;
+        qint64 step = 0;
         if (__builtin_mul_overflow(m - n, handled + 1, &step) ||
             __builtin_add_overflow(delta, step, &delta)) {
             return std::nullopt;
         }
         n = m;
         for (const char32_t value : *values) {
-            const auto c = static_cast<Integer>(value);
+            const auto c = static_cast<qint64>(value);
             if (c < n && __builtin_add_overflow(delta, 1, &delta)) {
                 return std::nullopt;
             }
             if (c != n) {
                 continue;
             }
-            Integer q = delta;
-            for (Integer k = base;; k += base) {
-                const Integer t = k <= bias ? tMin : (k >= bias + tMax ? tMax : k - bias);
+            qint64 q = delta;
+            for (qint64 k = base;; k += base) {
+                const qint64 t = k <= bias ? tMin : (k >= bias + tMax ? tMax : k - bias);
                 if (q < t) {
                     break;
                 }
@@ -110,7 +111,7 @@ template <typename Integer> std::optional<QString> encodeWith(QStringView label)
                 q = (q - t) / (base - t);
             }
             output.append(QLatin1Char(digitText(static_cast<int>(q))));
-            bias = adapt<Integer>(delta, handled + 1, handled == basicCount);
+            bias = adapt(delta, handled + 1, handled == basicCount);
             delta = 0;
             ++handled;
         }
@@ -120,14 +121,6 @@ template <typename Integer> std::optional<QString> encodeWith(QStringView label)
         ++n;
     }
     return output;
-}
-
-template std::optional<QString> encodeWith<std::int32_t>(QStringView label);
-template std::optional<QString> encodeWith<std::int64_t>(QStringView label);
-
-std::optional<QString> encode(QStringView label)
-{
-    return encodeWith<std::int64_t>(label);
 }
 
 } // namespace pendril::Punycode

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <cstdint>
 #include <optional>
 
 namespace pendril {
@@ -15,11 +14,6 @@ namespace Punycode {
 // The label's Punycode form without the "xn--" prefix, or none when the label is not a sequence
 // of Unicode scalar values (a lone surrogate) or the arithmetic would overflow.
 std::optional<QString> encode(QStringView label);
-
-// The encoder with its arithmetic in another signed integer type, so that tests can reach the
-// overflow refusal with labels of ordinary length. Instantiated for std::int32_t and
-// std::int64_t; encode() uses std::int64_t.
-template <typename Integer> std::optional<QString> encodeWith(QStringView label);
 
 } // namespace Punycode
 } // namespace pendril

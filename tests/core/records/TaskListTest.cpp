@@ -86,7 +86,7 @@ TEST(TaskList, AddCleansTheTitleAndInsertsBeforeTheFirstDoneTask)
     EXPECT_EQ(first->completedPomodoros, 0);
     EXPECT_EQ(list.items(), QList<TaskItem>{*first});
 
-    list.items().append(doneTask("Done", t0));
+    list = TaskList(list.items() + QList<TaskItem>{doneTask("Done", t0)});
     list.add(QStringLiteral("Second"), t0);
     EXPECT_EQ(titles(list), (QStringList{"Write report", "Second", "Done"}));
 

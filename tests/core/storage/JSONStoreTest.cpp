@@ -184,6 +184,19 @@ TEST_F(JSONStore, AFileThatCannotBeReadIsSetAsideWithTheReadError)
                                     QStringLiteral("); moved it to tasks.corrupt-")));
 }
 
+TEST_F(JSONStore, AFileWhoseExistenceCannotBeToldIsUnreadableNeverMissing)
+{
+    // Taken for missing, the next save would write over whatever is there.
+    put(path("tasks.json"), "{\"items\": []}");
+    m_files.failExists = true;
+    EXPECT_TRUE(store<TaskStore>("tasks.json").read().unreadable());
+    EXPECT_TRUE(store<SessionStore>("tasks.json").readLossy().unreadable());
+    ASSERT_EQ(m_log.lines().size(), 2);
+    EXPECT_TRUE(
+        m_log.lines()[0].startsWith(QStringLiteral("Pendril: couldn't read tasks.json (") +
+                                    test::FailingFileSystem::message(QStringLiteral("exists"))));
+}
+
 TEST_F(JSONStore, LenientReadKeepsGoodEntriesAndACopyOfTheFileAsItWas)
 {
     const FocusSession a = test::minuteSession(1);

@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 using pendril::FileError;
@@ -137,4 +139,64 @@ TEST_F(LocalFileSystem, ReadChecksTheSizeBeforeReading)
     EXPECT_THROW(m_files.read(path("missing.json"), 10), FileError);
     ASSERT_TRUE(QDir().mkdir(path("folder.json")));
     EXPECT_THROW(m_files.read(path("folder.json"), 10), FileError);
+}
+
+TEST_F(LocalFileSystem, ExistsFollowsLinksAndRefusesToGuess)
+{
+    put(path("file.json"), "x");
+    ASSERT_TRUE(QDir().mkpath(path("folder")));
+    ASSERT_TRUE(QFile::link(path("file.json"), path("link.json")));
+    ASSERT_TRUE(QFile::link(path("gone.json"), path("dangling.json")));
+    const std::pair<const char*, bool> cases[] = {
+        {"file.json", true},      {"folder", true},        {"link.json", true},
+        {"dangling.json", false}, {"missing.json", false}, {"file.json/inside.json", false},
+    };
+    for (const auto& [name, exists] : cases) {
+        EXPECT_EQ(m_files.exists(path(name)), exists) << name;
+    }
+    // A path through a loop of links cannot be told apart from a file that is there.
+    ASSERT_TRUE(QFile::link(path("loop"), path("loop")));
+    EXPECT_THROW(m_files.exists(path("loop/file.json")), FileError);
+}
+
+TEST_F(LocalFileSystem, ListingHoldsRegularFilesWithSizesAndMarksLinks)
+{
+    put(path("a.json"), "abc");
+    put(path(".hidden"), "");
+    ASSERT_TRUE(QDir().mkpath(path("folder.json")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.json")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(path("a.json"), path("link.json")));
+    ASSERT_TRUE(QFile::link(path("folder.json"), path("folder-link.json")));
+    ASSERT_TRUE(QFile::link(path("gone.json"), path("dangling.json")));
+
+    QList<pendril::FileEntry> listed = m_files.listFiles(m_dir.path());
+    std::sort(listed.begin(), listed.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    EXPECT_EQ(listed, (QList<pendril::FileEntry>{
+                          {".hidden", 0, false}, {"a.json", 3, false}, {"link.json", 3, true}}));
+
+    EXPECT_TRUE(m_files.listFiles(path("missing")).isEmpty());
+    try {
+        m_files.listFiles(path("a.json"));
+        FAIL() << "a file was listed as a folder";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("couldn't list the folder a.json: Not a "
+                                                  "directory (ENOTDIR, errno 20)"));
+    }
+}
+
+TEST_F(LocalFileSystem, RemoveTakesOnlyRegularFiles)
+{
+    put(path("a.json"), "abc");
+    ASSERT_TRUE(QDir().mkpath(path("folder.json")));
+    ASSERT_TRUE(QFile::link(path("a.json"), path("link.json")));
+
+    EXPECT_THROW(m_files.remove(path("folder.json")), FileError);
+    EXPECT_THROW(m_files.remove(path("link.json")), FileError);
+    EXPECT_THROW(m_files.remove(path("missing.json")), FileError);
+    EXPECT_TRUE(QFileInfo(path("folder.json")).isDir());
+    EXPECT_TRUE(QFileInfo(path("link.json")).isSymLink());
+
+    m_files.remove(path("a.json"));
+    EXPECT_FALSE(QFileInfo::exists(path("a.json")));
 }

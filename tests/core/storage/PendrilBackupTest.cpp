@@ -16,6 +16,23 @@ using namespace pendril;
 
 namespace {
 
+// The tasks of a backup as a plain list, for documents that break the task list's rules on
+// purpose; written back when it goes away (or on apply()).
+struct RawTasks {
+    explicit RawTasks(PendrilBackup& backup)
+        : backup(backup)
+        , items(backup.tasks.items())
+    {
+    }
+    ~RawTasks() { apply(); }
+    RawTasks(const RawTasks&) = delete;
+    RawTasks& operator=(const RawTasks&) = delete;
+    void apply() { backup.tasks = TaskList(items); }
+
+    PendrilBackup& backup;
+    QList<TaskItem> items;
+};
+
 const QDateTime now = QDateTime(QDate(2025, 3, 14), QTime(12, 0), Qt::UTC);
 const Clock fixedClock = [] { return now; };
 
@@ -277,7 +294,6 @@ TEST(PendrilBackup, ValidationRulesApplyInOrder)
     using Change = std::function<void(PendrilBackup&)>;
     const auto first = [](PendrilBackup& b) -> FocusSession& { return b.sessions[0]; };
     const auto app = [](PendrilBackup& b) -> AppUsage& { return (*b.sessions[0].apps)[0]; };
-    const auto firstTask = [](PendrilBackup& b) -> TaskItem& { return b.tasks.items()[0]; };
     const QDateTime y2k = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
 
     const QString times = QStringLiteral("a session with impossible times");
@@ -294,12 +310,12 @@ TEST(PendrilBackup, ValidationRulesApplyInOrder)
         {"repeated session ids win over a bad task",
          [](PendrilBackup& b) {
              b.sessions[1].id = b.sessions[0].id;
-             b.tasks.items()[0].title = QString();
+             RawTasks(b).items[0].title = QString();
          },
          QStringLiteral("repeated sessions")},
         {"repeated task ids win over bad sessions",
          [&](PendrilBackup& b) {
-             b.tasks.items().append(b.tasks.items()[0]);
+             RawTasks(b).items.append(b.tasks.items()[0]);
              first(b).actualSeconds = -1;
          },
          QStringLiteral("repeated tasks")},
@@ -338,32 +354,34 @@ TEST(PendrilBackup, ValidationRulesApplyInOrder)
          },
          appTimes},
         {"title of three spaces",
-         [&](PendrilBackup& b) { firstTask(b).title = QStringLiteral("   "); }, title},
+         [&](PendrilBackup& b) { RawTasks(b).items[0].title = QStringLiteral("   "); }, title},
         {"title of 301 characters",
-         [&](PendrilBackup& b) { firstTask(b).title = QStringLiteral("t").repeated(301); }, title},
+         [&](PendrilBackup& b) { RawTasks(b).items[0].title = QStringLiteral("t").repeated(301); },
+         title},
         {"title of 300 characters",
-         [&](PendrilBackup& b) { firstTask(b).title = QStringLiteral("t").repeated(300); },
+         [&](PendrilBackup& b) { RawTasks(b).items[0].title = QStringLiteral("t").repeated(300); },
          accepted},
         {"title of 299 characters and two spaces",
          [&](PendrilBackup& b) {
-             firstTask(b).title = QStringLiteral("t").repeated(299) + QStringLiteral("  ");
+             RawTasks(b).items[0].title = QStringLiteral("t").repeated(299) + QStringLiteral("  ");
          },
          title},
-        {"estimate -1", [&](PendrilBackup& b) { firstTask(b).estimatedPomodoros = -1; }, counts},
-        {"estimate 1,001", [&](PendrilBackup& b) { firstTask(b).estimatedPomodoros = 1'001; },
+        {"estimate -1", [&](PendrilBackup& b) { RawTasks(b).items[0].estimatedPomodoros = -1; },
          counts},
-        {"completed 100,001", [&](PendrilBackup& b) { firstTask(b).completedPomodoros = 100'001; },
-         counts},
+        {"estimate 1,001",
+         [&](PendrilBackup& b) { RawTasks(b).items[0].estimatedPomodoros = 1'001; }, counts},
+        {"completed 100,001",
+         [&](PendrilBackup& b) { RawTasks(b).items[0].completedPomodoros = 100'001; }, counts},
         {"estimate 1,000 and completed 100,000",
          [&](PendrilBackup& b) {
-             firstTask(b).estimatedPomodoros = 1'000;
-             firstTask(b).completedPomodoros = 100'000;
+             RawTasks(b).items[0].estimatedPomodoros = 1'000;
+             RawTasks(b).items[0].completedPomodoros = 100'000;
          },
          accepted},
         {"a bad title wins over bad counts",
          [&](PendrilBackup& b) {
-             firstTask(b).title = QString();
-             firstTask(b).completedPomodoros = -1;
+             RawTasks(b).items[0].title = QString();
+             RawTasks(b).items[0].completedPomodoros = -1;
          },
          title},
     };
@@ -448,9 +466,11 @@ TEST(PendrilBackup, SummaryCountsTasksAndFocusSessions)
                        session(now, Phase::longBreak), session(now, Phase::shortBreak)};
     EXPECT_EQ(backup.summary(), QStringLiteral("1 task \u00B7 1 session"));
 
+    RawTasks raw(backup);
     for (int i = 0; i < 1233; ++i) {
-        backup.tasks.items().append(task(QStringLiteral("More")));
+        raw.items.append(task(QStringLiteral("More")));
         backup.sessions.append(session(now));
     }
+    raw.apply();
     EXPECT_EQ(backup.summary(), QStringLiteral("1234 tasks \u00B7 1234 sessions"));
 }

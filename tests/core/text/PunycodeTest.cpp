@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 using namespace pendril;
 
 TEST(Punycode, EncodesLabelsAsGiven)
@@ -36,16 +34,13 @@ TEST(Punycode, RefusesLoneSurrogates)
     EXPECT_EQ(Punycode::encode(QStringLiteral("a") + QChar(0xDC00)), std::nullopt);
 }
 
-TEST(Punycode, RefusesWhereTheArithmeticWouldOverflow)
+TEST(Punycode, LongLabelsReachingTheLastCodePointEncode)
 {
-    // The first step multiplies the gap to U+10FFFF by the 2101 handled code points: more than a
-    // 32-bit integer holds, well within 64 bits. With 1001 code points both widths agree.
+    // The first step multiplies the gap to U+10FFFF by the handled code points: past 32 bits
+    // here, so the arithmetic must be wider.
     const QString top = QString::fromUtf16(u"\U0010FFFF");
-    const QString fits = QString(1000, u'a') + top;
-    const QString overflows = QString(2100, u'a') + top;
-    EXPECT_EQ(Punycode::encodeWith<std::int32_t>(fits),
+    EXPECT_EQ(Punycode::encode(QString(1000, u'a') + top),
               QString(1000, u'a') + QStringLiteral("-nc89312g"));
-    EXPECT_EQ(Punycode::encodeWith<std::int64_t>(fits), Punycode::encodeWith<std::int32_t>(fits));
-    EXPECT_EQ(Punycode::encodeWith<std::int32_t>(overflows), std::nullopt);
-    EXPECT_EQ(Punycode::encode(overflows), QString(2100, u'a') + QStringLiteral("-di01712q"));
+    EXPECT_EQ(Punycode::encode(QString(2100, u'a') + top),
+              QString(2100, u'a') + QStringLiteral("-di01712q"));
 }

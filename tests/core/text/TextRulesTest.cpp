@@ -27,7 +27,7 @@ TEST(TextRules, TrimsUnicodeSpacesAndLineBreaksAtBothEnds)
 
 TEST(TextRules, CountsAndCutsGraphemeClusters)
 {
-    // A family emoji: seven code points, one character.
+    // A family emoji: five code points, one character.
     const QString family = QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467");
     const QString flag = QString::fromUtf16(u"\U0001F1EB\U0001F1F7");
     const QString decomposed = QString::fromUtf16(u"e\u0301");

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/FocusAids.h"
+#include "app/Updater.h"
+#include "core/storage/Defaults.h"
+#include "core/storage/FileSystem.h"
+#include "core/time/Calendar.h"
+#include "core/time/Clock.h"
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SystemEvents.h"
+#include "platform/SystemServices.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pendril {
+
+class AppSettings;
+
+// Everything the application model stands on, handed over once so that the model keeps its
+// start-up order to itself: the program passes the desktop's real pieces, tests pass fakes and
+// temporary folders.
+struct AppEnvironment {
+    // What the older product left behind, brought over once at the first start.
+    struct Legacy {
+        QString dataDirectory;
+        // The older product's settings, or null when it left none.
+        std::function<std::unique_ptr<Defaults>()> openDefaults;
+    };
+
+    Clock clock = systemClock();
+    Calendar calendar = Calendar::system();
+    // The user's defaults: the settings, the current task and the model's own markers.
+    std::shared_ptr<Defaults> defaults;
+    // Set only when `defaults` is the user's standard store, so a test's store never migrates.
+    std::optional<Legacy> legacy;
+    // The data folder holding "tasks.json", "sessions.json" and "Backups".
+    QString dataDirectory;
+    // Must outlive the model.
+    const FileSystem* files = &FileSystem::local();
+    Bundle bundle;
+    Updater::BackendFactory makeUpdaterBackend;
+    // Returns null when the desktop has no notification centre.
+    std::function<std::unique_ptr<NotificationCenter>()> makeNotificationCenter;
+    std::shared_ptr<SystemServices> systemServices;
+    // Reports the machine's wake; none where nothing reports it.
+    std::shared_ptr<SystemEvents> systemEvents;
+    // Makes the focus guard, Do Not Disturb, calendar and music services on the settings; the
+    // model calls it once, right after making the timer. Without it the timer runs without
+    // them.
+    std::function<std::unique_ptr<FocusAids>(AppSettings&)> makeFocusAids;
+    // Whether the program carries release notes to show.
+    std::function<bool()> hasReleaseNotes;
+
+    // The running program's environment on this desktop.
+    static AppEnvironment system();
+};
+
+} // namespace pendril

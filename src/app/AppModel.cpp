@@ -1,0 +1,888 @@
+#include "AppModel.h"
+
+#include "core/base/Log.h"
+#include "core/json/JsonError.h"
+#include "core/records/Changelog.h"
+#include "core/stats/FocusScore.h"
+#include "core/stats/Stats.h"
+#include "core/storage/LegacyMigration.h"
+#include "core/text/IdText.h"
+#include "core/time/DayKey.h"
+#include "core/timer/SessionFit.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace pendril {
+
+namespace {
+
+const QString currentTaskIDKey = QStringLiteral("currentTaskID");
+const QString migratedKey = QStringLiteral("migratedFromVask");
+const QString lastRunBuildKey = QStringLiteral("lastRunBuild");
+const QString lastSeenVersionKey = QStringLiteral("lastSeenVersion");
+const QString tasksFile = QStringLiteral("tasks.json");
+const QString sessionsFile = QStringLiteral("sessions.json");
+
+QString inFolder(const QString& folder, const QString& name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+QString fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// The moment in the user's locale, short date and time.
+QString localTimeText(const QDateTime& moment, const Calendar& calendar)
+{
+    const QDateTime local = calendar.local(moment);
+    const QLocale locale;
+    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+AppModel::AppModel(AppEnvironment environment, QObject* parent)
+    : QObject(parent)
+    , m_environment(std::move(environment))
+    , m_taskStore(inFolder(m_environment.dataDirectory, tasksFile), *m_environment.files,
+                  m_environment.clock, m_environment.calendar)
+    , m_sessionStore(inFolder(m_environment.dataDirectory, sessionsFile), *m_environment.files,
+                     m_environment.clock, m_environment.calendar)
+{
+    const AppEnvironment& env = m_environment;
+
+    m_updater = std::make_unique<Updater>(env.bundle, env.makeUpdaterBackend);
+    m_backups =
+        std::make_unique<BackupManager>(inFolder(env.dataDirectory, QStringLiteral("Backups")),
+                                        env.clock, env.calendar, *env.files);
+    m_notifier = std::make_unique<Notifier>(
+        env.makeNotificationCenter ? env.makeNotificationCenter() : nullptr, env.clock);
+
+    // Before anything reads the settings or the data files, so that what the older product left
+    // takes effect in this launch.
+    migrateFromLegacy();
+
+    m_settings = std::make_unique<AppSettings>(*env.defaults);
+    const AppSettings* settings = m_settings.get();
+    m_engine =
+        std::make_unique<TimerEngine>([settings] { return settings->timerConfig(); }, env.clock);
+    // The music, focus guard, Do Not Disturb and calendar services, in that order, on the same
+    // settings.
+    if (env.makeFocusAids) {
+        m_aids = env.makeFocusAids(*m_settings);
+    }
+
+    const TaskStore::LoadResult tasks = m_taskStore.read();
+    const SessionStore::LoadResult sessions = m_sessionStore.readLossy();
+    // Loading never writes a file.
+    if (const auto* loaded = tasks.loaded()) {
+        m_tasks = loaded->value;
+    }
+    if (const auto* loaded = sessions.loaded()) {
+        m_sessions = loaded->value;
+    }
+
+    std::optional<QUuid> storedID;
+    if (const auto stored = env.defaults->value(currentTaskIDKey)) {
+        if (const QString* text = std::get_if<QString>(&*stored)) {
+            storedID = IdText::parse(*text);
+        }
+    }
+    // Written back at once: in the one id form, or removed when it was no id.
+    setCurrentTaskID(storedID);
+
+    // A file whose only copy of some data is the file itself is never written over, whether it
+    // could not be read at all or only partly with no copy kept.
+    if (tasks.mustNotOverwrite()) {
+        m_lockedFiles.insert(m_taskStore.url());
+    }
+    if (sessions.mustNotOverwrite()) {
+        m_lockedFiles.insert(m_sessionStore.url());
+    }
+
+    recoverDamagedFiles(tasks, sessions);
+    m_hadDataAtLaunch = !m_tasks.items().isEmpty() || !m_sessions.isEmpty();
+
+    backUpBeforeUpdate();
+
+    // Callbacks handed out hold the model weakly: they do nothing once it is gone.
+    const QPointer<AppModel> self(this);
+    m_engine->setOnEvent([self](const TimerEvent& event) {
+        if (self) {
+            self->handle(event);
+        }
+    });
+    wireSettings();
+    m_engine->setAdjustDuration([self](Phase phase, double seconds) {
+        return self ? self->fittedDuration(phase, seconds) : seconds;
+    });
+    wireFocusGuard();
+    startTicker();
+    observeWake();
+    connectDerivedValues();
+
+    m_reorderTimer.setSingleShot(true);
+    m_reorderTimer.setInterval(reorderDelayMs);
+    connect(&m_reorderTimer, &QTimer::timeout, this, &AppModel::reorderAfterToggle);
+
+    rollOverDay();
+
+    if (m_settings->notificationsEnabled() || reactsToDrift(m_settings->focusGuardMode())) {
+        m_notifier->requestAuthorization();
+    }
+
+    QMetaObject::invokeMethod(this, &AppModel::applyAppearance, Qt::QueuedConnection);
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::migrateFromLegacy()
+{
+    if (!m_environment.legacy) {
+        return;
+    }
+    Defaults& defaults = *m_environment.defaults;
+    const std::optional<DefaultsValue> done = defaults.value(migratedKey);
+    if (done && std::holds_alternative<bool>(*done) && std::get<bool>(*done)) {
+        return;
+    }
+    LegacyMigration::moveDataDirectory(m_environment.legacy->dataDirectory,
+                                       m_environment.dataDirectory);
+    if (m_environment.legacy->openDefaults) {
+        if (const std::unique_ptr<Defaults> old = m_environment.legacy->openDefaults()) {
+            LegacyMigration::copyDefaults(
+                AppSettings::persistedKeys() + QStringList{currentTaskIDKey}, *old, defaults);
+        }
+    }
+    defaults.setValue(migratedKey, true);
+}
+
+void AppModel::recoverDamagedFiles(const TaskStore::LoadResult& tasks,
+                                   const SessionStore::LoadResult& sessions)
+{
+    QStringList parts;
+    if (tasks.unreadable()) {
+        parts << QStringLiteral("tasks");
+    }
+    if (sessions.unreadable()) {
+        parts << QStringLiteral("focus history");
+    }
+    if (parts.isEmpty()) {
+        return;
+    }
+    const QString joined = parts.join(QStringLiteral(" and "));
+    const QList<BackupManager::Entry> entries = BackupManager::readEntries(
+        m_backups->directory(), *m_environment.files, m_environment.clock);
+    if (entries.isEmpty()) {
+        m_unrecoveredData = true;
+        setRecoveryNotice(QStringLiteral("Pendril couldn't read your ") + joined +
+                          QStringLiteral(", and there was no backup to restore. The damaged file "
+                                         "was kept in the data folder."));
+        return;
+    }
+    const PendrilBackup& newest = entries.constFirst().backup;
+    if (tasks.unreadable()) {
+        setTasks(newest.tasks);
+    }
+    if (sessions.unreadable()) {
+        setSessions(newest.sessions);
+    }
+    setRecoveryNotice(QStringLiteral("Pendril couldn't read your ") + joined +
+                      QStringLiteral(", so it restored them from the backup of ") +
+                      localTimeText(newest.exportedAt, m_environment.calendar) + QLatin1Char('.'));
+}
+
+// MARK: stored state
+
+void AppModel::setTasks(const TaskList& tasks)
+{
+    storeTasks(tasks, {TaskListChange::Kind::replaced, false});
+}
+
+void AppModel::storeTasks(TaskList tasks, TaskListChange change)
+{
+    const bool changed = tasks != m_tasks;
+    m_tasks = std::move(tasks);
+    if (changed) {
+        emit tasksChanged(change);
+        emit currentTaskChanged();
+    }
+    persist(m_tasks, m_taskStore);
+}
+
+void AppModel::changeTasks(TaskListChange change, const std::function<void(TaskList&)>& edit)
+{
+    TaskList edited = m_tasks;
+    edit(edited);
+    storeTasks(std::move(edited), change);
+}
+
+void AppModel::setSessions(const QList<FocusSession>& sessions)
+{
+    const bool changed = sessions != m_sessions;
+    m_sessions = sessions;
+    if (changed) {
+        emit sessionsChanged();
+        announceStats();
+    }
+    persist(m_sessions, m_sessionStore);
+}
+
+void AppModel::setCurrentTaskID(const std::optional<QUuid>& id)
+{
+    const bool changed = id != m_currentTaskID;
+    m_currentTaskID = id;
+    if (id) {
+        m_environment.defaults->setValue(currentTaskIDKey, IdText::format(*id));
+    } else {
+        m_environment.defaults->remove(currentTaskIDKey);
+    }
+    if (changed) {
+        emit currentTaskIDChanged();
+        emit currentTaskChanged();
+    }
+}
+
+std::optional<TaskItem> AppModel::currentTask() const
+{
+    if (!m_currentTaskID) {
+        return std::nullopt;
+    }
+    std::optional<TaskItem> task = m_tasks[*m_currentTaskID];
+    if (!task || task->isDone) {
+        return std::nullopt;
+    }
+    return task;
+}
+
+void AppModel::setWindowPane(Pane pane)
+{
+    if (pane == m_windowPane) {
+        return;
+    }
+    m_windowPane = pane;
+    emit windowPaneChanged();
+}
+
+void AppModel::setRecoveryNotice(const std::optional<QString>& notice)
+{
+    if (notice == m_recoveryNotice) {
+        return;
+    }
+    m_recoveryNotice = notice;
+    emit recoveryNoticeChanged();
+}
+
+QString AppModel::lockedFileText(const QString& fileName)
+{
+    return QStringLiteral("Pendril couldn't read or set aside ") + fileName +
+           QStringLiteral(", so it won't save over it. Move the file out of the data folder and "
+                          "relaunch.");
+}
+
+template <typename Value, typename Store>
+void AppModel::persist(const Value& value, const Store& store)
+{
+    const QString name = fileName(store.url());
+    if (m_lockedFiles.contains(store.url())) {
+        noteSaveResult(name, lockedFileText(name));
+        return;
+    }
+    std::optional<QString> problem;
+    try {
+        store.save(value);
+    } catch (const FileError& error) {
+        problem = error.message();
+    } catch (const JsonError& error) {
+        problem = error.message();
+    }
+    if (problem) {
+        Log::line(QStringLiteral("failed to save ") + name + QStringLiteral(": ") + *problem);
+        noteSaveResult(name, QStringLiteral("Pendril couldn't save ") + name +
+                                 QStringLiteral(": ") + *problem);
+    } else {
+        noteSaveResult(name, std::nullopt);
+    }
+}
+
+void AppModel::noteSaveResult(const QString& fileName, const std::optional<QString>& error)
+{
+    // Kept per file: a good save of one file says nothing about the other one's problem.
+    std::erase_if(m_saveErrors, [&](const auto& entry) { return entry.first == fileName; });
+    if (error) {
+        m_saveErrors.emplace_back(fileName, *error);
+    }
+    const std::optional<QString> latest =
+        m_saveErrors.empty() ? std::nullopt : std::optional(m_saveErrors.back().second);
+    if (latest != m_saveError) {
+        m_saveError = latest;
+        emit saveErrorChanged();
+    }
+}
+
+// MARK: task operations
+
+void AppModel::addTask(const QString& title)
+{
+    const QDateTime now = m_environment.clock();
+    changeTasks({TaskListChange::Kind::added, false},
+                [&](TaskList& tasks) { tasks.add(title, now); });
+}
+
+void AppModel::toggleTask(const QUuid& id)
+{
+    const std::optional<TaskItem> task = m_tasks[id];
+    if (!task) {
+        return;
+    }
+    const QDateTime now = m_environment.clock();
+    changeTasks({TaskListChange::Kind::toggled, false},
+                [&](TaskList& tasks) { tasks.setDone(id, !task->isDone, now); });
+    // Restarting cancels the pending re-sort: quick toggles re-sort once, after the last.
+    m_reorderTimer.start();
+}
+
+void AppModel::reorderAfterToggle()
+{
+    const bool reduceMotion =
+        m_environment.systemServices && m_environment.systemServices->reduceMotion();
+    changeTasks({TaskListChange::Kind::reorderedAfterToggle, !reduceMotion},
+                [](TaskList& tasks) { tasks.normalize(); });
+}
+
+void AppModel::moveTasks(const std::set<qsizetype>& offsets, qsizetype destination)
+{
+    changeTasks({TaskListChange::Kind::moved, false},
+                [&](TaskList& tasks) { tasks.move(offsets, destination); });
+}
+
+void AppModel::renameTask(const QUuid& id, const QString& title)
+{
+    changeTasks({TaskListChange::Kind::renamed, false},
+                [&](TaskList& tasks) { tasks.rename(id, title); });
+}
+
+void AppModel::setEstimate(const QUuid& id, qint64 count)
+{
+    changeTasks({TaskListChange::Kind::estimated, false},
+                [&](TaskList& tasks) { tasks.setEstimate(id, count); });
+}
+
+void AppModel::deleteTask(const QUuid& id)
+{
+    if (m_currentTaskID == id) {
+        setCurrentTaskID(std::nullopt);
+    }
+    changeTasks({TaskListChange::Kind::deleted, true}, [&](TaskList& tasks) { tasks.remove(id); });
+}
+
+void AppModel::clearCompletedTasks()
+{
+    changeTasks({TaskListChange::Kind::cleared, true},
+                [](TaskList& tasks) { tasks.clearCompleted(); });
+}
+
+void AppModel::rollOverDay()
+{
+    if (!m_settings->autoClearCompletedTasks()) {
+        return;
+    }
+    const int hour = static_cast<int>(m_settings->dayStartHour());
+    const Calendar& calendar = m_environment.calendar;
+    const DayKey today(m_environment.clock(), hour, calendar);
+    const auto stale = [&](const TaskItem& task) {
+        return task.isDone &&
+               DayKey(task.completedAt.value_or(DayKey::distantPast()), hour, calendar) < today;
+    };
+    if (std::none_of(m_tasks.items().cbegin(), m_tasks.items().cend(), stale)) {
+        return;
+    }
+    changeTasks({TaskListChange::Kind::cleared, false},
+                [&](TaskList& tasks) { tasks.removeAll(stale); });
+}
+
+// MARK: derived values
+
+StreakResult AppModel::streak() const
+{
+    const int hour = static_cast<int>(m_settings->dayStartHour());
+    const Calendar& calendar = m_environment.calendar;
+    return StreakCalculator::compute(
+        Stats::focusMinutesByDay(m_sessions, hour, calendar), m_settings->dailyGoalMinutes(),
+        DayKey(m_environment.clock(), hour, calendar), m_settings->streakFreezesEnabled());
+}
+
+qint64 AppModel::todayMinutes() const
+{
+    const int hour = static_cast<int>(m_settings->dayStartHour());
+    const Calendar& calendar = m_environment.calendar;
+    const auto byDay = Stats::focusMinutesByDay(m_sessions, hour, calendar);
+    const auto found = byDay.find(DayKey(m_environment.clock(), hour, calendar));
+    return found == byDay.end() ? 0 : found->second;
+}
+
+std::optional<double> AppModel::todayFocusScore() const
+{
+    if (m_settings->focusGuardMode() == FocusGuardMode::off) {
+        return std::nullopt;
+    }
+    const QSet<QString> distracting = m_settings->distractingSet();
+    if (distracting.isEmpty()) {
+        return std::nullopt;
+    }
+    const int hour = static_cast<int>(m_settings->dayStartHour());
+    const Calendar& calendar = m_environment.calendar;
+    const QDateTime since = DayKey(m_environment.clock(), hour, calendar).start(hour, calendar);
+    return FocusScore::compute(Stats::appTotals(m_sessions, since), distracting);
+}
+
+void AppModel::announceStats()
+{
+    emit streakChanged();
+    emit todayMinutesChanged();
+    emit todayFocusScoreChanged();
+}
+
+void AppModel::connectDerivedValues()
+{
+    const AppSettings* settings = m_settings.get();
+    connect(settings, &AppSettings::dayStartHourChanged, this, [this] {
+        announceStats();
+        m_nextDayStart = nextDayStart();
+    });
+    connect(settings, &AppSettings::dailyGoalMinutesChanged, this, &AppModel::streakChanged);
+    connect(settings, &AppSettings::streakFreezesEnabledChanged, this, &AppModel::streakChanged);
+    for (const auto changed :
+         {&AppSettings::focusGuardModeChanged, &AppSettings::distractingAppsChanged,
+          &AppSettings::distractingSitesChanged}) {
+        connect(settings, changed, this, &AppModel::todayFocusScoreChanged);
+    }
+    m_nextDayStart = nextDayStart();
+}
+
+QDateTime AppModel::nextDayStart() const
+{
+    const int hour = static_cast<int>(m_settings->dayStartHour());
+    const Calendar& calendar = m_environment.calendar;
+    return DayKey(m_environment.clock(), hour, calendar).adding(1).start(hour, calendar);
+}
+
+// MARK: timer
+
+void AppModel::startTicker()
+{
+    // A coarse timer: the one-second tick may come a little late, which costs nothing here.
+    m_ticker.setInterval(1000);
+    m_ticker.setTimerType(Qt::CoarseTimer);
+    connect(&m_ticker, &QTimer::timeout, this, &AppModel::tick);
+    m_ticker.start();
+}
+
+void AppModel::tick()
+{
+    m_engine->tick();
+    // The day's values change when a new day begins, not with the seconds.
+    if (m_environment.clock() >= m_nextDayStart) {
+        m_nextDayStart = nextDayStart();
+        announceStats();
+    }
+}
+
+void AppModel::handle(const TimerEvent& event)
+{
+    // Linux does not throttle a background timer, so no system activity is held while a phase
+    // runs.
+    scheduleFocusModeSync();
+    FocusAids* aids = m_aids.get();
+    const AppSettings& settings = *m_settings;
+
+    if (const auto* started = event.as<TimerEvent::Started>()) {
+        if (settings.notificationsEnabled()) {
+            m_notifier->schedule(started->phase, started->end);
+        }
+        if (started->phase == Phase::focus) {
+            if (aids) {
+                aids->focusStarted();
+            }
+            warnAboutMeeting(started->end);
+            if (aids && settings.autoPlayMusic()) {
+                aids->playMusic();
+            }
+        } else if (aids && settings.pauseMusicOnBreaks()) {
+            aids->pauseMusic();
+        }
+    } else if (event.as<TimerEvent::Paused>()) {
+        m_notifier->cancelPhaseEnd();
+        m_notifier->cancelMeetingHeadsUp();
+        if (aids) {
+            aids->focusPaused();
+            if (settings.autoPlayMusic()) {
+                aids->pauseMusic();
+            }
+        }
+    } else if (const auto* finished = event.as<TimerEvent::Finished>()) {
+        m_notifier->cancelMeetingHeadsUp();
+        FocusSession session = finished->session;
+        if (session.phase == Phase::focus) {
+            session.apps = aids ? aids->finishFocus() : std::nullopt;
+            if (const std::optional<TaskItem> task = currentTask()) {
+                session.taskID = task->id;
+                changeTasks({TaskListChange::Kind::credited, false},
+                            [&](TaskList& tasks) { tasks.creditPomodoro(task->id); });
+            }
+        }
+        setSessions(m_sessions + QList<FocusSession>{session});
+        celebrate(session.phase);
+    } else if (const auto* interrupted = event.as<TimerEvent::Interrupted>()) {
+        m_notifier->cancelPhaseEnd();
+        m_notifier->cancelMeetingHeadsUp();
+        const std::optional<QList<AppUsage>> apps = aids ? aids->finishFocus() : std::nullopt;
+        if (!interrupted->session) {
+            return;
+        }
+        FocusSession session = *interrupted->session;
+        if (session.phase != Phase::focus || session.actualSeconds < minimumInterruptedSeconds) {
+            return;
+        }
+        const std::optional<TaskItem> task = currentTask();
+        session.taskID = task ? std::optional(task->id) : std::nullopt;
+        session.apps = apps;
+        setSessions(m_sessions + QList<FocusSession>{session});
+    } else if (const auto* changed = event.as<TimerEvent::PhaseChanged>()) {
+        if (aids && changed->phase != Phase::focus && settings.pauseMusicOnBreaks()) {
+            aids->pauseMusic();
+        }
+    }
+}
+
+void AppModel::scheduleFocusModeSync()
+{
+    // One synchronization per turn of the event loop, seeing the state after every event of
+    // that turn (a finish, the phase change and the next start arrive together).
+    if (m_focusModeSyncPending) {
+        return;
+    }
+    m_focusModeSyncPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_focusModeSyncPending = false;
+            syncFocusMode();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppModel::syncFocusMode()
+{
+    if (!m_aids) {
+        return;
+    }
+    const bool on = m_engine->isRunning() &&
+                    (m_engine->phase() == Phase::focus || m_settings->keepFocusModeDuringBreaks());
+    m_aids->setFocusMode(on);
+}
+
+void AppModel::warnAboutMeeting(const QDateTime& end)
+{
+    if (!m_aids || !m_settings->calendarEnabled() || !m_settings->notificationsEnabled()) {
+        return;
+    }
+    m_aids->refreshCalendar();
+    const std::optional<FocusAids::Event> next = m_aids->nextEvent();
+    if (next && next->start < end) {
+        m_notifier->scheduleMeetingHeadsUp(next->title, next->start, meetingLeadSeconds);
+    }
+}
+
+double AppModel::fittedDuration(Phase phase, double seconds)
+{
+    if (!m_aids || phase != Phase::focus || !m_settings->calendarEnabled() ||
+        !m_settings->fitSessionsToCalendar()) {
+        return seconds;
+    }
+    m_aids->refreshCalendar();
+    const std::optional<FocusAids::Event> next = m_aids->nextEvent();
+    const SessionFit fit = SessionFit::evaluate(
+        m_environment.clock(), seconds, next ? std::optional(next->start) : std::nullopt,
+        static_cast<double>(m_settings->meetingBufferMinutes()) * 60.0);
+    return fit.kind() == SessionFit::Kind::shorten ? fit.seconds() : seconds;
+}
+
+bool AppModel::sessionWasShortened() const
+{
+    if (m_engine->isIdle() || m_engine->phase() != Phase::focus) {
+        return false;
+    }
+    const double configured =
+        std::max(static_cast<double>(m_engine->config().focusMinutes), 1.0 / 60.0) * 60.0;
+    return m_engine->currentDuration() < configured - 1.0;
+}
+
+void AppModel::wireSettings()
+{
+    AppSettings& settings = *m_settings;
+    const QPointer<AppModel> self(this);
+    settings.onMusicSettingsChange = [self] {
+        if (self && self->m_aids) {
+            self->m_aids->syncMusicSettings();
+        }
+    };
+    settings.onAppearanceChange = [self] {
+        if (self) {
+            self->applyAppearance();
+        }
+    };
+    settings.onNotificationsChange = [self] {
+        if (self && self->m_settings->notificationsEnabled()) {
+            self->m_notifier->requestAuthorization();
+        }
+    };
+    settings.onFocusGuardChange = [self] {
+        if (!self) {
+            return;
+        }
+        if (self->m_aids) {
+            self->m_aids->focusGuardSettingsChanged();
+        }
+        if (reactsToDrift(self->m_settings->focusGuardMode())) {
+            self->m_notifier->requestAuthorization();
+        }
+    };
+    settings.onFocusModeChange = [self] {
+        if (self) {
+            self->syncFocusMode();
+        }
+    };
+    settings.onCalendarChange = [self] {
+        if (!self || !self->m_aids) {
+            return;
+        }
+        FocusAids& aids = *self->m_aids;
+        if (!self->m_settings->calendarEnabled()) {
+            aids.disableCalendar();
+        } else if (aids.calendarHasAccess()) {
+            aids.refreshCalendar();
+        } else {
+            // Asking for access may wait on the user; never inside the setting's change.
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self->m_aids) {
+                        self->m_aids->enableCalendar();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    };
+}
+
+void AppModel::wireFocusGuard()
+{
+    const QPointer<AppModel> self(this);
+    if (m_aids) {
+        m_aids->onDrift = [self](const FocusAids::Drift& drift) {
+            if (!self) {
+                return;
+            }
+            const std::optional<TaskItem> current = self->currentTask();
+            const std::optional<QString> task =
+                current ? std::optional(current->title) : std::nullopt;
+            if (!drift.app) {
+                self->m_driftHidden = false;
+                self->m_notifier->notifyDrift(drift.site, task, Notifier::DriftStyle::site);
+                return;
+            }
+            // Say the app was hidden only when hiding worked: window managers may refuse it,
+            // and Wayland never allows it.
+            const bool hidden =
+                self->m_settings->focusGuardMode() == FocusGuardMode::hide && drift.app->hide();
+            self->m_driftHidden = hidden;
+            const QString name = drift.app->displayName().value_or(
+                drift.app->appID().value_or(QStringLiteral("Unknown app")));
+            self->m_notifier->notifyDrift(
+                name, task, hidden ? Notifier::DriftStyle::hidden : Notifier::DriftStyle::nudge);
+        };
+        m_aids->onDriftEnded = [self](const FocusAids::Drift& drift) {
+            if (!self) {
+                return;
+            }
+            // The notice that an app was hidden stays: it tells the user where the app went.
+            if (drift.app && self->m_driftHidden &&
+                self->m_settings->focusGuardMode() == FocusGuardMode::hide) {
+                return;
+            }
+            self->m_notifier->withdrawDrift();
+        };
+    }
+    m_notifier->onAction = [self](Notifier::Action action) {
+        if (!self || !self->m_aids) {
+            return;
+        }
+        switch (action) {
+        case Notifier::Action::snooze:
+            self->m_aids->snooze(snoozeMinutes);
+            break;
+        case Notifier::Action::hideApp:
+            if (const auto drift = self->m_aids->drifting(); drift && drift->app) {
+                drift->app->hide();
+            }
+            break;
+        }
+    };
+}
+
+void AppModel::observeWake()
+{
+    if (!m_environment.systemEvents) {
+        return;
+    }
+    // A phase that ended during sleep completes at once, and notifications that fell due show.
+    connect(m_environment.systemEvents.get(), &SystemEvents::didWake, this, [this] {
+        m_engine->tick();
+        m_notifier->systemDidWake();
+    });
+}
+
+void AppModel::celebrate(Phase phase)
+{
+    if (m_settings->playEndSound() && m_environment.systemServices) {
+        m_environment.systemServices->play(phase == Phase::focus
+                                               ? SystemServices::Sound::focusEnded
+                                               : SystemServices::Sound::breakEnded);
+    }
+}
+
+void AppModel::applyAppearance()
+{
+    if (!m_environment.systemServices) {
+        return;
+    }
+    switch (m_settings->appearance()) {
+    case AppearanceMode::system:
+        m_environment.systemServices->setColorScheme(SystemServices::ColorScheme::system);
+        break;
+    case AppearanceMode::light:
+        m_environment.systemServices->setColorScheme(SystemServices::ColorScheme::light);
+        break;
+    case AppearanceMode::dark:
+        m_environment.systemServices->setColorScheme(SystemServices::ColorScheme::dark);
+        break;
+    }
+}
+
+// MARK: backups
+
+PendrilBackup AppModel::makeBackup() const
+{
+    return PendrilBackup(m_environment.bundle.shortVersion.value_or(QStringLiteral("unknown")),
+                         m_environment.clock(), m_tasks, m_sessions, m_currentTaskID,
+                         m_settings->exportValues());
+}
+
+std::optional<QString> AppModel::storedText(const QString& key) const
+{
+    if (const auto stored = m_environment.defaults->value(key)) {
+        if (const QString* text = std::get_if<QString>(&*stored)) {
+            return *text;
+        }
+    }
+    return std::nullopt;
+}
+
+void AppModel::backUpBeforeUpdate()
+{
+    const std::optional<QString>& build = m_environment.bundle.build;
+    if (!build) {
+        return;
+    }
+    const std::optional<QString> last = storedText(lastRunBuildKey);
+    if (last == build) {
+        return;
+    }
+    if (m_hadDataAtLaunch && !m_unrecoveredData) {
+        m_backups->writePreUpdate(makeBackup(), last.value_or(QStringLiteral("earlier")));
+    }
+    m_environment.defaults->setValue(lastRunBuildKey, *build);
+}
+
+void AppModel::backUpDaily()
+{
+    if (m_unrecoveredData) {
+        return;
+    }
+    if (!m_hadDataAtLaunch && m_tasks.items().isEmpty() && m_sessions.isEmpty()) {
+        return;
+    }
+    const DayKey day(m_environment.clock(), static_cast<int>(m_settings->dayStartHour()),
+                     m_environment.calendar);
+    const QString name = QStringLiteral("daily-") + day.description() + QStringLiteral(".json");
+    // The first backup of the day wins; there is no stored date, only the folder.
+    if (QFileInfo::exists(inFolder(m_backups->directory(), name))) {
+        return;
+    }
+    m_backups->write(makeBackup(), name);
+}
+
+void AppModel::importBackup(const PendrilBackup& backup, ImportMode mode,
+                            BackupManager::SafetyReason reason)
+{
+    if (!m_backups->writeSafety(makeBackup(), reason)) {
+        throw FileError(QStringLiteral(
+            "Pendril couldn't save a copy of your current data first, so nothing was changed."));
+    }
+    // The reset reports the interrupted phase before anything below, so a focus phase that ran
+    // long enough is in the history first.
+    if (!m_engine->isIdle()) {
+        m_engine->reset();
+    }
+    switch (mode) {
+    case ImportMode::replace: {
+        setTasks(backup.tasks);
+        setSessions(backup.sessions);
+        const bool held = backup.currentTaskID && m_tasks[*backup.currentTaskID].has_value();
+        setCurrentTaskID(held ? backup.currentTaskID : std::nullopt);
+        m_settings->importValues(backup.settings);
+        break;
+    }
+    case ImportMode::merge: {
+        const PendrilBackup::Merged merged = backup.merged(m_tasks, m_sessions);
+        setTasks(merged.tasks);
+        setSessions(merged.sessions);
+        break;
+    }
+    }
+    m_unrecoveredData = false;
+    setRecoveryNotice(std::nullopt);
+}
+
+void AppModel::showWhatsNewIfUpdated()
+{
+    const std::optional<QString>& version = m_environment.bundle.shortVersion;
+    if (!version) {
+        return;
+    }
+    const std::optional<QString> last = storedText(lastSeenVersionKey);
+    m_environment.defaults->setValue(lastSeenVersionKey, *version);
+    if (last) {
+        if (Changelog::compare(*version, *last) != std::strong_ordering::greater) {
+            return;
+        }
+    } else if (!m_hadDataAtLaunch) {
+        return;
+    }
+    if (!m_environment.hasReleaseNotes || !m_environment.hasReleaseNotes()) {
+        return;
+    }
+    if (showWhatsNewAfterUpdate) {
+        showWhatsNewAfterUpdate();
+    }
+}
+
+} // namespace pendril

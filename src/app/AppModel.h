@@ -1,0 +1,236 @@
+#pragma once
+
+#include "app/AppEnvironment.h"
+#include "app/BackupManager.h"
+#include "app/Notifier.h"
+#include "app/Pane.h"
+#include "app/Updater.h"
+#include "core/records/FocusSession.h"
+#include "core/records/TaskList.h"
+#include "core/stats/StreakCalculator.h"
+#include "core/storage/JSONStore.h"
+#include "core/timer/TimerEngine.h"
+#include "settings/AppSettings.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace pendril {
+
+// How the task list changed, so that a view can choose whether and how to animate.
+struct TaskListChange {
+    enum class Kind {
+        added,
+        deleted,
+        cleared,
+        toggled,
+        reorderedAfterToggle,
+        moved,
+        renamed,
+        estimated,
+        credited,
+        replaced,
+    };
+
+    Kind kind = Kind::replaced;
+    // Whether the views animate the change (with the list's spring).
+    bool animated = false;
+
+    friend bool operator==(const TaskListChange&, const TaskListChange&) = default;
+};
+
+// The one application state: the settings, the timer, the tasks and the session history, their
+// files, the recovery of damaged files at start-up and the operations the views call. Lives on
+// the main thread for the whole process.
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    // How an imported backup applies: in place of the current data and settings, or by adding
+    // its new tasks and sessions.
+    enum class ImportMode { replace, merge };
+
+    static constexpr int reorderDelayMs = 550;
+    // How long before a meeting its heads-up shows.
+    static constexpr double meetingLeadSeconds = 120;
+    static constexpr double snoozeMinutes = 5;
+    // An interrupted focus phase shorter than this is not worth a history entry.
+    static constexpr double minimumInterruptedSeconds = 60.0;
+
+    // Runs the whole start-up: migration, settings, timer, loading, recovery, hooks. Never fails:
+    // every problem becomes state (empty lists, locked files, saveError, recoveryNotice).
+    explicit AppModel(AppEnvironment environment, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    AppSettings& settings() { return *m_settings; }
+    const AppSettings& settings() const { return *m_settings; }
+    TimerEngine& engine() { return *m_engine; }
+    const TimerEngine& engine() const { return *m_engine; }
+    Notifier& notifier() { return *m_notifier; }
+    Updater& updater() { return *m_updater; }
+    const BackupManager& backups() const { return *m_backups; }
+
+    const TaskList& tasks() const { return m_tasks; }
+    // Saves "tasks.json" on every call, equal list or not.
+    void setTasks(const TaskList& tasks);
+    const QList<FocusSession>& sessions() const { return m_sessions; }
+    // Saves "sessions.json" on every call, equal history or not.
+    void setSessions(const QList<FocusSession>& sessions);
+
+    const std::optional<QUuid>& currentTaskID() const { return m_currentTaskID; }
+    // Writes the defaults on every call, equal id or not.
+    void setCurrentTaskID(const std::optional<QUuid>& id);
+    // The chosen task while it exists and is open; computed on every read.
+    std::optional<TaskItem> currentTask() const;
+
+    // The newest save problem still outstanding, none when every file saved.
+    const std::optional<QString>& saveError() const { return m_saveError; }
+    // What the start-up recovery did, none when there was nothing to recover.
+    const std::optional<QString>& recoveryNotice() const { return m_recoveryNotice; }
+
+    Pane windowPane() const { return m_windowPane; }
+    void setWindowPane(Pane pane);
+
+    // Damaged data was found at start-up and no backup could restore it.
+    bool unrecoveredData() const { return m_unrecoveredData; }
+    // After the start-up recovery the task list or the history was not empty.
+    bool hadDataAtLaunch() const { return m_hadDataAtLaunch; }
+    // Data files never written in this run.
+    const QSet<QString>& lockedFiles() const { return m_lockedFiles; }
+
+    // Set by the application at launch; opens the release notes.
+    std::function<void()> showWhatsNewAfterUpdate;
+
+    // Task operations: each applies one rule of the task list and saves "tasks.json".
+    void addTask(const QString& title);
+    // Flips the done flag now and re-sorts the list after a short delay; a toggle within the
+    // delay postpones the re-sort, so several quick toggles move the rows once.
+    void toggleTask(const QUuid& id);
+    void moveTasks(const std::set<qsizetype>& offsets, qsizetype destination);
+    void renameTask(const QUuid& id, const QString& title);
+    void setEstimate(const QUuid& id, qint64 count);
+    // Forgets the task as the current one first.
+    void deleteTask(const QUuid& id);
+    // Leaves currentTaskID alone, even when it named a removed task.
+    void clearCompletedTasks();
+    // Removes tasks completed before the current day when automatic clearing is on.
+    void rollOverDay();
+
+    // Derived from the history and the settings on every read; announced when an input changes.
+    StreakResult streak() const;
+    qint64 todayMinutes() const;
+    std::optional<double> todayFocusScore() const;
+
+    // The focus and music services; null when the environment made none.
+    FocusAids* focusAids() { return m_aids.get(); }
+
+    // Whether the running focus phase was shortened to end before a calendar event.
+    bool sessionWasShortened() const;
+
+    // The current data as a backup document.
+    PendrilBackup makeBackup() const;
+    // One backup per day, named after the statistics' day; skipped while damaged data is
+    // unrecovered or when there is no data at all.
+    void backUpDaily();
+    // Brings a checked backup in after a safety copy of the current data; a running phase is
+    // reset first. Throws FileError, changing nothing, when the safety copy cannot be written.
+    void importBackup(const PendrilBackup& backup, ImportMode mode,
+                      BackupManager::SafetyReason reason);
+    // Opens the release notes once after the program's version grew.
+    void showWhatsNewIfUpdated();
+
+    // The text a save of a locked file shows.
+    static QString lockedFileText(const QString& fileName);
+
+signals:
+    void tasksChanged(pendril::TaskListChange change);
+    void sessionsChanged();
+    void currentTaskIDChanged();
+    // The chosen task, its title or its done flag may have changed.
+    void currentTaskChanged();
+    void saveErrorChanged();
+    void recoveryNoticeChanged();
+    void windowPaneChanged();
+    void streakChanged();
+    void todayMinutesChanged();
+    void todayFocusScoreChanged();
+
+private:
+    using TaskStore = JSONStore<TaskList>;
+    using SessionStore = JSONStore<QList<FocusSession>>;
+
+    void migrateFromLegacy();
+    void recoverDamagedFiles(const TaskStore::LoadResult& tasks,
+                             const SessionStore::LoadResult& sessions);
+    void connectDerivedValues();
+    QDateTime nextDayStart() const;
+    void backUpBeforeUpdate();
+
+    void handle(const TimerEvent& event);
+    double fittedDuration(Phase phase, double seconds);
+    void scheduleFocusModeSync();
+    void syncFocusMode();
+    void warnAboutMeeting(const QDateTime& end);
+    void celebrate(Phase phase);
+    void applyAppearance();
+    void wireSettings();
+    void wireFocusGuard();
+    void startTicker();
+    void observeWake();
+    void tick();
+    std::optional<QString> storedText(const QString& key) const;
+
+    // Changes the task list in place, announces a real change, then saves.
+    void changeTasks(TaskListChange change, const std::function<void(TaskList&)>& edit);
+    void storeTasks(TaskList tasks, TaskListChange change);
+    template <typename Value, typename Store> void persist(const Value& value, const Store& store);
+    void noteSaveResult(const QString& fileName, const std::optional<QString>& error);
+    void setRecoveryNotice(const std::optional<QString>& notice);
+    void reorderAfterToggle();
+    void announceStats();
+
+    AppEnvironment m_environment;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<BackupManager> m_backups;
+    std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<TimerEngine> m_engine;
+    std::unique_ptr<FocusAids> m_aids;
+    TaskStore m_taskStore;
+    SessionStore m_sessionStore;
+
+    TaskList m_tasks;
+    QList<FocusSession> m_sessions;
+    std::optional<QUuid> m_currentTaskID;
+    std::optional<QString> m_saveError;
+    // One outstanding problem per file, oldest first; saveError shows the last.
+    std::vector<std::pair<QString, QString>> m_saveErrors;
+    std::optional<QString> m_recoveryNotice;
+    bool m_unrecoveredData = false;
+    bool m_hadDataAtLaunch = false;
+    QSet<QString> m_lockedFiles;
+    QTimer m_reorderTimer;
+    QTimer m_ticker;
+    bool m_focusModeSyncPending = false;
+    // Whether the drift notification on screen says the app was hidden, so it stays after the
+    // drift ends.
+    bool m_driftHidden = false;
+    // When the statistics' day next changes; checked on each tick.
+    QDateTime m_nextDayStart;
+    Pane m_windowPane = Pane::statistics;
+};
+
+} // namespace pendril
+
+Q_DECLARE_METATYPE(pendril::TaskListChange)

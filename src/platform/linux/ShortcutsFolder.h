@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pendril {
+
+// The folder of the user's Do Not Disturb shortcuts: executable files in "Pendril/Shortcuts"
+// in the per-user config folder, each named as the shortcut it is.
+namespace ShortcutsFolder {
+
+// Worked out anew at each call; nothing is created.
+QString path();
+
+// The names of the executable regular files in the folder (symbolic links followed), in the
+// folder's order; none when it is missing.
+QStringList names(const QString& folder);
+
+// Why a name given on a command line cannot name a shortcut: empty, holding "/" or a NUL,
+// starting with "." or "-", or not among `names`; none when it is one of them.
+std::optional<QString> refusal(const QString& name, const QStringList& names);
+
+} // namespace ShortcutsFolder
+} // namespace pendril

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+namespace pendril {
+
+// Outside text (task, event, app, site, shortcut and file names, error texts) shown as it is:
+// never read as markup or as a mnemonic, never breaking a one-line control.
+namespace PlainText {
+
+// For menu, button and check-box texts: '&' doubled so it shows instead of marking a shortcut
+// key, and tabs and line breaks shown as spaces. Display only: never store the result.
+QString forControl(const QString& text);
+
+// For inside a rich-text tooltip or message: the text with its markup characters escaped.
+QString forRichText(const QString& text);
+
+// Sets a label to show `text` as plain text.
+void setLabel(QLabel& label, const QString& text);
+
+} // namespace PlainText
+} // namespace pendril

@@ -1,0 +1,244 @@
+#include "AppModelHarness.h"
+#include "core/base/Log.h"
+#include "core/text/IdText.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using namespace pendril;
+using test::ModelHarness;
+using Mode = AppModel::ImportMode;
+
+namespace {
+
+QStringList backupNames(const ModelHarness& h)
+{
+    return QDir(h.data + QStringLiteral("/Backups"))
+        .entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(AppModelBackups, TheDailyBackupIsNamedByTheStatisticsDayAndTheFirstOfTheDayWins)
+{
+    ModelHarness h;
+    // 03:30 on the 15th still belongs to the 14th with the day starting at 04:00.
+    h.now = test::localMoment(QDate(2026, 3, 15), QTime(3, 30));
+    AppModel& model = h.start();
+    model.backUpDaily();
+    EXPECT_TRUE(backupNames(h).isEmpty()); // no data at launch and none now
+
+    model.addTask(QStringLiteral("First"));
+    model.backUpDaily();
+    model.addTask(QStringLiteral("Second"));
+    model.backUpDaily();
+    EXPECT_EQ(backupNames(h), QStringList({"daily-2026-03-14.json"}));
+    const auto entries = BackupManager::readEntries(model.backups().directory(),
+                                                    FileSystem::local(), [&] { return h.now; });
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.constFirst().backup.tasks.items().size(), 1);
+
+    h.now = test::localMoment(QDate(2026, 3, 15), QTime(4, 10));
+    model.backUpDaily();
+    EXPECT_EQ(backupNames(h), QStringList({"daily-2026-03-14.json", "daily-2026-03-15.json"}));
+}
+
+TEST(AppModelBackups, NothingIsBackedUpWhileDamagedDataIsUnrecovered)
+{
+    ModelHarness h;
+    h.putSessions({test::focusSession(test::modelT0.addDays(-1))});
+    test::put(h.path(QStringLiteral("tasks.json")), "damaged");
+    h.defaults->setValue(QStringLiteral("lastRunBuild"), QStringLiteral("41"));
+    Log::Capture log;
+    AppModel& model = h.start();
+    ASSERT_TRUE(model.unrecoveredData());
+    model.backUpDaily();
+    EXPECT_TRUE(backupNames(h).isEmpty());
+    EXPECT_EQ(h.defaults->value(QStringLiteral("lastRunBuild")),
+              DefaultsValue(QStringLiteral("42")));
+}
+
+TEST(AppModelBackups, APreUpdateBackupIsMadeOncePerNewBuildWhenThereIsData)
+{
+    struct Case {
+        std::optional<QString> storedBuild;
+        bool data;
+        QStringList backups;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, {}},
+        {QStringLiteral("41"), true, {"pre-update-41-2026-03-14.json"}},
+        {std::nullopt, true, {"pre-update-earlier-2026-03-14.json"}},
+        {QStringLiteral("42"), true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedBuild.value_or("none").toStdString());
+        ModelHarness h;
+        if (c.storedBuild) {
+            h.defaults->setValue(QStringLiteral("lastRunBuild"), *c.storedBuild);
+        }
+        if (c.data) {
+            h.putTasks(TaskList({test::task(QStringLiteral("Kept"))}));
+        }
+        h.start();
+        EXPECT_EQ(backupNames(h), c.backups);
+        EXPECT_EQ(h.defaults->value(QStringLiteral("lastRunBuild")),
+                  DefaultsValue(QStringLiteral("42")));
+        h.start(); // a second launch of the same build
+        EXPECT_EQ(backupNames(h), c.backups);
+    }
+}
+
+TEST(AppModelBackups, ReplaceTakesTheBackupsDataCurrentTaskAndSettings)
+{
+    ModelHarness h;
+    h.putTasks(TaskList({test::task(QStringLiteral("Old"))}));
+    AppModel& model = h.start();
+    const TaskItem kept = test::task(QStringLiteral("Imported"));
+    const QList<FocusSession> history = {test::focusSession(test::modelT0.addDays(-2))};
+    for (const bool held : {true, false}) {
+        const PendrilBackup backup(QStringLiteral("1.2"), test::modelT0.addDays(-1),
+                                   TaskList({kept}), history, held ? kept.id : QUuid::createUuid(),
+                                   {{QStringLiteral("focusMinutes"), SettingValue(qint64(40))}});
+        model.importBackup(backup, Mode::replace, BackupManager::SafetyReason::import);
+        EXPECT_EQ(model.tasks(), backup.tasks);
+        EXPECT_EQ(h.savedTasks(), backup.tasks);
+        EXPECT_EQ(h.savedSessions(), history);
+        EXPECT_EQ(model.currentTaskID(), held ? std::optional(kept.id) : std::nullopt);
+        EXPECT_EQ(model.settings().focusMinutes(), 40);
+    }
+    EXPECT_EQ(backupNames(h).filter(QStringLiteral("before-import-")).size(), 1);
+}
+
+TEST(AppModelBackups, MergeAddsWhatIsNewAndKeepsTheCurrentTaskAndSettings)
+{
+    ModelHarness h;
+    const TaskItem mine = test::task(QStringLiteral("Mine"));
+    h.putTasks(TaskList({mine}));
+    h.defaults->setValue(QStringLiteral("currentTaskID"), IdText::format(mine.id));
+    AppModel& model = h.start();
+    const TaskItem theirs = test::task(QStringLiteral("Theirs"));
+    const PendrilBackup backup(QStringLiteral("1.2"), test::modelT0, TaskList({mine, theirs}),
+                               {test::focusSession(test::modelT0.addDays(-1))}, theirs.id,
+                               {{QStringLiteral("focusMinutes"), SettingValue(qint64(40))}});
+    model.importBackup(backup, Mode::merge, BackupManager::SafetyReason::restore);
+    EXPECT_EQ(model.tasks().items().size(), 2);
+    EXPECT_EQ(model.sessions().size(), 1);
+    EXPECT_EQ(h.savedTasks(), model.tasks());
+    EXPECT_EQ(model.currentTaskID(), mine.id);
+    EXPECT_EQ(model.settings().focusMinutes(), 25);
+
+    // Nothing new: both files are still written.
+    QFile::remove(h.path(QStringLiteral("tasks.json")));
+    QFile::remove(h.path(QStringLiteral("sessions.json")));
+    model.importBackup(backup, Mode::merge, BackupManager::SafetyReason::restore);
+    EXPECT_EQ(h.savedTasks(), model.tasks());
+    EXPECT_EQ(h.savedSessions(), model.sessions());
+}
+
+TEST(AppModelBackups, AnImportClearsTheRecoveryState)
+{
+    ModelHarness h;
+    QDir().mkpath(h.data);
+    test::put(h.path(QStringLiteral("sessions.json")), "[");
+    Log::Capture log;
+    AppModel& model = h.start();
+    ASSERT_TRUE(model.recoveryNotice());
+    model.importBackup(PendrilBackup(QStringLiteral("1"), test::modelT0, TaskList(), {}, {}, {}),
+                       Mode::merge, BackupManager::SafetyReason::import);
+    EXPECT_FALSE(model.unrecoveredData());
+    EXPECT_EQ(model.recoveryNotice(), std::nullopt);
+}
+
+TEST(AppModelBackups, WithoutASafetyCopyAnImportChangesNothing)
+{
+    ModelHarness h;
+    const TaskItem mine = test::task(QStringLiteral("Mine"));
+    h.putTasks(TaskList({mine}));
+    h.putSessions({test::focusSession(test::modelT0.addDays(-1))});
+    h.defaults->setValue(QStringLiteral("lastRunBuild"), QStringLiteral("42"));
+    AppModel& model = h.start();
+    model.engine().toggle();
+    h.now = h.now.addSecs(120);
+    test::put(h.data + QStringLiteral("/Backups"), "a file where the folder belongs");
+    const QByteArray tasksBefore = test::contents(h.path(QStringLiteral("tasks.json")));
+    const QByteArray sessionsBefore = test::contents(h.path(QStringLiteral("sessions.json")));
+    const auto defaultsBefore = h.defaults->values();
+
+    Log::Capture log;
+    const PendrilBackup backup(QStringLiteral("1.2"), test::modelT0, TaskList(), {}, {},
+                               {{QStringLiteral("focusMinutes"), SettingValue(qint64(40))}});
+    for (const Mode mode : {Mode::replace, Mode::merge}) {
+        try {
+            model.importBackup(backup, mode, BackupManager::SafetyReason::import);
+            ADD_FAILURE() << "the import went ahead";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Pendril couldn't save a copy of your "
+                                                      "current data first, so nothing was "
+                                                      "changed."));
+        }
+    }
+    EXPECT_EQ(test::contents(h.path(QStringLiteral("tasks.json"))), tasksBefore);
+    EXPECT_EQ(test::contents(h.path(QStringLiteral("sessions.json"))), sessionsBefore);
+    EXPECT_EQ(h.defaults->values(), defaultsBefore);
+    EXPECT_TRUE(model.engine().isRunning());
+}
+
+TEST(AppModelBackups, ARunningFocusPhaseIsRecordedBeforeTheImportApplies)
+{
+    for (const Mode mode : {Mode::replace, Mode::merge}) {
+        ModelHarness h;
+        AppModel& model = h.start();
+        model.engine().toggle();
+        h.now = h.now.addSecs(90);
+        const PendrilBackup backup(QStringLiteral("1.2"), test::modelT0, TaskList(),
+                                   {test::focusSession(test::modelT0.addDays(-1))}, {}, {});
+        model.importBackup(backup, mode, BackupManager::SafetyReason::import);
+        EXPECT_TRUE(model.engine().isIdle());
+        EXPECT_EQ(model.sessions().size(), mode == Mode::merge ? 2 : 1);
+        // The safety copy was made before the reset, so it does not hold the phase.
+        const auto entries = BackupManager::readEntries(model.backups().directory(),
+                                                        FileSystem::local(), [&] { return h.now; });
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_TRUE(entries.constFirst().backup.sessions.isEmpty());
+    }
+}
+
+TEST(AppModelBackups, TheReleaseNotesOpenOnlyForANewerVersion)
+{
+    struct Case {
+        std::optional<QString> stored;
+        QString running;
+        bool data;
+        bool notes;
+        bool opened;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1.9"), QStringLiteral("1.10"), false, true, true},
+        {QStringLiteral("1.10"), QStringLiteral("1.9"), true, true, false},
+        {QStringLiteral("1.10"), QStringLiteral("1.10"), true, true, false},
+        {std::nullopt, QStringLiteral("1.10"), false, true, false},
+        {std::nullopt, QStringLiteral("1.10"), true, true, true},
+        {QStringLiteral("1.9"), QStringLiteral("1.10"), true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.value_or("none").toStdString() + " -> " + c.running.toStdString());
+        ModelHarness h;
+        h.bundle.shortVersion = c.running;
+        h.releaseNotes = c.notes;
+        if (c.stored) {
+            h.defaults->setValue(QStringLiteral("lastSeenVersion"), *c.stored);
+        }
+        if (c.data) {
+            h.putTasks(TaskList({test::task(QStringLiteral("Kept"))}));
+        }
+        AppModel& model = h.start();
+        int opened = 0;
+        model.showWhatsNewAfterUpdate = [&] { ++opened; };
+        model.showWhatsNewIfUpdated();
+        EXPECT_EQ(opened, c.opened ? 1 : 0);
+        EXPECT_EQ(h.defaults->value(QStringLiteral("lastSeenVersion")), DefaultsValue(c.running));
+    }
+}

@@ -1,0 +1,415 @@
+#include "AppModelHarness.h"
+#include "core/base/Log.h"
+#include "core/text/IdText.h"
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace pendril;
+using test::ModelHarness;
+
+namespace {
+
+const QString tasksJson = QStringLiteral("tasks.json");
+const QString sessionsJson = QStringLiteral("sessions.json");
+
+PendrilBackup backupAt(const QDateTime& exportedAt, const TaskList& tasks,
+                       const QList<FocusSession>& sessions)
+{
+    return PendrilBackup(QStringLiteral("1.3"), exportedAt, tasks, sessions, std::nullopt, {});
+}
+
+QString noBackupText(const QString& parts)
+{
+    return QStringLiteral("Pendril couldn't read your ") + parts +
+           QStringLiteral(", and there was no backup to restore. The damaged file was kept in "
+                          "the data folder.");
+}
+
+} // namespace
+
+TEST(AppModelStartup, AFirstStartHasEmptyListsAndWritesNoDataFile)
+{
+    ModelHarness h;
+    AppModel& model = h.start();
+
+    EXPECT_TRUE(model.tasks().items().isEmpty());
+    EXPECT_TRUE(model.sessions().isEmpty());
+    EXPECT_TRUE(model.lockedFiles().isEmpty());
+    EXPECT_EQ(model.recoveryNotice(), std::nullopt);
+    EXPECT_EQ(model.saveError(), std::nullopt);
+    EXPECT_FALSE(model.hadDataAtLaunch());
+    EXPECT_FALSE(model.unrecoveredData());
+    EXPECT_EQ(model.windowPane(), Pane::statistics);
+    EXPECT_FALSE(QFile::exists(h.data));
+    EXPECT_FALSE(h.defaults->contains(QStringLiteral("currentTaskID")));
+
+    model.addTask(QStringLiteral("Write the report"));
+    EXPECT_EQ(h.dataFiles(), QStringList({tasksJson}));
+    EXPECT_EQ(h.savedTasks(), model.tasks());
+}
+
+TEST(AppModelStartup, TheOlderProductsDataAndSettingsArriveBeforeAnythingIsRead)
+{
+    ModelHarness h;
+    const QString oldFolder = h.root.path() + QStringLiteral("/data/Vask");
+    const TaskItem chosen = test::task(QStringLiteral("Carried over"));
+    QDir().mkpath(oldFolder);
+    JSONStore<TaskList>(oldFolder + QStringLiteral("/tasks.json")).save(TaskList({chosen}));
+    auto oldDefaults = std::make_shared<test::MemoryDefaults>();
+    oldDefaults->setValue(QStringLiteral("focusMinutes"), qint64(50));
+    oldDefaults->setValue(QStringLiteral("currentTaskID"), IdText::format(chosen.id));
+    int opened = 0;
+    h.legacy = AppEnvironment::Legacy{oldFolder, [&]() -> std::unique_ptr<Defaults> {
+                                          ++opened;
+                                          auto copy = std::make_unique<test::MemoryDefaults>();
+                                          for (auto it = oldDefaults->values().cbegin();
+                                               it != oldDefaults->values().cend(); ++it) {
+                                              copy->setValue(it.key(), it.value());
+                                          }
+                                          return copy;
+                                      }};
+
+    AppModel& model = h.start();
+    EXPECT_EQ(model.settings().focusMinutes(), 50);
+    EXPECT_EQ(model.tasks().items(), QList<TaskItem>({chosen}));
+    EXPECT_EQ(model.currentTaskID(), chosen.id);
+    EXPECT_TRUE(model.hadDataAtLaunch());
+    EXPECT_FALSE(QFile::exists(oldFolder));
+    EXPECT_EQ(h.defaults->value(QStringLiteral("migratedFromVask")), DefaultsValue(true));
+
+    // Done once: a later start leaves a new old folder and the old settings alone.
+    QDir().mkpath(oldFolder);
+    h.start();
+    EXPECT_TRUE(QFile::exists(oldFolder));
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(AppModelStartup, WithADataFolderPresentOnlyMissingSettingsAreCopied)
+{
+    ModelHarness h;
+    const QString oldFolder = h.root.path() + QStringLiteral("/data/Vask");
+    QDir().mkpath(oldFolder);
+    h.putTasks(TaskList({test::task(QStringLiteral("Current"))}));
+    h.defaults->setValue(QStringLiteral("dailyGoalMinutes"), qint64(90));
+    h.legacy =
+        AppEnvironment::Legacy{oldFolder, [] {
+                                   auto old = std::make_unique<test::MemoryDefaults>();
+                                   old->setValue(QStringLiteral("dailyGoalMinutes"), qint64(30));
+                                   old->setValue(QStringLiteral("dayStartHour"), qint64(6));
+                                   return old;
+                               }};
+
+    AppModel& model = h.start();
+    EXPECT_TRUE(QFile::exists(oldFolder));
+    EXPECT_EQ(model.tasks().items().constFirst().title, QStringLiteral("Current"));
+    EXPECT_EQ(model.settings().dailyGoalMinutes(), 90);
+    EXPECT_EQ(model.settings().dayStartHour(), 6);
+    EXPECT_EQ(h.defaults->value(QStringLiteral("migratedFromVask")), DefaultsValue(true));
+}
+
+TEST(AppModelStartup, DamagedTasksComeBackFromTheNewestBackup)
+{
+    ModelHarness h;
+    const QList<FocusSession> history = {test::focusSession(test::modelT0.addDays(-1))};
+    h.putSessions(history);
+    test::put(h.path(tasksJson), "{\"items\": [{\"title\": 3}]}");
+    const TaskList older({test::task(QStringLiteral("Older"))});
+    const TaskList newer({test::task(QStringLiteral("Newer"))});
+    // The newest export wins whatever the file is called.
+    h.putBackup(QStringLiteral("pre-update-9-2026-03-13.json"),
+                backupAt(test::modelT0.addDays(-1), newer, {}));
+    h.putBackup(QStringLiteral("daily-2026-03-12.json"),
+                backupAt(test::modelT0.addDays(-2), older, {}));
+
+    AppModel& model = h.start();
+    EXPECT_EQ(model.tasks(), newer);
+    EXPECT_EQ(h.savedTasks(), newer);
+    EXPECT_EQ(model.sessions(), history);
+    EXPECT_FALSE(model.unrecoveredData());
+    EXPECT_TRUE(model.hadDataAtLaunch());
+    EXPECT_TRUE(model.lockedFiles().isEmpty());
+    ASSERT_TRUE(model.recoveryNotice());
+    EXPECT_TRUE(model.recoveryNotice()->startsWith(QStringLiteral(
+        "Pendril couldn't read your tasks, so it restored them from the backup of ")))
+        << model.recoveryNotice()->toStdString();
+    // The damaged file stays beside the new one.
+    EXPECT_EQ(h.dataFiles().filter(QStringLiteral("tasks.corrupt-")).size(), 1)
+        << h.dataFiles().join(' ').toStdString();
+}
+
+TEST(AppModelStartup, DamagedFilesWithoutABackupLeaveEmptyListsAndSaySo)
+{
+    struct Case {
+        bool tasksDamaged;
+        bool sessionsDamaged;
+        const char* parts;
+    };
+    const Case cases[] = {
+        {true, false, "tasks"},
+        {false, true, "focus history"},
+        {true, true, "tasks and focus history"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parts);
+        ModelHarness h;
+        QDir().mkpath(h.data);
+        test::put(h.path(tasksJson), c.tasksDamaged ? "not json" : "{\"items\": []}");
+        test::put(h.path(sessionsJson), c.sessionsDamaged ? "[" : "[]");
+
+        AppModel& model = h.start();
+        EXPECT_TRUE(model.tasks().items().isEmpty());
+        EXPECT_TRUE(model.sessions().isEmpty());
+        EXPECT_TRUE(model.unrecoveredData());
+        EXPECT_FALSE(model.hadDataAtLaunch());
+        EXPECT_EQ(model.recoveryNotice(), noBackupText(QString::fromUtf8(c.parts)));
+        EXPECT_TRUE(model.lockedFiles().isEmpty());
+
+        // The next change writes a new file; the damaged one stays set aside.
+        model.addTask(QStringLiteral("Fresh"));
+        model.setSessions({test::focusSession(test::modelT0)});
+        EXPECT_EQ(h.savedTasks(), model.tasks());
+        EXPECT_EQ(h.savedSessions(), model.sessions());
+        EXPECT_EQ(h.dataFiles().filter(QStringLiteral(".corrupt-")).size(),
+                  int(c.tasksDamaged) + int(c.sessionsDamaged));
+    }
+}
+
+TEST(AppModelStartup, BothFilesDamagedAreRestoredFromOneBackup)
+{
+    ModelHarness h;
+    QDir().mkpath(h.data);
+    test::put(h.path(tasksJson), "[]");
+    test::put(h.path(sessionsJson), "{}");
+    const TaskList tasks({test::task(QStringLiteral("Kept"))});
+    const QList<FocusSession> sessions = {test::focusSession(test::modelT0.addDays(-3))};
+    h.putBackup(QStringLiteral("daily-2026-03-13.json"),
+                backupAt(test::modelT0.addDays(-1), tasks, sessions));
+
+    AppModel& model = h.start();
+    EXPECT_EQ(model.tasks(), tasks);
+    EXPECT_EQ(model.sessions(), sessions);
+    EXPECT_EQ(h.savedTasks(), tasks);
+    EXPECT_EQ(h.savedSessions(), sessions);
+    ASSERT_TRUE(model.recoveryNotice());
+    EXPECT_TRUE(model.recoveryNotice()->startsWith(
+        QStringLiteral("Pendril couldn't read your tasks and focus history, so it restored them "
+                       "from the backup of ")));
+    EXPECT_TRUE(model.recoveryNotice()->endsWith(QLatin1Char('.')));
+}
+
+TEST(AppModelStartup, AHistoryWithSomeBadEntriesLoadsTheRestAndKeepsACopy)
+{
+    ModelHarness h;
+    const QList<FocusSession> good = {test::focusSession(test::modelT0.addDays(-1))};
+    h.putSessions(good);
+    QByteArray bytes = test::contents(h.path(sessionsJson));
+    bytes.insert(bytes.indexOf('[') + 1, "{\"id\": 7},");
+    test::put(h.path(sessionsJson), bytes);
+
+    Log::Capture log;
+    AppModel& model = h.start();
+    EXPECT_EQ(model.sessions(), good);
+    EXPECT_EQ(model.recoveryNotice(), std::nullopt);
+    EXPECT_FALSE(model.unrecoveredData());
+    EXPECT_TRUE(model.lockedFiles().isEmpty());
+    // The file as it was, skipped entry included, is kept beside it.
+    EXPECT_EQ(h.dataFiles().filter(QStringLiteral("sessions.")).size(), 2)
+        << h.dataFiles().join(' ').toStdString();
+}
+
+TEST(AppModelStartup, AFileThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    struct Case {
+        const char* name;
+        QByteArray damaged;
+    };
+    // The history case also shows the partly read file: its skipped entry exists nowhere else.
+    const Case cases[] = {
+        {"tasks.json", "not json"},
+        {"sessions.json", "[1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelHarness h;
+        const QString name = QString::fromUtf8(c.name);
+        QDir().mkpath(h.data);
+        test::put(h.path(name), c.damaged);
+        h.files.failMove = true;
+        h.files.failCopy = true;
+
+        Log::Capture log;
+        AppModel& model = h.start();
+        EXPECT_EQ(model.lockedFiles(), QSet<QString>({h.path(name)}));
+        h.files.failMove = false;
+        h.files.failCopy = false;
+
+        model.addTask(QStringLiteral("New task"));
+        model.setSessions({test::focusSession(test::modelT0)});
+        model.addTask(QStringLiteral("Another"));
+        EXPECT_EQ(test::contents(h.path(name)), c.damaged);
+        EXPECT_EQ(model.saveError(), AppModel::lockedFileText(name));
+        EXPECT_EQ(h.dataFiles(), QStringList({"sessions.json", "tasks.json"}));
+        EXPECT_TRUE(log.lines().filter(QStringLiteral("failed to save")).isEmpty());
+    }
+}
+
+TEST(AppModelStartup, ALockedHistoryIsRestoredInMemoryOnly)
+{
+    ModelHarness h;
+    QDir().mkpath(h.data);
+    test::put(h.path(sessionsJson), "[");
+    const QList<FocusSession> sessions = {test::focusSession(test::modelT0.addDays(-1))};
+    h.putBackup(QStringLiteral("daily-2026-03-13.json"),
+                backupAt(test::modelT0.addDays(-1), TaskList(), sessions));
+    h.files.failMove = true;
+    h.files.failCopy = true;
+
+    Log::Capture log;
+    AppModel& model = h.start();
+    EXPECT_EQ(model.sessions(), sessions);
+    EXPECT_EQ(test::contents(h.path(sessionsJson)), "[");
+    EXPECT_EQ(model.saveError(), AppModel::lockedFileText(sessionsJson));
+    EXPECT_FALSE(model.unrecoveredData());
+}
+
+TEST(AppModelStartup, SaveProblemsAreKeptPerFile)
+{
+    ModelHarness h;
+    AppModel& model = h.start();
+    test::Emissions changes(&model, &AppModel::saveErrorChanged);
+    h.files.failWritesTo = QStringList({sessionsJson});
+
+    Log::Capture log;
+    model.setSessions({test::focusSession(test::modelT0)});
+    const QString sessionsProblem = QStringLiteral("Pendril couldn't save sessions.json: ") +
+                                    test::FailingFileSystem::message(QStringLiteral("write"));
+    EXPECT_EQ(model.saveError(), sessionsProblem);
+    EXPECT_EQ(log.lines(), QStringList({QStringLiteral("Pendril: failed to save sessions.json: ") +
+                                        test::FailingFileSystem::message("write")}));
+
+    // A good save of the other file does not hide the history's problem.
+    model.addTask(QStringLiteral("Task"));
+    EXPECT_EQ(model.saveError(), sessionsProblem);
+    EXPECT_EQ(h.savedTasks(), model.tasks());
+
+    // The newest outstanding problem shows; each file clears only its own.
+    h.files.failWritesTo = QStringList({sessionsJson, tasksJson});
+    model.addTask(QStringLiteral("Second"));
+    EXPECT_EQ(model.saveError(), QStringLiteral("Pendril couldn't save tasks.json: ") +
+                                     test::FailingFileSystem::message("write"));
+    h.files.failWritesTo.clear();
+    model.addTask(QStringLiteral("Third"));
+    EXPECT_EQ(model.saveError(), sessionsProblem);
+    model.setSessions(model.sessions());
+    EXPECT_EQ(model.saveError(), std::nullopt);
+    EXPECT_EQ(changes.size(), 4);
+}
+
+TEST(AppModelStartup, TheStoredCurrentTaskIsReadOnceAndWrittenBackInOneForm)
+{
+    struct Case {
+        std::optional<DefaultsValue> stored;
+        bool valid;
+    };
+    const QUuid id = QUuid::createUuid();
+    const Case cases[] = {
+        {DefaultsValue(IdText::format(id).toLower()), true},
+        {DefaultsValue(QStringLiteral("not an id")), false},
+        {DefaultsValue(qint64(7)), false},
+        {std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        ModelHarness h;
+        if (c.stored) {
+            h.defaults->setValue(QStringLiteral("currentTaskID"), *c.stored);
+        }
+        AppModel& model = h.start();
+        if (c.valid) {
+            EXPECT_EQ(model.currentTaskID(), id);
+            EXPECT_EQ(h.defaults->value(QStringLiteral("currentTaskID")),
+                      DefaultsValue(IdText::format(id)));
+        } else {
+            EXPECT_EQ(model.currentTaskID(), std::nullopt);
+            EXPECT_FALSE(h.defaults->contains(QStringLiteral("currentTaskID")));
+        }
+    }
+}
+
+TEST(AppModelStartup, AssigningEqualValuesSavesWithoutNotifying)
+{
+    ModelHarness h;
+    h.putTasks(TaskList({test::task(QStringLiteral("One"))}));
+    AppModel& model = h.start();
+    test::Emissions tasks(&model, &AppModel::tasksChanged);
+    test::Emissions ids(&model, &AppModel::currentTaskIDChanged);
+    test::Emissions panes(&model, &AppModel::windowPaneChanged);
+
+    QFile::remove(h.path(tasksJson));
+    model.setTasks(model.tasks());
+    EXPECT_EQ(h.savedTasks(), model.tasks());
+    h.defaults->setValue(QStringLiteral("currentTaskID"), QStringLiteral("stale"));
+    model.setCurrentTaskID(std::nullopt);
+    EXPECT_FALSE(h.defaults->contains(QStringLiteral("currentTaskID")));
+    model.setWindowPane(Pane::statistics);
+    EXPECT_EQ(tasks.size() + ids.size() + panes.size(), 0);
+
+    model.setWindowPane(Pane::whatsNew);
+    EXPECT_EQ(panes.size(), 1);
+}
+
+TEST(AppModelStartup, TheCurrentTaskIsTheChosenTaskWhileItIsOpen)
+{
+    ModelHarness h;
+    const TaskItem chosen = test::task(QStringLiteral("Chosen"));
+    h.putTasks(TaskList({chosen}));
+    AppModel& model = h.start();
+    EXPECT_EQ(model.currentTask(), std::nullopt);
+
+    model.setCurrentTaskID(chosen.id);
+    EXPECT_EQ(model.currentTask()->title, QStringLiteral("Chosen"));
+    model.toggleTask(chosen.id);
+    EXPECT_EQ(model.currentTask(), std::nullopt);
+    model.toggleTask(chosen.id);
+    EXPECT_EQ(model.currentTask()->id, chosen.id);
+
+    model.toggleTask(chosen.id);
+    model.clearCompletedTasks();
+    EXPECT_EQ(model.currentTask(), std::nullopt);
+    EXPECT_EQ(model.currentTaskID(), chosen.id);
+}
+
+TEST(AppModelStartup, TheAppearanceIsAppliedOnTheNextTurnOfTheEventLoop)
+{
+    ModelHarness h;
+    h.defaults->setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
+    h.start();
+    EXPECT_TRUE(h.system->schemes.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return !h.system->schemes.isEmpty(); }));
+    EXPECT_EQ(h.system->schemes, QList({SystemServices::ColorScheme::dark}));
+}
+
+TEST(AppModelStartup, PermissionIsAskedWhenNotificationsOrAReactingGuardAreOn)
+{
+    struct Case {
+        bool notifications;
+        const char* guardMode;
+        bool asked;
+    };
+    const Case cases[] = {
+        {true, "off", true},
+        {false, "nudge", true},
+        {false, "hide", true},
+        {false, "track", false},
+    };
+    for (const Case& c : cases) {
+        ModelHarness h;
+        h.defaults->setValue(QStringLiteral("notificationsEnabled"), c.notifications);
+        h.defaults->setValue(QStringLiteral("focusGuardMode"), QString::fromUtf8(c.guardMode));
+        h.start();
+        EXPECT_EQ(h.center->calls.contains(QStringLiteral("authorization")), c.asked)
+            << c.guardMode;
+    }
+}

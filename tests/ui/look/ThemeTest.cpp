@@ -1,0 +1,139 @@
+#include "ui/look/Theme.h"
+
+#include "ApplicationScheme.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/PlainText.h"
+#include "ui/look/ThemeForeground.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+
+namespace pendril {
+namespace {
+
+using Theme::Role;
+
+using test::ApplicationScheme;
+
+TEST(Theme, EveryRoleHasItsValueInEachScheme)
+{
+    struct Row {
+        Role role;
+        QRgb light;
+        QRgb dark;
+    };
+    // Components are rounded to 8 bits the way QColor does.
+    const Row rows[] = {
+        {Role::solidPrimary, qRgba(28, 28, 31, 255), qRgba(255, 255, 255, 255)},
+        {Role::onSolidPrimary, qRgba(255, 255, 255, 255), qRgba(15, 15, 18, 255)},
+        {Role::surface, qRgba(251, 251, 251, 255), qRgba(13, 13, 14, 255)},
+        {Role::card, qRgba(0, 0, 0, 11), qRgba(255, 255, 255, 20)},
+        {Role::hairline, qRgba(0, 0, 0, 18), qRgba(255, 255, 255, 18)},
+        {Role::selectedSegment, qRgba(255, 255, 255, 255), qRgba(255, 255, 255, 41)},
+        {Role::inverse, qRgba(255, 255, 255, 255), qRgba(0, 0, 0, 255)},
+        {Role::primary, qRgba(0, 0, 0, 255), qRgba(255, 255, 255, 255)},
+        {Role::secondary, qRgba(0, 0, 0, 128), qRgba(255, 255, 255, 128)},
+        {Role::tertiary, qRgba(0, 0, 0, 66), qRgba(255, 255, 255, 64)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.role));
+        EXPECT_EQ(Theme::color(row.role, ColorScheme::light).rgba(), row.light);
+        EXPECT_EQ(Theme::color(row.role, ColorScheme::dark).rgba(), row.dark);
+    }
+}
+
+TEST(Theme, LookupsReturnTheOneStoredColour)
+{
+    EXPECT_EQ(&Theme::color(Role::card, ColorScheme::dark),
+              &Theme::color(Role::card, ColorScheme::dark));
+    EXPECT_NEAR(Theme::color(Role::primary, ColorScheme::dark, 0.12).alphaF(), 0.12, 0.005);
+    EXPECT_NEAR(Theme::color(Role::secondary, ColorScheme::light, 0.5).alphaF(), 0.25, 0.005);
+}
+
+TEST(Theme, SchemeFollowsTheApplicationPalette)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const ApplicationScheme applied(scheme);
+        EXPECT_EQ(Theme::scheme(), scheme);
+        EXPECT_EQ(Theme::schemeOf(Theme::palette(scheme)), scheme);
+    }
+    // A palette that reads neither way counts as light.
+    QPalette grey;
+    grey.setColor(QPalette::Window, Qt::gray);
+    grey.setColor(QPalette::WindowText, Qt::gray);
+    EXPECT_EQ(Theme::schemeOf(grey), ColorScheme::light);
+}
+
+TEST(ThemeForeground, LabelsFollowASchemeChange)
+{
+    QWidget window;
+    QLabel& heading = *new QLabel(&window);
+    sectionLabel(heading);
+    window.show();
+    const auto shown = [&heading] { return heading.palette().color(QPalette::WindowText); };
+    {
+        const ApplicationScheme applied(ColorScheme::dark);
+        EXPECT_EQ(shown(), Theme::color(Role::secondary, ColorScheme::dark));
+    }
+    const ApplicationScheme applied(ColorScheme::light);
+    EXPECT_EQ(shown(), Theme::color(Role::secondary, ColorScheme::light));
+
+    // Binding again replaces the role instead of stacking a second binding.
+    ThemeForeground::bind(&heading, Role::primary);
+    EXPECT_EQ(heading.findChildren<ThemeForeground*>().size(), 1);
+    EXPECT_EQ(shown(), Theme::color(Role::primary, ColorScheme::light));
+
+    // A hidden label hears no palette change; it catches up when shown.
+    window.hide();
+    const ApplicationScheme darkAgain(ColorScheme::dark);
+    window.show();
+    EXPECT_EQ(shown(), Theme::color(Role::primary, ColorScheme::dark));
+}
+
+TEST(ThemeForeground, SectionLabelFontAndFormat)
+{
+    QLabel heading;
+    sectionLabel(heading);
+    EXPECT_EQ(heading.textFormat(), Qt::PlainText);
+    EXPECT_EQ(heading.font().pixelSize(), 11);
+    EXPECT_EQ(heading.font().weight(), QFont::DemiBold);
+    EXPECT_EQ(heading.font().letterSpacingType(), QFont::AbsoluteSpacing);
+    EXPECT_NEAR(heading.font().letterSpacing(), 1.1, 0.02);
+    EXPECT_EQ(Fonts::callout().pixelSize(), 12);
+    EXPECT_EQ(Fonts::caption().pixelSize(), 10);
+    EXPECT_EQ(Fonts::caption2().pixelSize(), 10);
+}
+
+TEST(PlainText, ControlTextsShowWhatWasTyped)
+{
+    const struct {
+        QString in;
+        QString out;
+    } rows[] = {
+        {QStringLiteral("Read & write"), QStringLiteral("Read && write")},
+        {QStringLiteral("&&"), QStringLiteral("&&&&")},
+        {QStringLiteral("a\tb\nc\r\nd"), QStringLiteral("a b c  d")},
+        {QStringLiteral("x\u2028y\u2029z\u0085w\vv\fu"), QStringLiteral("x y z w v u")},
+        {QStringLiteral("<b>%1</b>"), QStringLiteral("<b>%1</b>")},
+        {QString(), QString()},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(PlainText::forControl(row.in), row.out) << row.in.toStdString();
+    }
+}
+
+TEST(PlainText, RichTextAndLabelsNeverReadMarkup)
+{
+    EXPECT_EQ(PlainText::forRichText(QStringLiteral("<i>a</i> & \"b\"")),
+              QStringLiteral("&lt;i&gt;a&lt;/i&gt; &amp; &quot;b&quot;"));
+    QLabel label;
+    label.setTextFormat(Qt::RichText);
+    PlainText::setLabel(label, QStringLiteral("<b>task</b>"));
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    EXPECT_EQ(label.text(), QStringLiteral("<b>task</b>"));
+}
+
+} // namespace
+} // namespace pendril
