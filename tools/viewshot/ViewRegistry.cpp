@@ -21,6 +21,7 @@ ViewRegistry allViews()
 {
     ViewRegistry registry;
     registerLookViews(registry);
+    registerTimerViews(registry);
     return registry;
 }
 

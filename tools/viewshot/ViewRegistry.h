@@ -46,5 +46,6 @@ private:
 ViewRegistry allViews();
 
 void registerLookViews(ViewRegistry& registry);
+void registerTimerViews(ViewRegistry& registry);
 
 } // namespace pendril::viewshot
