@@ -1,0 +1,104 @@
+#include "ui/timer/SymbolGrid.h"
+
+#include "settings/PhaseSymbol.h"
+#include "ui/look/Symbols.h"
+#include "ui/look/Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pendril {
+
+namespace {
+
+constexpr double cornerRadius = 8;
+
+QPainterPath tileShape(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, cornerRadius, cornerRadius);
+    return path;
+}
+
+} // namespace
+
+SymbolTile::SymbolTile(const QString& name, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_name(name)
+{
+    setCheckable(true);
+    // The grid decides what is selected; a click only reports.
+    setAutoExclusive(false);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(side, side);
+    const QString label = name.isEmpty() ? QStringLiteral("No icon") : name;
+    setToolTip(label.toHtmlEscaped());
+    setAccessibleName(label);
+}
+
+bool SymbolTile::hitButton(const QPoint& pos) const
+{
+    return tileShape(QRectF(rect())).contains(pos);
+}
+
+void SymbolTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = Theme::scheme();
+    const bool selected = isChecked();
+    const QRectF box(rect());
+    painter.fillPath(tileShape(box),
+                     Theme::color(Theme::Role::primary, scheme, selected ? 0.14 : 0.05));
+    if (selected) {
+        // A 1-point border inside the shape.
+        painter.setPen(QPen(Theme::color(Theme::Role::primary, scheme, 0.35), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(tileShape(box.adjusted(0.5, 0.5, -0.5, -0.5)));
+    }
+    if (m_name.isEmpty()) {
+        const int glyph = Symbols::glyphSize(13);
+        Symbols::paint(
+            painter,
+            QRectF(0, 0, glyph, glyph).translated(box.center() - QPointF(glyph, glyph) / 2),
+            u"circle.slash", Symbols::Weight::regular, Theme::color(Theme::Role::tertiary, scheme));
+        return;
+    }
+    const int glyph = Symbols::glyphSize(14);
+    Symbols::paint(painter,
+                   QRectF(0, 0, glyph, glyph).translated(box.center() - QPointF(glyph, glyph) / 2),
+                   m_name, Symbols::weightFor(QFont::Medium),
+                   Theme::color(selected ? Theme::Role::primary : Theme::Role::secondary, scheme));
+}
+
+SymbolGrid::SymbolGrid(QWidget* parent)
+    : QWidget(parent)
+{
+    QStringList names = PhaseSymbol::choices();
+    names.append(QString());
+    const int rows = int((names.size() + columns - 1) / columns);
+    setFixedSize(columns * SymbolTile::side + (columns - 1) * gap,
+                 rows * SymbolTile::side + (rows - 1) * gap);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        auto* tile = new SymbolTile(names[i], this);
+        const int column = int(i % columns);
+        const int row = int(i / columns);
+        tile->move(column * (SymbolTile::side + gap), row * (SymbolTile::side + gap));
+        connect(tile, &QAbstractButton::clicked, this, [this, tile] {
+            setSelection(tile->name());
+            emit picked(tile->name());
+        });
+        m_tiles.append(tile);
+    }
+    setSelection({});
+}
+
+void SymbolGrid::setSelection(const QString& name)
+{
+    m_selection = name;
+    for (SymbolTile* tile : std::as_const(m_tiles)) {
+        tile->setChecked(tile->name() == name);
+    }
+}
+
+} // namespace pendril

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/look/SpringAnimation.h"
+
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+namespace pendril {
+
+// The remaining time as a clock whose digits roll down as it counts. Digits sit in cells of one
+// width so the clock never jitters; with Reduce Motion on they change in place.
+class TimeText : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TimeText(QWidget* parent = nullptr);
+
+    void setRemaining(double seconds);
+    void setPointSize(int size);
+    void setReduceMotion(bool on) { m_reduceMotion = on; }
+
+    double remaining() const { return m_remaining; }
+    const QString& text() const { return m_text; }
+    int pointSize() const { return m_size; }
+    // Whether changed digits are still rolling into place.
+    bool isRolling() const { return m_roll.state() == QAbstractAnimation::Running; }
+
+    // The clock's font at a size: semibold, letters drawn 2 % of the size closer together.
+    static QFont font(int size);
+    // The advance of each character of `text` in the clock's layout: every digit takes the
+    // widest digit's cell.
+    static QVector<double> cellWidths(const QString& text, const QFont& font);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintText(QPainter& painter, const QString& text, double shift, double opacity,
+                   const QString& other, bool changedOnly);
+
+    double m_remaining = 0;
+    QString m_text;
+    QString m_previous;
+    int m_size = 40;
+    bool m_reduceMotion = false;
+    // 0 while the previous text shows, 1 once the new one has rolled in.
+    SpringAnimation m_roll;
+};
+
+} // namespace pendril

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ui/look/SpringAnimation.h"
+#include "ui/look/Theme.h"
+#include "ui/timer/TimerFaceState.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QRectF>
+#include <QVariantAnimation>
+#include <QWidget>
+
+namespace pendril {
+
+class AppSettings;
+class CycleDashes;
+class EditableTime;
+class PhaseGlyph;
+
+// The large timer of the popover, and the still preview of the timer settings: a ring, a bar or
+// the digits alone, with the phase glyph, the clock, the cycle dashes and a caption. It keeps no
+// timer state: the host passes the values on every change.
+class TimerFace : public QWidget {
+    Q_OBJECT
+
+public:
+    // `settings` (the phase symbols) must outlive the face.
+    explicit TimerFace(AppSettings& settings, QWidget* parent = nullptr);
+
+    void setValues(TimerFaceValues values);
+    void setReduceMotion(bool on);
+
+    const TimerFaceValues& values() const { return m_values; }
+    const TimerFaceState& state() const { return m_state; }
+    // The progress drawn now, which follows the values' progress by the state's animation.
+    double shownProgress() const { return m_progress; }
+
+    PhaseGlyph* glyph() const { return m_glyph; }
+    EditableTime* time() const { return m_time; }
+    CycleDashes* dashes() const { return m_dashes; }
+
+    // Where each part sits for a look, in the face's coordinates.
+    struct Layout {
+        QRectF glyph;
+        QRectF time;
+        QRectF dashes;
+        QRectF caption;
+        QRectF ring; // the 184-point bezel frame; empty unless ring
+        QRectF bar;  // the 220 x 12 frame; empty unless bar
+    };
+    Layout layoutFor(TimerStyle style) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void moveProgress(double target);
+    void placeChildren();
+    void paintLook(QPainter& painter, TimerStyle style, const Layout& layout) const;
+    void paintRing(QPainter& painter, const QRectF& frame) const;
+    const QPixmap& ringBackground(ColorScheme scheme, qreal devicePixelRatio) const;
+    const QImage& arcLayer(double progress, const QColor& primary, qreal ratio) const;
+    const QImage& headSprite(ColorScheme scheme, qreal ratio) const;
+    void paintBar(QPainter& painter, const QRectF& frame) const;
+    void paintCaption(QPainter& painter, const QRectF& rect) const;
+
+    TimerFaceValues m_values;
+    TimerFaceState m_state;
+    bool m_reduceMotion = false;
+
+    PhaseGlyph* m_glyph;
+    EditableTime* m_time;
+    CycleDashes* m_dashes;
+
+    double m_progress = 0;
+    QVariantAnimation m_linearProgress;
+    SpringAnimation m_springProgress;
+    SpringAnimation m_opacity;
+    // A change of look: 0 shows the previous style, 1 the current one.
+    TimerStyle m_previousStyle = TimerStyle::ring;
+    SpringAnimation m_styleChange;
+    mutable QPixmap m_ringBackground;
+    mutable ColorScheme m_ringBackgroundScheme = ColorScheme::light;
+    // Reused between paints: the arc is drawn into it, then copied.
+    mutable QImage m_arcLayer;
+    mutable QImage m_headSprite;
+    mutable ColorScheme m_headSpriteScheme = ColorScheme::light;
+    QString m_previousCaption;
+    SpringAnimation m_captionChange;
+};
+
+} // namespace pendril

@@ -1,0 +1,24 @@
+#include "ui/timer/CycleDashes.h"
+
+#include <gtest/gtest.h>
+
+using namespace pendril;
+
+TEST(CycleDashes, PulsesOnlyWhileShownAndRunningFocus)
+{
+    CycleDashes dashes;
+    dashes.setValues(Phase::focus, 1, 4, true, false);
+    EXPECT_FALSE(dashes.isPulsing()); // not shown: nothing wakes
+    dashes.show();
+    EXPECT_TRUE(dashes.isPulsing());
+    EXPECT_EQ(dashes.toolTip(), "Session 1 of 4 before a long break");
+
+    dashes.setValues(Phase::focus, 1, 4, false, false); // paused
+    EXPECT_FALSE(dashes.isPulsing());
+    dashes.setValues(Phase::focus, 1, 4, true, true); // Reduce Motion
+    EXPECT_FALSE(dashes.isPulsing());
+    dashes.setValues(Phase::focus, 1, 4, true, false);
+    EXPECT_TRUE(dashes.isPulsing());
+    dashes.hide();
+    EXPECT_FALSE(dashes.isPulsing());
+}

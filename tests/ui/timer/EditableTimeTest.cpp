@@ -1,0 +1,181 @@
+#include "ui/timer/EditableTime.h"
+
+#include "ui/look/SpringAnimation.h"
+#include "ui/timer/TimeText.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QTest>
+
+#include <vector>
+
+using pendril::MinutesField;
+using pendril::TimeText;
+
+namespace {
+
+// A window that closes on Escape, as the popover panel does, and records whether it saw one.
+class EscapeWindow : public QWidget {
+public:
+    bool sawEscape = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        sawEscape = sawEscape || event->key() == Qt::Key_Escape;
+        QWidget::keyPressEvent(event);
+    }
+};
+
+class EditableTime : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_window.resize(300, 100);
+        m_other = new QWidget(&m_window);
+        m_other->setFocusPolicy(Qt::StrongFocus);
+        m_editor = new pendril::EditableTime(&m_window);
+        m_editor->setGeometry(0, 0, 300, 80);
+        m_editor->setPointSize(40);
+        m_editor->setRemaining(1500);
+        m_editor->setOnCommit([this](qint64 minutes) { m_commits.push_back(minutes); });
+        m_window.show();
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    }
+
+    void type(const QString& text) { QTest::keyClicks(m_editor->field(), text); }
+
+    std::vector<qint64> m_commits;
+    EscapeWindow m_window;
+    QWidget* m_other = nullptr;
+    pendril::EditableTime* m_editor = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditableTime, ClickOpensTheFieldWithTheMinutesFocused)
+{
+    QTest::mouseClick(m_editor, Qt::LeftButton, {}, m_editor->rect().center());
+    ASSERT_TRUE(m_editor->isEditing());
+    EXPECT_EQ(m_editor->draft(), "25");
+    EXPECT_TRUE(m_editor->field()->hasFocus());
+    EXPECT_FALSE(m_editor->clock()->isVisible());
+}
+
+TEST_F(EditableTime, ReturnCommitsOnceDespiteTheFocusLossThatFollows)
+{
+    m_editor->startEditing();
+    m_editor->field()->clear();
+    type("12a");
+    EXPECT_EQ(m_editor->draft(), "12");
+    QTest::keyClick(m_editor->field(), Qt::Key_Return);
+    m_other->setFocus();
+    EXPECT_EQ(m_commits, std::vector<qint64>{12});
+    EXPECT_FALSE(m_editor->isEditing());
+    EXPECT_TRUE(m_editor->clock()->isVisible());
+}
+
+TEST_F(EditableTime, FocusLossCommits)
+{
+    m_editor->startEditing();
+    m_editor->field()->clear();
+    type("1234");
+    EXPECT_EQ(m_editor->draft(), "123");
+    m_other->setFocus();
+    EXPECT_EQ(m_commits, std::vector<qint64>{123});
+}
+
+TEST_F(EditableTime, EscapeDiscardsAndStaysInTheField)
+{
+    m_editor->startEditing();
+    m_editor->field()->clear();
+    type("45");
+    QTest::keyClick(m_editor->field(), Qt::Key_Escape);
+    EXPECT_FALSE(m_editor->isEditing());
+    EXPECT_FALSE(m_window.sawEscape);
+    m_other->setFocus();
+    EXPECT_TRUE(m_commits.empty());
+}
+
+TEST_F(EditableTime, ZeroAndEmptyCommitNothing)
+{
+    for (const QString draft : {"0", "00", ""}) {
+        m_editor->startEditing();
+        m_editor->field()->clear();
+        type(draft);
+        QTest::keyClick(m_editor->field(), Qt::Key_Return);
+        EXPECT_FALSE(m_editor->isEditing()) << draft.toStdString();
+    }
+    EXPECT_TRUE(m_commits.empty());
+}
+
+TEST_F(EditableTime, DigitsOfAnotherScriptCommitByTheirValue)
+{
+    m_editor->startEditing();
+    // Typed as text input, as an input method delivers it: Arabic-Indic four, five, then ½.
+    m_editor->field()->setText(QString::fromUtf16(u"\u0664\u0665\u00BD"));
+    EXPECT_EQ(m_editor->draft(), QString::fromUtf16(u"\u0664\u0665"));
+    QTest::keyClick(m_editor->field(), Qt::Key_Return);
+    EXPECT_EQ(m_commits, std::vector<qint64>{45});
+}
+
+TEST_F(EditableTime, TakingTheWidgetsDownCommitsNothing)
+{
+    m_editor->startEditing();
+    m_editor->field()->clear();
+    type("9");
+    delete m_editor;
+    m_editor = nullptr;
+    EXPECT_TRUE(m_commits.empty());
+}
+
+TEST_F(EditableTime, WithdrawnCallbackEndsTheEditUnsaved)
+{
+    m_editor->startEditing();
+    m_editor->field()->clear();
+    type("7");
+    m_editor->setOnCommit({});
+    EXPECT_FALSE(m_editor->isEditing());
+    EXPECT_TRUE(m_editor->toolTip().isEmpty());
+    // The callback comes back with the timer idle again: the old draft does not.
+    m_editor->setOnCommit([this](qint64 minutes) { m_commits.push_back(minutes); });
+    EXPECT_FALSE(m_editor->isEditing());
+    EXPECT_TRUE(m_editor->clock()->isVisible());
+    m_other->setFocus();
+    EXPECT_TRUE(m_commits.empty());
+}
+
+TEST(TimeText, DigitsRollUnlessReduceMotion)
+{
+    // Animations run for real here, so the roll can be seen starting.
+    const bool landing = pendril::SpringAnimation::landsAtOnce();
+    pendril::SpringAnimation::setLandAtOnce(false);
+    TimeText text;
+    text.show();
+    text.setRemaining(600);
+    text.setRemaining(599);
+    EXPECT_TRUE(text.isRolling());
+    text.setReduceMotion(true);
+    text.setRemaining(598);
+    EXPECT_FALSE(text.isRolling());
+    EXPECT_EQ(text.text(), "9:58");
+    pendril::SpringAnimation::setLandAtOnce(landing);
+}
+
+TEST(TimeText, LabelAndDigitCells)
+{
+    TimeText text;
+    text.setRemaining(1500);
+    EXPECT_EQ(text.accessibleName(), "25:00 remaining");
+    text.setRemaining(3600);
+    EXPECT_EQ(text.accessibleName(), "1:00:00 remaining");
+
+    // Every digit takes one cell, so the clock keeps its width as it counts.
+    const QFont font = TimeText::font(40);
+    EXPECT_NEAR(font.letterSpacing(), -0.8, 0.01);
+    const auto ones = TimeText::cellWidths("11:11", font);
+    const auto eights = TimeText::cellWidths("88:88", font);
+    EXPECT_EQ(ones, eights);
+}
