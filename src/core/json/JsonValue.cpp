@@ -1,5 +1,7 @@
 #include "core/json/JsonValue.h"
 
+#include "core/text/Utf8Text.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -560,7 +562,7 @@ QByteArrayView JsonValue::utf8() const
 
 QString JsonValue::string() const
 {
-    return QString::fromUtf8(utf8());
+    return utf8Text(utf8());
 }
 
 qsizetype JsonValue::size() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/JsonError.h"
+#include "core/text/Utf8Text.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -141,7 +142,7 @@ struct JsonValue::Member {
     QByteArrayView key;
     JsonValue value;
 
-    QString keyText() const { return QString::fromUtf8(key); }
+    QString keyText() const { return utf8Text(key); }
 };
 
 // The contents of an array (Item = JsonValue) or of an object (Item = Member), in document

@@ -1,6 +1,7 @@
 #include "core/json/StrictJson.h"
 
 #include "core/text/IdText.h"
+#include "core/text/Utf8Text.h"
 #include "core/time/IsoDate.h"
 
 #include <cmath>
@@ -203,7 +204,7 @@ bool ObjectReader::has(std::string_view key) const
 QString ObjectReader::name(std::string_view key) const
 {
     return m_what + QStringLiteral(" \"") +
-           QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + u'"';
+           utf8Text(QByteArrayView(key.data(), static_cast<qsizetype>(key.size()))) + u'"';
 }
 
 JsonValue ObjectReader::member(std::string_view key) const

@@ -1,10 +1,14 @@
 #include "core/storage/FileSystem.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -147,6 +151,77 @@ int copyBytes(int from, int to)
             return number;
         }
     }
+}
+
+// Six letters or digits, as mkostemp puts in place of "XXXXXX".
+QByteArray randomSuffix()
+{
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(6, Qt::Uninitialized);
+    for (char& c : suffix) {
+        c = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+    }
+    return suffix;
+}
+
+// Gives the unnamed file behind the descriptor the name `prefix` + six random characters; the
+// name, or empty with errno set.
+QByteArray linkUnnamed(int fd, const QByteArray& prefix)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = prefix + randomSuffix();
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            return name;
+        }
+        // Without /proc, the descriptor itself (which needs more privilege).
+        if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// Whether the name is one of the hidden temporary names of a write of `target`.
+bool isTemporaryOf(QStringView name, QStringView target)
+{
+    if (name.size() != target.size() + 8 || !name.startsWith(u'.') ||
+        !name.sliced(1).startsWith(target) || name[target.size() + 1] != u'.') {
+        return false;
+    }
+    const QStringView suffix = name.sliced(target.size() + 2);
+    return std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+        return c.unicode() < 0x80 && std::isalnum(static_cast<unsigned char>(c.unicode()));
+    });
+}
+
+// Removes what a write of the target that was killed left behind. Only files untouched for a
+// minute: a second process may be writing the same file right now.
+void removeStaleTemporaries(const QString& folder, const QString& target)
+{
+    const QByteArray folderName = native(folder);
+    DIR* dir = ::opendir(folderName.constData());
+    if (!dir) {
+        return;
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        struct stat status {};
+        if (!isTemporaryOf(name, target) ||
+            ::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || now - status.st_mtime < 60) {
+            continue;
+        }
+        ::unlinkat(::dirfd(dir), entry->d_name, 0); // best effort: the write itself succeeded
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -332,35 +407,67 @@ void LocalFileSystem::write(const QString& path, const QByteArray& bytes) const
 void LocalFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
 {
     const QString action = QStringLiteral("couldn't write ") + nameOf(path);
-    // A hidden name beside the target, so the rename stays on one file system; mkostemp makes
-    // the file 0600 and the umask can only take bits away.
-    QByteArray temporary = native(QFileInfo(path).absolutePath() + QStringLiteral("/.") +
-                                  nameOf(path) + QStringLiteral(".XXXXXX"));
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        fail(action, errno);
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray target = native(path);
+    // Owner-only whatever the umask; an existing file's stricter mode (read-only, say) is kept.
+    mode_t mode = 0600;
+    struct stat old {};
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 0600;
     }
+
+    // Unnamed while it is written, so a crash leaves nothing behind; a hidden named file beside
+    // the target only where the file system has no unnamed files. Either way the file is 0600
+    // from the start (the umask can only take bits away) and on the target's file system.
+    QByteArray temporary;
+    int raw = ::open(native(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = raw >= 0;
+    if (!unnamed) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            fail(action, errno);
+        }
+        temporary = native(folder) + "/." + native(nameOf(path)) + ".XXXXXX";
+        raw = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (raw < 0) {
+            fail(action, errno);
+        }
+    }
+    Descriptor fd(raw);
     const auto abandon = [&](int number) {
         fd.close();
-        ::unlink(temporary.constData());
+        if (!temporary.isEmpty()) {
+            ::unlink(temporary.constData());
+        }
         fail(action, number);
     };
     if (const int number = writeAll(fd.get(), bytes.constData(), bytes.size()); number != 0) {
         abandon(number);
     }
+    if (mode != 0600 && ::fchmod(fd.get(), mode) != 0) {
+        abandon(errno);
+    }
     if (::fsync(fd.get()) != 0) {
         abandon(errno);
+    }
+    if (unnamed) {
+        // A link cannot replace a file: the whole file gets a fresh hidden name, which the
+        // rename below then moves over the target.
+        temporary = linkUnnamed(fd.get(), native(folder) + "/." + native(nameOf(path)) + '.');
+        if (temporary.isEmpty()) {
+            abandon(errno);
+        }
     }
     if (const int number = fd.close(); number != 0) {
         ::unlink(temporary.constData());
         fail(action, number);
     }
-    if (::rename(temporary.constData(), native(path).constData()) != 0) {
+    if (::rename(temporary.constData(), target.constData()) != 0) {
         const int number = errno;
         ::unlink(temporary.constData());
         fail(action, number);
     }
     syncFolderOf(path);
+    removeStaleTemporaries(folder, nameOf(path));
 }
 
 void LocalFileSystem::move(const QString& from, const QString& to) const

@@ -66,7 +66,9 @@ public:
 
     // Like write(), but the file is its owner's alone (mode 0600) from the moment it exists,
     // whatever the umask, so no one else can open it even while it is written; a replaced file
-    // does not pass its mode on. Throws FileError; the old file is then unchanged.
+    // passes on only a stricter mode. The new file has no name until it is whole, so a crash
+    // leaves nothing behind; temporary files of this target that an earlier crash left are
+    // removed. Throws FileError; the old file is then unchanged.
     virtual void writePrivate(const QString& path, const QByteArray& bytes) const = 0;
 
     // Moves a file; an existing file at the target is never replaced. Throws FileError.

@@ -41,8 +41,8 @@ template <typename Element> inline constexpr bool isQList<QList<Element>> = true
 // The file work of a store that does not depend on the record type.
 class JSONStoreBase {
 public:
-    // Who may open the saved file: the data files keep whatever mode they have (their folder is
-    // the owner's alone); files that live in shared folders are made the owner's alone.
+    // Who may open the saved file: its owner alone (an existing file's stricter mode is kept),
+    // or whoever the umask lets in.
     enum class FileAccess { unchanged, ownerOnly };
 
     const QString& url() const { return m_url; }
@@ -119,7 +119,7 @@ public:
     // The clock and calendar only name set-aside files.
     explicit JSONStore(QString url, const FileSystem& files = FileSystem::local(),
                        Clock clock = systemClock(), Calendar calendar = Calendar::system(),
-                       FileAccess access = FileAccess::unchanged)
+                       FileAccess access = FileAccess::ownerOnly)
         : JSONStoreBase(std::move(url), files, std::move(clock), std::move(calendar), access)
     {
     }

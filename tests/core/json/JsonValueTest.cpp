@@ -1,5 +1,7 @@
 #include "core/json/JsonValue.h"
 
+#include "core/json/JsonWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <QList>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 using namespace pendril;
 
@@ -116,6 +119,36 @@ TEST(JsonValue, ResolvesEscapesAndSurrogatePairs)
     // Raw UTF-8 needs no escape; a string without escapes reads straight from the text.
     EXPECT_EQ(JsonValue::parse("\"\xF0\x9F\x98\x80\"").string(), QString::fromUtf16(u"😀"));
     EXPECT_EQ(JsonValue::parse("\"\"").string(), QString());
+}
+
+TEST(JsonValue, StringsKeepEveryCharacterThroughAWriteAndARead)
+{
+    // A byte order mark is an ordinary character inside a string, at its start too.
+    const char16_t* const texts[] = {
+        u"\uFEFFWrite", u"\uFEFF", u"\uFEFF\uFEFF", u"Wr\uFEFFite", u"Write\uFEFF",
+        u"a\u0000b",    u"\u0000", u"\U0001F600x",  u"\U0010FFFF",  u"",
+    };
+    for (const char16_t* text : texts) {
+        // Not QString::fromUtf16: it too drops a leading U+FEFF.
+        const QString original = QStringView(text).toString();
+        JsonWriter json;
+        json.beginObject();
+        json.member(original.toStdString(), original);
+        json.endObject();
+        const JsonValue read = JsonValue::parse(json.finish());
+        const JsonValue::Member member = *read.members().begin();
+        EXPECT_EQ(member.value.string(), original) << original.toStdString();
+        EXPECT_EQ(member.keyText(), original) << original.toStdString();
+    }
+    // A mark in front of the whole text is still skipped; one inside the first string is not.
+    EXPECT_EQ(JsonValue::parse("\xEF\xBB\xBF\"\xEF\xBB\xBF"
+                               "a\"")
+                  .string(),
+              QStringView(u"\uFEFFa").toString());
+    // Lone surrogates are refused, escaped or encoded.
+    EXPECT_THROW(JsonValue::parse(R"("\uD800")"), JsonError);
+    EXPECT_THROW(JsonValue::parse(R"("a\uDC00")"), JsonError);
+    EXPECT_THROW(JsonValue::parse("\"\xED\xA0\x80\""), JsonError);
 }
 
 TEST(JsonValue, KeepsIntegersWithin64BitsExactAndOtherNumbersAsDoubles)

@@ -94,6 +94,25 @@ TEST_F(JSONStore, FirstSaveCreatesTheFolderOwnerOnlyAndReadsBack)
     EXPECT_EQ(modeOf(folder), 0755u);
 }
 
+TEST_F(JSONStore, DataFilesAreTheOwnersAloneAndKeepAStricterMode)
+{
+    const mode_t previousMask = ::umask(022);
+    const SessionStore sessions(path("sessions.json"), m_files);
+    const TaskStore tasksStore(path("tasks.json"), m_files);
+    sessions.save({});
+    tasksStore.save(tasks());
+    EXPECT_EQ(modeOf(path("sessions.json")), 0600u);
+    EXPECT_EQ(modeOf(path("tasks.json")), 0600u);
+
+    const std::pair<mode_t, mode_t> cases[] = {{0644, 0600}, {0400, 0400}, {0666, 0600}};
+    for (const auto& [before, after] : cases) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path("tasks.json")).constData(), before), 0);
+        tasksStore.save(tasks());
+        EXPECT_EQ(modeOf(path("tasks.json")), after) << std::oct << before;
+    }
+    ::umask(previousMask);
+}
+
 TEST_F(JSONStore, SavedFilesAreSortedPrettyJsonWithWholeSecondDates)
 {
     FocusSession s = test::minuteSession(1);

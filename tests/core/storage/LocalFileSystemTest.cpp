@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using pendril::FileError;
 using pendril::FileSystem;
@@ -113,6 +117,12 @@ TEST_F(LocalFileSystem, WritePrivateGivesTheOwnerAloneTheFileWhateverTheUmaskOrT
     EXPECT_EQ(contents(path("a.json")), "second, longer");
     ::umask(previousMask);
 
+    // A stricter mode stays.
+    ASSERT_EQ(::chmod(QFile::encodeName(path("a.json")).constData(), 0400), 0);
+    m_files.writePrivate(path("a.json"), "third");
+    EXPECT_EQ(modeOf(path("a.json")), 0400u);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("a.json")).constData(), 0600), 0);
+
     // A folder at the path stays; the temporary file does not.
     ASSERT_TRUE(QDir().mkpath(path("folder.json/inner")));
     EXPECT_THROW(m_files.writePrivate(path("folder.json"), "x"), FileError);
@@ -199,4 +209,60 @@ TEST_F(LocalFileSystem, RemoveTakesOnlyRegularFiles)
 
     m_files.remove(path("a.json"));
     EXPECT_FALSE(QFileInfo::exists(path("a.json")));
+}
+
+TEST_F(LocalFileSystem, WritePrivateRemovesTheStaleTemporaryFilesOfItsTarget)
+{
+    const auto plant = [&](const char* name, qint64 ageSeconds) {
+        put(path(name), "left by a crash");
+        const QDateTime then = QDateTime::currentDateTime().addSecs(-ageSeconds);
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(then, QFileDevice::FileModificationTime));
+    };
+    plant(".a.json.Ab12Cd", 3600);
+    plant(".a.json.xY9876", 3600);
+    plant(".a.json.Zz0000", 5);     // perhaps another process writing right now
+    plant(".b.json.Ab12Cd", 3600);  // another target's
+    plant(".a.json.Ab12Cde", 3600); // not our naming
+    plant("a.json.Ab12Cd", 3600);   // not hidden
+    ASSERT_TRUE(QDir().mkpath(path(".a.json.Folder")));
+
+    m_files.writePrivate(path("a.json"), "new");
+    QStringList left =
+        QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{".a.json.Ab12Cde", ".a.json.Folder", ".a.json.Zz0000",
+                                 ".b.json.Ab12Cd", "a.json", "a.json.Ab12Cd"}));
+}
+
+TEST_F(LocalFileSystem, AWriterKilledMidWriteLeavesTheOldFileOrTheNewOneAndNoTemporaryFile)
+{
+    // The helper rewrites the file with ever new 8 MB contents and says so before each write.
+    const QString target = path("settings.json");
+    for (int round = 0; round < 3; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral(PENDRIL_WRITE_LOOP), {target});
+        ASSERT_TRUE(writer.waitForStarted(60'000));
+        for (int started = 0; started < 2 + round;) {
+            ASSERT_TRUE(writer.waitForReadyRead(60'000)) << "the helper stopped";
+            started += writer.readAll().count('\n');
+        }
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished(60'000));
+
+        const QByteArray bytes = contents(target);
+        EXPECT_EQ(bytes.size(), 8 << 20);
+        EXPECT_EQ(bytes.count(bytes.front()), bytes.size()) << "a mixed or partial file";
+    }
+    QStringList hidden = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    hidden.removeAll(QStringLiteral("settings.json"));
+    // Where the file system has unnamed files nothing is left; elsewhere the next write after a
+    // minute clears what was.
+    const int probe =
+        ::open(QFile::encodeName(m_dir.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe >= 0) {
+        ::close(probe);
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(u' ').toStdString();
+    }
 }

@@ -166,6 +166,14 @@ TEST(PendrilBackup, EncodesSortedKeysAndDecodesToAnEqualDocument)
     EXPECT_LT(unusualText.indexOf("\xEE\x80\x80"), unusualText.indexOf("\xF0\x9F\x98\x80"));
     EXPECT_EQ(PendrilBackup::decode(unusualText, fixedClock), unusualNames);
 
+    // A title that begins with U+FEFF, or is nothing else, comes back whole, so the backup
+    // still passes the title rule.
+    for (const char16_t* title : {u"\uFEFFWrite", u"\uFEFF"}) {
+        PendrilBackup marked = bare;
+        marked.tasks = TaskList({task(QStringView(title).toString())});
+        EXPECT_EQ(PendrilBackup::decode(marked.encoded(), fixedClock), marked);
+    }
+
     PendrilBackup notFinite = sample();
     notFinite.settings.insert(QStringLiteral("volume"), SettingValue(std::nan("")));
     EXPECT_THROW(notFinite.encoded(), JsonError);
