@@ -1,0 +1,27 @@
+#include "DesktopSystemEvents.h"
+
+#include "DpmsScreenWatcher.h"
+#include "LogindWatcher.h"
+#include "XcbConnection.h"
+
+#include <QDBusConnection>
+
+namespace pendril {
+
+DesktopSystemEvents::DesktopSystemEvents(QObject* parent)
+    : SystemEvents(parent)
+{
+    auto* logind = new LogindWatcher(QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
+                                     qEnvironmentVariable("XDG_SESSION_ID"), this);
+    connect(logind, &LogindWatcher::willSleep, this, &SystemEvents::willSleep);
+    connect(logind, &LogindWatcher::didWake, this, &SystemEvents::didWake);
+    connect(logind, &LogindWatcher::screenLocked, this, &SystemEvents::screenLocked);
+    connect(logind, &LogindWatcher::screenUnlocked, this, &SystemEvents::screenUnlocked);
+
+    auto* screens = new DpmsScreenWatcher(DpmsScreenWatcher::x11Probe(XcbConnection::open()),
+                                          DpmsScreenWatcher::pollMilliseconds, this);
+    connect(screens, &DpmsScreenWatcher::screensDidSleep, this, &SystemEvents::screensDidSleep);
+    connect(screens, &DpmsScreenWatcher::screensDidWake, this, &SystemEvents::screensDidWake);
+}
+
+} // namespace pendril

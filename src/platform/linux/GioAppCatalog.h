@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/AppCatalog.h"
+
+#include <QHash>
+#include <QIcon>
+
+// GLib's types, declared as GLib declares them, so this header needs none of GLib's.
+using GAppInfoMonitor = struct _GAppInfoMonitor;
+
+namespace pendril {
+
+// The installed apps as the desktop's application menus see them: the desktop entries in the
+// XDG data folders, read through GIO, which also applies Hidden and TryExec and starts an app
+// from its entry without a shell. The index is read at creation and again whenever GIO reports
+// that the entries changed (which needs the event loop to run).
+class GioAppCatalog : public AppCatalog {
+    Q_OBJECT
+
+public:
+    explicit GioAppCatalog(QObject* parent = nullptr);
+    ~GioAppCatalog() override;
+    GioAppCatalog(const GioAppCatalog&) = delete;
+    GioAppCatalog& operator=(const GioAppCatalog&) = delete;
+
+    // Lets theme icons resolve outside a full desktop session: the icon folders of every XDG
+    // data folder are searched, and "hicolor" stands in when no theme is set.
+    static void prepareIconThemes();
+
+    bool isInstalled(const QString& appID) const override;
+    std::optional<QString> displayName(const QString& appID) const override;
+    QIcon icon(const QString& appID) const override;
+    QStringList listedApps() const override;
+    std::optional<QString> appForWindowClass(const QString& windowClass) const override;
+    bool launch(const QString& appID) override;
+
+    // The icon given to apps without one of their own.
+    const QIcon& genericIcon() const { return m_genericIcon; }
+
+private:
+    struct Entry {
+        QString name;
+        // A theme icon's name, or the path of an icon file.
+        QString iconName;
+        QString iconFile;
+        QString startupWindowClass;
+        bool listed = false;
+    };
+
+    void reload();
+    static void entriesChanged(GAppInfoMonitor* monitor, void* self);
+
+    QHash<QString, Entry> m_entries;
+    QIcon m_genericIcon;
+    GAppInfoMonitor* m_monitor = nullptr;
+};
+
+} // namespace pendril

@@ -1,0 +1,212 @@
+#include "X11FrontAppSource.h"
+
+#include "X11RunningApp.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace pendril {
+namespace {
+
+constexpr qint64 maxCgroupBytes = 64 * 1024;
+
+// The app ids a systemd unit name may carry: "app-<id>-<random>.scope",
+// "app-<launcher>-<id>-<random>.scope", "app-<launcher>-<id>@<random>.service", and a snap's
+// "snap.<name>.<app>-<random>.scope" (whose desktop id is "<name>_<app>").
+QStringList idsInUnit(QString unit)
+{
+    QStringList ids;
+    if (unit.endsWith(QLatin1String(".scope"))) {
+        unit.chop(6);
+        unit = unit.left(unit.lastIndexOf(u'-'));
+    } else if (unit.endsWith(QLatin1String(".service"))) {
+        unit.chop(8);
+        unit = unit.section(u'@', 0, 0);
+    } else {
+        return ids;
+    }
+    if (unit.startsWith(QLatin1String("app-"))) {
+        const QString rest = unit.mid(4);
+        ids << rest;
+        if (rest.contains(u'-')) {
+            ids << rest.section(u'-', 1);
+        }
+    } else if (unit.startsWith(QLatin1String("snap."))) {
+        const QStringList parts = unit.split(u'.');
+        if (parts.size() == 3) {
+            ids << parts[1] + u'_' + parts[2];
+        }
+    }
+    return ids;
+}
+
+} // namespace
+
+X11FrontAppSource::X11FrontAppSource(AppCatalog& catalog, QObject* parent)
+    : X11FrontAppSource(isWaylandSession(qgetenv("XDG_SESSION_TYPE"), qgetenv("WAYLAND_DISPLAY"))
+                            ? nullptr
+                            : XcbConnection::open(),
+                        catalog, QCoreApplication::applicationPid(), parent)
+{
+}
+
+X11FrontAppSource::X11FrontAppSource(std::shared_ptr<XcbConnection> connection, AppCatalog& catalog,
+                                     qint64 ownPid, QObject* parent)
+    : FrontAppSource(parent)
+    , m_connection(std::move(connection))
+    , m_catalog(catalog)
+    , m_ownPid(ownPid)
+{
+    if (!m_connection || m_connection->root() == 0) {
+        m_connection.reset();
+        return;
+    }
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection->get(), m_connection->root(), XCB_CW_EVENT_MASK,
+                                 &mask);
+    xcb_flush(m_connection->get());
+    m_notifier = new QSocketNotifier(m_connection->fileDescriptor(), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11FrontAppSource::readEvents);
+    activeWindowChanged();
+}
+
+bool X11FrontAppSource::isWaylandSession(const QByteArray& sessionType,
+                                         const QByteArray& waylandDisplay)
+{
+    if (sessionType == "wayland") {
+        return true;
+    }
+    return !waylandDisplay.isEmpty() && sessionType != "x11";
+}
+
+void X11FrontAppSource::readEvents()
+{
+    bool activeChanged = false;
+    const XcbConnection::Atom active = m_connection->atom("_NET_ACTIVE_WINDOW");
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection->get())) {
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            activeChanged |= notify->window == m_connection->root() && notify->atom == active;
+        }
+        std::free(event);
+    }
+    if (m_connection->hasError()) {
+        // The server went away: nothing more will come.
+        m_notifier->setEnabled(false);
+        return;
+    }
+    if (activeChanged) {
+        activeWindowChanged();
+    }
+}
+
+void X11FrontAppSource::activeWindowChanged()
+{
+    std::optional<XcbConnection::Window> window = m_connection->windowProperty(
+        m_connection->root(), m_connection->atom("_NET_ACTIVE_WINDOW"));
+    if (!window || *window == 0) {
+        return;
+    }
+    std::optional<qint64> pid = m_connection->windowPid(*window);
+    if (pid == m_ownPid) {
+        // Our own window: the app in front is the topmost other one.
+        const QList<XcbConnection::Window> stacking = m_connection->windowListProperty(
+            m_connection->root(), m_connection->atom("_NET_CLIENT_LIST_STACKING"));
+        window.reset();
+        pid.reset();
+        for (auto each = stacking.crbegin(); each != stacking.crend(); ++each) {
+            const std::optional<qint64> other = m_connection->windowPid(*each);
+            if (other && *other != m_ownPid) {
+                window = *each;
+                pid = other;
+                break;
+            }
+        }
+    }
+    if (!window || !pid || *pid <= 0) {
+        return;
+    }
+    RunningAppPtr app = appOf(*window, *pid);
+    if (!sameApp(app, m_front)) {
+        m_front = app;
+        emit appActivated(app);
+    }
+}
+
+RunningAppPtr X11FrontAppSource::appOf(XcbConnection::Window window, qint64 pid)
+{
+    const QString id = appIDOf(window, pid);
+    std::optional<QString> name = m_catalog.displayName(id);
+    if (!name) {
+        const std::optional<QByteArray> windowClass =
+            m_connection->property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        if (windowClass) {
+            const QString className = QString::fromUtf8(windowClass->split('\0').value(1));
+            if (!className.isEmpty()) {
+                name = className;
+            }
+        }
+    }
+    return std::make_shared<X11RunningApp>(m_connection, pid, X11RunningApp::startTimeOf(pid), id,
+                                           name);
+}
+
+std::optional<QString> X11FrontAppSource::installed(const QString& candidate) const
+{
+    QString id = candidate;
+    if (id.endsWith(QLatin1String(".desktop"))) {
+        id.chop(8);
+    }
+    if (AppCatalog::isPlainID(id) && m_catalog.isInstalled(id)) {
+        return id;
+    }
+    return std::nullopt;
+}
+
+QString X11FrontAppSource::appIDOf(XcbConnection::Window window, qint64 pid)
+{
+    const XcbConnection::Atom utf8 = m_connection->atom("UTF8_STRING");
+    for (const char* property : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
+        const std::optional<QByteArray> value =
+            m_connection->property(window, m_connection->atom(property), utf8);
+        if (value) {
+            if (const std::optional<QString> id = installed(QString::fromUtf8(*value))) {
+                return *id;
+            }
+        }
+    }
+
+    QFile cgroup(QStringLiteral("/proc/%1/cgroup").arg(pid));
+    if (cgroup.open(QIODevice::ReadOnly)) {
+        const QByteArray text = cgroup.read(maxCgroupBytes);
+        for (const QByteArray& line : text.split('\n')) {
+            const QStringList units = QString::fromUtf8(line).section(u':', 2).split(u'/');
+            for (auto unit = units.crbegin(); unit != units.crend(); ++unit) {
+                for (const QString& candidate : idsInUnit(*unit)) {
+                    if (const std::optional<QString> id = installed(candidate)) {
+                        return *id;
+                    }
+                }
+            }
+        }
+    }
+
+    const std::optional<QByteArray> windowClass =
+        m_connection->property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    if (windowClass) {
+        const QList<QByteArray> parts = windowClass->split('\0');
+        for (const qsizetype part : {1, 0}) {
+            const QString name = QString::fromUtf8(parts.value(part));
+            if (const std::optional<QString> id = m_catalog.appForWindowClass(name)) {
+                return *id;
+            }
+        }
+    }
+    return QStringLiteral("pid.") + QString::number(pid);
+}
+
+} // namespace pendril

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "XcbConnection.h"
+#include "platform/RunningApp.h"
+
+#include <array>
+#include <memory>
+
+namespace pendril {
+
+// An app on an X11 desktop, acted on through the window manager: hiding asks it to iconify each
+// of the app's windows (ICCCM), activating asks it to raise and focus the topmost one (EWMH).
+class X11RunningApp : public RunningApp {
+public:
+    X11RunningApp(std::shared_ptr<XcbConnection> connection, qint64 processID, quint64 startTime,
+                  std::optional<QString> appID, std::optional<QString> displayName);
+
+    // False when no window manager runs or the app has no window it manages.
+    bool hide() override;
+    bool unhideAndActivate() override;
+
+    // The managed windows of the process, bottom to top.
+    static QList<XcbConnection::Window> windowsOf(XcbConnection& connection, qint64 processID);
+    // The process's start, in clock ticks since boot; 0 when it cannot be read.
+    static quint64 startTimeOf(qint64 processID);
+
+private:
+    bool windowManagerRuns();
+    void sendToRoot(XcbConnection::Window window, XcbConnection::Atom type,
+                    const std::array<std::uint32_t, 5>& data);
+
+    std::shared_ptr<XcbConnection> m_connection;
+};
+
+} // namespace pendril

@@ -1,0 +1,284 @@
+// Runs on a virtual X server of its own (support/run-on-x-server). The test is the window
+// manager: it publishes the client list and the active window on the root, and receives the
+// requests sent to the window manager. The apps are child processes, so the server knows them by
+// their own pids.
+
+#include "platform/linux/DpmsScreenWatcher.h"
+#include "platform/linux/X11FrontAppSource.h"
+#include "platform/linux/X11RunningApp.h"
+#include "support/EventLoop.h"
+#include "support/FakeAppCatalog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <cstdlib>
+#include <deque>
+#include <xcb/xcb.h>
+
+using pendril::RunningAppPtr;
+using pendril::XcbConnection;
+namespace test = pendril::test;
+using Window = XcbConnection::Window;
+
+namespace {
+
+struct Client {
+    std::unique_ptr<QProcess> process;
+    QList<Window> windows;
+    qint64 pid = 0;
+};
+
+struct Message {
+    Window window;
+    QByteArray type;
+    std::uint32_t first;
+
+    friend bool operator==(const Message&, const Message&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Message& message)
+{
+    return out << message.window << ' ' << message.type.constData() << ' ' << message.first;
+}
+
+class Desktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_wm) << "no X server: run under support/run-on-x-server";
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_change_window_attributes(m_wm->get(), m_wm->root(), XCB_CW_EVENT_MASK, &mask);
+        m_ownWindow = xcb_generate_id(m_wm->get());
+        xcb_create_window(m_wm->get(), XCB_COPY_FROM_PARENT, m_ownWindow, m_wm->root(), 0, 0, 10,
+                          10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        setRoot("_NET_SUPPORTING_WM_CHECK", {m_ownWindow});
+    }
+
+    void TearDown() override
+    {
+        for (Client& client : m_clients) {
+            client.process->closeWriteChannel();
+            client.process->waitForFinished(20000);
+        }
+    }
+
+    const Client& launch(const QStringList& arguments)
+    {
+        Client client;
+        client.process = std::make_unique<QProcess>();
+        client.process->start(QStringLiteral(PENDRIL_X11_TEST_CLIENT), arguments);
+        EXPECT_TRUE(client.process->waitForStarted(20000));
+        const QDeadlineTimer deadline(20000);
+        while (!client.process->canReadLine() && !deadline.hasExpired()) {
+            client.process->waitForReadyRead(100);
+        }
+        for (const QByteArray& id : client.process->readLine().simplified().split(' ')) {
+            client.windows << id.toUInt();
+        }
+        client.pid = client.process->processId();
+        m_clients.push_back(std::move(client));
+        return m_clients.back();
+    }
+
+    void setRoot(const char* property, const QList<Window>& windows)
+    {
+        xcb_change_property(m_wm->get(), XCB_PROP_MODE_REPLACE, m_wm->root(), m_wm->atom(property),
+                            XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(windows.size()),
+                            windows.constData());
+        sync();
+    }
+
+    // Waits until the server has carried out every request sent so far, so that a request from
+    // another connection sees their effect.
+    void sync()
+    {
+        std::free(
+            xcb_get_input_focus_reply(m_wm->get(), xcb_get_input_focus(m_wm->get()), nullptr));
+    }
+
+    void removeFromRoot(const char* property)
+    {
+        xcb_delete_property(m_wm->get(), m_wm->root(), m_wm->atom(property));
+        sync();
+    }
+
+    // The requests the window manager received, once there are `count` of them.
+    QList<Message> messages(qsizetype count)
+    {
+        const QDeadlineTimer deadline(20000);
+        while (m_messages.size() < count && !deadline.hasExpired()) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_wm->get())) {
+                if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                    const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                    const auto name = xcb_get_atom_name_reply(
+                        m_wm->get(), xcb_get_atom_name(m_wm->get(), message->type), nullptr);
+                    m_messages.append({message->window,
+                                       QByteArray(xcb_get_atom_name_name(name),
+                                                  xcb_get_atom_name_name_length(name)),
+                                       message->data.data32[0]});
+                    std::free(name);
+                }
+                std::free(event);
+            }
+            test::runEventLoop(5);
+        }
+        return m_messages;
+    }
+
+    std::shared_ptr<XcbConnection> m_wm = XcbConnection::open();
+    Window m_ownWindow = 0;
+    std::deque<Client> m_clients;
+    QList<Message> m_messages;
+};
+
+class X11FrontAppSource : public Desktop {};
+class X11RunningApp : public Desktop {};
+class DpmsScreenWatcher : public testing::Test {};
+
+TEST_F(X11FrontAppSource, ActivationsNameEachNewAppInFrontByItsOwnPid)
+{
+    test::FakeAppCatalog catalog;
+    catalog.apps.insert(QStringLiteral("org.example.Editor"),
+                        {QStringLiteral("Editor"), QStringLiteral("EditorWindow")});
+    catalog.apps.insert(QStringLiteral("chat"), {QStringLiteral("Chat"), QString()});
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    // The editor claims to be this process; the server knows better.
+    const Client& editor = launch({QStringLiteral("1"), QStringLiteral("--class"),
+                                   QStringLiteral("editor"), QStringLiteral("EditorWindow"),
+                                   QStringLiteral("--claim-pid"), QString::number(ownPid)});
+    const Client& chat =
+        launch({QStringLiteral("2"), QStringLiteral("--gtk-id"), QStringLiteral("chat")});
+    const Client& stray = launch(
+        {QStringLiteral("1"), QStringLiteral("--gtk-id"), QStringLiteral("../../etc/passwd")});
+
+    pendril::X11FrontAppSource source(XcbConnection::open(), catalog, ownPid);
+    ASSERT_TRUE(source.available());
+    EXPECT_EQ(source.frontmost(), nullptr);
+    QStringList activations;
+    QObject::connect(&source, &pendril::X11FrontAppSource::appActivated,
+                     [&](const RunningAppPtr& app) {
+                         activations << QStringLiteral("%1 %2 %3")
+                                            .arg(app->processID())
+                                            .arg(app->appID().value_or(QStringLiteral("-")),
+                                                 app->displayName().value_or(QStringLiteral("-")));
+                     });
+    const auto activationsBecome = [&](const QStringList& expected) {
+        return test::waitUntil([&] { return activations.size() >= expected.size(); }, 20000) &&
+               activations == expected;
+    };
+    const QString editorSeen = QStringLiteral("%1 org.example.Editor Editor").arg(editor.pid);
+    const QString chatSeen = QStringLiteral("%1 chat Chat").arg(chat.pid);
+
+    setRoot("_NET_CLIENT_LIST_STACKING",
+            {m_ownWindow, editor.windows[0], chat.windows[0], chat.windows[1]});
+    setRoot("_NET_ACTIVE_WINDOW", {editor.windows[0]});
+    ASSERT_TRUE(activationsBecome({editorSeen})) << activations.join(u'\n').toStdString();
+    setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
+    ASSERT_TRUE(activationsBecome({editorSeen, chatSeen}));
+
+    // Another window of the same app, and our own window over that app: nothing new. (Changes
+    // that come quickly may be read together, as the latest state.)
+    setRoot("_NET_ACTIVE_WINDOW", {chat.windows[1]});
+    setRoot("_NET_ACTIVE_WINDOW", {m_ownWindow});
+    test::runEventLoop(200);
+    // Our own window over the editor: the editor is in front.
+    setRoot("_NET_CLIENT_LIST_STACKING",
+            {chat.windows[0], chat.windows[1], editor.windows[0], m_ownWindow});
+    setRoot("_NET_ACTIVE_WINDOW", {m_ownWindow});
+    ASSERT_TRUE(activationsBecome({editorSeen, chatSeen, editorSeen}))
+        << activations.join(u'\n').toStdString();
+    // None is no window at all; an app whose own id names nothing installed is known by its pid.
+    setRoot("_NET_ACTIVE_WINDOW", {0});
+    test::runEventLoop(200);
+    setRoot("_NET_ACTIVE_WINDOW", {stray.windows[0]});
+    EXPECT_TRUE(activationsBecome(
+        {editorSeen, chatSeen, editorSeen, QStringLiteral("%1 pid.%1 -").arg(stray.pid)}))
+        << activations.join(u'\n').toStdString();
+    EXPECT_EQ(source.frontmost()->processID(), stray.pid);
+}
+
+TEST_F(X11FrontAppSource, WaylandSessionsAndMissingServersAreUnavailable)
+{
+    const QList<std::tuple<QByteArray, QByteArray, bool>> cases{
+        {"wayland", "", true},   {"wayland", "wayland-0", true},
+        {"", "wayland-0", true}, {"x11", "wayland-0", false},
+        {"x11", "", false},      {"", "", false},
+    };
+    for (const auto& [type, display, wayland] : cases) {
+        EXPECT_EQ(pendril::X11FrontAppSource::isWaylandSession(type, display), wayland)
+            << type.constData() << " " << display.constData();
+    }
+    test::FakeAppCatalog catalog;
+    const pendril::X11FrontAppSource none(nullptr, catalog, 1);
+    EXPECT_FALSE(none.available());
+    EXPECT_EQ(none.frontmost(), nullptr);
+}
+
+TEST_F(X11RunningApp, HidingIconifiesEveryWindowActivatingRaisesTheTopOne)
+{
+    const Client& chat = launch({QStringLiteral("2")});
+    const Client& editor = launch({QStringLiteral("1")});
+    setRoot("_NET_CLIENT_LIST_STACKING", {chat.windows[0], editor.windows[0], chat.windows[1]});
+    pendril::X11RunningApp app(XcbConnection::open(), chat.pid, 0, QStringLiteral("chat"),
+                               std::nullopt);
+
+    ASSERT_TRUE(app.hide());
+    ASSERT_TRUE(app.unhideAndActivate());
+    EXPECT_EQ(messages(3), (QList<Message>{{chat.windows[0], "WM_CHANGE_STATE", 3},
+                                           {chat.windows[1], "WM_CHANGE_STATE", 3},
+                                           {chat.windows[1], "_NET_ACTIVE_WINDOW", 2}}));
+
+    // Without a window manager there is no one to ask.
+    removeFromRoot("_NET_SUPPORTING_WM_CHECK");
+    EXPECT_FALSE(app.hide());
+    EXPECT_FALSE(app.unhideAndActivate());
+}
+
+TEST_F(X11RunningApp, AProcessIsToldApartByItsStartTime)
+{
+    EXPECT_GT(pendril::X11RunningApp::startTimeOf(QCoreApplication::applicationPid()), 0U);
+    const Client& client = launch({QStringLiteral("1")});
+    EXPECT_GE(pendril::X11RunningApp::startTimeOf(client.pid),
+              pendril::X11RunningApp::startTimeOf(QCoreApplication::applicationPid()));
+    EXPECT_EQ(pendril::X11RunningApp::startTimeOf(-1), 0U);
+}
+
+TEST_F(DpmsScreenWatcher, TheFirstReadingIsTheStartingPointThenChangesAreReported)
+{
+    QList<std::optional<bool>> readings{std::nullopt, true, true, false, std::nullopt, false, true};
+    qsizetype read = 0;
+    pendril::DpmsScreenWatcher watcher(
+        [&]() -> std::optional<bool> {
+            return read < readings.size() ? readings[read++] : std::optional<bool>(true);
+        },
+        1);
+    QStringList events;
+    QObject::connect(&watcher, &pendril::DpmsScreenWatcher::screensDidSleep,
+                     [&] { events << QStringLiteral("sleep"); });
+    QObject::connect(&watcher, &pendril::DpmsScreenWatcher::screensDidWake,
+                     [&] { events << QStringLiteral("wake"); });
+    ASSERT_TRUE(test::waitUntil([&] { return read == readings.size(); }));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("wake"), QStringLiteral("sleep")}));
+    EXPECT_TRUE(watcher.screensAsleep());
+}
+
+TEST_F(DpmsScreenWatcher, AServerWithoutPowerManagementTellsNothingAndKeepsWorking)
+{
+    const std::shared_ptr<XcbConnection> connection = XcbConnection::open();
+    ASSERT_TRUE(connection);
+    const pendril::DpmsScreenWatcher::Probe probe =
+        pendril::DpmsScreenWatcher::x11Probe(connection);
+    if (connection->hasExtension("DPMS")) {
+        EXPECT_EQ(probe(), false);
+    } else {
+        EXPECT_EQ(probe(), std::nullopt);
+    }
+    EXPECT_FALSE(connection->hasError());
+    EXPECT_NE(connection->root(), 0U);
+}
+
+} // namespace
