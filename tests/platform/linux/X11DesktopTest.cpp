@@ -89,13 +89,21 @@ protected:
         xcb_change_property(m_wm->get(), XCB_PROP_MODE_REPLACE, m_wm->root(), m_wm->atom(property),
                             XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(windows.size()),
                             windows.constData());
-        xcb_flush(m_wm->get());
+        sync();
+    }
+
+    // Waits until the server has carried out every request sent so far, so that a request from
+    // another connection sees their effect.
+    void sync()
+    {
+        std::free(
+            xcb_get_input_focus_reply(m_wm->get(), xcb_get_input_focus(m_wm->get()), nullptr));
     }
 
     void removeFromRoot(const char* property)
     {
         xcb_delete_property(m_wm->get(), m_wm->root(), m_wm->atom(property));
-        xcb_flush(m_wm->get());
+        sync();
     }
 
     // The requests the window manager received, once there are `count` of them.

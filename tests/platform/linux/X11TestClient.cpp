@@ -65,7 +65,8 @@ int main(int argc, char** argv)
         }
         i += option == "--class" ? 2 : 1;
     }
-    xcb_flush(connection);
+    // A round trip: the windows and their properties exist before anyone hears of them.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     for (const xcb_window_t window : windows) {
         std::printf("%u ", window);
     }
