@@ -1,13 +1,39 @@
 #include "AppEnvironment.h"
 
+#include "app/FocusServices.h"
+#include "core/json/JsonError.h"
+#include "core/records/Changelog.h"
 #include "core/storage/AppPaths.h"
 #include "platform/linux/DefaultsFile.h"
+#include "platform/linux/DesktopSystemEvents.h"
+#include "platform/linux/DesktopSystemServices.h"
+#include "platform/linux/GioAppCatalog.h"
+#include "platform/linux/X11FrontAppSource.h"
 
+#include <QFile>
 #include <QStandardPaths>
 
 namespace pendril {
 
-AppEnvironment AppEnvironment::system()
+namespace {
+
+// Missing, unreadable or undecodable notes count as none.
+bool bundledReleaseNotesPresent()
+{
+    QFile file(AppEnvironment::releaseNotesResource);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    try {
+        return !Changelog::decode(file.readAll()).isEmpty();
+    } catch (const JsonError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+AppEnvironment AppEnvironment::system(PaletteMaker makePalette)
 {
     AppEnvironment environment;
     environment.defaults = std::make_shared<DefaultsFile>(DefaultsFile::standardPath());
@@ -21,6 +47,31 @@ AppEnvironment AppEnvironment::system()
     environment.makeNotificationCenter = [clock = environment.clock] {
         return makeSystemNotificationCenter(clock);
     };
+    environment.systemServices = makeDesktopSystemServices(std::move(makePalette));
+    // One source of sleep, lock and screen events for the model's wake handling and the guard.
+    const auto events = std::make_shared<DesktopSystemEvents>();
+    environment.systemEvents = events;
+    environment.makeFocusAids = [clock = environment.clock, calendar = environment.calendar,
+                                 defaults = environment.defaults,
+                                 events](AppSettings& settings) -> std::unique_ptr<FocusAids> {
+        FocusServices::Sources sources;
+        sources.clock = clock;
+        sources.scheduler = makeSystemScheduler();
+        const auto catalog = std::make_shared<GioAppCatalog>();
+        sources.catalog = catalog;
+        sources.frontApps = std::make_shared<X11FrontAppSource>(*catalog);
+        sources.systemEvents = events;
+        sources.makeAudioOutput = &makeSystemAudioOutput;
+        sources.appleMusic = makeSystemAppleMusicPlayer();
+        sources.spotify = makeSystemSpotifyPlayer(DesktopApps{
+            [catalog](const QString& id) { return catalog->isInstalled(id); },
+            [catalog](const QString& id) { catalog->launch(id); },
+        });
+        sources.calendarStore = makeSystemCalendarStore(*defaults, calendar);
+        sources.shortcuts = FocusModeController::Setup::system();
+        return std::make_unique<FocusServices>(settings, std::move(sources));
+    };
+    environment.hasReleaseNotes = [] { return bundledReleaseNotesPresent(); };
     return environment;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/SystemEvents.h"
 #include "platform/SystemServices.h"
 
+#include <QPalette>
 #include <QString>
 
 #include <functional>
@@ -56,8 +57,15 @@ struct AppEnvironment {
     // Whether the program carries release notes to show.
     std::function<bool()> hasReleaseNotes;
 
-    // The running program's environment on this desktop.
-    static AppEnvironment system();
+    // Where the program's release notes are bundled.
+    static inline const QString releaseNotesResource = QStringLiteral(":/pendril/Changelog.json");
+
+    // The application palette for a light or a dark scheme.
+    using PaletteMaker = std::function<QPalette(SystemServices::ColorScheme scheme)>;
+
+    // The running program's environment on this desktop; needs the application object. Without
+    // a palette maker a forced light or dark appearance gets Qt's derived palette.
+    static AppEnvironment system(PaletteMaker makePalette = {});
 };
 
 } // namespace pendril

@@ -134,6 +134,12 @@ public:
 
     // The focus and music services; null when the environment made none.
     FocusAids* focusAids() { return m_aids.get(); }
+    // The services behind it, for the views; null without them (or with a stand-in).
+    MusicController* music() { return m_aids ? m_aids->music() : nullptr; }
+    FocusGuard* focusGuard() { return m_aids ? m_aids->focusGuard() : nullptr; }
+    FocusModeController* focusMode() { return m_aids ? m_aids->focusMode() : nullptr; }
+    CalendarWatcher* calendar() { return m_aids ? m_aids->calendar() : nullptr; }
+    AppCatalog* appCatalog() { return m_aids ? m_aids->appCatalog() : nullptr; }
 
     // Whether the running focus phase was shortened to end before a calendar event.
     bool sessionWasShortened() const;

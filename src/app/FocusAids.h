@@ -12,6 +12,12 @@
 
 namespace pendril {
 
+class AppCatalog;
+class CalendarWatcher;
+class FocusGuard;
+class FocusModeController;
+class MusicController;
+
 // The model's side of the focus and music services (focus guard, Do Not Disturb, calendar,
 // music): the calls it makes on timer events and settings changes, and the drift callbacks it
 // sets. Made once, with the settings, after the timer; the services read the settings
@@ -61,6 +67,14 @@ public:
     virtual void playMusic() = 0;
     virtual void pauseMusic() = 0;
     virtual void syncMusicSettings() = 0;
+
+    // The services themselves, for the views; null where a stand-in takes the calls.
+    virtual MusicController* music() { return nullptr; }
+    virtual FocusGuard* focusGuard() { return nullptr; }
+    virtual FocusModeController* focusMode() { return nullptr; }
+    virtual CalendarWatcher* calendar() { return nullptr; }
+    // The installed apps, as the guard and the usage records name them.
+    virtual AppCatalog* appCatalog() { return nullptr; }
 
 protected:
     FocusAids() = default;

@@ -1,35 +1,13 @@
 #include "PortalMotionPreference.h"
 
-#include <QDBusArgument>
+#include "PortalValue.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
 namespace pendril {
-
-namespace {
-
-// The portal's Read wraps the value in one variant more than ReadOne does; peel them all.
-QVariant unwrap(QVariant value)
-{
-    for (int depth = 0; depth < 4; ++depth) {
-        if (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>()) {
-            value = qvariant_cast<QDBusVariant>(value).variant();
-        } else if (value.userType() == qMetaTypeId<QDBusArgument>()) {
-            const auto argument = qvariant_cast<QDBusArgument>(value);
-            if (argument.currentType() != QDBusArgument::VariantType) {
-                return {};
-            }
-            value = qdbus_cast<QDBusVariant>(argument).variant();
-        } else {
-            break;
-        }
-    }
-    return value;
-}
-
-} // namespace
 
 std::unique_ptr<MotionPreference> makeDesktopMotionPreference(const QDBusConnection& bus)
 {
@@ -70,7 +48,7 @@ void PortalMotionPreference::handleSettingChanged(const QString& name, const QSt
 
 void PortalMotionPreference::take(const QVariant& value)
 {
-    const QVariant plain = unwrap(value);
+    const QVariant plain = unwrapPortalValue(value);
     // Anything but a boolean leaves the value as it was: a desktop that stores something else
     // under this key is not asking for less motion.
     if (plain.userType() != QMetaType::Bool) {
