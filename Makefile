@@ -1,5 +1,5 @@
-# The two everyday commands: `make test` and `make build` (see README.md).
-.PHONY: deps configure test build clean layers
+# The everyday commands: `make run`, `make test` and `make build` (see README.md).
+.PHONY: deps configure test build run install clean layers
 
 deps:
 	scripts/install-deps
@@ -16,6 +16,16 @@ test: deps layers
 build: deps
 	cmake --preset release
 	cmake --build --preset release
+
+# Builds the optimized program and starts it from the build tree, where it finds its tools and
+# resources beside itself.
+run: build
+	build/release/bin/pendril
+
+# Installs the program, its tools, desktop entry and icon under PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: build
+	cmake --install build/release --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build

@@ -1,5 +1,6 @@
 #include "WindowCoordinator.h"
 
+#include "app/AppModel.h"
 #include "shell/WindowPlacement.h"
 
 #include <QGuiApplication>
@@ -17,13 +18,29 @@ WindowPlacement::Screen placementScreen(const QScreen& screen)
 
 } // namespace
 
-WindowCoordinator::WindowCoordinator(Defaults& defaults, QObject* parent)
+WindowCoordinator::WindowCoordinator(AppModel& model, Defaults& defaults, QObject* parent)
     : QObject(parent)
+    , m_model(model)
     , m_defaults(defaults)
 {
 }
 
 WindowCoordinator::~WindowCoordinator() = default;
+
+void WindowCoordinator::show(Pane pane)
+{
+    m_model.setWindowPane(pane);
+    bringForward();
+}
+
+void WindowCoordinator::showSettings()
+{
+    const Pane pane = m_model.windowPane();
+    if (pane == Pane::statistics || pane == Pane::whatsNew) {
+        m_model.setWindowPane(Pane::general);
+    }
+    bringForward();
+}
 
 void WindowCoordinator::bringForward()
 {
@@ -47,7 +64,10 @@ void WindowCoordinator::saveFrame()
 void WindowCoordinator::makeWindow()
 {
     m_window = std::make_unique<MainWindow>();
-    m_window->setWindowTitle(QStringLiteral("Pendril"));
+    // Until the window's views title it themselves, the title follows the selected pane.
+    m_window->setWindowTitle(title(m_model.windowPane()));
+    connect(&m_model, &AppModel::windowPaneChanged, m_window.get(),
+            [this] { m_window->setWindowTitle(title(m_model.windowPane())); });
     connect(m_window.get(), &MainWindow::closing, this, [this] {
         saveFrame();
         emit windowClosing(m_window.get());

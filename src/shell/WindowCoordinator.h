@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Pane.h"
 #include "core/storage/Defaults.h"
 #include "shell/MainWindow.h"
 
@@ -12,6 +13,8 @@
 
 namespace pendril {
 
+class AppModel;
+
 // Owns the main window: makes it on first use and keeps it for the process, brings it to the
 // front, and moves it out from under the open popover panel when the two would overlap. Its
 // frame is kept in the user's defaults between launches.
@@ -22,7 +25,8 @@ public:
     // The defaults key of the window's frame; not a setting, so it never travels in a backup.
     static inline const QString frameKey = QStringLiteral("Pendril.main");
 
-    explicit WindowCoordinator(Defaults& defaults, QObject* parent = nullptr);
+    // model: whose selected pane the window shows. defaults: where the frame is kept.
+    WindowCoordinator(AppModel& model, Defaults& defaults, QObject* parent = nullptr);
     ~WindowCoordinator() override;
 
     // Null until the window is first brought forward.
@@ -31,6 +35,10 @@ public:
     // The popover panel's frame (global coordinates) while it is shown; set by the status item.
     std::function<std::optional<QRect>()> popoverFrame = [] { return std::optional<QRect>(); };
 
+    // Selects the pane and brings the window forward.
+    void show(Pane pane);
+    // Opens the window on a settings pane: the selected one, else "General".
+    void showSettings();
     // Shows the window (made on first use) clear of the popover, raised and focused.
     void bringForward();
     // Writes the window's frame to the defaults; also done whenever the window closes.
@@ -44,6 +52,7 @@ private:
     void makeWindow();
     void moveClearOfPopover();
 
+    AppModel& m_model;
     Defaults& m_defaults;
     std::unique_ptr<MainWindow> m_window;
 };

@@ -1,5 +1,6 @@
 #include "shell/StatusItemController.h"
 
+#include "ModelFixture.h"
 #include "support/EventLoop.h"
 #include "support/MemoryDefaults.h"
 
@@ -33,8 +34,9 @@ public:
 };
 
 struct Fixture {
-    test::MemoryDefaults defaults;
-    WindowCoordinator windows{defaults};
+    test::ModelFixture state;
+    AppModel model{state.environment()};
+    WindowCoordinator windows{model, *state.defaults};
     MenuBarLabel::Inputs inputs{
         Phase::focus, Status::running, 1499, 1500, MenuBarDisplay::iconAndTime, false};
     int refreshes = 0;
@@ -173,8 +175,9 @@ TEST(StatusItemController, ClosesWhenAnotherAppComesForwardAndIgnoresTheClickTha
 
 TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)
 {
-    test::MemoryDefaults defaults;
-    WindowCoordinator windows(defaults);
+    test::ModelFixture state;
+    AppModel model(state.environment());
+    WindowCoordinator windows(model, *state.defaults);
     StatusItemController controller({{}, {}}, windows, std::make_unique<FakeButton>(),
                                     new FixedContent, PopoverPanel::Kind::ordinaryWindow);
     controller.open();

@@ -4,6 +4,7 @@
 
 #include "shell/SystemTrayButton.h"
 
+#include "ModelFixture.h"
 #include "shell/StatusItemController.h"
 #include "support/EventLoop.h"
 #include "support/MemoryDefaults.h"
@@ -147,8 +148,9 @@ TEST(SystemTrayButton, RegistersTogglesOnActivateAndSendsAnIconOnlyForANewLabel)
 {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
     TrayHost host;
-    test::MemoryDefaults defaults;
-    WindowCoordinator windows(defaults);
+    test::ModelFixture state;
+    AppModel model(state.environment());
+    WindowCoordinator windows(model, *state.defaults);
     MenuBarLabel::Inputs inputs{
         Phase::focus, Status::running, 1499, 1500, MenuBarDisplay::iconAndTime, false};
     StatusItemController controller({{}, [&] { return inputs; }}, windows,

@@ -1,7 +1,7 @@
 #include "shell/WindowCoordinator.h"
 
+#include "ModelFixture.h"
 #include "support/EventLoop.h"
-#include "support/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +11,29 @@
 
 using namespace pendril;
 
+namespace {
+
+struct Fixture {
+    test::ModelFixture state;
+    AppModel model{state.environment()};
+    WindowCoordinator windows{model, *state.defaults};
+};
+
+} // namespace
+
 TEST(WindowCoordinator, MakesTheWindowOnceAndKeepsItWhenClosed)
 {
-    test::MemoryDefaults defaults;
-    WindowCoordinator windows(defaults);
-    EXPECT_EQ(windows.window(), nullptr);
+    Fixture f;
+    EXPECT_EQ(f.windows.window(), nullptr);
 
-    windows.bringForward();
-    MainWindow* window = windows.window();
+    f.windows.bringForward();
+    MainWindow* window = f.windows.window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->minimumSize(), QSize(820, 560));
 
     int closings = 0;
-    QObject::connect(&windows, &WindowCoordinator::windowClosing, [&](QWidget* closing) {
+    QObject::connect(&f.windows, &WindowCoordinator::windowClosing, [&](QWidget* closing) {
         EXPECT_EQ(closing, window);
         EXPECT_TRUE(closing->isVisible());
         ++closings;
@@ -33,17 +42,41 @@ TEST(WindowCoordinator, MakesTheWindowOnceAndKeepsItWhenClosed)
     EXPECT_EQ(closings, 1);
     EXPECT_FALSE(window->isVisible());
 
-    windows.bringForward();
-    EXPECT_EQ(windows.window(), window);
+    f.windows.show(Pane::goals);
+    EXPECT_EQ(f.windows.window(), window);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Goals"));
+}
+
+TEST(WindowCoordinator, SettingsOpenOnTheSelectedSettingsPaneElseGeneral)
+{
+    const struct {
+        Pane selected;
+        Pane shown;
+    } cases[] = {
+        {Pane::statistics, Pane::general},
+        {Pane::whatsNew, Pane::general},
+        {Pane::timer, Pane::timer},
+        {Pane::goals, Pane::goals},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.model.setWindowPane(c.selected);
+        f.windows.showSettings();
+        EXPECT_EQ(f.model.windowPane(), c.shown) << title(c.selected).toStdString();
+        EXPECT_EQ(f.windows.window()->windowTitle(), title(c.shown));
+        EXPECT_TRUE(f.windows.window()->isVisible());
+    }
 }
 
 TEST(WindowCoordinator, TheFrameOutlivesTheProcessUnderItsPrivateKey)
 {
+    test::ModelFixture state;
+    AppModel model(state.environment());
     test::MemoryDefaults defaults;
     QRect frame;
     {
-        WindowCoordinator windows(defaults);
+        WindowCoordinator windows(model, defaults);
         windows.bringForward();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.window()));
         windows.window()->setGeometry(40, 30, 830, 570);
@@ -53,23 +86,22 @@ TEST(WindowCoordinator, TheFrameOutlivesTheProcessUnderItsPrivateKey)
     ASSERT_TRUE(defaults.contains(WindowCoordinator::frameKey));
     EXPECT_EQ(defaults.values().size(), 1);
 
-    WindowCoordinator windows(defaults);
+    WindowCoordinator windows(model, defaults);
     windows.bringForward();
     EXPECT_EQ(windows.window()->geometry(), frame);
 
     // A value that is not a frame is ignored: the window opens at its own size.
     defaults.setValue(WindowCoordinator::frameKey, QStringLiteral("not a frame"));
-    WindowCoordinator fresh(defaults);
+    WindowCoordinator fresh(model, defaults);
     fresh.bringForward();
     EXPECT_EQ(fresh.window()->size(), MainWindow::contentSize);
 }
 
 TEST(WindowCoordinator, MovesOutFromUnderTheOpenPopover)
 {
-    test::MemoryDefaults defaults;
-    WindowCoordinator windows(defaults);
-    windows.bringForward();
-    MainWindow* window = windows.window();
+    Fixture f;
+    f.windows.bringForward();
+    MainWindow* window = f.windows.window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->close();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -77,8 +109,8 @@ TEST(WindowCoordinator, MovesOutFromUnderTheOpenPopover)
     // A popover along the right edge: room on its left.
     window->move(screen.right() - 800, screen.top());
     const QRect popover(screen.right() - 100, screen.top() + 30, 90, 200);
-    windows.popoverFrame = [&] { return std::optional(popover); };
-    windows.bringForward();
+    f.windows.popoverFrame = [&] { return std::optional(popover); };
+    f.windows.bringForward();
     const QRect moved = window->frameGeometry();
     EXPECT_EQ(moved.right() + 1, popover.left() - 12);
     EXPECT_EQ(moved.top(), std::max(popover.top(), screen.top()));
@@ -86,7 +118,7 @@ TEST(WindowCoordinator, MovesOutFromUnderTheOpenPopover)
     // Without overlap the window stays put.
     window->close();
     window->move(screen.topLeft());
-    windows.popoverFrame = [&] { return std::optional(QRect(screen.right() - 50, 500, 40, 40)); };
-    windows.bringForward();
+    f.windows.popoverFrame = [&] { return std::optional(QRect(screen.right() - 50, 500, 40, 40)); };
+    f.windows.bringForward();
     EXPECT_EQ(window->frameGeometry().topLeft(), screen.topLeft());
 }

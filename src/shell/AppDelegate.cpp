@@ -1,0 +1,126 @@
+#include "AppDelegate.h"
+
+#include "app/FocusAids.h"
+#include "shell/PopoverPlaceholder.h"
+
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QPointer>
+#include <QShortcut>
+
+namespace pendril {
+
+namespace {
+
+MenuBarLabel::Inputs labelInputs(AppModel& model)
+{
+    using Status = MenuBarLabel::Inputs::Status;
+    const TimerEngine& engine = model.engine();
+    const Status status = engine.isRunning()  ? Status::running
+                          : engine.isPaused() ? Status::paused
+                                              : Status::idle;
+    const FocusAids* aids = model.focusAids();
+    return {engine.phase(),
+            status,
+            engine.remaining(),
+            engine.currentDuration(),
+            model.settings().menuBarDisplay(),
+            aids != nullptr && aids->drifting().has_value()};
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(AppEnvironment environment, QObject* parent)
+    : QObject(parent)
+    , m_defaults(environment.defaults)
+    , m_model(std::make_unique<AppModel>(std::move(environment)))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The tray item and its panel go before the windows and the state they show.
+    m_statusItem.reset();
+    m_windows.reset();
+}
+
+WindowCoordinator& AppDelegate::windows()
+{
+    if (!m_windows) {
+        m_windows = std::make_unique<WindowCoordinator>(*m_model, *m_defaults);
+    }
+    return *m_windows;
+}
+
+void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
+                                                std::unique_ptr<StatusButton> button)
+{
+    AppModel& model = *m_model;
+    StatusItemController::Source source{[&model] {
+                                            model.backUpDaily();
+                                            model.rollOverDay();
+                                            model.engine().tick();
+                                            if (FocusAids* aids = model.focusAids()) {
+                                                aids->refreshCalendar();
+                                            }
+                                        },
+                                        [&model] { return labelInputs(model); }};
+    m_statusItem = std::make_unique<StatusItemController>(
+        std::move(source), windows(), std::move(button), new PopoverPlaceholder(model, windows()),
+        trayAvailable ? PopoverPanel::Kind::floating : PopoverPanel::Kind::ordinaryWindow);
+    watchLabelInputs();
+    installShortcuts();
+
+    QPointer self(this);
+    model.showWhatsNewAfterUpdate = [self] {
+        if (self) {
+            self->windows().show(Pane::whatsNew);
+        }
+    };
+    model.backUpDaily();
+    model.showWhatsNewIfUpdated();
+    if (const std::optional<QString>& notice = model.recoveryNotice()) {
+        model.notifier().notifyDataNotice(model.unrecoveredData()
+                                              ? QStringLiteral("Pendril couldn't read your data")
+                                              : QStringLiteral("Pendril restored your data"),
+                                          *notice);
+    }
+    if (!trayAvailable) {
+        m_statusItem->open();
+    }
+}
+
+void AppDelegate::applicationShouldHandleReopen()
+{
+    if (m_statusItem) {
+        m_statusItem->open();
+    }
+}
+
+void AppDelegate::installShortcuts()
+{
+    // Application-wide: they work in the popover and in the main window alike.
+    PopoverPanel& panel = m_statusItem->panel();
+    auto* settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), &panel);
+    settings->setContext(Qt::ApplicationShortcut);
+    connect(settings, &QShortcut::activated, this, [this] { windows().showSettings(); });
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &panel);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void AppDelegate::watchLabelInputs()
+{
+    // Everything the label reads. The guard's drift has no signal of its own: it only matters
+    // while a focus phase runs, when the clock's tick redraws every second anyway.
+    StatusItemController* item = m_statusItem.get();
+    const auto redraw = [item] { item->scheduleUpdate(); };
+    TimerEngine& engine = m_model->engine();
+    for (const auto signal : {&TimerEngine::phaseChanged, &TimerEngine::statusChanged,
+                              &TimerEngine::nowChanged, &TimerEngine::plannedDurationChanged}) {
+        connect(&engine, signal, item, redraw);
+    }
+    connect(&m_model->settings(), &AppSettings::menuBarDisplayChanged, item, redraw);
+}
+
+} // namespace pendril

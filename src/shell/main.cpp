@@ -1,0 +1,49 @@
+// The program's entry: one instance per user, the application state, the tray item.
+
+#include "app/AppEnvironment.h"
+#include "core/base/Log.h"
+#include "platform/linux/QuitOnSignals.h"
+#include "shell/AppDelegate.h"
+#include "shell/SingleInstance.h"
+#include "shell/SystemTrayButton.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSystemTrayIcon>
+
+using namespace pendril;
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pendril"));
+    QApplication::setDesktopFileName(QStringLiteral("pendril"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("pendril")));
+    // The program lives in the tray: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(SingleInstance::runtimeFolder());
+    switch (instance.claim()) {
+    case SingleInstance::Outcome::told:
+        return 0;
+    case SingleInstance::Outcome::unreachable:
+        Log::line(QStringLiteral("another Pendril is running but does not answer"));
+        return 1;
+    case SingleInstance::Outcome::primary:
+        break;
+    }
+
+    // Logging out or Ctrl+C quits as the Quit command does.
+    const QuitOnSignals quitOnSignals;
+    AppDelegate delegate(AppEnvironment::system());
+    const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!trayAvailable) {
+        Log::line(QStringLiteral("no system tray: showing Pendril as a window"));
+    }
+    delegate.applicationDidFinishLaunching(trayAvailable, std::make_unique<SystemTrayButton>());
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+                     &AppDelegate::applicationShouldHandleReopen);
+    QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.windows().saveFrame(); });
+    return QApplication::exec();
+}
