@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/records/FocusSession.h"
+
+#include <QList>
+
+namespace pendril::bench {
+
+// The long history every benchmark measures against: 30,000 sessions over ten years, 20,000 of
+// them focus sessions with five apps each (about 25 MB written).
+QList<FocusSession> tenYears();
+
+} // namespace pendril::bench
