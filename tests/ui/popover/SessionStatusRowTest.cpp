@@ -61,6 +61,9 @@ TEST(SessionStatusRow, TextByPhaseAndState)
         const Inputs inputs{c.phase, c.idle, c.paused, 3, 4, now, 600};
         EXPECT_EQ(SessionStatusRow::text(inputs, british), QString::fromUtf8(c.text));
     }
+    // The C locale's short time carries seconds; the end is shown to the minute all the same.
+    EXPECT_EQ(SessionStatusRow::text({Phase::focus, false, false, 1, 4, now, 600}, QLocale::c()),
+              QStringLiteral("Session 1 of 4 · ends 14:35"));
     // A 12-hour locale shows its own short time.
     const QString american =
         SessionStatusRow::text({Phase::focus, false, false, 1, 4, now, 600},
