@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Pane.h"
+#include "app/Windows.h"
 #include "core/storage/Defaults.h"
 #include "shell/MainWindow.h"
 
@@ -18,7 +19,7 @@ class AppModel;
 // Owns the main window: makes it on first use and keeps it for the process, brings it to the
 // front, and moves it out from under the open popover panel when the two would overlap. Its
 // frame is kept in the user's defaults between launches.
-class WindowCoordinator : public QObject {
+class WindowCoordinator : public QObject, public Windows {
     Q_OBJECT
 
 public:
@@ -36,9 +37,9 @@ public:
     std::function<std::optional<QRect>()> popoverFrame = [] { return std::optional<QRect>(); };
 
     // Selects the pane and brings the window forward.
-    void show(Pane pane);
+    void show(Pane pane) override;
     // Opens the window on a settings pane: the selected one, else "General".
-    void showSettings();
+    void showSettings() override;
     // Shows the window (made on first use) clear of the popover, raised and focused.
     void bringForward();
     // Writes the window's frame to the defaults; also done whenever the window closes.
