@@ -21,6 +21,7 @@ ViewRegistry allViews()
 {
     ViewRegistry registry;
     registerLookViews(registry);
+    registerProgressViews(registry);
     registerTimerViews(registry);
     return registry;
 }

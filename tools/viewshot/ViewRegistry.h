@@ -46,6 +46,7 @@ private:
 ViewRegistry allViews();
 
 void registerLookViews(ViewRegistry& registry);
+void registerProgressViews(ViewRegistry& registry);
 void registerTimerViews(ViewRegistry& registry);
 
 } // namespace pendril::viewshot
