@@ -22,6 +22,7 @@ ViewRegistry allViews()
     ViewRegistry registry;
     registerLookViews(registry);
     registerPopoverViews(registry);
+    registerProgressViews(registry);
     registerTimerViews(registry);
     return registry;
 }

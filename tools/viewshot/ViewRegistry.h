@@ -47,6 +47,7 @@ ViewRegistry allViews();
 
 void registerLookViews(ViewRegistry& registry);
 void registerPopoverViews(ViewRegistry& registry);
+void registerProgressViews(ViewRegistry& registry);
 void registerTimerViews(ViewRegistry& registry);
 
 } // namespace pendril::viewshot
