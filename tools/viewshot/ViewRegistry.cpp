@@ -17,11 +17,27 @@ const ViewEntry* ViewRegistry::find(const QString& name) const
     return nullptr;
 }
 
+void ViewRegistry::addPaneFixture(PaneFixture fixture)
+{
+    m_paneFixtures << std::move(fixture);
+}
+
+const PaneFixture* ViewRegistry::findPaneFixture(const QString& name) const
+{
+    for (const PaneFixture& fixture : m_paneFixtures) {
+        if (fixture.name == name) {
+            return &fixture;
+        }
+    }
+    return nullptr;
+}
+
 ViewRegistry allViews()
 {
     ViewRegistry registry;
     registerLookViews(registry);
     registerTimerViews(registry);
+    registerWindowViews(registry);
     return registry;
 }
 
