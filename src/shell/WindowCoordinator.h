@@ -4,6 +4,8 @@
 #include "app/Windows.h"
 #include "core/storage/Defaults.h"
 #include "shell/MainWindow.h"
+#include "ui/window/WindowEnvironment.h"
+#include "ui/window/WindowNavigator.h"
 
 #include <QObject>
 #include <QRect>
@@ -20,6 +22,7 @@ class AppModel;
 // front, and moves it out from under the open popover panel when the two would overlap. Its
 // frame is kept in the user's defaults between launches.
 class WindowCoordinator : public QObject, public Windows {
+class WindowCoordinator : public QObject, public WindowNavigator {
     Q_OBJECT
 
 public:
@@ -35,6 +38,12 @@ public:
 
     // The popover panel's frame (global coordinates) while it is shown; set by the status item.
     std::function<std::optional<QRect>()> popoverFrame = [] { return std::optional<QRect>(); };
+
+    // What the window's panes are given; the desktop's real pieces unless a test replaces it.
+    std::function<WindowEnvironment(AppModel& model, WindowNavigator& windows)> makeEnvironment =
+        [](AppModel& model, WindowNavigator& windows) {
+            return WindowEnvironment::system(model, &windows);
+        };
 
     // Selects the pane and brings the window forward.
     void show(Pane pane) override;

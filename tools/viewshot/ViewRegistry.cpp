@@ -17,6 +17,21 @@ const ViewEntry* ViewRegistry::find(const QString& name) const
     return nullptr;
 }
 
+void ViewRegistry::addPaneFixture(PaneFixture fixture)
+{
+    m_paneFixtures << std::move(fixture);
+}
+
+const PaneFixture* ViewRegistry::findPaneFixture(const QString& name) const
+{
+    for (const PaneFixture& fixture : m_paneFixtures) {
+        if (fixture.name == name) {
+            return &fixture;
+        }
+    }
+    return nullptr;
+}
+
 ViewRegistry allViews()
 {
     ViewRegistry registry;
@@ -24,6 +39,7 @@ ViewRegistry allViews()
     registerPopoverViews(registry);
     registerProgressViews(registry);
     registerTimerViews(registry);
+    registerWindowViews(registry);
     return registry;
 }
 
