@@ -19,7 +19,7 @@ struct Entry {
 };
 
 // Stored names and the icon each one draws.
-constexpr std::array<Entry, 36> entries{{
+constexpr auto entries = std::to_array<Entry>({
     {u"eye", "eye", false},
     {u"brain.head.profile", "brain", false},
     {u"flame", "flame", false},
@@ -56,7 +56,11 @@ constexpr std::array<Entry, 36> entries{{
     {u"trophy", "trophy", false},
     {u"snowflake", "snowflake", false},
     {u"plus", "plus", false},
-}};
+    {u"globe", "globe", false},
+    {u"clock", "clock", false},
+    {u"checkmark.circle", "check-circle", false},
+    {u"timer", "timer", false},
+});
 
 const Entry* find(QStringView name)
 {
