@@ -22,6 +22,7 @@ ViewRegistry allViews()
     ViewRegistry registry;
     registerLookViews(registry);
     registerTimerViews(registry);
+    registerStatsViews(registry);
     return registry;
 }
 
