@@ -78,6 +78,7 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     if (env.makeFocusAids) {
         m_aids = env.makeFocusAids(*m_settings);
     }
+    m_appIdentity = std::make_unique<AppIdentity>(appCatalog());
 
     const TaskStore::LoadResult tasks = m_taskStore.read();
     const SessionStore::LoadResult sessions = m_sessionStore.readLossy();

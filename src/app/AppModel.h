@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppEnvironment.h"
+#include "app/AppIdentity.h"
 #include "app/BackupManager.h"
 #include "app/Notifier.h"
 #include "app/Pane.h"
@@ -140,6 +141,8 @@ public:
     FocusModeController* focusMode() { return m_aids ? m_aids->focusMode() : nullptr; }
     CalendarWatcher* calendar() { return m_aids ? m_aids->calendar() : nullptr; }
     AppCatalog* appCatalog() { return m_aids ? m_aids->appCatalog() : nullptr; }
+    // App icons and the installed test on that catalog, cached for the whole process.
+    AppIdentity& appIdentity() { return *m_appIdentity; }
 
     // Whether the running focus phase was shortened to end before a calendar event.
     bool sessionWasShortened() const;
@@ -213,6 +216,7 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<TimerEngine> m_engine;
     std::unique_ptr<FocusAids> m_aids;
+    std::unique_ptr<AppIdentity> m_appIdentity;
     TaskStore m_taskStore;
     SessionStore m_sessionStore;
 

@@ -16,4 +16,10 @@ bool AppCatalog::isPlainID(const QString& appID)
     });
 }
 
+QIcon AppCatalog::genericAppIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("application-x-executable"),
+                            QIcon(QStringLiteral(":/pendril/platform/generic-app.svg")));
+}
+
 } // namespace pendril

@@ -42,6 +42,10 @@ public:
     // Whether text is a well-formed app id.
     static bool isPlainID(const QString& appID);
 
+    // The icon of an app that has none or is not installed: the icon theme's
+    // "application-x-executable", else the one bundled with the program.
+    static QIcon genericAppIcon();
+
 signals:
     // Entries were added, removed or changed.
     void changed();

@@ -13,10 +13,15 @@ public:
         QString name;
         QString windowClass;
         bool listed = true;
+        QIcon icon = {};
     };
 
     QMap<QString, App> apps;
     QStringList launched;
+    // Every id the icon of which was asked for, in order.
+    mutable QStringList iconRequests;
+    // What icon() gives for an app without an icon of its own.
+    QIcon generic = genericAppIcon();
 
     bool isInstalled(const QString& appID) const override { return apps.contains(appID); }
 
@@ -26,7 +31,12 @@ public:
         return app != apps.constEnd() ? std::optional(app->name) : std::nullopt;
     }
 
-    QIcon icon(const QString&) const override { return {}; }
+    QIcon icon(const QString& appID) const override
+    {
+        iconRequests << appID;
+        const auto app = apps.constFind(appID);
+        return app != apps.constEnd() && !app->icon.isNull() ? app->icon : generic;
+    }
 
     QStringList listedApps() const override
     {

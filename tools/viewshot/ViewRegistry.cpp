@@ -40,6 +40,7 @@ ViewRegistry allViews()
     registerProgressViews(registry);
     registerTimerViews(registry);
     registerWindowViews(registry);
+    registerStatsViews(registry);
     return registry;
 }
 

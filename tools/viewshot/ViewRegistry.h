@@ -93,5 +93,6 @@ void registerPopoverViews(ViewRegistry& registry);
 void registerProgressViews(ViewRegistry& registry);
 void registerTimerViews(ViewRegistry& registry);
 void registerWindowViews(ViewRegistry& registry);
+void registerStatsViews(ViewRegistry& registry);
 
 } // namespace pendril::viewshot

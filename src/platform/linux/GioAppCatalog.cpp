@@ -33,9 +33,10 @@ struct ObjectDeleter {
 
 GioAppCatalog::GioAppCatalog(QObject* parent)
     : AppCatalog(parent)
-    , m_genericIcon(QStringLiteral(":/pendril/platform/generic-app.svg"))
 {
+    // The theme decides the generic icon, so the search paths come first.
     prepareIconThemes();
+    m_genericIcon = genericAppIcon();
     m_monitor = g_app_info_monitor_get();
     g_signal_connect(m_monitor, "changed", G_CALLBACK(&GioAppCatalog::entriesChanged), this);
     reload();

@@ -60,6 +60,9 @@ constexpr auto entries = std::to_array<Entry>({
     {u"gearshape", "gear-six", false},
     {u"timer", "timer", false},
     {u"minus.circle.fill", "minus-circle", true},
+    {u"globe", "globe", false},
+    {u"clock", "clock", false},
+    {u"checkmark.circle", "check-circle", false},
 });
 
 const Entry* find(QStringView name)

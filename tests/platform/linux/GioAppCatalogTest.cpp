@@ -45,6 +45,7 @@ protected:
         QImage image(48, 48, QImage::Format_ARGB32);
         image.fill(Qt::red);
         ASSERT_TRUE(image.save(themed + QStringLiteral("/fixture-editor.png")));
+        ASSERT_TRUE(image.save(themed + QStringLiteral("/application-x-executable.png")));
         ASSERT_TRUE(image.save(home() + QStringLiteral("/chat.png")));
 
         entry(apps, QStringLiteral("org.example.Editor.desktop"),
@@ -111,6 +112,8 @@ TEST_F(AppCatalog, IconsComeFromTheThemeOrAFileElseTheGenericIcon)
 {
     const GioAppCatalog catalog;
     ASSERT_FALSE(catalog.genericIcon().pixmap(32).isNull());
+    // The theme's generic icon comes before the bundled one.
+    EXPECT_EQ(catalog.genericIcon().name(), QStringLiteral("application-x-executable"));
 
     const QIcon themed = catalog.icon(QStringLiteral("org.example.Editor"));
     EXPECT_EQ(themed.name(), QStringLiteral("fixture-editor"));
