@@ -5,7 +5,6 @@
 #include "core/storage/Defaults.h"
 #include "shell/MainWindow.h"
 #include "ui/window/WindowEnvironment.h"
-#include "ui/window/WindowNavigator.h"
 
 #include <QObject>
 #include <QRect>
@@ -22,7 +21,6 @@ class AppModel;
 // front, and moves it out from under the open popover panel when the two would overlap. Its
 // frame is kept in the user's defaults between launches.
 class WindowCoordinator : public QObject, public Windows {
-class WindowCoordinator : public QObject, public WindowNavigator {
     Q_OBJECT
 
 public:
@@ -40,8 +38,8 @@ public:
     std::function<std::optional<QRect>()> popoverFrame = [] { return std::optional<QRect>(); };
 
     // What the window's panes are given; the desktop's real pieces unless a test replaces it.
-    std::function<WindowEnvironment(AppModel& model, WindowNavigator& windows)> makeEnvironment =
-        [](AppModel& model, WindowNavigator& windows) {
+    std::function<WindowEnvironment(AppModel& model, Windows& windows)> makeEnvironment =
+        [](AppModel& model, Windows& windows) {
             return WindowEnvironment::system(model, &windows);
         };
 

@@ -101,7 +101,7 @@ DefaultsValue settingValue(const QString& text)
 }
 
 // The window with everything it stands on, alive as long as the drawing.
-class PaneHost : public QWidget, public WindowNavigator {
+class PaneHost : public QWidget, public Windows {
 public:
     PaneHost(const ViewContext& context, Pane pane, const PaneSetup& setup)
         : m_defaults(std::make_shared<FixtureDefaults>())
@@ -161,6 +161,13 @@ public:
     const QString& error() const { return m_error; }
 
     void show(Pane pane) override { m_model->setWindowPane(pane); }
+    void showSettings() override
+    {
+        const Pane pane = m_model->windowPane();
+        if (pane == Pane::statistics || pane == Pane::whatsNew) {
+            m_model->setWindowPane(Pane::general);
+        }
+    }
 
 private:
     QTemporaryDir m_root;

@@ -1,13 +1,13 @@
 #include "AboutSection.h"
 
+#include "app/Windows.h"
 #include "platform/Desktop.h"
-#include "ui/window/WindowNavigator.h"
 
 #include <QPushButton>
 
 namespace pendril {
 
-AboutSection::AboutSection(WindowNavigator* windows, Desktop* desktop,
+AboutSection::AboutSection(Windows* windows, Desktop* desktop,
                            std::function<QString(const QString&)> findDocument, QWidget* parent)
     : FormSection(QStringLiteral("About"), {}, parent)
     , m_windows(windows)

@@ -9,7 +9,7 @@ class QPushButton;
 namespace pendril {
 
 class Desktop;
-class WindowNavigator;
+class Windows;
 
 // The General pane's "About" section: What's New, and the licence and acknowledgements the
 // program installs with itself, opened in the user's text application.
@@ -20,7 +20,7 @@ public:
     // windows: null outside a window's owner (What's New then does nothing). desktop: null where
     // nothing opens documents. findDocument: the path of an installed document by file name,
     // empty when it is missing.
-    AboutSection(WindowNavigator* windows, Desktop* desktop,
+    AboutSection(Windows* windows, Desktop* desktop,
                  std::function<QString(const QString&)> findDocument, QWidget* parent = nullptr);
 
     QPushButton* whatsNewButton() const { return m_whatsNew; }
@@ -31,7 +31,7 @@ public:
     void openBundled(const QString& name);
 
 private:
-    WindowNavigator* m_windows;
+    Windows* m_windows;
     Desktop* m_desktop;
     std::function<QString(const QString&)> m_findDocument;
     QPushButton* m_whatsNew;

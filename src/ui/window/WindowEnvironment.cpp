@@ -7,7 +7,7 @@
 
 namespace pendril {
 
-WindowEnvironment WindowEnvironment::system(AppModel& model, WindowNavigator* windows)
+WindowEnvironment WindowEnvironment::system(AppModel& model, Windows* windows)
 {
     WindowEnvironment environment;
     environment.model = &model;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowNavigator.h"
+#include "app/Windows.h"
 #include "core/records/Changelog.h"
 #include "core/time/Calendar.h"
 #include "platform/Desktop.h"
@@ -25,7 +25,7 @@ struct WindowEnvironment {
     // The application state; never null in a window.
     AppModel* model = nullptr;
     // Opens the window on a pane; null outside a window's owner (then such buttons do nothing).
-    WindowNavigator* windows = nullptr;
+    Windows* windows = nullptr;
     // Opens documents in the user's applications.
     std::shared_ptr<Desktop> desktop;
     // The program's login item, made when the General pane is built.
@@ -42,7 +42,7 @@ struct WindowEnvironment {
     Calendar calendar = Calendar::system();
 
     // The running program's environment.
-    static WindowEnvironment system(AppModel& model, WindowNavigator* windows);
+    static WindowEnvironment system(AppModel& model, Windows* windows);
 };
 
 } // namespace pendril
