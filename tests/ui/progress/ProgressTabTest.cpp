@@ -159,4 +159,15 @@ TEST(ProgressTab, ComputesOnInputsAndOpeningNeverOnTicks)
     tab.refresh();
     EXPECT_EQ(tab.computations(), running + 2);
     EXPECT_GE(running, afterStart);
+
+    // Opening the popover shows the tab again: a new day shows then.
+    tab.show();
+    QCoreApplication::processEvents();
+    const int shown = tab.computations();
+    tab.hide();
+    f.h.now = f.h.now.addDays(1);
+    tab.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab.computations(), shown + 1);
+    EXPECT_EQ(tab.heatmap()->fields().today, DayKey(f.h.now, 5, Calendar::system()));
 }
