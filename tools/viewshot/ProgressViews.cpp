@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QHash>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -186,13 +187,33 @@ public:
         m_layout->setContentsMargins(0, 0, 0, 0);
     }
     AppModel& model() { return *m_model; }
+    // Fills the popover's surface behind the view, where a view alone may draw nothing at all.
+    void fillSurface() { m_fillSurface = true; }
+    // Outlines a child whose look is blank, so the picture still shows where it sits.
+    void outline(QWidget* child) { m_outlined = child; }
     void place(QWidget* view, int sideInset = 0, Qt::Alignment alignment = {})
     {
         m_layout->setContentsMargins(sideInset, 0, sideInset, 0);
         m_layout->addWidget(view, 0, alignment);
     }
 
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (m_fillSurface) {
+            painter.fillRect(rect(), Theme::color(Theme::Role::surface, Theme::scheme()));
+        }
+        if (m_outlined != nullptr) {
+            painter.setPen(
+                QPen(Theme::color(Theme::Role::tertiary, Theme::scheme()), 1, Qt::DotLine));
+            painter.drawRect(QRectF(m_outlined->geometry()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+    }
+
 private:
+    bool m_fillSurface = false;
+    QWidget* m_outlined = nullptr;
     QTemporaryDir m_data;
     std::unique_ptr<AppModel> m_model;
     QVBoxLayout* m_layout;
@@ -277,9 +298,13 @@ SessionNoteInputs noteInputs(const QString& fixture, const QDateTime& now)
 QWidget* note(const ViewContext& context, const QString& fixture)
 {
     auto* host = new ModelHost(context);
+    host->fillSurface();
     auto* line = new SessionNote(host->model(), context.clock);
     line->setInputSource([fixture](const QDateTime& now) { return noteInputs(fixture, now); });
     host->place(line, 16, Qt::AlignVCenter);
+    if (fixture == QLatin1String("none")) {
+        host->outline(line);
+    }
     return host;
 }
 
@@ -326,7 +351,8 @@ void registerProgressViews(ViewRegistry& registry)
                   music});
     registry.add({QStringLiteral("heatmap"),
                   {QStringLiteral("streak12"), QStringLiteral("empty"), QStringLiteral("year")},
-                  {348, 150},
+                  // Wide enough for the year; the popover's 18 weeks take the left 348.
+                  {732, 150},
                   heatmap});
     registry.add({QStringLiteral("statblock"),
                   {QStringLiteral("normal")},

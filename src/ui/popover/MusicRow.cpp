@@ -4,6 +4,7 @@
 #include "music/MusicController.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/IconButton.h"
+#include "ui/look/IconButtonStyle.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
@@ -91,6 +92,52 @@ protected:
     }
 };
 
+// The sound button: a change of symbol cross-fades, the old symbol giving way to the new one.
+class SoundButton : public IconButton {
+public:
+    explicit SoundButton(QWidget* parent)
+        : IconButton(QStringLiteral("speaker.slash"), parent)
+        , m_fade(Spring(0.25, 1.0), 1)
+    {
+        QObject::connect(&m_fade, &SpringAnimation::valueChanged, this,
+                         qOverload<>(&QWidget::update));
+    }
+
+    void crossFadeTo(const QString& symbol)
+    {
+        if (symbol == this->symbol()) {
+            return;
+        }
+        m_previous = this->symbol();
+        setSymbol(symbol);
+        if (isVisible()) {
+            m_fade.jumpTo(0);
+            m_fade.animateTo(1);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const double t = std::clamp(m_fade.value(), 0.0, 1.0);
+        if (t >= 1) {
+            IconButton::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setOpacity(1 - t);
+        IconButtonStyle::paint(painter, rect(), m_previous, isEnabled(), isDown(), isHovering(),
+                               Theme::scheme());
+        painter.setOpacity(t);
+        IconButtonStyle::paint(painter, rect(), symbol(), isEnabled(), isDown(), isHovering(),
+                               Theme::scheme());
+    }
+
+private:
+    QString m_previous;
+    SpringAnimation m_fade;
+};
+
 QString MusicRow::soundTitle(AmbientSound sound)
 {
     switch (sound) {
@@ -147,7 +194,7 @@ MusicRow::MusicRow(AppModel& model, QWidget* parent)
     , m_volumeEffect(new QGraphicsOpacityEffect(m_volume))
     , m_volumeFade(Spring(0.2, 1.0), 0)
     , m_open(new IconButton(QStringLiteral("arrow.up.forward.app"), this))
-    , m_sound(new IconButton(QStringLiteral("speaker.slash"), this))
+    , m_sound(new SoundButton(this))
 {
     setAttribute(Qt::WA_Hover);
     setFixedHeight(38);
@@ -295,8 +342,8 @@ void MusicRow::sync()
 
     const QString soundText =
         playing ? QStringLiteral("Turn sound off") : QStringLiteral("Turn sound on");
-    m_sound->setSymbol(playing ? QStringLiteral("speaker.wave.2.fill")
-                               : QStringLiteral("speaker.slash"));
+    static_cast<SoundButton*>(m_sound)->crossFadeTo(playing ? QStringLiteral("speaker.wave.2.fill")
+                                                            : QStringLiteral("speaker.slash"));
     m_sound->setToolTip(soundText);
     m_sound->setAccessibleName(soundText);
     m_sound->setEnabled(source != MusicSource::none);

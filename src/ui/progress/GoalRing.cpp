@@ -2,6 +2,7 @@
 
 #include "core/time/TimeFormat.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/RollingText.h"
 #include "ui/look/Theme.h"
 
 #include <QFontMetricsF>
@@ -15,7 +16,9 @@ namespace pendril {
 GoalRing::GoalRing(QWidget* parent)
     : QWidget(parent)
     , m_arc(Spring(0.5, 1.0), 0)
+    , m_minutesText(new RollingText(this))
 {
+    m_minutesText->setFont(Fonts::system(12, QFont::DemiBold));
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&m_arc, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
@@ -46,7 +49,24 @@ void GoalRing::setValues(qint64 minutes, qint64 goal)
     setToolTip(tooltip(minutes, goal));
     setAccessibleName(tooltip(minutes, goal));
     m_arc.animateTo(fraction(minutes, goal));
+    m_minutesText->setText(QString::number(minutes));
+    placeMinutes();
     update();
+}
+
+void GoalRing::resizeEvent(QResizeEvent*)
+{
+    placeMinutes();
+}
+
+// The minutes over the goal, the two centred together in the ring.
+void GoalRing::placeMinutes()
+{
+    const QSize size = m_minutesText->sizeHint();
+    const double total = size.height() + QFontMetricsF(Fonts::system(8)).height();
+    const double top = ringRect().center().y() - total / 2;
+    m_minutesText->setGeometry(int(std::lround((width() - size.width()) / 2.0)),
+                               int(std::lround(top)), size.width(), size.height());
 }
 
 QSize GoalRing::sizeHint() const
@@ -79,20 +99,13 @@ void GoalRing::paintEvent(QPaintEvent*)
         painter.drawArc(ring, 90 * 16, -int(std::lround(shown * 360 * 16)));
     }
 
-    const QFont minutesFont = Fonts::system(12, QFont::DemiBold);
     const QFont goalFont = Fonts::system(8);
-    const QFontMetricsF minutesMetrics(minutesFont);
     const QFontMetricsF goalMetrics(goalFont);
-    const double total = minutesMetrics.height() + goalMetrics.height();
-    const double top = ring.center().y() - total / 2;
-    painter.setFont(minutesFont);
-    painter.setPen(Theme::color(Theme::Role::primary, scheme));
-    painter.drawText(QRectF(0, top, width(), minutesMetrics.height()),
-                     Qt::AlignHCenter | Qt::AlignVCenter, QString::number(m_minutes));
     painter.setFont(goalFont);
     painter.setPen(Theme::color(Theme::Role::secondary, scheme));
-    painter.drawText(QRectF(0, top + minutesMetrics.height(), width(), goalMetrics.height()),
-                     Qt::AlignHCenter | Qt::AlignVCenter, goalText(m_goal));
+    painter.drawText(
+        QRectF(0, m_minutesText->geometry().bottom() + 1, width(), goalMetrics.height()),
+        Qt::AlignHCenter | Qt::AlignVCenter, goalText(m_goal));
 }
 
 } // namespace pendril

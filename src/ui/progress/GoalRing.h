@@ -9,6 +9,8 @@ namespace pendril {
 
 // Today's focus minutes against the daily goal: a ring that fills clockwise from twelve o'clock,
 // with the minutes and the goal inside.
+class RollingText;
+
 class GoalRing : public QWidget {
     Q_OBJECT
 
@@ -40,11 +42,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeMinutes();
+
     qint64 m_minutes = 0;
     qint64 m_goal = 1;
     SpringAnimation m_arc;
+    // The minutes count up with rolling digits.
+    RollingText* m_minutesText;
 };
 
 } // namespace pendril

@@ -222,6 +222,12 @@ void ProgressTab::scheduleRefresh()
         Qt::QueuedConnection);
 }
 
+void ProgressTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleRefresh();
+}
+
 QList<QWidget*> ProgressTab::metaStats() const
 {
     QList<QWidget*> shown{m_best, m_freezes};

@@ -41,7 +41,7 @@ public:
     static inline const QString scoreTooltip =
         QStringLiteral("Share of today's focus time spent outside apps on your distractions list");
 
-    // Computes everything afresh now; the popover calls it each time it opens.
+    // Computes everything afresh now; showing the tab asks for it too.
     void refresh();
     // How many times the state was computed, for the tests that make sure ticks cost nothing.
     int computations() const { return m_computations; }
@@ -52,6 +52,10 @@ public:
     QList<QWidget*> metaStats() const;
     GoalRing* goalRing() const { return m_ring; }
     HeatmapView* heatmap() const { return m_heatmap; }
+
+protected:
+    // Opening the popover (or switching to the tab) shows it: the day may have changed since.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Computes once per turn of the event loop however many inputs changed in it.

@@ -159,4 +159,43 @@ TEST(ProgressTab, ComputesOnInputsAndOpeningNeverOnTicks)
     tab.refresh();
     EXPECT_EQ(tab.computations(), running + 2);
     EXPECT_GE(running, afterStart);
+
+    // Opening the popover shows the tab again: a new day shows then.
+    tab.show();
+    QCoreApplication::processEvents();
+    const int shown = tab.computations();
+    tab.hide();
+    f.h.now = f.h.now.addDays(1);
+    tab.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab.computations(), shown + 1);
+    EXPECT_EQ(tab.heatmap()->fields().today, DayKey(f.h.now, 5, Calendar::system()));
+}
+
+TEST(ProgressTab, FreezesAndScoreStatistics)
+{
+    // A week met before today earns a freeze.
+    TabFixture f(0, {50, 50, 50, 50, 50, 50, 50});
+    ProgressTab tab = f.makeTab();
+    EXPECT_EQ(texts(tab), (QStringList{"7 best", "1 freeze"}));
+    // Switched off, the statistic stays and reads 0, with its tooltip.
+    f.model->settings().setStreakFreezesEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(tab), (QStringList{"7 best", "0 freezes"}));
+    EXPECT_EQ(tab.metaStats()[1]->toolTip(), ProgressTab::freezesTooltip);
+
+    // A session today in Mail and a listed game: the score shows third, with its tooltip.
+    FocusSession today = test::focusSession(f.h.now.addSecs(-60), 2000);
+    today.apps = {AppUsage{QStringLiteral("org.mail"), QStringLiteral("Mail"), 1500},
+                  AppUsage{QStringLiteral("org.games"), QStringLiteral("Games"), 500}};
+    f.model->setSessions({today});
+    f.model->settings().setDistractingApps({QStringLiteral("org.games")});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(texts(tab).size(), 3);
+    EXPECT_EQ(texts(tab)[2], "75% focused");
+    EXPECT_EQ(tab.metaStats()[2]->toolTip(), ProgressTab::scoreTooltip);
+    // The focus guard off: no score.
+    f.model->settings().setFocusGuardMode(FocusGuardMode::off);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(tab).size(), 2);
 }
