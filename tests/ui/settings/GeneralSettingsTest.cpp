@@ -107,6 +107,7 @@ TEST(GeneralSettings, LaunchAtLoginWritesTheAutostartEntryAndShowsARefusal)
     // Leaving the pane clears it; so does a success.
     f.model->setWindowPane(Pane::timer);
     f.model->setWindowPane(Pane::general);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     pane = qobject_cast<GeneralSettings*>(window.detail());
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(pane->loginError()->isHidden());

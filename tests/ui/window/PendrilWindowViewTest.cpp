@@ -2,6 +2,7 @@
 
 #include "WindowFixture.h"
 #include "ui/look/Symbols.h"
+#include "ui/settings/AboutSection.h"
 #include "ui/settings/GeneralSettings.h"
 #include "ui/window/Sidebar.h"
 #include "ui/window/SidebarRow.h"
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +23,8 @@ namespace {
 void click(SidebarRow* row, QPoint at = {})
 {
     QTest::mouseClick(row, Qt::LeftButton, {}, at.isNull() ? row->rect().center() : at);
+    // The replaced view is deleted once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
@@ -116,6 +120,25 @@ TEST(PendrilWindowView, APaneChosenElsewhereSelectsItsRow)
         saysEmpty = saysEmpty || label->text() == WhatsNewView::emptyText;
     }
     EXPECT_TRUE(saysEmpty);
+}
+
+TEST(PendrilWindowView, AButtonInsideAPaneCanSwitchAwayFromIt)
+{
+    test::WindowFixture f;
+    f.start().setWindowPane(Pane::general);
+    PendrilWindowView view(f.environment());
+    view.show();
+    auto* general = qobject_cast<GeneralSettings*>(view.detail());
+    ASSERT_NE(general, nullptr);
+    const QPointer<QWidget> old = general;
+
+    QTest::mouseClick(general->about()->whatsNewButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(old.isNull());
+    EXPECT_NE(qobject_cast<WhatsNewView*>(view.detail()), nullptr);
+    EXPECT_EQ(view.title(), QStringLiteral("What's New"));
+    EXPECT_TRUE(view.sidebar()->row(Pane::whatsNew)->isChecked());
 }
 
 TEST(PendrilWindowView, TheSidebarKeepsItsWidthAtAnySize)
