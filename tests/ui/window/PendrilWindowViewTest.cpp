@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -211,5 +212,9 @@ TEST(Sidebar, ReportsPicksAndShowsOnlyTheSelectionItIsGiven)
         EXPECT_TRUE(row->isCheckable());
         EXPECT_EQ(row->isChecked(), pane == Pane::statistics) << title(pane).toStdString();
         EXPECT_EQ(row->accessibleName(), title(pane));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_TRUE(accessible->state().checkable);
+        EXPECT_EQ(bool(accessible->state().checked), pane == Pane::statistics);
     }
 }
