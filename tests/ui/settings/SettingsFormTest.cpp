@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -77,6 +78,8 @@ TEST(SettingsForm, ASwitchWritesOnlyWhenClicked)
     EXPECT_EQ(section->header(), QStringLiteral("Alerts"));
     EXPECT_EQ(section->footer(), QStringLiteral("Footer"));
     EXPECT_EQ(control->text(), QStringLiteral("Sounds && alerts"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name),
+              QStringLiteral("Sounds & alerts"));
 
     store.change(true);
     EXPECT_TRUE(control->isChecked());
