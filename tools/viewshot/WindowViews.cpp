@@ -10,11 +10,16 @@
 #include "platform/UpdaterBackend.h"
 #include "settings/AppSettings.h"
 #include "ui/look/PendrilWindow.h"
+#include "ui/settings/FormCaption.h"
+#include "ui/settings/FormDisclosure.h"
+#include "ui/settings/FormStepper.h"
+#include "ui/settings/SettingsForm.h"
 #include "ui/window/PendrilWindowView.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -177,6 +182,55 @@ private:
     QString m_error;
 };
 
+// Every builder of the settings form kit on one form, so a pane's author sees them together.
+// "expanded" opens the disclosure group; "disabled" shows the controls switched off.
+QWidget* formKit(const QString& fixture)
+{
+    auto* host = new QWidget;
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* form = new SettingsForm(host);
+    layout->addWidget(form);
+    PendrilWindow::apply(host);
+    const bool disabled = fixture == QLatin1String("disabled");
+    const auto constant = [](auto value) {
+        using Value = decltype(value);
+        return Binding<Value>([value] { return value; }, [](const Value&) {});
+    };
+
+    FormSection* rows = form->addSection(QStringLiteral("Section header"),
+                                         QStringLiteral("A footer explains the section in the "
+                                                        "caption font, aligned to the leading "
+                                                        "edge."));
+    rows->addSwitch(QStringLiteral("A switch"), constant(true))->setEnabled(!disabled);
+    rows->addPopup(QStringLiteral("A pop-up picker"),
+                   QList<FormOption<int>>{{0, QStringLiteral("First option")},
+                                          {1, QStringLiteral("Second")}},
+                   constant(0))
+        ->setEnabled(!disabled);
+    rows->addSegmented(QStringLiteral("A segmented picker"),
+                       QList<FormOption<int>>{{0, QStringLiteral("Off")},
+                                              {1, QStringLiteral("Low")},
+                                              {2, QStringLiteral("High")}},
+                       constant(1))
+        ->setEnabled(!disabled);
+    rows->addStepper(QStringLiteral("A stepper"), constant(qint64(50)), 10, 600, 10,
+                     [](qint64 minutes) { return QString::number(minutes) + " min"; })
+        ->setEnabled(!disabled);
+    rows->addLabeled(QStringLiteral("A labelled row"),
+                     {FormRows::makeButton(QStringLiteral("Button")),
+                      FormRows::makeButton(QStringLiteral("Another"))});
+    rows->addCaption(QStringLiteral("A caption under the row above, e.g. an error text."));
+
+    FormSection* list = form->addSection(QStringLiteral("A list"));
+    list->addListRow(QStringLiteral("calendar"), QStringLiteral("Calendar"), {});
+    list->addListRow(QStringLiteral("music.note"), QStringLiteral("Music & Radio"), {});
+    FormDisclosure* more = list->addDisclosure(QStringLiteral("A disclosure group"));
+    more->addSwitch(QStringLiteral("Inside the group"), constant(false));
+    more->setExpanded(fixture == QLatin1String("expanded"));
+    return host;
+}
+
 } // namespace
 
 QString paneName(Pane pane)
@@ -222,6 +276,12 @@ std::variant<QWidget*, QString> makePaneWindow(const ViewContext& context, Pane 
 
 void registerWindowViews(ViewRegistry& registry)
 {
+    registry.add(
+        {QStringLiteral("formkit"),
+         {QStringLiteral("normal"), QStringLiteral("expanded"), QStringLiteral("disabled")},
+         {640, 560},
+         [](const ViewContext&, const QString& fixture) { return formKit(fixture); }});
+
     // A new user: no data, the program's own release notes, no update controller.
     registry.addPaneFixture({QStringLiteral("fresh"),
                              [](PaneSetup& setup) { setup.releaseNotes = ReleaseNotes::all(); }});

@@ -1,5 +1,7 @@
 #include "SettingsForm.h"
 
+#include "ui/look/SlimScrollBar.h"
+
 #include <QVBoxLayout>
 
 namespace pendril {
@@ -12,6 +14,7 @@ SettingsForm::SettingsForm(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SlimScrollBar::apply(*this);
     m_layout->setContentsMargins(20, 20, 20, 24);
     m_layout->setSpacing(22);
     m_layout->addStretch(1);

@@ -65,8 +65,14 @@ void PendrilWindowView::showPane()
 {
     const Pane pane = m_environment.model->windowPane();
     m_sidebar->setSelection(pane);
-    // The old view goes at once, with whatever it held that was not stored.
-    delete m_detail;
+    // The old view goes with whatever it held that was not stored. Deleted once control is
+    // back in the event loop: the change may come from a click inside that very view (About's
+    // What's New button).
+    if (m_detail) {
+        m_detail->hide();
+        m_detailLayout->removeWidget(m_detail);
+        m_detail->deleteLater();
+    }
     m_detail = PaneFactory::make(pane, m_environment, m_detailArea);
     m_detailLayout->addWidget(m_detail);
     setWindowTitle(title());

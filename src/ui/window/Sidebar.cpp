@@ -35,7 +35,7 @@ Sidebar::Sidebar(QWidget* parent)
     : QWidget(parent)
     , m_group(new QButtonGroup(this))
 {
-    setFixedWidth(width);
+    setFixedWidth(fixedWidth);
     m_group->setExclusive(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

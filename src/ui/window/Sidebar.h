@@ -19,7 +19,7 @@ class Sidebar : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int width = 190;
+    static constexpr int fixedWidth = 190;
 
     explicit Sidebar(QWidget* parent = nullptr);
 

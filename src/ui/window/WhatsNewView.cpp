@@ -1,6 +1,7 @@
 #include "WhatsNewView.h"
 
 #include "ui/look/Fonts.h"
+#include "ui/look/SlimScrollBar.h"
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
 #include "ui/settings/LocaleFormat.h"
@@ -118,6 +119,7 @@ WhatsNewView::WhatsNewView(QList<ChangelogEntry> entries, const QLocale& locale,
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SlimScrollBar::apply(*this);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(28, 28, 28, 28);
