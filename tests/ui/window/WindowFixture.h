@@ -25,7 +25,7 @@ public:
 };
 
 // A window owner that records the panes it is asked to show and shows them.
-class FakeNavigator : public WindowNavigator {
+class FakeNavigator : public Windows {
 public:
     QList<Pane> shown;
     AppModel* model = nullptr;
@@ -36,6 +36,7 @@ public:
             model->setWindowPane(pane);
         }
     }
+    void showSettings() override {}
 };
 
 // An application state on a temporary data folder and in-memory defaults, and the window
