@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "app/FocusAids.h"
+#include "core/base/Log.h"
 #include "shell/PopoverPlaceholder.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,8 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
 
 void AppDelegate::applicationShouldHandleReopen()
 {
+    // Says in the journal why a launch started no process of its own.
+    Log::line(QStringLiteral("another launch asked for Pendril: opening the popover"));
     if (m_statusItem) {
         m_statusItem->open();
     }
