@@ -26,7 +26,7 @@ PopoverPlaceholder::PopoverPlaceholder(AppModel& model, WindowCoordinator& windo
     column->addSpacing(12);
     column->addWidget(new SessionStatusRow(model));
     column->addSpacing(12);
-    column->addWidget(new TimerSection(model), 0, Qt::AlignHCenter);
+    column->addWidget(new TimerSection(model, &windows), 0, Qt::AlignHCenter);
     column->addSpacing(20);
     column->addWidget(new ControlsView(model));
 }

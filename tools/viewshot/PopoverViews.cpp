@@ -218,7 +218,7 @@ QWidget* timerSection(const ViewContext& context, const QString& fixture)
                        0);
     }
     prepareTimer(*host, fixture == QLatin1String("task") ? QStringLiteral("running") : fixture);
-    auto* section = new TimerSection(host->model());
+    auto* section = new TimerSection(host->model(), nullptr, context.clock);
     section->setReduceMotion(context.motion != nullptr && context.motion->reduceMotion());
     host->place(section, Qt::AlignHCenter);
     return host;

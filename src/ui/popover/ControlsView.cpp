@@ -3,10 +3,73 @@
 #include "app/AppModel.h"
 #include "app/FocusAids.h"
 #include "ui/look/PillButton.h"
+#include "ui/look/SpringAnimation.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace pendril {
+
+namespace {
+
+// The main button, whose new title fades in over the old one.
+class MainButton : public PillButton {
+public:
+    explicit MainButton(QWidget* parent)
+        : PillButton(Variant::prominent, QString(), parent)
+        , m_change(Spring(0.2, 0.85), 1)
+    {
+        connect(&m_change, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+
+    void setTitle(const QString& title)
+    {
+        if (title == text()) {
+            return;
+        }
+        m_previous = text();
+        setText(title);
+        updateGeometry();
+        if (!m_previous.isEmpty()) {
+            m_change.jumpTo(0);
+            m_change.animateTo(1);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const double change = std::clamp(m_change.value(), 0.0, 1.0);
+        if (change >= 1 || m_previous.isEmpty()) {
+            PillButton::paintEvent(event);
+            return;
+        }
+        const ColorScheme scheme = Theme::scheme();
+        const QRectF area(rect());
+        QPainter painter(this);
+        PillButtonStyle::paint(painter, area, QString(), variant(),
+                               {isEnabled(), isDown(), pressScale()}, scheme);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(area.center());
+        painter.scale(pressScale(), pressScale());
+        painter.translate(-area.center());
+        painter.setPen(Theme::color(Theme::Role::onSolidPrimary, scheme));
+        painter.setFont(PillButtonStyle::font(variant()));
+        const int flags = Qt::AlignCenter | Qt::TextHideMnemonic | Qt::TextSingleLine;
+        painter.setOpacity(1 - change);
+        painter.drawText(area, flags, m_previous);
+        painter.setOpacity(change);
+        painter.drawText(area, flags, text());
+    }
+
+private:
+    QString m_previous;
+    SpringAnimation m_change;
+};
+
+} // namespace
 
 ControlsView::State ControlsView::State::of(Phase phase, bool running, bool paused)
 {
@@ -24,7 +87,7 @@ ControlsView::ControlsView(AppModel& model, QWidget* parent)
     : GlassGroup(parent)
     , m_model(model)
     , m_reset(new PillButton(PillButton::Variant::plain, QStringLiteral("Reset"), this))
-    , m_main(new PillButton(PillButton::Variant::prominent, QString(), this))
+    , m_main(new MainButton(this))
     , m_skip(new PillButton(PillButton::Variant::plain, QStringLiteral("Skip"), this))
 {
     auto* row = new QHBoxLayout(this);
@@ -50,10 +113,7 @@ void ControlsView::follow()
 {
     const TimerEngine& engine = m_model.engine();
     const State state = State::of(engine.phase(), engine.isRunning(), engine.isPaused());
-    if (m_main->text() != state.mainTitle) {
-        m_main->setText(state.mainTitle);
-        m_main->updateGeometry();
-    }
+    static_cast<MainButton*>(m_main)->setTitle(state.mainTitle);
     m_reset->setEnabled(state.resetEnabled);
     m_skip->setToolTip(state.skipTooltip);
 }

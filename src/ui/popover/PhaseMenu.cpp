@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pendril {
@@ -81,6 +82,7 @@ PhaseMenu::PhaseMenu(TimerEngine& engine, QWidget* parent)
     : QAbstractButton(parent)
     , m_engine(engine)
     , m_menu(makeMenu(engine, this))
+    , m_change(Spring(0.2, 0.85), 1)
 {
     setFont(titleFont());
     setFocusPolicy(Qt::NoFocus);
@@ -89,13 +91,21 @@ PhaseMenu::PhaseMenu(TimerEngine& engine, QWidget* parent)
             [this] { m_menu->popup(mapToGlobal(rect().bottomLeft())); });
     connect(&engine, &TimerEngine::phaseChanged, this, &PhaseMenu::follow);
     connect(&engine, &TimerEngine::statusChanged, this, &PhaseMenu::follow);
+    connect(&m_change, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     follow();
+    m_change.jumpTo(1);
 }
 
 void PhaseMenu::follow()
 {
     const PhaseMenuState state = PhaseMenuState::of(m_engine.phase(), m_engine.isIdle());
     const bool resized = state.title != m_state.title;
+    if (resized && !m_state.title.isEmpty()) {
+        // The old title fades out as the new one fades in.
+        m_previousTitle = m_state.title;
+        m_change.jumpTo(0);
+        m_change.animateTo(1);
+    }
     m_state = state;
     setText(state.title);
     setToolTip(state.tooltip);
@@ -132,7 +142,15 @@ void PhaseMenu::paintEvent(QPaintEvent* /*event*/)
     const QRectF text(padding, 0, textWidth, height());
     painter.setFont(titleFont());
     painter.setPen(Theme::color(Theme::Role::primary, scheme));
+    const double change = std::clamp(m_change.value(), 0.0, 1.0);
+    if (change < 1 && !m_previousTitle.isEmpty()) {
+        painter.setOpacity(1 - change);
+        painter.drawText(QRectF(padding, 0, text.width(), height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, m_previousTitle);
+    }
+    painter.setOpacity(change);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_state.title);
+    painter.setOpacity(1);
 
     const double glyph = Symbols::glyphSize(chevronFontSize);
     const QRectF chevron(text.right() + spacing, (height() - glyph) / 2, glyph, glyph);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records/Phase.h"
+#include "ui/look/SpringAnimation.h"
 
 #include <QAbstractButton>
 #include <QString>
@@ -44,6 +45,8 @@ public:
 
     QMenu* menu() const { return m_menu; }
     const PhaseMenuState& state() const { return m_state; }
+    // 0 just after the phase changed, 1 once the new title fully shows.
+    double titleChange() const { return m_change.value(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -58,6 +61,8 @@ private:
     TimerEngine& m_engine;
     QMenu* m_menu;
     PhaseMenuState m_state;
+    QString m_previousTitle;
+    SpringAnimation m_change;
 };
 
 } // namespace pendril

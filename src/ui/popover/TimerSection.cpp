@@ -1,11 +1,11 @@
 #include "TimerSection.h"
 
 #include "app/AppModel.h"
-#include "ui/look/Fonts.h"
+#include "app/Windows.h"
 #include "ui/popover/CurrentTaskPicker.h"
+#include "ui/popover/SessionNote.h"
 #include "ui/timer/TimerFace.h"
 
-#include <QFontMetrics>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -13,22 +13,23 @@
 
 namespace pendril {
 
-TimerSection::TimerSection(AppModel& model, QWidget* parent)
+TimerSection::TimerSection(AppModel& model, Windows* windows, Clock clock, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_face(new TimerFace(model.settings(), this))
     , m_picker(new CurrentTaskPicker(model, this))
-    , m_note(new QWidget(this))
+    , m_note(new SessionNote(model, std::move(clock), this))
 {
-    // The note line's place, one caption line high, until the note itself is placed here.
-    m_note->setFixedHeight(QFontMetrics(Fonts::caption()).height());
+    if (windows != nullptr) {
+        m_note->bringWindowForward = [windows] { windows->show(Pane::focus); };
+    }
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
     column->addWidget(m_face, 0, Qt::AlignHCenter);
     column->addWidget(m_picker, 0, Qt::AlignHCenter);
-    column->addWidget(m_note);
+    column->addWidget(m_note, 0, Qt::AlignHCenter);
 
     TimerEngine& engine = model.engine();
     for (const auto signal :

@@ -1,6 +1,8 @@
 #include "ui/popover/HeaderView.h"
 
+#include "ApplicationScheme.h"
 #include "PopoverHarness.h"
+#include "WidgetImages.h"
 #include "ui/popover/PhaseMenu.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +99,27 @@ TEST(HeaderView, WithoutWindowsOrUpdatesTheWindowItemsAreInert)
     EXPECT_EQ(quits, 1);
 }
 
+namespace {
+
+// The strongest ink the badge draws: the primary level is opaque, the secondary one half.
+int strongestAlpha(StreakBadge& badge)
+{
+    badge.resize(badge.sizeHint());
+    const QImage image = test::render(badge);
+    int strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            strongest = std::max(strongest, test::pixel(image, {x, y}).alpha());
+        }
+    }
+    return strongest;
+}
+
+} // namespace
+
 TEST(HeaderView, BadgeFollowsTheStreakWhenTheModelAnnouncesIt)
 {
+    const test::ApplicationScheme scheme(ColorScheme::light);
     test::ModelHarness harness;
     AppModel& model = harness.start();
     model.settings().setDailyGoalMinutes(25);
@@ -107,10 +128,12 @@ TEST(HeaderView, BadgeFollowsTheStreakWhenTheModelAnnouncesIt)
     EXPECT_FALSE(header.badge()->todayMet());
     EXPECT_EQ(header.badge()->toolTip(),
               QStringLiteral("0-day streak. Hit today's goal to keep it going."));
+    EXPECT_NEAR(strongestAlpha(*header.badge()), 128, 10);
 
     // Today's goal reached while the popover is open.
     model.setSessions({test::focusSession(harness.now.addSecs(-60), 1500)});
     EXPECT_EQ(header.badge()->text(), QStringLiteral("1"));
     EXPECT_TRUE(header.badge()->todayMet());
     EXPECT_EQ(header.badge()->toolTip(), QStringLiteral("1-day streak. Today's goal is done."));
+    EXPECT_GT(strongestAlpha(*header.badge()), 245);
 }

@@ -1,13 +1,10 @@
 #include "ui/popover/TimerSection.h"
 
 #include "PopoverHarness.h"
-#include "ui/look/Fonts.h"
 #include "ui/popover/CurrentTaskPicker.h"
 #include "ui/timer/TimerFace.h"
 
 #include <gtest/gtest.h>
-
-#include <QFontMetrics>
 
 using namespace pendril;
 
@@ -34,9 +31,8 @@ TEST(TimerSection, FaceFollowsTheEngineAndEditsOnlyWhileIdle)
     EXPECT_TRUE(section.face()->values().isPaused);
     EXPECT_FALSE(section.face()->values().onEditMinutes);
 
-    // The note's place is one caption line, below the picker.
-    EXPECT_EQ(section.note()->height(), QFontMetrics(Fonts::caption()).height());
     EXPECT_NE(section.picker(), nullptr);
+    EXPECT_NE(section.note(), nullptr);
 }
 
 TEST(TimerSection, TypedMinutesSetThePhaseSelectedAtCommitClamped)
