@@ -2,10 +2,18 @@
 
 #include "ViewRegistry.h"
 #include "Viewshot.h"
+#include "app/AppIdentity.h"
 #include "core/time/DayKey.h"
+#include "platform/AppCatalog.h"
+#include "ui/look/Theme.h"
 #include "ui/stats/DailyFocusChart.h"
+#include "ui/stats/WhereFocusWent.h"
 
+#include <QMap>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace pendril::viewshot {
 
@@ -19,6 +27,121 @@ QWidget* padded(QWidget* content, int margin = 28)
     layout->addWidget(content);
     layout->addStretch();
     return frame;
+}
+
+// A few installed apps with icons of their own, so rows show real icons beside generic ones.
+class FixtureCatalog : public AppCatalog {
+public:
+    FixtureCatalog()
+    {
+        add(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), "#3d7be0", u'T');
+        add(QStringLiteral("org.gnome.Console"), QStringLiteral("Console"), "#2e3436", u'>');
+        add(QStringLiteral("org.telegram.desktop"), QStringLiteral("Telegram"), "#2aa3e0", u'✈');
+        add(QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox"), "#e66000", u'F');
+    }
+
+    bool isInstalled(const QString& appID) const override { return m_apps.contains(appID); }
+    std::optional<QString> displayName(const QString& appID) const override
+    {
+        return m_apps.contains(appID) ? std::optional(m_apps[appID].first) : std::nullopt;
+    }
+    QIcon icon(const QString& appID) const override
+    {
+        return m_apps.contains(appID) ? m_apps[appID].second : genericAppIcon();
+    }
+    QStringList listedApps() const override { return m_apps.keys(); }
+    std::optional<QString> appForWindowClass(const QString&) const override { return {}; }
+    bool launch(const QString&) override { return false; }
+
+private:
+    void add(const QString& id, const QString& name, const char* colour, QChar letter)
+    {
+        QPixmap pixmap(64, 64);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(QString::fromLatin1(colour)));
+        painter.drawRoundedRect(QRectF(4, 4, 56, 56), 14, 14);
+        QFont font = painter.font();
+        font.setPixelSize(34);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, QString(letter));
+        painter.end();
+        m_apps.insert(id, {name, QIcon(pixmap)});
+    }
+
+    QMap<QString, std::pair<QString, QIcon>> m_apps;
+};
+
+// The section with the catalog and identity it reads, kept as long as the view.
+class WhereFocusWentHost : public QWidget {
+public:
+    WhereFocusWentHost()
+        : m_identity(&m_catalog)
+        , m_section(new WhereFocusWent(m_identity))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(28, 28, 28, 28);
+        layout->addWidget(m_section);
+        layout->addStretch();
+    }
+
+    WhereFocusWent& section() { return *m_section; }
+
+private:
+    FixtureCatalog m_catalog;
+    AppIdentity m_identity;
+    WhereFocusWent* m_section;
+};
+
+QWidget* whereFocusWent(const ViewContext& context, const QString& fixture)
+{
+    const QDateTime now = context.clock();
+    const auto session = [&now](int daysAgo, QList<AppUsage> apps) {
+        FocusSession s;
+        s.id = QUuid::createUuid();
+        s.start = now.addDays(-daysAgo).addSecs(-3 * 3600);
+        s.end = s.start.addSecs(1500);
+        s.plannedSeconds = s.actualSeconds = 1500;
+        s.completed = true;
+        s.apps = std::move(apps);
+        return s;
+    };
+    WhereFocusWentInputs inputs;
+    inputs.now = now;
+    inputs.calendar = Calendar(QTimeZone::utc());
+    inputs.dayStartHour = 4;
+    const QString news = AppUsage::siteID(QStringLiteral("news.example.com"));
+    if (fixture == QLatin1String("fortnight")) {
+        inputs.sessions = {
+            session(1,
+                    {{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), 21000},
+                     {QStringLiteral("org.gnome.Console"), QStringLiteral("Console"), 9400},
+                     {QStringLiteral("org.telegram.desktop"), QStringLiteral("Telegram"), 2700},
+                     {QStringLiteral("away"), QStringLiteral("Away"), 1800}}),
+            session(3,
+                    {{QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox"), 5400},
+                     {news, QStringLiteral("news.example.com"), 1500},
+                     {QStringLiteral("pid.4242"), QStringLiteral("Unknown app"), 30},
+                     {QStringLiteral("com.example.Design"), QStringLiteral("Design Studio"), 600}}),
+        };
+        inputs.distracting = {QStringLiteral("org.telegram.desktop"), news};
+    } else if (fixture == QLatin1String("long-names")) {
+        inputs.sessions = {
+            session(2,
+                    {{QStringLiteral("org.gnome.TextEditor"),
+                      QStringLiteral("A remarkably long application name that cannot fit"), 4000},
+                     {QStringLiteral("pid.7"), QStringLiteral("Two\nlines\tand a tab"), 90},
+                     {QStringLiteral("org.telegram.desktop"), QStringLiteral("Telegram"), 40}}),
+        };
+        inputs.distracting = {QStringLiteral("org.telegram.desktop")};
+    }
+    auto* host = new WhereFocusWentHost;
+    host->section().setState(WhereFocusWentState::of(inputs));
+    return host;
 }
 
 QWidget* chart(const ViewContext& context, const QString& fixture)
@@ -54,6 +177,11 @@ void registerStatsViews(ViewRegistry& registry)
                    QStringLiteral("goal-above"), QStringLiteral("long-days")},
                   QSize(660, 236),
                   chart});
+    registry.add({QStringLiteral("where-focus-went"),
+                  {QStringLiteral("fortnight"), QStringLiteral("nothing-recorded"),
+                   QStringLiteral("long-names")},
+                  QSize(660, 330),
+                  whereFocusWent});
 }
 
 } // namespace pendril::viewshot

@@ -41,6 +41,17 @@ QString forControl(const QString& text)
     return result;
 }
 
+QString oneLine(const QString& text)
+{
+    QString result = text;
+    for (QChar& c : result) {
+        if (breaksLine(c)) {
+            c = u' ';
+        }
+    }
+    return result;
+}
+
 QString forRichText(const QString& text)
 {
     return text.toHtmlEscaped();

@@ -14,6 +14,9 @@ namespace PlainText {
 // key, and tabs and line breaks shown as spaces. Display only: never store the result.
 QString forControl(const QString& text);
 
+// For text drawn on one line: tabs and line breaks shown as spaces. Display only.
+QString oneLine(const QString& text);
+
 // For inside a rich-text tooltip or message: the text with its markup characters escaped.
 QString forRichText(const QString& text);
 
