@@ -22,6 +22,7 @@ ViewRegistry allViews()
     ViewRegistry registry;
     registerLookViews(registry);
     registerTimerViews(registry);
+    registerTaskViews(registry);
     return registry;
 }
 

@@ -47,5 +47,6 @@ ViewRegistry allViews();
 
 void registerLookViews(ViewRegistry& registry);
 void registerTimerViews(ViewRegistry& registry);
+void registerTaskViews(ViewRegistry& registry);
 
 } // namespace pendril::viewshot
