@@ -3,6 +3,8 @@
 #include "ViewRegistry.h"
 #include "app/AppModel.h"
 #include "core/storage/Defaults.h"
+#include "ui/look/PopoverBackdrop.h"
+#include "ui/popover/PopoverView.h"
 #include "ui/tasks/AddTaskField.h"
 #include "ui/tasks/CheckCircle.h"
 #include "ui/tasks/SessionDots.h"
@@ -125,6 +127,33 @@ QWidget* taskList(const ViewContext& context, const QString& fixture)
     return host;
 }
 
+// The whole popover on its backdrop: "running-focus", "idle-empty", "many-tasks" and
+// "progress-tab".
+QWidget* popover(const ViewContext& context, const QString& fixture)
+{
+    auto* host = new ModelHost(context);
+    host->fill(fixture == QLatin1String("idle-empty")   ? QStringLiteral("empty")
+               : fixture == QLatin1String("many-tasks") ? QStringLiteral("many")
+                                                        : QStringLiteral("some"));
+    if (fixture == QLatin1String("running-focus")) {
+        host->model().engine().toggle();
+    }
+    auto* backdrop = new PopoverBackdrop(host);
+    auto* view = new PopoverView(
+        host->model(), nullptr, host->motion(), [] {}, host);
+    if (fixture == QLatin1String("progress-tab")) {
+        view->setTab(PopoverTab::progress, false);
+    }
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view, 0, Qt::AlignTop);
+    view->adjustSize();
+    host->resize(view->size());
+    backdrop->resize(view->size());
+    backdrop->lower();
+    return host;
+}
+
 QWidget* taskRow(const ViewContext& context, const QString& fixture)
 {
     auto* host = new ModelHost(context);
@@ -208,6 +237,11 @@ QWidget* addTask(const ViewContext& context, const QString& fixture)
 
 void registerTaskViews(ViewRegistry& registry)
 {
+    registry.add({QStringLiteral("popover"),
+                  {QStringLiteral("running-focus"), QStringLiteral("idle-empty"),
+                   QStringLiteral("many-tasks"), QStringLiteral("progress-tab")},
+                  {348, 600},
+                  popover});
     registry.add({QStringLiteral("tasklist"),
                   {QStringLiteral("some"), QStringLiteral("empty"), QStringLiteral("many")},
                   {348, 236},
