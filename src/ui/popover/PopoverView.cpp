@@ -2,12 +2,17 @@
 
 #include "app/AppModel.h"
 #include "app/Windows.h"
+#include "ui/look/SpringAnimation.h"
 #include "ui/tasks/TaskListView.h"
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QPainter>
+#include <QPixmap>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pendril {
 
@@ -22,6 +27,45 @@ QWidget* slot(const char* name, QWidget* parent)
     widget->setFixedHeight(0);
     return widget;
 }
+
+// The tab content that was just replaced, drawn over the new one and fading out with the spring
+// that changed the tab; it takes no clicks and goes when the fade ends.
+class FadingSnapshot : public QWidget {
+public:
+    FadingSnapshot(const QPixmap& picture, QWidget* parent)
+        : QWidget(parent)
+        , m_picture(picture)
+        , m_opacity(Spring(0.5, 0.85), 1.0)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+        connect(&m_opacity, &SpringAnimation::valueChanged, this, [this](double value) {
+            update();
+            if (value <= 0.02) {
+                deleteLater();
+            }
+        });
+        connect(&m_opacity, &QAbstractAnimation::finished, this, &QObject::deleteLater);
+        show();
+        raise();
+        m_opacity.animateTo(0.0);
+        if (m_opacity.value() <= 0.0) {
+            deleteLater();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(std::clamp(m_opacity.value(), 0.0, 1.0));
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    SpringAnimation m_opacity;
+};
 
 } // namespace
 
@@ -103,7 +147,15 @@ void PopoverView::setTab(PopoverTab tab, bool animated)
         return;
     }
     m_tab = tab;
+    // The swap takes part in the change's spring: the old content fades over the new one.
+    QPixmap previous;
+    if (animated && m_content != nullptr && isVisible()) {
+        previous = m_content->grab();
+    }
     showContent();
+    if (!previous.isNull()) {
+        new FadingSnapshot(previous, m_tabArea);
+    }
 }
 
 void PopoverView::showContent()
