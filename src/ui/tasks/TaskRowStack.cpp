@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -40,6 +41,8 @@ TaskRowStack::TaskRowStack(AppModel& model, QWidget* parent)
     , m_model(model)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_autoScroll.setInterval(30);
+    connect(&m_autoScroll, &QTimer::timeout, this, &TaskRowStack::scrollWhileDragging);
     sync(false);
 }
 
@@ -333,11 +336,41 @@ void TaskRowStack::mouseMoveEvent(QMouseEvent* event)
         m_pressed->opacity.jumpTo(draggedOpacity);
         setCursor(Qt::ClosedHandCursor);
     }
-    m_gap = TaskDrag::gapAt(middles(), position.y());
-    if (m_scrollArea) {
-        m_scrollArea->ensureVisible(position.x(), position.y(), 0, 24);
+    m_dragGlobal = event->globalPosition().toPoint();
+    followDrag();
+    if (!m_autoScroll.isActive()) {
+        m_autoScroll.start();
     }
+}
+
+void TaskRowStack::followDrag()
+{
+    m_gap = TaskDrag::gapAt(middles(), mapFromGlobal(m_dragGlobal).y());
     update();
+}
+
+void TaskRowStack::scrollWhileDragging()
+{
+    if (!m_dragging || !m_scrollArea) {
+        m_autoScroll.stop();
+        return;
+    }
+    // Held near the top or bottom edge of the visible rows, the list keeps scrolling.
+    const QWidget* viewport = m_scrollArea->viewport();
+    const int y = viewport->mapFromGlobal(m_dragGlobal).y();
+    constexpr int edge = 20;
+    constexpr int step = 6;
+    int delta = 0;
+    if (y < edge) {
+        delta = -step;
+    } else if (y > viewport->height() - edge) {
+        delta = step;
+    }
+    if (delta != 0) {
+        QScrollBar* bar = m_scrollArea->verticalScrollBar();
+        bar->setValue(bar->value() + delta);
+        followDrag();
+    }
 }
 
 void TaskRowStack::mouseReleaseEvent(QMouseEvent* event)
@@ -365,6 +398,7 @@ void TaskRowStack::endDrag()
     }
     m_pressed = nullptr;
     m_dragging = false;
+    m_autoScroll.stop();
     unsetCursor();
     update();
 }

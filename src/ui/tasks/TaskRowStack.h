@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -82,6 +83,8 @@ private:
     void setOpacity(Entry& entry, qreal opacity);
     void settle(Entry* entry);
     void endDrag();
+    void followDrag();
+    void scrollWhileDragging();
     bool animating() const;
     QList<qreal> middles() const;
 
@@ -98,6 +101,8 @@ private:
     QPoint m_pressPosition;
     bool m_dragging = false;
     qsizetype m_gap = 0;
+    QPoint m_dragGlobal;
+    QTimer m_autoScroll;
 };
 
 } // namespace pendril
