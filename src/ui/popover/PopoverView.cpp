@@ -89,11 +89,13 @@ PopoverView::PopoverView(AppModel& model, Windows* windows, const MotionPreferen
     };
     // Slots: the header, the status line, the timer section, the controls and the music row
     // take their places here as their views join the program.
-    addRow(slot("headerSlot", this), 20, 16);
-    addRow(slot("statusRowSlot", this), 12, 0);
-    addRow(slot("timerSectionSlot", this), 12, 0);
-    addRow(slot("controlsSlot", this), 20, 0);
-    addRow(slot("musicRowSlot", this), 20, 16);
+    // An empty slot takes no room: its row's padding (20 and 16 for the header, 12, 12, 20, then
+    // 20 and 16 for the music row) comes with the row.
+    addRow(slot("headerSlot", this), 0, 0);
+    addRow(slot("statusRowSlot", this), 0, 0);
+    addRow(slot("timerSectionSlot", this), 0, 0);
+    addRow(slot("controlsSlot", this), 0, 0);
+    addRow(slot("musicRowSlot", this), 0, 0);
 
     m_switcher = new TabSwitcher(this);
     addRow(m_switcher, 12, 16);
