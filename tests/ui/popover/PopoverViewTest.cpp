@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTest>
@@ -137,6 +138,48 @@ TEST_F(PopoverViewTest, ClosingSavesARenameAndSwitchingTabsEmptiesTheAddField)
     press(Qt::Key_1);
     EXPECT_EQ(titles(*model), QStringList{QStringLiteral("Intro")});
     EXPECT_TRUE(view->taskList()->addField().text().isEmpty());
+}
+
+// Counts the paint events of a widget and everything inside it.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget& root)
+    {
+        root.installEventFilter(this);
+        for (QWidget* child : root.findChildren<QWidget*>()) {
+            child->installEventFilter(this);
+        }
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+TEST_F(PopoverViewTest, AMinuteOfTicksLeavesTheTabsAndTheTaskListAlone)
+{
+    model->addTask(QStringLiteral("Write intro"));
+    make(&windows);
+    view->adjustSize();
+    QApplication::processEvents();
+    Paints tabs(view->tabSwitcher());
+    Paints list(*view->taskList());
+    model->engine().toggle();
+    QApplication::processEvents();
+    const int before = tabs.count + list.count;
+    for (int second = 0; second < 61; ++second) {
+        harness.now = harness.now.addSecs(1);
+        model->engine().tick();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(tabs.count + list.count, before);
+    EXPECT_TRUE(model->engine().isRunning());
 }
 
 } // namespace
