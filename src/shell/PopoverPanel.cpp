@@ -78,6 +78,16 @@ void PopoverPanel::setLevel(PanelLevel level)
     }
 }
 
+bool PopoverPanel::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The content asked for another size (a taller timer look, a row that came or went).
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+        layoutContent();
+    }
+    return handled;
+}
+
 void PopoverPanel::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

@@ -57,6 +57,12 @@ TEST(PopoverPanel, SizesItselfFromItsContent)
     content->setPreferred({0, 480});
     panel.layoutContent();
     EXPECT_EQ(panel.size(), QSize(360, 480));
+
+    // Shown, it follows its content's height by itself.
+    content->setPreferred({360, 480});
+    panel.show();
+    content->setPreferred({360, 560});
+    EXPECT_TRUE(test::waitUntil([&panel] { return panel.size() == QSize(360, 560); }));
 }
 
 TEST(PopoverPanel, FloatsFramelessAsAToolWindowAndKeepsItsContentAcrossHiding)

@@ -70,9 +70,7 @@ TaskRow::TaskRow(AppModel& model, const TaskItem& task, QWidget* parent)
     , m_mark(new CurrentMark(this))
     , m_dots(new SessionDots(this))
 {
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(Fonts::system(textPixelSize));
 
     auto* layout = new QHBoxLayout(this);
@@ -147,7 +145,7 @@ QString TaskRow::draft() const
 void TaskRow::startRenaming()
 {
     m_field->setText(m_task.title);
-    m_field->selectAll();
+    m_field->end(false);
     m_editing = true;
     m_title->hide();
     m_field->show();
@@ -264,6 +262,10 @@ bool TaskRow::eventFilter(QObject* watched, QEvent* event)
 
 int TaskRow::heightForWidth(int width) const
 {
+    // While renaming no child depends on the width: the layout then has no height for it.
+    if (!layout()->hasHeightForWidth()) {
+        return layout()->totalSizeHint().height();
+    }
     return layout()->totalHeightForWidth(width);
 }
 

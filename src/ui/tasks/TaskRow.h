@@ -59,7 +59,7 @@ public:
     QLineEdit& renameField() const { return *m_field; }
     SessionDots& dots() const { return *m_dots; }
 
-    bool hasHeightForWidth() const override { return true; }
+    // The row's height at a width, also while renaming (when it depends on no width).
     int heightForWidth(int width) const override;
 
 protected:
