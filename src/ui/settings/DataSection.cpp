@@ -1,5 +1,6 @@
 #include "DataSection.h"
 
+#include "FormButton.h"
 #include "FormRows.h"
 #include "FormSection.h"
 #include "core/json/JsonError.h"
@@ -16,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 
@@ -71,6 +74,58 @@ bool isLiveDataFile(const QString& path, const QString& dataDirectory)
     return false;
 }
 
+// The form's button with a chevron after its title: it opens a menu.
+class PullDownButton : public FormButton {
+public:
+    explicit PullDownButton(const QString& text)
+        : FormButton(PlainText::forControl(text))
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize base = FormButton::sizeHint();
+        return {base.width() + chevronSpace, base.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    static constexpr int chevronSpace = 14;
+
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        // The same surface as every form button; the title moves left to make room.
+        const ColorScheme scheme = Theme::scheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(box, 6, 6);
+        qreal fill = scheme == ColorScheme::dark ? 0.10 : 0.06;
+        if (isDown() || (menu() && menu()->isVisible())) {
+            fill += 0.08;
+        } else if (underMouse()) {
+            fill += 0.04;
+        }
+        painter.fillPath(path, Theme::color(Theme::Role::primary, scheme, fill));
+        painter.setPen(QPen(Theme::color(Theme::Role::primary, scheme, 0.10), 1));
+        painter.drawPath(path);
+        const QColor ink =
+            Theme::color(isEnabled() ? Theme::Role::primary : Theme::Role::tertiary, scheme);
+        painter.setFont(font());
+        painter.setPen(ink);
+        painter.drawText(QRect(12, 0, width() - 24 - chevronSpace, height()),
+                         Qt::AlignCenter | Qt::TextShowMnemonic, text());
+        // A small downward chevron.
+        const qreal x = width() - 12 - 7;
+        const qreal y = height() / 2.0 - 1.5;
+        painter.setPen(QPen(Theme::color(Theme::Role::secondary, scheme), 1.4, Qt::SolidLine,
+                            Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(
+            QPolygonF{QPointF(x, y), QPointF(x + 3.5, y + 3.5), QPointF(x + 7, y)});
+    }
+};
+
 } // namespace
 
 DataSection::DataSection(FormSection* section, AppModel& model, Services services)
@@ -89,7 +144,7 @@ DataSection::DataSection(FormSection* section, AppModel& model, Services service
     connect(m_export, &QPushButton::clicked, this, &DataSection::exportData);
 
     m_import = FormRows::makeButton(DataSectionState::importButton);
-    m_restore = FormRows::makeButton(DataSectionState::restoreMenu);
+    m_restore = new PullDownButton(DataSectionState::restoreMenu);
     m_menu = new QMenu(m_restore);
     m_restore->setMenu(m_menu);
     section->addLabeled(DataSectionState::importLabel, {m_import, m_restore});

@@ -77,6 +77,9 @@ public:
     // Lists the backups again; only the newest load started counts.
     void reload();
 
+    // The chooser made after the section (by the pane that owns both).
+    void setFileChooser(FileChooser* chooser) { m_services.chooser = chooser; }
+
     const Entries& entries() const { return m_entries; }
     const std::optional<PendingImport>& pending() const { return m_pending; }
     const std::optional<QString>& problem() const { return m_problem; }

@@ -1,11 +1,42 @@
 #include "GoalSettings.h"
 
 #include "FormBinding.h"
+#include "FormStepper.h"
 #include "GoalSettingsState.h"
 #include "app/AppModel.h"
 #include "settings/AppSettings.h"
+#include "ui/look/ThemeForeground.h"
+#include "ui/window/WindowEnvironment.h"
+
+#include <QBoxLayout>
+#include <QLabel>
 
 namespace pendril {
+
+namespace {
+
+DataSection::Services servicesOf(const WindowEnvironment& environment)
+{
+    DataSection::Services services;
+    services.prompter = environment.prompter.get();
+    services.desktop = environment.desktop.get();
+    services.locale = environment.locale;
+    services.calendar = environment.calendar;
+    return services;
+}
+
+} // namespace
+
+GoalSettings::GoalSettings(const WindowEnvironment& environment, QWidget* parent)
+    : GoalSettings(*environment.model, servicesOf(environment), parent)
+{
+    if (environment.makeFileChooser) {
+        m_chooser = environment.makeFileChooser(this);
+        m_data->setFileChooser(m_chooser.get());
+    }
+}
+
+GoalSettings::~GoalSettings() = default;
 
 GoalSettings::GoalSettings(AppModel& model, DataSection::Services services, QWidget* parent)
     : SettingsForm(parent)
@@ -19,6 +50,17 @@ GoalSettings::GoalSettings(AppModel& model, DataSection::Services services, QWid
                                      &AppSettings::setDailyGoalMinutes,
                                      &AppSettings::dailyGoalMinutesChanged),
                                 minimumGoal, maximumGoal, goalStep, &goalLabel);
+    // The goal is the row's label: at the leading edge in the labels' colour, buttons trailing.
+    m_goal->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_goal->valueLabel()->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    ThemeForeground::bind(m_goal->valueLabel(), Theme::Role::primary);
+    if (auto* inside = qobject_cast<QBoxLayout*>(m_goal->layout())) {
+        inside->setStretchFactor(m_goal->valueLabel(), 1);
+    }
+    if (auto* row = qobject_cast<QBoxLayout*>(m_goal->parentWidget()->layout())) {
+        row->setStretch(0, 0);
+        row->setStretchFactor(m_goal, 1);
+    }
     QList<FormOption<qint64>> hours;
     for (int hour = firstDayStartHour; hour <= lastDayStartHour; ++hour) {
         hours << FormOption<qint64>{hour, hourLabel(hour, services.locale)};
