@@ -12,8 +12,8 @@ namespace pendril {
 // itself from its content. Never `Qt::Popup`: a popup grabs the pointer, so a click on the tray
 // icon would go to the popup instead of toggling it. Escape runs onCancel; the owner hides it.
 //
-// Where the desktop has no tray, the same panel is an ordinary small window, so the program
-// stays reachable.
+// Where the desktop has no tray, the same panel is an ordinary small window in the same colours,
+// so the program stays reachable.
 class PopoverPanel : public QWidget {
     Q_OBJECT
 
