@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "app/FocusAids.h"
+#include "core/base/Log.h"
 #include "shell/PopoverPlaceholder.h"
 
 #include <QCoreApplication>
@@ -9,26 +10,6 @@
 #include <QShortcut>
 
 namespace pendril {
-
-namespace {
-
-MenuBarLabel::Inputs labelInputs(AppModel& model)
-{
-    using Status = MenuBarLabel::Inputs::Status;
-    const TimerEngine& engine = model.engine();
-    const Status status = engine.isRunning()  ? Status::running
-                          : engine.isPaused() ? Status::paused
-                                              : Status::idle;
-    const FocusAids* aids = model.focusAids();
-    return {engine.phase(),
-            status,
-            engine.remaining(),
-            engine.currentDuration(),
-            model.settings().menuBarDisplay(),
-            aids != nullptr && aids->drifting().has_value()};
-}
-
-} // namespace
 
 AppDelegate::AppDelegate(AppEnvironment environment, QObject* parent)
     : QObject(parent)
@@ -64,7 +45,7 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
                                                 aids->refreshCalendar();
                                             }
                                         },
-                                        [&model] { return labelInputs(model); }};
+                                        [&model] { return MenuBarLabel::inputs(model); }};
     m_statusItem = std::make_unique<StatusItemController>(
         std::move(source), windows(), std::move(button), new PopoverPlaceholder(model, windows()),
         trayAvailable ? PopoverPanel::Kind::floating : PopoverPanel::Kind::ordinaryWindow);
@@ -92,6 +73,8 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
 
 void AppDelegate::applicationShouldHandleReopen()
 {
+    // Says in the journal why a launch started no process of its own.
+    Log::line(QStringLiteral("another launch asked for Pendril: opening the popover"));
     if (m_statusItem) {
         m_statusItem->open();
     }
@@ -111,16 +94,8 @@ void AppDelegate::installShortcuts()
 
 void AppDelegate::watchLabelInputs()
 {
-    // Everything the label reads. The guard's drift has no signal of its own: it only matters
-    // while a focus phase runs, when the clock's tick redraws every second anyway.
     StatusItemController* item = m_statusItem.get();
-    const auto redraw = [item] { item->scheduleUpdate(); };
-    TimerEngine& engine = m_model->engine();
-    for (const auto signal : {&TimerEngine::phaseChanged, &TimerEngine::statusChanged,
-                              &TimerEngine::nowChanged, &TimerEngine::plannedDurationChanged}) {
-        connect(&engine, signal, item, redraw);
-    }
-    connect(&m_model->settings(), &AppSettings::menuBarDisplayChanged, item, redraw);
+    MenuBarLabel::watch(*m_model, item, [item] { item->scheduleUpdate(); });
 }
 
 } // namespace pendril

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MenuBarLabel.h"
+#include "ui/popover/MenuBarLabel.h"
 
 #include <QImage>
 #include <QObject>

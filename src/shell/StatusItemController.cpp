@@ -22,12 +22,6 @@ StatusItemController::SteadyClock steadyClock()
     };
 }
 
-qreal screenRatio()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->devicePixelRatio() : 1;
-}
-
 } // namespace
 
 StatusItemController::StatusItemController(Source source, WindowCoordinator& windows,
@@ -40,7 +34,6 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
     , m_button(std::move(button))
     , m_panel(std::make_unique<PopoverPanel>(kind))
     , m_clock(clock ? std::move(clock) : steadyClock())
-    , m_glyph(screenRatio())
 {
     m_panel->setContent(content);
     QPointer self(this);
@@ -166,7 +159,7 @@ void StatusItemController::updateButton()
     m_updatePending = false;
     const MenuBarLabel::Inputs inputs =
         m_source.inputs ? m_source.inputs() : MenuBarLabel::Inputs{};
-    render(MenuBarLabel::content(inputs, m_glyph), MenuBarLabel::accessibilityLabel(inputs));
+    render(MenuBarLabel::content(inputs), MenuBarLabel::accessibilityLabel(inputs));
 }
 
 void StatusItemController::render(const MenuBarLabel::Content& content, const QString& label)

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "shell/DialGlyph.h"
-#include "shell/MenuBarLabel.h"
 #include "shell/PopoverPanel.h"
 #include "shell/StatusButton.h"
 #include "shell/WindowCoordinator.h"
+#include "ui/popover/MenuBarLabel.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -67,7 +66,6 @@ private:
     std::unique_ptr<StatusButton> m_button;
     std::unique_ptr<PopoverPanel> m_panel;
     SteadyClock m_clock;
-    DialGlyph m_glyph;
     std::optional<MenuBarLabel::Content> m_lastContent;
     bool m_updatePending = false;
     QMetaObject::Connection m_activationWatch;

@@ -5,87 +5,23 @@
 
 #include "core/base/Log.h"
 #include "support/EventLoop.h"
+#include "support/FakeNotificationServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QDBusMessage>
 
 using namespace pendril;
+using test::FakeNotificationServer;
+using test::ReceivedNotify;
 
 namespace {
 
 const QDateTime t0 = QDateTime(QDate(2026, 3, 14), QTime(9, 0), Qt::UTC);
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
-
-struct ReceivedNotify {
-    QString appName;
-    uint replacesId;
-    QString appIcon;
-    QString summary;
-    QString body;
-    QStringList actions;
-    QVariantMap hints;
-    int expireTimeout;
-    uint id;
-};
-
-} // namespace
-
-// The server side of the notification protocol, recording what it is sent.
-class FakeNotificationServer : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    QStringList capabilities{QStringLiteral("body"), QStringLiteral("actions")};
-    QList<ReceivedNotify> notifies;
-    QList<uint> closed;
-    // While set, Notify calls get no answer until answerHeldCalls().
-    bool holdReplies = false;
-
-    void answerHeldCalls()
-    {
-        for (const auto& [message, id] : std::as_const(m_held)) {
-            m_connection.send(message.createReply(QVariant::fromValue(id)));
-        }
-        m_held.clear();
-    }
-
-    explicit FakeNotificationServer(const QDBusConnection& connection)
-        : m_connection(connection)
-    {
-    }
-
-public slots:
-    QStringList GetCapabilities() { return capabilities; }
-
-    uint Notify(const QString& appName, uint replacesId, const QString& appIcon,
-                const QString& summary, const QString& body, const QStringList& actions,
-                const QVariantMap& hints, int expireTimeout)
-    {
-        const uint id = replacesId != 0 ? replacesId : ++m_lastId;
-        notifies.append(
-            {appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, id});
-        if (holdReplies) {
-            setDelayedReply(true);
-            m_held.append({message(), id});
-        }
-        return id;
-    }
-
-    void CloseNotification(uint id) { closed.append(id); }
-
-private:
-    QDBusConnection m_connection;
-    uint m_lastId = 40;
-    QList<std::pair<QDBusMessage, uint>> m_held;
-};
-
-namespace {
 
 QDBusConnection serverConnection()
 {
@@ -343,5 +279,3 @@ TEST(DBusNotificationCenter, WithoutAServerAPostIsLoggedAndDropped)
                        "org.freedesktop.DBus.Error.ServiceUnknown")))
         << log.lines().constFirst().toStdString();
 }
-
-#include "DBusNotificationCenterTest.moc"

@@ -2,17 +2,22 @@
 
 #include "core/records/Phase.h"
 #include "settings/SettingsOptions.h"
-#include "shell/DialGlyph.h"
+#include "ui/popover/DialGlyph.h"
 
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace pendril {
 
+class AppModel;
+
 // What the tray item shows for the timer: the dial, the remaining time or both, and the text a
-// screen reader (and the tooltip) gives. A stand-in until the timer views bring the real one.
+// screen reader (and the tooltip) gives.
 namespace MenuBarLabel {
 
 // What the label reads of the application state.
@@ -25,6 +30,7 @@ struct Inputs {
     // The current phase's length in seconds.
     double duration = 0;
     MenuBarDisplay display = MenuBarDisplay::iconAndTime;
+    // The focus guard reports a drift.
     bool drifting = false;
 };
 
@@ -42,11 +48,28 @@ struct Content {
     }
 };
 
+// The label's inputs as the model holds them now.
+Inputs inputs(AppModel& model);
+
+// The dial for the inputs: three quarters and no dot while idle; otherwise the share left of the
+// phase (all of it for a phase without length) in the style of the phase and status.
+DialGlyph::State glyphState(const Inputs& inputs);
+
 // Idle: the dial alone, whatever the setting. Otherwise as the menu-bar display setting says.
-Content content(const Inputs& inputs, DialGlyph& glyph);
+// The dial is drawn (or taken from the cache) in every case. `devicePixelRatio` defaults to the
+// screen's.
+Content content(const Inputs& inputs);
+Content content(const Inputs& inputs, qreal devicePixelRatio);
+Content content(AppModel& model);
 
 // "Pendril" while idle; else "Pendril, Focus, 24:59 remaining" (or "… paused").
 QString accessibilityLabel(const Inputs& inputs);
+QString accessibilityLabel(AppModel& model);
+
+// Calls `changed` whenever anything the label reads may have changed: the engine's status,
+// phase, time and phase length, the display setting and the drift. A change while paused (when
+// no tick comes) is seen too. The connections live as long as `context`.
+void watch(AppModel& model, QObject* context, const std::function<void()>& changed);
 
 } // namespace MenuBarLabel
 } // namespace pendril

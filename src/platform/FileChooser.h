@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace pendril {
+
+// The desktop's dialogs in which the user picks a JSON document to write or to read. Both ask
+// and return at once; the reply comes once the user has chosen, with the absolute path, or
+// with nothing when the user cancelled. A reply may come before the call returns (fakes do),
+// and never comes when the chooser is gone first.
+class FileChooser {
+public:
+    using Reply = std::function<void(const std::optional<QString>& path)>;
+
+    virtual ~FileChooser() = default;
+
+    // A new or existing file to write: only JSON documents listed, the name field preset to
+    // `suggestedName`, ".json" added to a name without a suffix, folders may be created, and
+    // the user is asked before an existing file is replaced. `acceptLabel` names the button.
+    virtual void chooseFileToSave(const QString& suggestedName, const QString& acceptLabel,
+                                  Reply reply) = 0;
+
+    // One existing JSON document to read. `acceptLabel` names the button.
+    virtual void chooseFileToOpen(const QString& acceptLabel, Reply reply) = 0;
+
+protected:
+    FileChooser() = default;
+    FileChooser(const FileChooser&) = default;
+    FileChooser& operator=(const FileChooser&) = default;
+};
+
+} // namespace pendril

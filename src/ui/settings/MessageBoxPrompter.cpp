@@ -1,0 +1,58 @@
+#include "MessageBoxPrompter.h"
+
+#include "ui/look/PlainText.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace pendril {
+
+qsizetype Prompt::dismissal() const
+{
+    for (qsizetype index = 0; index < choices.size(); ++index) {
+        if (choices[index].role == Role::cancel) {
+            return index;
+        }
+    }
+    return choices.size() - 1;
+}
+
+void MessageBoxPrompter::ask(QWidget* over, const Prompt& prompt, Answer answer)
+{
+    auto* box = new QMessageBox(over);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(prompt.title);
+    box->setInformativeText(prompt.message);
+    // The informative text has no format of its own; file names and error texts in it stay text.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+    }
+    QList<QPushButton*> buttons;
+    for (const Prompt::Choice& choice : prompt.choices) {
+        const QMessageBox::ButtonRole role =
+            choice.role == Prompt::Role::destructive ? QMessageBox::DestructiveRole
+            : choice.role == Prompt::Role::cancel    ? QMessageBox::RejectRole
+                                                     : QMessageBox::AcceptRole;
+        buttons << box->addButton(PlainText::forControl(choice.title), role);
+    }
+    const qsizetype dismissal = prompt.dismissal();
+    if (dismissal >= 0) {
+        // Escape and Return both take the safe way out.
+        box->setEscapeButton(buttons[dismissal]);
+        box->setDefaultButton(buttons[dismissal]);
+    }
+    QObject::connect(box, &QMessageBox::finished, box, [box, buttons, dismissal, answer] {
+        const qsizetype chosen = buttons.indexOf(box->clickedButton());
+        if (answer) {
+            answer(chosen >= 0 ? chosen : dismissal);
+        }
+    });
+    box->open();
+}
+
+} // namespace pendril

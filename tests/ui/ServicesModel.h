@@ -1,0 +1,75 @@
+#pragma once
+
+// An application model with the real focus and music services on fake desktop sources, for the
+// views that read the services: the clock and the scheduler move by hand, the outside players
+// record their calls.
+
+#include "app/AppModelHarness.h"
+#include "app/FocusServices.h"
+#include "support/FakeAppCatalog.h"
+#include "support/FakeAudioOutput.h"
+#include "support/FakeCalendarStore.h"
+#include "support/FakeExternalPlayer.h"
+#include "support/FakeFrontAppSource.h"
+#include "support/FakeRunningApp.h"
+#include "support/FakeScheduler.h"
+#include "support/FakeSystemEvents.h"
+
+#include <functional>
+#include <memory>
+
+namespace pendril::test {
+
+struct ServicesModel {
+    // Before the model, which it outlives.
+    FakeScheduler scheduler{modelT0};
+    ModelHarness h;
+    std::shared_ptr<FakeFrontAppSource> frontApps = std::make_shared<FakeFrontAppSource>();
+    std::shared_ptr<FakeSystemEvents> events = std::make_shared<FakeSystemEvents>();
+    FakeExternalPlayer* appleMusic = nullptr;
+    FakeExternalPlayer* spotify = nullptr;
+    FakeCalendarStore* calendarStore = nullptr;
+    FocusServices* services = nullptr;
+    AppModel* model = nullptr;
+
+    // `setUp` runs before the model starts (stored settings, sessions on disk...).
+    explicit ServicesModel(const std::function<void(ModelHarness&)>& setUp = {},
+                           bool appleMusicInstalled = false)
+    {
+        if (setUp) {
+            setUp(h);
+        }
+        AppEnvironment env = h.environment();
+        env.clock = scheduler.clock();
+        env.systemEvents = events;
+        env.makeFocusAids = [this, appleMusicInstalled](AppSettings& settings) {
+            FocusServices::Sources sources;
+            sources.clock = scheduler.clock();
+            // Not owned: the fixture's scheduler outlives the model.
+            sources.scheduler = std::shared_ptr<Scheduler>(&scheduler, [](Scheduler*) {});
+            sources.catalog = std::make_shared<FakeAppCatalog>();
+            sources.frontApps = frontApps;
+            sources.systemEvents = events;
+            sources.makeAudioOutput = [] { return std::make_unique<FakeAudioOutput>(); };
+            auto apple = std::make_unique<FakeExternalPlayer>(appleMusicInstalled);
+            appleMusic = apple.get();
+            sources.appleMusic = std::move(apple);
+            auto spot = std::make_unique<FakeExternalPlayer>();
+            spotify = spot.get();
+            sources.spotify = std::move(spot);
+            auto store = std::make_unique<FakeCalendarStore>();
+            store->status = CalendarStore::Authorization::fullAccess;
+            calendarStore = store.get();
+            sources.calendarStore = std::move(store);
+            auto made = std::make_unique<FocusServices>(settings, std::move(sources));
+            services = made.get();
+            return made;
+        };
+        h.model = std::make_unique<AppModel>(std::move(env));
+        model = h.model.get();
+    }
+
+    QDateTime now() const { return scheduler.clock()(); }
+};
+
+} // namespace pendril::test

@@ -1,0 +1,144 @@
+// The real message boxes and file dialogs behind the data section's seams, on the offscreen
+// platform: what they show and what they report, answered without a nested event loop.
+
+#include "ui/settings/DialogFileChooser.h"
+#include "ui/settings/MessageBoxPrompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace pendril;
+
+namespace {
+
+const Prompt importPrompt{QStringLiteral("Bring back data from \u201c<b>x</b>.json\u201d?"),
+                          QStringLiteral("1 task \u00b7 1 session & <i>more</i>"),
+                          {{QStringLiteral("Replace Current Data"), Prompt::Role::destructive},
+                           {QStringLiteral("Merge"), Prompt::Role::normal},
+                           {QStringLiteral("Cancel"), Prompt::Role::cancel}}};
+
+QMessageBox* openBox(QWidget& over)
+{
+    const auto boxes = over.findChildren<QMessageBox*>();
+    return boxes.size() == 1 ? boxes.first() : nullptr;
+}
+
+QAbstractButton* buttonNamed(QMessageBox& box, const QString& text)
+{
+    for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MessageBoxPrompter, ShowsPlainTextAndReportsTheChosenButton)
+{
+    const std::vector<std::pair<QString, qsizetype>> cases{
+        {"Replace Current Data", 0},
+        {"Merge", 1},
+        {"Cancel", 2},
+    };
+    for (const auto& [button, expected] : cases) {
+        QWidget window;
+        window.show();
+        MessageBoxPrompter prompter;
+        QList<qsizetype> answers;
+        prompter.ask(&window, importPrompt, [&](qsizetype choice) { answers << choice; });
+        QMessageBox* box = openBox(window);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), importPrompt.title);
+        EXPECT_EQ(box->informativeText(), importPrompt.message);
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
+        // The safe way out is what Return and Escape take.
+        EXPECT_EQ(box->escapeButton()->text(), "Cancel");
+        EXPECT_EQ(box->defaultButton()->text(), "Cancel");
+        ASSERT_NE(buttonNamed(*box, button), nullptr);
+        EXPECT_TRUE(answers.isEmpty());
+        buttonNamed(*box, button)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(answers, QList<qsizetype>{expected}) << button.toStdString();
+    }
+}
+
+TEST(MessageBoxPrompter, EscapeCancelsAndAViewThatGoesTakesItsPromptAlong)
+{
+    QWidget window;
+    window.show();
+    MessageBoxPrompter prompter;
+    QList<qsizetype> answers;
+    prompter.ask(&window, importPrompt, [&](qsizetype choice) { answers << choice; });
+    ASSERT_NE(openBox(window), nullptr);
+    openBox(window)->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(answers, QList<qsizetype>{2});
+
+    // An alert's one button.
+    answers.clear();
+    prompter.ask(&window,
+                 {QStringLiteral("Couldn't export your data"),
+                  QStringLiteral("disk full"),
+                  {{QStringLiteral("OK"), Prompt::Role::cancel}}},
+                 [&](qsizetype choice) { answers << choice; });
+    ASSERT_NE(openBox(window), nullptr);
+    openBox(window)->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(answers, QList<qsizetype>{0});
+
+    answers.clear();
+    auto view = std::make_unique<QWidget>(&window);
+    prompter.ask(view.get(), importPrompt, [&](qsizetype choice) { answers << choice; });
+    view.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.findChildren<QMessageBox*>().isEmpty());
+    EXPECT_TRUE(answers.isEmpty());
+}
+
+TEST(DialogFileChooser, SaveDialogAsksForJsonUnderTheSuggestedName)
+{
+    QTemporaryDir folder;
+    QWidget window;
+    window.show();
+    DialogFileChooser chooser(&window);
+    QList<std::optional<QString>> replies;
+    chooser.chooseFileToSave(QStringLiteral("Pendril Backup 2026-03-14.json"),
+                             QStringLiteral("Export"),
+                             [&](const std::optional<QString>& path) { replies << path; });
+    auto* dialog = window.findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->defaultSuffix(), "json");
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"JSON (*.json)"});
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Export");
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    dialog->setDirectory(folder.path());
+    dialog->selectFile(QStringLiteral("mine"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    QApplication::processEvents();
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_EQ(replies[0], folder.path() + "/mine.json");
+
+    chooser.chooseFileToOpen(QStringLiteral("Import"),
+                             [&](const std::optional<QString>& path) { replies << path; });
+    dialog = window.findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Import");
+    dialog->reject();
+    QApplication::processEvents();
+    ASSERT_EQ(replies.size(), 2);
+    EXPECT_EQ(replies[1], std::nullopt);
+}
