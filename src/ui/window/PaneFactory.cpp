@@ -1,9 +1,11 @@
 #include "PaneFactory.h"
 
 #include "WhatsNewView.h"
+#include "app/AppModel.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ThemeForeground.h"
 #include "ui/settings/GeneralSettings.h"
+#include "ui/settings/TimerSettings.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -37,7 +39,7 @@ QWidget* PaneFactory::make(Pane pane, const WindowEnvironment& environment, QWid
     case Pane::general:
         return new GeneralSettings(environment, parent);
     case Pane::timer:
-        return placeholder(pane, parent);
+        return new TimerSettings(environment.model->settings(), parent);
     case Pane::focus:
         return placeholder(pane, parent);
     case Pane::music:
