@@ -5,6 +5,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/ThemeForeground.h"
 #include "ui/settings/GeneralSettings.h"
+#include "ui/settings/MusicSettings.h"
 #include "ui/settings/TimerSettings.h"
 
 #include <QLabel>
@@ -43,7 +44,7 @@ QWidget* PaneFactory::make(Pane pane, const WindowEnvironment& environment, QWid
     case Pane::focus:
         return placeholder(pane, parent);
     case Pane::music:
-        return placeholder(pane, parent);
+        return new MusicSettings(environment.model->settings(), parent);
     case Pane::goals:
         return placeholder(pane, parent);
     case Pane::whatsNew:
