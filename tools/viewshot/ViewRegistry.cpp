@@ -41,6 +41,7 @@ ViewRegistry allViews()
     registerTimerViews(registry);
     registerWindowViews(registry);
     registerStatsViews(registry);
+    registerSettingsPaneViews(registry);
     return registry;
 }
 

@@ -94,5 +94,6 @@ void registerProgressViews(ViewRegistry& registry);
 void registerTimerViews(ViewRegistry& registry);
 void registerWindowViews(ViewRegistry& registry);
 void registerStatsViews(ViewRegistry& registry);
+void registerSettingsPaneViews(ViewRegistry& registry);
 
 } // namespace pendril::viewshot
