@@ -1,5 +1,5 @@
 # The everyday commands: `make run`, `make test` and `make build` (see README.md).
-.PHONY: deps configure test build run install clean layers
+.PHONY: deps configure test build run install clean layers fuzz
 
 deps:
 	scripts/install-deps
@@ -12,6 +12,12 @@ test: deps layers
 	cmake --preset dev
 	cmake --build --preset dev
 	ctest --preset dev
+	$(MAKE) fuzz FUZZ_SECONDS=30
+
+# Builds the fuzz targets with clang (build/fuzz) and runs each for FUZZ_SECONDS (default 30).
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
 build: deps
 	cmake --preset release

@@ -1,5 +1,6 @@
 // Saving and reading ten years of history, and taking in a backup that holds it.
 
+#include "ProcessMemory.h"
 #include "TenYears.h"
 #include "core/records/FocusSession.h"
 #include "core/storage/JSONStore.h"
@@ -9,8 +10,12 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <optional>
+
 using namespace pendril;
 using pendril::bench::tenYears;
+namespace ProcessMemory = pendril::bench::ProcessMemory;
 
 namespace {
 
@@ -66,6 +71,43 @@ void readHistoryLeniently(benchmark::State& state)
     readHistory<&SessionStore::readLossy>(state);
 }
 BENCHMARK(readHistoryLeniently)->Unit(benchmark::kMillisecond);
+
+// The first read in a process: its memory is given back to the system before each read, so the
+// read faults in fresh pages. "historyMB" is what the decoded history holds once read, "peakMB"
+// what the read made resident at most.
+void readHistoryCold(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const SessionStore store(dir.filePath(QStringLiteral("sessions.json")));
+    store.save(history());
+    std::optional<QList<FocusSession>> held;
+    double historyBytes = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        held.reset();
+        ProcessMemory::returnFree();
+        ProcessMemory::resetPeak();
+        const std::size_t allocated = ProcessMemory::allocated();
+        const std::size_t resident = ProcessMemory::resident();
+        state.ResumeTiming();
+        {
+            const auto result = store.readLossy();
+            if (!result.loaded() || result.loaded()->value.size() != history().size()) {
+                state.SkipWithError("the history did not read back");
+                return;
+            }
+            held = result.loaded()->value;
+        }
+        state.PauseTiming();
+        historyBytes = double(ProcessMemory::allocated() - allocated);
+        peak = std::max(peak, double(ProcessMemory::peak() - resident));
+        state.ResumeTiming();
+    }
+    state.counters["historyMB"] = historyBytes / 1e6;
+    state.counters["peakMB"] = peak / 1e6;
+}
+BENCHMARK(readHistoryCold)->Unit(benchmark::kMillisecond);
 
 void decodeAndMergeBackup(benchmark::State& state)
 {

@@ -1,8 +1,7 @@
 #include "AppEnvironment.h"
 
 #include "app/FocusServices.h"
-#include "core/json/JsonError.h"
-#include "core/records/Changelog.h"
+#include "app/ReleaseNotes.h"
 #include "core/storage/AppPaths.h"
 #include "platform/linux/DefaultsFile.h"
 #include "platform/linux/DesktopSystemEvents.h"
@@ -10,28 +9,9 @@
 #include "platform/linux/GioAppCatalog.h"
 #include "platform/linux/X11FrontAppSource.h"
 
-#include <QFile>
 #include <QStandardPaths>
 
 namespace pendril {
-
-namespace {
-
-// Missing, unreadable or undecodable notes count as none.
-bool bundledReleaseNotesPresent()
-{
-    QFile file(AppEnvironment::releaseNotesResource);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    try {
-        return !Changelog::decode(file.readAll()).isEmpty();
-    } catch (const JsonError&) {
-        return false;
-    }
-}
-
-} // namespace
 
 AppEnvironment AppEnvironment::system(PaletteMaker makePalette)
 {
@@ -71,7 +51,7 @@ AppEnvironment AppEnvironment::system(PaletteMaker makePalette)
         sources.shortcuts = FocusModeController::Setup::system();
         return std::make_unique<FocusServices>(settings, std::move(sources));
     };
-    environment.hasReleaseNotes = [] { return bundledReleaseNotesPresent(); };
+    environment.hasReleaseNotes = [] { return !ReleaseNotes::all().isEmpty(); };
     return environment;
 }
 

@@ -57,9 +57,6 @@ struct AppEnvironment {
     // Whether the program carries release notes to show.
     std::function<bool()> hasReleaseNotes;
 
-    // Where the program's release notes are bundled.
-    static inline const QString releaseNotesResource = QStringLiteral(":/pendril/Changelog.json");
-
     // The application palette for a light or a dark scheme.
     using PaletteMaker = std::function<QPalette(SystemServices::ColorScheme scheme)>;
 

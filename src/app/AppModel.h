@@ -62,6 +62,10 @@ public:
     // its new tasks and sessions.
     enum class ImportMode { replace, merge };
 
+    // The live data files in the data folder.
+    static inline const QString tasksFileName = QStringLiteral("tasks.json");
+    static inline const QString sessionsFileName = QStringLiteral("sessions.json");
+
     static constexpr int reorderDelayMs = 550;
     // How long before a meeting its heads-up shows.
     static constexpr double meetingLeadSeconds = 120;
@@ -81,6 +85,10 @@ public:
     Notifier& notifier() { return *m_notifier; }
     Updater& updater() { return *m_updater; }
     const BackupManager& backups() const { return *m_backups; }
+    // Where the data files live, and the seams through which the views reach them.
+    const QString& dataDirectory() const { return m_environment.dataDirectory; }
+    const FileSystem& files() const { return *m_environment.files; }
+    const Clock& clock() const { return m_environment.clock; }
 
     const TaskList& tasks() const { return m_tasks; }
     // Saves "tasks.json" on every call, equal list or not.

@@ -16,4 +16,9 @@ void set(bool enabled, LoginItem& item)
     }
 }
 
+bool isEnabled(const LoginItem& item)
+{
+    return item.isRegistered();
+}
+
 } // namespace pendril::LaunchAtLogin

@@ -12,5 +12,8 @@ namespace LaunchAtLogin {
 void set(bool enabled);
 void set(bool enabled, LoginItem& item);
 
+// Whether the program starts at login now, read from the login item itself.
+bool isEnabled(const LoginItem& item);
+
 } // namespace LaunchAtLogin
 } // namespace pendril

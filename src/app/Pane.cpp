@@ -24,3 +24,33 @@ QString title(Pane pane)
 }
 
 } // namespace pendril
+
+namespace pendril {
+
+QString symbol(Pane pane)
+{
+    switch (pane) {
+    case Pane::statistics:
+        return QStringLiteral("chart.bar");
+    case Pane::general:
+        return QStringLiteral("gearshape");
+    case Pane::timer:
+        return QStringLiteral("timer");
+    case Pane::focus:
+        return QStringLiteral("scope");
+    case Pane::music:
+        return QStringLiteral("music.note");
+    case Pane::goals:
+        return QStringLiteral("flame");
+    case Pane::whatsNew:
+        return QStringLiteral("sparkles");
+    }
+    return {};
+}
+
+bool isSettingsPane(Pane pane)
+{
+    return pane != Pane::statistics && pane != Pane::whatsNew;
+}
+
+} // namespace pendril

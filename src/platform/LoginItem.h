@@ -20,6 +20,8 @@ public:
     // succeeds.
     virtual void registerItem() = 0;
     virtual void unregisterItem() = 0;
+    // Whether the program starts at login now; a check, never an error.
+    virtual bool isRegistered() const = 0;
 
 protected:
     LoginItem() = default;

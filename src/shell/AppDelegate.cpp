@@ -1,19 +1,59 @@
 #include "AppDelegate.h"
 
 #include "app/FocusAids.h"
+#include "app/Windows.h"
+#include "core/base/ApplicationQuit.h"
 #include "core/base/Log.h"
 #include "shell/PopoverPlaceholder.h"
+#include "shell/SystemMotionPreference.h"
+#include "ui/popover/PopoverView.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
+#include <QVBoxLayout>
+#include <QWindow>
 
 namespace pendril {
+
+namespace {
+
+// The window coordinator as the views ask for windows.
+class CoordinatorWindows : public Windows {
+public:
+    explicit CoordinatorWindows(WindowCoordinator& coordinator)
+        : m_coordinator(coordinator)
+    {
+    }
+    void show(Pane pane) override { m_coordinator.show(pane); }
+    void showSettings() override { m_coordinator.showSettings(); }
+
+private:
+    WindowCoordinator& m_coordinator;
+};
+
+// The popover's column: the timer's stand-in above the popover's own view, until the timer's
+// rows join the popover's view.
+QWidget* popoverContent(AppModel& model, WindowCoordinator& coordinator, Windows& windows,
+                        const MotionPreference* motion)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PopoverPlaceholder(model, coordinator, content));
+    column->addWidget(new PopoverView(model, &windows, motion, {}, content));
+    return content;
+}
+
+} // namespace
 
 AppDelegate::AppDelegate(AppEnvironment environment, QObject* parent)
     : QObject(parent)
     , m_defaults(environment.defaults)
+    , m_motion(std::make_unique<SystemMotionPreference>(environment.systemServices))
     , m_model(std::make_unique<AppModel>(std::move(environment)))
 {
 }
@@ -37,6 +77,7 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
                                                 std::unique_ptr<StatusButton> button)
 {
     AppModel& model = *m_model;
+    m_windowsForViews = std::make_unique<CoordinatorWindows>(windows());
     StatusItemController::Source source{[&model] {
                                             model.backUpDaily();
                                             model.rollOverDay();
@@ -47,7 +88,8 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
                                         },
                                         [&model] { return MenuBarLabel::inputs(model); }};
     m_statusItem = std::make_unique<StatusItemController>(
-        std::move(source), windows(), std::move(button), new PopoverPlaceholder(model, windows()),
+        std::move(source), windows(), std::move(button),
+        popoverContent(model, windows(), *m_windowsForViews, m_motion.get()),
         trayAvailable ? PopoverPanel::Kind::floating : PopoverPanel::Kind::ordinaryWindow);
     watchLabelInputs();
     installShortcuts();
@@ -82,14 +124,19 @@ void AppDelegate::applicationShouldHandleReopen()
 
 void AppDelegate::installShortcuts()
 {
-    // Application-wide: they work in the popover and in the main window alike.
-    PopoverPanel& panel = m_statusItem->panel();
-    auto* settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), &panel);
-    settings->setContext(Qt::ApplicationShortcut);
-    connect(settings, &QShortcut::activated, this, [this] { windows().showSettings(); });
-    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &panel);
-    quit->setContext(Qt::ApplicationShortcut);
-    connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // The popover's keys belong to the popover's view. The main window gets the settings and
+    // quit keys of its own once it exists; it can only have the focus after that.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        QWidget* window = m_windows ? m_windows->window() : nullptr;
+        if (window == nullptr || m_mainWindowKeys == window) {
+            return;
+        }
+        m_mainWindowKeys = window;
+        auto* settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), window);
+        connect(settings, &QShortcut::activated, this, [this] { windows().showSettings(); });
+        auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
+        connect(quit, &QShortcut::activated, qApp, [] { quitApplication(); });
+    });
 }
 
 void AppDelegate::watchLabelInputs()

@@ -2,10 +2,14 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppModel.h"
+#include "app/Windows.h"
+#include "platform/MotionPreference.h"
 #include "shell/StatusItemController.h"
 #include "shell/WindowCoordinator.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -38,9 +42,15 @@ private:
     void watchLabelInputs();
 
     std::shared_ptr<Defaults> m_defaults;
+    // What the popover's views read of Reduce Motion.
+    std::unique_ptr<MotionPreference> m_motion;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<WindowCoordinator> m_windows;
+    // The coordinator as the views see it.
+    std::unique_ptr<Windows> m_windowsForViews;
     std::unique_ptr<StatusItemController> m_statusItem;
+    // The main window that has its keys.
+    QPointer<QWidget> m_mainWindowKeys;
 };
 
 } // namespace pendril

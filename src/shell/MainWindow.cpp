@@ -3,21 +3,21 @@
 #include "ui/look/PendrilWindow.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace pendril {
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(WindowEnvironment environment, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , m_view(new PendrilWindowView(std::move(environment), this))
 {
     setMinimumSize(minimumContentSize);
     resize(contentSize);
     auto* layout = new QVBoxLayout(this);
-    auto* placeholder = new QLabel(QStringLiteral("Statistics and settings come here."), this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    placeholder->setTextFormat(Qt::PlainText);
-    layout->addWidget(placeholder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setWindowTitle(m_view->title());
+    connect(m_view, &PendrilWindowView::titleChanged, this, &QWidget::setWindowTitle);
     PendrilWindow::apply(this);
 }
 

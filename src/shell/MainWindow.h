@@ -1,19 +1,24 @@
 #pragma once
 
+#include "ui/window/PendrilWindowView.h"
+
 #include <QWidget>
 
 namespace pendril {
 
-// The program's one main window. Closing only hides it: the same window, with its state, comes
-// back the next time it is shown. Holds a stand-in until the window's views exist.
+// The program's one main window, hosting the window's views; its title follows the selected
+// pane. Closing only hides it: the same window, with its state, comes back the next time it is
+// shown.
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QSize contentSize{900, 660};
-    static constexpr QSize minimumContentSize{820, 560};
+    static constexpr QSize contentSize = PendrilWindowView::idealContentSize;
+    static constexpr QSize minimumContentSize = PendrilWindowView::minimumContentSize;
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(WindowEnvironment environment, QWidget* parent = nullptr);
+
+    PendrilWindowView* view() const { return m_view; }
 
 signals:
     // The window is about to close (it is still shown when this is sent).
@@ -21,6 +26,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    PendrilWindowView* m_view;
 };
 
 } // namespace pendril

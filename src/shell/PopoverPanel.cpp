@@ -1,5 +1,6 @@
 #include "PopoverPanel.h"
 
+#include "ui/look/PendrilWindow.h"
 #include "ui/look/PopoverBackdrop.h"
 #include "ui/look/WindowCorners.h"
 
@@ -37,6 +38,8 @@ PopoverPanel::PopoverPanel(Kind kind, QWidget* parent)
         setAttribute(Qt::WA_TranslucentBackground);
         new WindowCorners(this, cornerRadius);
     } else {
+        // The window manager's frame holds it: square corners, the popover's colours inside.
+        PendrilWindow::apply(this);
         m_level = PanelLevel::normal;
     }
 }
@@ -78,6 +81,16 @@ void PopoverPanel::setLevel(PanelLevel level)
     }
 }
 
+bool PopoverPanel::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The content asked for another size (a taller timer look, a row that came or went).
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+        layoutContent();
+    }
+    return handled;
+}
+
 void PopoverPanel::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -102,11 +115,9 @@ void PopoverPanel::closeEvent(QCloseEvent* event)
 
 void PopoverPanel::paintEvent(QPaintEvent*)
 {
-    if (m_kind != Kind::floating) {
-        return;
-    }
     QPainter painter(this);
-    PopoverBackdrop::paint(painter, rect(), cornerRadius, Theme::scheme());
+    PopoverBackdrop::paint(painter, rect(), m_kind == Kind::floating ? cornerRadius : 0,
+                           Theme::scheme());
 }
 
 } // namespace pendril

@@ -12,8 +12,8 @@ namespace pendril {
 // itself from its content. Never `Qt::Popup`: a popup grabs the pointer, so a click on the tray
 // icon would go to the popup instead of toggling it. Escape runs onCancel; the owner hides it.
 //
-// Where the desktop has no tray, the same panel is an ordinary small window, so the program
-// stays reachable.
+// Where the desktop has no tray, the same panel is an ordinary small window in the same colours,
+// so the program stays reachable.
 class PopoverPanel : public QWidget {
     Q_OBJECT
 
@@ -31,7 +31,8 @@ public:
     // The content becomes the panel's only child, filling it.
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
-    // Sizes the panel to its content's size hint, only when that is not empty and differs.
+    // Sizes the panel to its content's size hint, only when that is not empty and differs. While
+    // shown, the panel follows every change of that size by itself.
     void layoutContent();
 
     PanelLevel level() const { return m_level; }
@@ -39,6 +40,7 @@ public:
     void setLevel(PanelLevel level);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -2,29 +2,21 @@
 
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
-
 namespace pendril {
 
 class AppModel;
 class WindowCoordinator;
 
-// The popover's content until the popover's views exist: the phase and the time left, start or
-// pause, the main window and quit, so the timer runs from the tray.
+// The popover's content until its root view exists: the header, the status line, the timer
+// section and the controls, in the column the root will give them, so the timer runs from the
+// tray.
 class PopoverPlaceholder : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int width = 348;
+
     PopoverPlaceholder(AppModel& model, WindowCoordinator& windows, QWidget* parent = nullptr);
-
-private:
-    void showState();
-
-    AppModel& m_model;
-    QLabel* m_phase;
-    QLabel* m_time;
-    QPushButton* m_toggle;
 };
 
 } // namespace pendril

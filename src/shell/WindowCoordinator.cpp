@@ -63,11 +63,7 @@ void WindowCoordinator::saveFrame()
 
 void WindowCoordinator::makeWindow()
 {
-    m_window = std::make_unique<MainWindow>();
-    // Until the window's views title it themselves, the title follows the selected pane.
-    m_window->setWindowTitle(title(m_model.windowPane()));
-    connect(&m_model, &AppModel::windowPaneChanged, m_window.get(),
-            [this] { m_window->setWindowTitle(title(m_model.windowPane())); });
+    m_window = std::make_unique<MainWindow>(makeEnvironment(m_model, *this));
     connect(m_window.get(), &MainWindow::closing, this, [this] {
         saveFrame();
         emit windowClosing(m_window.get());

@@ -6,6 +6,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
 #include "shell/SystemTrayButton.h"
+#include "ui/look/Theme.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -35,7 +36,11 @@ int main(int argc, char** argv)
 
     // Logging out or Ctrl+C quits as the Quit command does.
     const QuitOnSignals quitOnSignals;
-    AppDelegate delegate(AppEnvironment::system());
+    // A forced light or dark appearance takes the look kit's colours, not Qt's derived ones.
+    AppDelegate delegate(AppEnvironment::system([](SystemServices::ColorScheme scheme) {
+        return Theme::palette(scheme == SystemServices::ColorScheme::dark ? ColorScheme::dark
+                                                                          : ColorScheme::light);
+    }));
     const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     if (!trayAvailable) {
         Log::line(QStringLiteral("no system tray: showing Pendril as a window"));

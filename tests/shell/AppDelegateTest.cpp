@@ -16,6 +16,21 @@ public:
     QRect anchor() const override { return {700, 0, 20, 24}; }
 };
 
+// Keeps what the tray item was last given.
+class WatchedButton : public StatusButton {
+public:
+    ButtonLook look;
+    QString label;
+    int looks = 0;
+    void setLook(const ButtonLook& given) override
+    {
+        look = given;
+        ++looks;
+    }
+    void setAccessibleText(const QString& text) override { label = text; }
+    QRect anchor() const override { return {700, 0, 20, 24}; }
+};
+
 } // namespace
 
 TEST(AppDelegate, ANormalLaunchOpensNothingAndPostsNothing)
@@ -56,4 +71,34 @@ TEST(AppDelegate, WithoutATrayThePopoverIsAWindowShownAtLaunch)
     delegate.applicationDidFinishLaunching(false, std::make_unique<QuietButton>());
     EXPECT_TRUE(delegate.statusItem()->panel().isVisible());
     EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::ordinaryWindow);
+}
+
+TEST(AppDelegate, TheTrayItemFollowsTheTimer)
+{
+    test::ModelFixture state;
+    AppDelegate delegate(state.environment());
+    auto* button = new WatchedButton;
+    delegate.applicationDidFinishLaunching(true, std::unique_ptr<StatusButton>(button));
+    TimerEngine& engine = delegate.model().engine();
+    ASSERT_TRUE(test::waitUntil([&] { return button->label == QStringLiteral("Pendril"); }));
+    ASSERT_TRUE(button->look.image);
+    const qint64 idleDial = button->look.image->cacheKey();
+
+    // Half-way through a focus phase: another dial, and the clock beside it.
+    engine.toggle();
+    state.now = state.now.addSecs(750);
+    engine.tick();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return button->label == QStringLiteral("Pendril, Focus, 12:30 remaining"); }));
+    ASSERT_TRUE(button->look.image);
+    const qint64 halfDial = button->look.image->cacheKey();
+    EXPECT_NE(halfDial, idleDial);
+    EXPECT_EQ(button->look.text, QStringLiteral(" 12:30"));
+
+    // Paused, no tick comes: the display setting still reaches the tray.
+    engine.toggle();
+    delegate.model().settings().setMenuBarDisplay(MenuBarDisplay::iconOnly);
+    ASSERT_TRUE(test::waitUntil([&] { return button->look.text.isEmpty(); }));
+    EXPECT_EQ(button->label, QStringLiteral("Pendril, Focus, 12:30 paused"));
+    EXPECT_NE(button->look.image->cacheKey(), halfDial);
 }

@@ -1,9 +1,11 @@
 #include "shell/PopoverPanel.h"
 
 #include "support/EventLoop.h"
+#include "ui/look/Theme.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
@@ -57,6 +59,12 @@ TEST(PopoverPanel, SizesItselfFromItsContent)
     content->setPreferred({0, 480});
     panel.layoutContent();
     EXPECT_EQ(panel.size(), QSize(360, 480));
+
+    // Shown, it follows its content's height by itself.
+    content->setPreferred({360, 480});
+    panel.show();
+    content->setPreferred({360, 560});
+    EXPECT_TRUE(test::waitUntil([&panel] { return panel.size() == QSize(360, 560); }));
 }
 
 TEST(PopoverPanel, FloatsFramelessAsAToolWindowAndKeepsItsContentAcrossHiding)
@@ -122,4 +130,27 @@ TEST(PopoverPanel, WithoutATrayItIsAnOrdinaryWindow)
     EXPECT_EQ(panel.windowFlags() & Qt::WindowType_Mask, Qt::Window);
     EXPECT_FALSE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(panel.level(), PanelLevel::normal);
+}
+
+TEST(PopoverPanel, AsAWindowItWearsThePopoversColoursToItsCorners)
+{
+    const QPalette original = QApplication::palette();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        QApplication::setPalette(Theme::palette(scheme));
+        PopoverPanel floating;
+        PopoverPanel window(PopoverPanel::Kind::ordinaryWindow);
+        for (PopoverPanel* panel : {&floating, &window}) {
+            panel->setContent(new SizedContent({200, 120}));
+            panel->layoutContent();
+        }
+        const QImage floatingImage = floating.grab().toImage();
+        const QImage windowImage = window.grab().toImage();
+        const QPoint centre(100, 60);
+        EXPECT_EQ(windowImage.pixelColor(centre), floatingImage.pixelColor(centre));
+        // No rounding: the corner shows the backdrop too, where the floating panel is clear.
+        EXPECT_EQ(windowImage.pixelColor(0, 0), floatingImage.pixelColor(centre));
+        EXPECT_NE(floatingImage.pixelColor(0, 0), floatingImage.pixelColor(centre));
+    }
+    QApplication::setPalette(original);
 }

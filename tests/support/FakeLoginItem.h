@@ -17,6 +17,10 @@ public:
 
     void registerItem() override { act(QStringLiteral("register")); }
     void unregisterItem() override { act(QStringLiteral("unregister")); }
+    bool isRegistered() const override { return registered; }
+
+    // What isRegistered() reports; register and unregister set it.
+    bool registered = false;
 
 private:
     void act(const QString& what)
@@ -25,6 +29,7 @@ private:
             throw LoginItemError("The operation couldn't be completed.");
         }
         calls << what;
+        registered = what == QLatin1String("register");
     }
 };
 

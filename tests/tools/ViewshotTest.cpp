@@ -72,6 +72,45 @@ TEST(Viewshot, UnknownNamesAndSizesAreRefused)
     }
 }
 
+TEST(Viewshot, PanesRenderTheWholeWindowFromEachFixture)
+{
+    const ViewRegistry registry = allViews();
+    ASSERT_FALSE(registry.paneFixtures().isEmpty());
+    for (const PaneFixture& fixture : registry.paneFixtures()) {
+        for (const Pane pane : {Pane::general, Pane::whatsNew}) {
+            SCOPED_TRACE((fixture.name + " " + paneName(pane)).toStdString());
+            Request request;
+            request.pane = paneName(pane);
+            request.fixture = fixture.name;
+            const auto light = render(registry, request);
+            request.scheme = ColorScheme::dark;
+            const auto dark = render(registry, request);
+            ASSERT_TRUE(std::holds_alternative<QImage>(light));
+            ASSERT_TRUE(std::holds_alternative<QImage>(dark));
+            EXPECT_EQ(std::get<QImage>(light).size(), QSize(900, 660));
+            EXPECT_TRUE(drawsSomething(std::get<QImage>(light)));
+            EXPECT_NE(std::get<QImage>(light), std::get<QImage>(dark));
+        }
+    }
+    for (const Pane pane : allPanes) {
+        EXPECT_EQ(paneNamed(paneName(pane)), pane);
+    }
+
+    // A setting stored first shows; a key outside the settings and an unknown pane are refused.
+    Request request;
+    request.pane = QStringLiteral("general");
+    const QImage plain = std::get<QImage>(render(registry, request));
+    request.settings = QStringList{QStringLiteral("menuBarDisplay=timeOnly")};
+    EXPECT_NE(std::get<QImage>(render(registry, request)), plain);
+    for (const char* bad : {"bogus=1", "menuBarDisplay", "=1"}) {
+        request.settings = QStringList{QString::fromLatin1(bad)};
+        EXPECT_TRUE(std::holds_alternative<QString>(render(registry, request))) << bad;
+    }
+    request.settings.clear();
+    request.pane = QStringLiteral("nope");
+    EXPECT_TRUE(std::holds_alternative<QString>(render(registry, request)));
+}
+
 TEST(Viewshot, TheToolWritesAPictureOrFailsWithOneLine)
 {
     QTemporaryDir folder;
@@ -96,11 +135,19 @@ TEST(Viewshot, TheToolWritesAPictureOrFailsWithOneLine)
     EXPECT_EQ(listed, 0);
     EXPECT_TRUE(listing.contains("monoswitch: off on disabled-off disabled-on\n"));
     EXPECT_TRUE(listing.contains("symbols: "));
+    EXPECT_TRUE(listing.contains("--pane NAME: fresh no-changelog"));
+
+    const auto [paneCode, paneOut, paneError] =
+        run({"--pane", "whatsNew", "--fixture", "no-changelog", "--set", "appearance=dark", "-o",
+             picture});
+    EXPECT_EQ(paneCode, 0) << paneError.toStdString();
+    EXPECT_EQ(QImage(picture).size(), QSize(900, 660));
 
     const QStringList failing[] = {
         {"--view", "nope", "-o", picture},
         {"--view", "monoswitch", "-o", folder.filePath(QStringLiteral("missing/s.png"))},
         {"--view", "monoswitch", "--scheme", "sepia", "-o", picture},
+        {"--pane", "general", "--set", "nope=1", "-o", picture},
     };
     for (const QStringList& arguments : failing) {
         const auto [code, out, error] = run(arguments);

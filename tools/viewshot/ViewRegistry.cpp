@@ -17,12 +17,31 @@ const ViewEntry* ViewRegistry::find(const QString& name) const
     return nullptr;
 }
 
+void ViewRegistry::addPaneFixture(PaneFixture fixture)
+{
+    m_paneFixtures << std::move(fixture);
+}
+
+const PaneFixture* ViewRegistry::findPaneFixture(const QString& name) const
+{
+    for (const PaneFixture& fixture : m_paneFixtures) {
+        if (fixture.name == name) {
+            return &fixture;
+        }
+    }
+    return nullptr;
+}
+
 ViewRegistry allViews()
 {
     ViewRegistry registry;
     registerLookViews(registry);
+    registerPopoverViews(registry);
+    registerProgressViews(registry);
     registerTimerViews(registry);
+    registerWindowViews(registry);
     registerStatsViews(registry);
+    registerTaskViews(registry);
     return registry;
 }
 

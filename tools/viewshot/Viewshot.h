@@ -18,6 +18,10 @@ struct Request {
     // Empty: the view's own size.
     QSize size;
     bool reduceMotion = false;
+    // Set: the whole main window on this pane, from a pane fixture, instead of `view`.
+    QString pane = {};
+    // "KEY=VALUE" settings stored before a pane is drawn.
+    QStringList settings = {};
 };
 
 // The moment every view is drawn at.

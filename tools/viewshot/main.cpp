@@ -89,9 +89,16 @@ int main(int argc, char** argv)
                                          QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption reduceMotion(QStringLiteral("reduce-motion"),
                                           QStringLiteral("Draw as with Reduce Motion on."));
+    const QCommandLineOption pane(QStringLiteral("pane"),
+                                  QStringLiteral("The main window on this pane."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption set(QStringLiteral("set"),
+                                 QStringLiteral("A setting stored first (repeatable)."),
+                                 QStringLiteral("KEY=VALUE"));
     const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("The PNG to write."), QStringLiteral("FILE"));
-    parser.addOptions({list, view, fixture, scheme, size, scaleOption, reduceMotion, output});
+    parser.addOptions(
+        {list, view, fixture, scheme, size, scaleOption, reduceMotion, pane, set, output});
     if (!parser.parse(QApplication::arguments())) {
         return fail(parser.errorText());
     }
@@ -105,6 +112,11 @@ int main(int argc, char** argv)
         for (const auto& entry : registry.entries()) {
             out << entry.name << ": " << entry.fixtures.join(QLatin1Char(' ')) << '\n';
         }
+        QStringList paneFixtures;
+        for (const auto& paneFixture : registry.paneFixtures()) {
+            paneFixtures << paneFixture.name;
+        }
+        out << "--pane NAME: " << paneFixtures.join(QLatin1Char(' ')) << '\n';
         return 0;
     }
 
@@ -112,6 +124,8 @@ int main(int argc, char** argv)
     request.view = parser.value(view);
     request.fixture = parser.value(fixture);
     request.reduceMotion = parser.isSet(reduceMotion);
+    request.pane = parser.value(pane);
+    request.settings = parser.values(set);
     const QString schemeName = parser.value(scheme);
     if (schemeName == QLatin1String("dark")) {
         request.scheme = pendril::ColorScheme::dark;
@@ -125,8 +139,8 @@ int main(int argc, char** argv)
         }
         request.size = *parsed;
     }
-    if (request.view.isEmpty()) {
-        return fail(QStringLiteral("--view NAME is needed (--list shows the views)"));
+    if (request.view.isEmpty() && request.pane.isEmpty()) {
+        return fail(QStringLiteral("--view NAME or --pane NAME is needed (--list shows them)"));
     }
     const QString file = parser.value(output);
     if (file.isEmpty()) {

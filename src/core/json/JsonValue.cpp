@@ -6,9 +6,11 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <vector>
 
 namespace pendril {
@@ -91,9 +93,27 @@ void appendUtf8(QByteArray& out, char32_t codePoint)
     out.append(bytes, length);
 }
 
+// A table of many megabytes is filled in one pass: in pages of 2 MB rather than 4 kB it costs
+// one page fault where it would cost hundreds (most of the time of reading an array of tiny
+// values). Only a hint; the pages a pretty-printed text never fills are still never touched.
+void preferLargePages(void* start, std::size_t bytes)
+{
+    constexpr std::uintptr_t large = 2 * 1024 * 1024;
+    if (bytes < 4 * large) {
+        return;
+    }
+    const auto from = (reinterpret_cast<std::uintptr_t>(start) + large - 1) & ~(large - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(large - 1);
+    if (to > from) {
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+}
+
 } // namespace
 
 class JsonValue::Parser {
+    static_assert(sizeof(Node) == 8);
+
 public:
     explicit Parser(Document& document)
         : m_document(document)
@@ -108,8 +128,11 @@ public:
         if (m_end - m_begin > std::numeric_limits<quint32>::max()) {
             fail(m_begin, "the text is too large");
         }
-        // Pretty-printed text spends about one node on every sixteen bytes.
-        m_document.nodes.reserve(static_cast<std::size_t>(m_end - m_begin) / 16 + 4);
+        // Every node but the first takes two bytes of text at least ("0," or "[]"), so this
+        // many never moves: the table is not copied while it grows, and the pages that a
+        // pretty-printed text never fills are never touched.
+        m_document.nodes.reserve(static_cast<std::size_t>(m_end - m_begin) / 2 + 2);
+        preferLargePages(m_document.nodes.data(), m_document.nodes.capacity() * sizeof(Node));
         if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) {
             m_p += 3;
         }
@@ -130,10 +153,50 @@ private:
                 .arg(QLatin1StringView(at == m_end ? "unexpected end of text" : reason)));
     }
 
-    quint32 push(Type type, unsigned char flags, quint32 size, quint64 payload)
+    quint32 push(Type type, quint32 flags, quint32 small, quint32 value)
     {
-        m_document.nodes.push_back(Node{type, flags, size, payload});
+        m_document.nodes.push_back(
+            Node{static_cast<quint32>(type) | flags << 3 | small << Node::smallShift, value});
         return static_cast<quint32>(m_document.nodes.size() - 1);
+    }
+
+    // The index of a new wide entry.
+    quint32 addWide(quint64 wide)
+    {
+        std::vector<quint64>& table = m_document.wide;
+        if (table.capacity() == 0) {
+            // A wide number takes three bytes of text at least ("1e5," or "-0,"): the table is
+            // sized once, like the nodes, when the first one turns up.
+            table.reserve(static_cast<std::size_t>(m_end - m_begin) / 3 + 2);
+            preferLargePages(table.data(), table.capacity() * sizeof(quint64));
+        }
+        table.push_back(wide);
+        return static_cast<quint32>(table.size() - 1);
+    }
+
+    quint32 pushWide(Type type, quint32 flags, quint64 wide)
+    {
+        return push(type, flags | Node::wideFlag, 0, addWide(wide));
+    }
+
+    // A string's or a container's two halves: the offset or index after, and the length or count.
+    void pushSized(Type type, quint32 flags, quint32 position, quint32 size)
+    {
+        if (size < Node::smallLimit) {
+            push(type, flags, size, position);
+        } else {
+            pushWide(type, flags, quint64{position} << 32 | size);
+        }
+    }
+
+    void pushInteger(qint64 value)
+    {
+        if (value >= std::numeric_limits<qint32>::min() &&
+            value <= std::numeric_limits<qint32>::max()) {
+            push(Type::number, Node::integerFlag, 0, static_cast<quint32>(value));
+        } else {
+            pushWide(Type::number, Node::integerFlag, static_cast<quint64>(value));
+        }
     }
 
     void skipSpace()
@@ -183,7 +246,7 @@ private:
         }
     }
 
-    void parseLiteral(std::string_view word, Type type, quint64 payload)
+    void parseLiteral(std::string_view word, Type type, quint32 payload)
     {
         if (static_cast<std::size_t>(m_end - m_p) < word.size() ||
             std::memcmp(m_p, word.data(), word.size()) != 0) {
@@ -233,9 +296,16 @@ private:
                 fail(m_p, type == Type::object ? "expected ',' or '}'" : "expected ',' or ']'");
             }
         }
+        // Filled in now that its end is known; a wide entry would come out of order, so the
+        // rare container too large for the node is moved to the wide table in place.
+        const auto after = static_cast<quint32>(m_document.nodes.size());
         Node& node = m_document.nodes[index];
-        node.size = count;
-        node.payload = m_document.nodes.size();
+        if (count < Node::smallLimit) {
+            node = Node{static_cast<quint32>(type) | count << Node::smallShift, after};
+        } else {
+            node = Node{static_cast<quint32>(type) | Node::wideFlag << 3,
+                        addWide(quint64{after} << 32 | count)};
+        }
         --m_depth;
     }
 
@@ -293,8 +363,8 @@ private:
                 fail(p, "unterminated string");
             }
             if (*p == '"') {
-                push(Type::string, 0, static_cast<quint32>(p - start),
-                     static_cast<quint64>(start - m_begin));
+                pushSized(Type::string, 0, static_cast<quint32>(start - m_begin),
+                          static_cast<quint32>(p - start));
                 m_p = p + 1;
                 return;
             }
@@ -323,8 +393,8 @@ private:
                 fail(p, "unterminated string");
             }
             if (*p == '"') {
-                push(Type::string, Node::unescapedFlag, static_cast<quint32>(out.size() - offset),
-                     static_cast<quint64>(offset));
+                pushSized(Type::string, Node::unescapedFlag, static_cast<quint32>(offset),
+                          static_cast<quint32>(out.size() - offset));
                 m_p = p + 1;
                 return;
             }
@@ -453,7 +523,7 @@ private:
             }
             // "-0" stays a double, which keeps its sign.
             if (fits && !(negative && value == 0)) {
-                push(Type::number, Node::integerFlag, 0, static_cast<quint64>(value));
+                pushInteger(value);
                 return;
             }
         }
@@ -467,7 +537,7 @@ private:
         } else if (error != std::errc() || end != p) {
             fail(start, "invalid number");
         }
-        push(Type::number, 0, 0, std::bit_cast<quint64>(value));
+        pushWide(Type::number, 0, std::bit_cast<quint64>(value));
     }
 
     // For a literal out of a double's range: whether it is too large rather than too small,
@@ -522,7 +592,7 @@ JsonValue JsonValue::parse(const QByteArray& utf8)
 const JsonValue::Node& JsonValue::node(Type expected) const
 {
     const Node& found = node();
-    if (found.type != expected) {
+    if (found.type() != expected) {
         throw std::logic_error("JsonValue: the value is of another type");
     }
     return found;
@@ -530,20 +600,20 @@ const JsonValue::Node& JsonValue::node(Type expected) const
 
 bool JsonValue::boolean() const
 {
-    return node(Type::boolean).payload != 0;
+    return node(Type::boolean).value != 0;
 }
 
 double JsonValue::number() const
 {
     const Node& found = node(Type::number);
-    return (found.flags & Node::integerFlag)
-               ? static_cast<double>(static_cast<qint64>(found.payload))
-               : std::bit_cast<double>(found.payload);
+    const quint64 bits = m_document->numberBits(found);
+    return found.has(Node::integerFlag) ? static_cast<double>(static_cast<qint64>(bits))
+                                        : std::bit_cast<double>(bits);
 }
 
 bool JsonValue::holdsInteger() const
 {
-    return (node(Type::number).flags & Node::integerFlag) != 0;
+    return node(Type::number).has(Node::integerFlag);
 }
 
 qint64 JsonValue::integer() const
@@ -551,13 +621,13 @@ qint64 JsonValue::integer() const
     if (!holdsInteger()) {
         throw std::logic_error("JsonValue: the number is not an integer");
     }
-    return static_cast<qint64>(node().payload);
+    return static_cast<qint64>(m_document->numberBits(node()));
 }
 
 QByteArrayView JsonValue::utf8() const
 {
     const Node& found = node(Type::string);
-    return QByteArrayView(m_document->text(found), found.size);
+    return QByteArrayView(m_document->text(found), m_document->size(found));
 }
 
 QString JsonValue::string() const
@@ -568,10 +638,10 @@ QString JsonValue::string() const
 qsizetype JsonValue::size() const
 {
     const Node& found = node();
-    if (found.type != Type::array && found.type != Type::object) {
+    if (found.type() != Type::array && found.type() != Type::object) {
         throw std::logic_error("JsonValue: the value is not a container");
     }
-    return found.size;
+    return m_document->size(found);
 }
 
 JsonValue::Elements JsonValue::elements() const
@@ -592,9 +662,10 @@ quint32 JsonValue::findIndex(std::string_view key) const
     const Document& document = *m_document;
     quint32 found = 0;
     quint32 index = m_index + 1;
-    for (quint32 member = 0; member < object.size; ++member) {
+    const quint32 count = document.size(object);
+    for (quint32 member = 0; member < count; ++member) {
         const Node& name = document.nodes[index];
-        if (name.size == key.size() && sameBytes(key, document.text(name))) {
+        if (document.size(name) == key.size() && sameBytes(key, document.text(name))) {
             found = index + 1;
         }
         index = document.after(index + 1);
@@ -622,7 +693,7 @@ std::optional<JsonValue> JsonValue::find(std::string_view key) const
 JsonValue::Member JsonValue::memberAt(quint32 index) const
 {
     const Node& name = m_document->nodes[index];
-    return Member{QByteArrayView(m_document->text(name), name.size),
+    return Member{QByteArrayView(m_document->text(name), m_document->size(name)),
                   JsonValue(m_document, index + 1)};
 }
 

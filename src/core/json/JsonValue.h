@@ -47,7 +47,7 @@ public:
     // JsonError("not valid JSON at offset N: reason").
     static JsonValue parse(const QByteArray& utf8);
 
-    Type type() const { return node().type; }
+    Type type() const { return node().type(); }
     bool isNull() const { return type() == Type::null; }
     bool isBool() const { return type() == Type::boolean; }
     bool isNumber() const { return type() == Type::number; }
@@ -77,18 +77,28 @@ public:
     std::optional<JsonValue> find(std::string_view key) const;
 
 private:
-    // One value in document order. A container is followed by its contents (an object by key and
-    // value nodes in turn) and records where they end, so that a reader can step over it.
+    // One value in document order, in eight bytes, since arrays of tiny values spend a node on
+    // every two bytes of text. A container is followed by its contents (an object by key and value
+    // nodes in turn) and records where they end, so that a reader can step over it. What does not
+    // fit lies in the document's wide table.
     struct Node {
-        static constexpr unsigned char integerFlag = 1;   // a number held as qint64
-        static constexpr unsigned char unescapedFlag = 2; // a string's text lies in `unescaped`
+        static constexpr quint32 integerFlag = 1;   // a number held as qint64
+        static constexpr quint32 unescapedFlag = 2; // a string's text lies in `unescaped`
+        static constexpr quint32 wideFlag = 4;      // `value` indexes the wide table
+        static constexpr int smallShift = 6;
+        static constexpr quint32 smallLimit = 1U << (32 - smallShift);
 
-        Type type = Type::null;
-        unsigned char flags = 0;
-        // A string's length in bytes; the count of a container's elements or members.
-        quint32 size = 0;
-        // The Boolean, the number's bits, a string's offset, or the index after a container.
-        quint64 payload = 0;
+        // The type (3 bits), the flags (3 bits) and, unless wide, a string's length in bytes or
+        // the count of a container's elements or members.
+        quint32 head = 0;
+        // The Boolean, an integer within 32 bits, a string's offset or the index after a
+        // container; or, when wide, the index of a wide entry.
+        quint32 value = 0;
+
+        Type type() const { return static_cast<Type>(head & 7); }
+        quint32 flags() const { return (head >> 3) & 7; }
+        bool has(quint32 flag) const { return (flags() & flag) != 0; }
+        quint32 small() const { return head >> smallShift; }
     };
 
     struct Document {
@@ -96,20 +106,43 @@ private:
         // Strings that held escapes, resolved; the others are read straight from the source.
         QByteArray unescaped;
         std::vector<Node> nodes;
+        // Numbers that need 64 bits; for strings and containers, the offset or index after in
+        // the high half and the length or count in the low half.
+        std::vector<quint64> wide;
+
+        quint64 wideOf(const Node& node) const { return wide[node.value]; }
+
+        // A string's length in bytes, a container's count.
+        quint32 size(const Node& node) const
+        {
+            return node.has(Node::wideFlag) ? static_cast<quint32>(wideOf(node)) : node.small();
+        }
+        // A string's offset, the index after a container.
+        quint32 position(const Node& node) const
+        {
+            return node.has(Node::wideFlag) ? static_cast<quint32>(wideOf(node) >> 32) : node.value;
+        }
+        // A number's integer or double bits.
+        quint64 numberBits(const Node& node) const
+        {
+            if (node.has(Node::wideFlag)) {
+                return wideOf(node);
+            }
+            return static_cast<quint64>(static_cast<qint64>(static_cast<qint32>(node.value)));
+        }
 
         const char* text(const Node& node) const
         {
-            const QByteArray& bytes = (node.flags & Node::unescapedFlag) ? unescaped : source;
-            return bytes.constData() + node.payload;
+            const QByteArray& bytes = node.has(Node::unescapedFlag) ? unescaped : source;
+            return bytes.constData() + position(node);
         }
 
         // The index after the value at `index`, its contents included.
         quint32 after(quint32 index) const
         {
             const Node& node = nodes[index];
-            return node.type == Type::array || node.type == Type::object
-                       ? static_cast<quint32>(node.payload)
-                       : index + 1;
+            return node.type() == Type::array || node.type() == Type::object ? position(node)
+                                                                             : index + 1;
         }
     };
 
@@ -191,7 +224,7 @@ public:
     iterator begin() const { return iterator(&m_container, m_container.m_index + 1); }
     iterator end() const
     {
-        return iterator(&m_container, static_cast<quint32>(m_container.node().payload));
+        return iterator(&m_container, m_container.m_document->position(m_container.node()));
     }
     qsizetype size() const { return m_container.size(); }
 

@@ -43,57 +43,82 @@ template <typename What> QString nameOf(const What& what)
     }
 }
 
-template <typename What>
-[[noreturn]] void wrongType(const JsonValue& value, const What& what, const char* expected)
+// A failure: thrown without a read context, noted in it otherwise. `message` runs only when the
+// text is needed.
+template <typename Message> void failWith(ReadContext* context, const Message& message)
 {
-    throw JsonError(QStringLiteral("%1: expected %2, found %3")
-                        .arg(nameOf(what), QLatin1StringView(expected), typeName(value)));
+    if (!context) {
+        throw JsonError(message());
+    }
+    context->fail(message);
 }
 
-template <typename What> const JsonValue& readObject(const JsonValue& value, const What& what)
+template <typename What>
+void wrongType(const JsonValue& value, const What& what, const char* expected, ReadContext* context)
+{
+    failWith(context, [&] {
+        return QStringLiteral("%1: expected %2, found %3")
+            .arg(nameOf(what), QLatin1StringView(expected), typeName(value));
+    });
+}
+
+// The value itself, or null when it is of another type.
+template <typename What>
+JsonValue readObject(const JsonValue& value, const What& what, ReadContext* context = nullptr)
 {
     if (!value.isObject()) {
-        wrongType(value, what, "an object");
+        wrongType(value, what, "an object", context);
+        return {};
     }
     return value;
 }
 
-template <typename What> const JsonValue& readArray(const JsonValue& value, const What& what)
+template <typename What>
+JsonValue readArray(const JsonValue& value, const What& what, ReadContext* context = nullptr)
 {
     if (!value.isArray()) {
-        wrongType(value, what, "an array");
+        wrongType(value, what, "an array", context);
+        return {};
     }
     return value;
 }
 
-template <typename What> QString readString(const JsonValue& value, const What& what)
+template <typename What>
+QString readString(const JsonValue& value, const What& what, ReadContext* context = nullptr)
 {
     if (!value.isString()) {
-        wrongType(value, what, "a string");
+        wrongType(value, what, "a string", context);
+        return {};
     }
     return value.string();
 }
 
-template <typename What> bool readBool(const JsonValue& value, const What& what)
+template <typename What>
+bool readBool(const JsonValue& value, const What& what, ReadContext* context = nullptr)
 {
     if (!value.isBool()) {
-        wrongType(value, what, "true or false");
+        wrongType(value, what, "true or false", context);
+        return false;
     }
     return value.boolean();
 }
 
-template <typename What> double readDouble(const JsonValue& value, const What& what)
+template <typename What>
+double readDouble(const JsonValue& value, const What& what, ReadContext* context = nullptr)
 {
     if (!value.isNumber()) {
-        wrongType(value, what, "a number");
+        wrongType(value, what, "a number", context);
+        return 0;
     }
     return value.number();
 }
 
-template <typename What> qint64 readInteger(const JsonValue& value, const What& what)
+template <typename What>
+qint64 readInteger(const JsonValue& value, const What& what, ReadContext* context = nullptr)
 {
     if (!value.isNumber()) {
-        wrongType(value, what, "a whole number");
+        wrongType(value, what, "a whole number", context);
+        return 0;
     }
     if (value.holdsInteger()) {
         return value.integer();
@@ -103,39 +128,49 @@ template <typename What> qint64 readInteger(const JsonValue& value, const What& 
     const double number = value.number();
     constexpr double limit = 9'223'372'036'854'775'808.0;
     if (std::trunc(number) != number || number < -limit || number >= limit) {
-        throw JsonError(QStringLiteral("%1: %2 is not a whole number within the 64-bit range")
-                            .arg(nameOf(what))
-                            .arg(number));
+        failWith(context, [&] {
+            return QStringLiteral("%1: %2 is not a whole number within the 64-bit range")
+                .arg(nameOf(what))
+                .arg(number);
+        });
+        return 0;
     }
     return static_cast<qint64>(number);
 }
 
 // A string in one written form; `form` names the form in the error.
 template <typename What, typename Parse>
-auto readParsed(const JsonValue& value, const What& what, Parse parse, const char* form)
+auto readParsed(const JsonValue& value, const What& what, Parse parse, const char* form,
+                ReadContext* context) -> std::remove_cvref_t<decltype(*parse(QByteArrayView()))>
 {
     if (!value.isString()) {
-        wrongType(value, what, "a string");
+        wrongType(value, what, "a string", context);
+        return {};
     }
     const auto parsed = parse(value.utf8());
     if (!parsed) {
-        throw JsonError(QStringLiteral("%1: \"%2\" is not %3")
-                            .arg(nameOf(what), value.string(), QLatin1StringView(form)));
+        failWith(context, [&] {
+            return QStringLiteral("%1: \"%2\" is not %3")
+                .arg(nameOf(what), value.string(), QLatin1StringView(form));
+        });
+        return {};
     }
     return *parsed;
 }
 
-template <typename What> QDateTime readDate(const JsonValue& value, const What& what)
+template <typename What>
+QDateTime readDate(const JsonValue& value, const What& what, ReadContext* context = nullptr)
 {
     return readParsed(
         value, what, [](QByteArrayView text) { return IsoDate::parse(text); },
-        "a date of the form 2025-03-14T09:30:05Z");
+        "a date of the form 2025-03-14T09:30:05Z", context);
 }
 
-template <typename What> QUuid readId(const JsonValue& value, const What& what)
+template <typename What>
+QUuid readId(const JsonValue& value, const What& what, ReadContext* context = nullptr)
 {
     return readParsed(
-        value, what, [](QByteArrayView text) { return IdText::parse(text); }, "an id");
+        value, what, [](QByteArrayView text) { return IdText::parse(text); }, "an id", context);
 }
 
 } // namespace
@@ -189,14 +224,34 @@ JsonValue decode(const QByteArray& bytes)
     return document;
 }
 
-ObjectReader::ObjectReader(const JsonValue& value, const QString& what)
-    : m_object(toObject(value, what))
+QString ReadContext::sharedText(QByteArrayView utf8)
+{
+    if (utf8.size() > maxSharedLength) {
+        return utf8Text(utf8);
+    }
+    const std::string_view bytes(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    if (const auto found = m_shared.find(bytes); found != m_shared.end()) {
+        return found->second;
+    }
+    QString text = utf8Text(utf8);
+    if (m_shared.size() < maxShared) {
+        m_shared.emplace(std::string(bytes), text);
+    }
+    return text;
+}
+
+ObjectReader::ObjectReader(const JsonValue& value, const QString& what, ReadContext* context)
+    : m_object(readObject(value, what, context))
     , m_what(what)
+    , m_context(context)
 {
 }
 
 bool ObjectReader::has(std::string_view key) const
 {
+    if (!m_object.isObject()) {
+        return false;
+    }
     const quint32 index = m_object.findIndex(key);
     return index != 0 && !m_object.borrow(index).isNull();
 }
@@ -209,58 +264,104 @@ QString ObjectReader::name(std::string_view key) const
 
 JsonValue ObjectReader::member(std::string_view key) const
 {
+    // Once the record has failed, nothing more is looked up or worded.
+    if (failed() || !m_object.isObject()) {
+        return {};
+    }
     const quint32 index = m_object.findIndex(key);
     JsonValue found = m_object.borrow(index);
     if (index == 0 || found.isNull()) {
-        throw JsonError(QStringLiteral("%1 is missing").arg(name(key)));
+        fail([&] { return QStringLiteral("%1 is missing").arg(name(key)); });
+        return {};
     }
     return found;
 }
 
 JsonValue ObjectReader::value(std::string_view key) const
 {
+    const JsonValue found = member(key);
+    if (found.isNull()) {
+        return {};
+    }
     // Owning, unlike the borrowed member, since it may outlive the reader.
-    return JsonValue(m_object.m_document, member(key).m_index);
+    return JsonValue(m_object.m_document, found.m_index);
 }
 
+// A missing member (null) has been reported already.
 QString ObjectReader::string(std::string_view key) const
 {
-    return readString(member(key), [&] { return name(key); });
+    const JsonValue found = member(key);
+    return found.isNull() ? QString()
+                          : readString(
+                                found, [&] { return name(key); }, m_context);
+}
+
+QString ObjectReader::sharedString(std::string_view key) const
+{
+    const JsonValue found = member(key);
+    if (found.isNull()) {
+        return {};
+    }
+    if (m_context && found.isString()) {
+        return m_context->sharedText(found.utf8());
+    }
+    return readString(
+        found, [&] { return name(key); }, m_context);
 }
 
 bool ObjectReader::boolean(std::string_view key) const
 {
-    return readBool(member(key), [&] { return name(key); });
+    const JsonValue found = member(key);
+    return !found.isNull() && readBool(
+                                  found, [&] { return name(key); }, m_context);
 }
 
 double ObjectReader::number(std::string_view key) const
 {
-    return readDouble(member(key), [&] { return name(key); });
+    const JsonValue found = member(key);
+    return found.isNull() ? 0
+                          : readDouble(
+                                found, [&] { return name(key); }, m_context);
 }
 
 qint64 ObjectReader::integer(std::string_view key) const
 {
-    return readInteger(member(key), [&] { return name(key); });
+    const JsonValue found = member(key);
+    return found.isNull() ? 0
+                          : readInteger(
+                                found, [&] { return name(key); }, m_context);
 }
 
 QDateTime ObjectReader::date(std::string_view key) const
 {
-    return readDate(member(key), [&] { return name(key); });
+    const JsonValue found = member(key);
+    return found.isNull() ? QDateTime()
+                          : readDate(
+                                found, [&] { return name(key); }, m_context);
 }
 
 QUuid ObjectReader::id(std::string_view key) const
 {
-    return readId(member(key), [&] { return name(key); });
+    const JsonValue found = member(key);
+    return found.isNull() ? QUuid()
+                          : readId(
+                                found, [&] { return name(key); }, m_context);
 }
 
 JsonValue ObjectReader::array(std::string_view key) const
 {
-    return readArray(value(key), [&] { return name(key); });
+    const JsonValue found = value(key);
+    return found.isNull() ? found
+                          : readArray(
+                                found, [&] { return name(key); }, m_context);
 }
 
 JsonValue ObjectReader::object(std::string_view key) const
 {
-    return readObject(value(key), [&] { return name(key); });
+    const JsonValue found = value(key);
+    return found.isNull() ? found
+                          : readObject(
+                                found, [&] { return name(key); }, m_context);
 }
 
 } // namespace StrictJson

@@ -9,7 +9,10 @@
 #include <QString>
 #include <QUuid>
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace pendril {
 
@@ -41,11 +44,56 @@ template <typename T> QByteArray encode(const T& topLevel)
 // A whole document, which must hold an object or an array. Throws JsonError.
 JsonValue decode(const QByteArray& bytes);
 
+// What the records of one read share when a record that fails is skipped rather than failing
+// the read: a failure costs a flag, and only the first is put into words (for the log), since a
+// damaged file may hold millions of them. Repeated short texts (app ids and names) are kept once.
+class ReadContext {
+public:
+    // Notes that the record being read failed; `reason` makes the text, and runs only for the
+    // read's first failure.
+    template <typename Reason> void fail(const Reason& reason)
+    {
+        if (!m_hasReason) {
+            m_firstReason = reason();
+            m_hasReason = true;
+        }
+        m_failed = true;
+    }
+    // Whether the record being read has failed.
+    bool failed() const { return m_failed; }
+    // Whether the record just read failed; the next record starts clean.
+    bool takeFailed() { return std::exchange(m_failed, false); }
+    const QString& firstReason() const { return m_firstReason; }
+
+    // The text of valid UTF-8, one shared copy of each short text that repeats (a hostile file's
+    // endless distinct texts are decoded as usual once the table is full).
+    QString sharedText(QByteArrayView utf8);
+
+private:
+    static constexpr qsizetype maxSharedLength = 256;
+    static constexpr std::size_t maxShared = 4096;
+
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+
+    QString m_firstReason;
+    bool m_hasReason = false;
+    bool m_failed = false;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_shared;
+};
+
 // Reads the members of one JSON object; a required member that is missing or null is an error.
-// Keys are UTF-8 (in practice ASCII) and compared byte for byte.
+// Keys are UTF-8 (in practice ASCII) and compared byte for byte. An error throws JsonError; with a
+// read context it is noted there instead, and every later value reads as empty (null, 0, false),
+// so that a caller checks failed() before it trusts what it read.
 class ObjectReader {
 public:
-    ObjectReader(const JsonValue& value, const QString& what);
+    ObjectReader(const JsonValue& value, const QString& what, ReadContext* context = nullptr);
 
     // Present and not null.
     bool has(std::string_view key) const;
@@ -59,8 +107,21 @@ public:
     QUuid id(std::string_view key) const;
     JsonValue array(std::string_view key) const;
     JsonValue object(std::string_view key) const;
+    // A text that many records repeat, shared through the read context when there is one.
+    QString sharedString(std::string_view key) const;
 
     const JsonValue& json() const { return m_object; }
+
+    // Whether the record (with a read context: anything read in it so far) has failed.
+    bool failed() const { return m_context && m_context->failed(); }
+    // A failure of the caller's own rules: throws, or notes it in the read context.
+    template <typename Reason> void fail(const Reason& reason) const
+    {
+        if (!m_context) {
+            throw JsonError(reason());
+        }
+        m_context->fail(reason);
+    }
 
 private:
     QString name(std::string_view key) const;
@@ -69,6 +130,7 @@ private:
 
     JsonValue m_object;
     QString m_what;
+    ReadContext* m_context;
 };
 
 } // namespace StrictJson

@@ -14,12 +14,13 @@ void AppUsage::toJson(JsonWriter& json) const
     json.endObject();
 }
 
-AppUsage AppUsage::fromJson(const JsonValue& value)
+AppUsage AppUsage::fromJson(const JsonValue& value, StrictJson::ReadContext* context)
 {
-    const StrictJson::ObjectReader reader(value, QStringLiteral("app usage"));
+    const StrictJson::ObjectReader reader(value, QStringLiteral("app usage"), context);
     AppUsage usage;
-    usage.bundleID = reader.string("bundleID");
-    usage.name = reader.string("name");
+    // A long history repeats a handful of apps: one copy of each text serves every entry.
+    usage.bundleID = reader.sharedString("bundleID");
+    usage.name = reader.sharedString("name");
     usage.seconds = reader.number("seconds");
     return usage;
 }

@@ -8,6 +8,9 @@ namespace pendril {
 
 class JsonValue;
 class JsonWriter;
+namespace StrictJson {
+class ReadContext;
+}
 
 // The seconds one app, listed site or absence held the front during one focus session.
 struct AppUsage {
@@ -29,8 +32,9 @@ struct AppUsage {
 
     // Throws JsonError when the seconds are not finite.
     void toJson(JsonWriter& json) const;
-    // Throws JsonError when a member is missing or of the wrong type.
-    static AppUsage fromJson(const JsonValue& value);
+    // Throws JsonError when a member is missing or of the wrong type; with a read context the
+    // failure is noted there instead, and the id and name are shared with equal ones of the read.
+    static AppUsage fromJson(const JsonValue& value, StrictJson::ReadContext* context = nullptr);
 
     // Texts compare under canonical equivalence.
     friend bool operator==(const AppUsage& a, const AppUsage& b);

@@ -19,17 +19,23 @@ void FocusSession::toJson(JsonWriter& json) const
     json.endObject();
 }
 
-FocusSession FocusSession::fromJson(const JsonValue& value)
+FocusSession FocusSession::fromJson(const JsonValue& value, StrictJson::ReadContext* context)
 {
-    const StrictJson::ObjectReader reader(value, QStringLiteral("session"));
+    const StrictJson::ObjectReader reader(value, QStringLiteral("session"), context);
     FocusSession session;
     session.id = reader.id("id");
     session.start = reader.date("start");
     session.end = reader.date("end");
     const QString phaseText = reader.string("phase");
+    if (reader.failed()) {
+        return session;
+    }
     const auto phase = phaseFromRawValue(phaseText);
     if (!phase) {
-        throw JsonError(QStringLiteral("session \"phase\": \"%1\" is not a phase").arg(phaseText));
+        reader.fail([&] {
+            return QStringLiteral("session \"phase\": \"%1\" is not a phase").arg(phaseText);
+        });
+        return session;
     }
     session.phase = *phase;
     session.plannedSeconds = reader.number("plannedSeconds");
@@ -40,10 +46,16 @@ FocusSession FocusSession::fromJson(const JsonValue& value)
     }
     if (reader.has("apps")) {
         const JsonValue array = reader.array("apps");
+        if (reader.failed()) {
+            return session;
+        }
         QList<AppUsage> list;
         list.reserve(array.size());
         for (const JsonValue& element : array.elements()) {
-            list.append(AppUsage::fromJson(element));
+            list.append(AppUsage::fromJson(element, context));
+            if (reader.failed()) {
+                return session;
+            }
         }
         session.apps = std::move(list);
     }

@@ -13,6 +13,9 @@ namespace pendril {
 
 class JsonValue;
 class JsonWriter;
+namespace StrictJson {
+class ReadContext;
+}
 
 // One entry of the session history: a finished phase, or an interrupted focus phase.
 struct FocusSession {
@@ -30,8 +33,11 @@ struct FocusSession {
 
     // Throws JsonError for numbers or dates that have no written form.
     void toJson(JsonWriter& json) const;
-    // Throws JsonError when a member is missing, null where required, or of the wrong form.
-    static FocusSession fromJson(const JsonValue& value);
+    // Throws JsonError when a member is missing, null where required, or of the wrong form; with
+    // a read context the failure is noted there instead (the session is then meaningless), and
+    // app ids and names repeated across the read are shared.
+    static FocusSession fromJson(const JsonValue& value,
+                                 StrictJson::ReadContext* context = nullptr);
 
     friend bool operator==(const FocusSession&, const FocusSession&) = default;
 };

@@ -34,7 +34,13 @@ bool JSONStoreBase::exists() const
 
 QByteArray JSONStoreBase::readBytes() const
 {
-    return *m_files->read(m_url, FileSystem::noLimit);
+    std::optional<QByteArray> bytes = m_files->read(m_url, maxFileSize);
+    if (!bytes) {
+        throw FileError(QStringLiteral("it holds more than ") +
+                        QString::number(maxFileSize / (1024 * 1024)) +
+                        QStringLiteral(" MB, more than a data file can"));
+    }
+    return *std::move(bytes);
 }
 
 QString JSONStoreBase::backupURL(const QDateTime& now) const
@@ -69,11 +75,12 @@ std::optional<QString> JSONStoreBase::setAside(const QString& readError) const
     }
 }
 
-bool JSONStoreBase::keepCopy(qint64 skipped) const
+bool JSONStoreBase::keepCopy(qint64 skipped, const QString& firstReason) const
 {
     const QString target = backupURL(m_clock());
     const QString opening = QStringLiteral("skipped ") + QString::number(skipped) +
-                            QStringLiteral(" unreadable entries in ") + nameOf(m_url);
+                            QStringLiteral(" unreadable entries in ") + nameOf(m_url) +
+                            QStringLiteral(" (the first: ") + firstReason + u')';
     try {
         m_files->copy(m_url, target);
         Log::line(opening + QStringLiteral("; kept the original as ") + nameOf(target));

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -27,9 +28,14 @@ template <typename Element> struct JsonForm<QList<Element>> {
     {
         const JsonValue array = StrictJson::toArray(json, QStringLiteral("the file"));
         QList<Element> list;
-        list.reserve(array.size());
+        list.reserve(std::min<qsizetype>(array.size(), 65'536));
+        // Texts repeated across the elements are shared; the first failure fails the whole.
+        StrictJson::ReadContext context;
         for (const JsonValue& element : array.elements()) {
-            list.append(Element::fromJson(element));
+            list.append(Element::fromJson(element, &context));
+            if (context.failed()) {
+                throw JsonError(context.firstReason());
+            }
         }
         return list;
     }
@@ -45,6 +51,11 @@ public:
     // or whoever the umask lets in.
     enum class FileAccess { unchanged, ownerOnly };
 
+    // A larger file is read as damaged (set aside, never read): far above the largest real one
+    // (ten years of sessions write about 25 MB), and small enough that a hostile one is refused
+    // before it can stall the start.
+    static constexpr qint64 maxFileSize = 128 * 1024 * 1024;
+
     const QString& url() const { return m_url; }
 
 protected:
@@ -54,13 +65,14 @@ protected:
     // Throws FileError when it cannot be told; the file then counts as unreadable, never as
     // missing, so that nothing is saved over it.
     bool exists() const;
-    // Throws FileError.
+    // Throws FileError, also for a file larger than maxFileSize.
     QByteArray readBytes() const;
     // Moves the damaged file aside (copies it when it cannot be moved) and logs where it went;
     // none when it could be neither moved nor copied.
     std::optional<QString> setAside(const QString& readError) const;
-    // Copies a partly read file beside itself and logs the skip; false when no copy was made.
-    bool keepCopy(qint64 skipped) const;
+    // Copies a partly read file beside itself and logs the skip and why the first entry failed;
+    // false when no copy was made.
+    bool keepCopy(qint64 skipped, const QString& firstReason) const;
     // Throws FileError; the old file is then unchanged.
     void saveBytes(const QByteArray& bytes) const;
 
@@ -156,7 +168,7 @@ public:
         } catch (const FileError& error) {
             return {typename LoadResult::Unreadable{setAside(error.message())}};
         }
-        const bool copyFailed = lossy.skipped > 0 && !keepCopy(lossy.skipped);
+        const bool copyFailed = lossy.skipped > 0 && !keepCopy(lossy.skipped, lossy.firstReason);
         return {typename LoadResult::Loaded{std::move(lossy.elements), copyFailed}};
     }
 

@@ -87,6 +87,46 @@ void AutostartLoginItem::registerItem()
     }
 }
 
+bool AutostartLoginItem::entryStarts(const QByteArray& text)
+{
+    bool inEntry = false;
+    bool sawEntry = false;
+    for (const QByteArray& rawLine : text.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith('#')) {
+            continue;
+        }
+        if (line.startsWith('[')) {
+            inEntry = line == "[Desktop Entry]";
+            sawEntry = sawEntry || inEntry;
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inEntry || equals < 0) {
+            continue;
+        }
+        const QByteArray key = line.left(equals).trimmed();
+        const QByteArray value = line.mid(equals + 1).trimmed();
+        if ((key == "Hidden" && value == "true") ||
+            (key == "X-GNOME-Autostart-enabled" && value == "false")) {
+            return false;
+        }
+    }
+    return sawEntry;
+}
+
+bool AutostartLoginItem::isRegistered() const
+{
+    // An entry is a few lines; anything larger is not ours.
+    constexpr qint64 limit = 64 * 1024;
+    try {
+        const std::optional<QByteArray> text = m_files.read(filePath(), limit);
+        return text && entryStarts(*text);
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
 void AutostartLoginItem::unregisterItem()
 {
     const QFileInfo info(filePath());

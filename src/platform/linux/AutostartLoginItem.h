@@ -19,6 +19,8 @@ public:
 
     void registerItem() override;
     void unregisterItem() override;
+    // Our entry exists, reads as a desktop entry and is neither hidden nor switched off.
+    bool isRegistered() const override;
 
     QString filePath() const;
 
@@ -27,6 +29,10 @@ public:
     // split it or add an argument. Throws LoginItemError for control characters a key file
     // cannot hold.
     static QString execValue(const QString& programPath);
+
+    // Whether the text of an autostart entry starts its program: a "[Desktop Entry]" group
+    // without "Hidden=true" or "X-GNOME-Autostart-enabled=false".
+    static bool entryStarts(const QByteArray& text);
 
 private:
     QString m_folder;

@@ -5,6 +5,7 @@
 #include "core/storage/SettingValue.h"
 #include "core/text/TextRules.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -92,6 +93,19 @@ DefaultsFile::DefaultsFile(QString path, const FileSystem& files, Clock clock, C
         m_entries = loaded->value;
     }
     m_writable = !result.mustNotOverwrite();
+
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(0);
+    QObject::connect(&m_saveTimer, &QTimer::timeout, &m_saveTimer, [this] { flush(); });
+    if (const QCoreApplication* application = QCoreApplication::instance()) {
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_saveTimer,
+                         [this] { flush(); });
+    }
+}
+
+DefaultsFile::~DefaultsFile()
+{
+    flush();
 }
 
 QString DefaultsFile::standardPath()
@@ -134,14 +148,35 @@ void DefaultsFile::setValue(const QString& key, const DefaultsValue& value)
 {
     m_entries.foreign.remove(key);
     m_entries.values.insert(key, value);
-    save();
+    changed();
 }
 
 void DefaultsFile::remove(const QString& key)
 {
     m_entries.foreign.remove(key);
     m_entries.values.remove(key);
+    changed();
+}
+
+void DefaultsFile::flush()
+{
+    if (!m_pending) {
+        return;
+    }
+    m_pending = false;
+    m_saveTimer.stop();
     save();
+}
+
+void DefaultsFile::changed()
+{
+    m_pending = true;
+    // With no application there is no event loop to wait for.
+    if (!QCoreApplication::instance()) {
+        flush();
+    } else if (!m_saveTimer.isActive()) {
+        m_saveTimer.start();
+    }
 }
 
 void DefaultsFile::save() const

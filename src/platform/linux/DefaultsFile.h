@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringView>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -20,8 +21,12 @@ namespace pendril {
 // stored with its kind, in the form of a settings value in a backup, so a Boolean, an integer, a
 // double, a text or a list of texts comes back as what it was, in this process and in later ones.
 //
-// The file is read once, when the object is made; every change rewrites it at once, atomically.
-// A file that cannot be read is set aside, never overwritten.
+// The file is read once, when the object is made. A change takes effect at once in memory; the
+// file is rewritten whole (atomically, and synced) once per turn of the event loop that made
+// changes, so that an import of many values or a slider's every step costs one write; pending
+// changes are written at once when the application quits and when the object is destroyed. A
+// write that fails is logged. With no application object (no event loop) each change is written at
+// once. A file that cannot be read is set aside, never overwritten.
 class DefaultsFile : public Defaults {
 public:
     // Reads the file at `path`; a missing file gives empty defaults and creates nothing. The
@@ -31,6 +36,8 @@ public:
     // Two objects on one file would overwrite each other's changes.
     DefaultsFile(const DefaultsFile&) = delete;
     DefaultsFile& operator=(const DefaultsFile&) = delete;
+    // Writes what is pending.
+    ~DefaultsFile() override;
 
     // The standard domain: "Pendril/defaults.json" in the XDG config folder.
     static QString standardPath();
@@ -50,6 +57,9 @@ public:
     void setValue(const QString& key, const DefaultsValue& value) override;
     void remove(const QString& key) override;
 
+    // Writes pending changes now; nothing when none are pending.
+    void flush();
+
 private:
     // What the file holds: the values, and the entries of kinds this store cannot read, which
     // are written back unchanged.
@@ -63,12 +73,17 @@ private:
         static Entries fromJson(const JsonValue& json);
     };
 
+    void changed();
     void save() const;
 
     JSONStore<Entries> m_store;
     Entries m_entries;
     // False when a damaged file could be neither moved nor copied: it must not be overwritten.
     bool m_writable = true;
+    bool m_pending = false;
+    // Fires on the next turn of the event loop after a change; also the context of the
+    // connection to the application's quit, which ends with this object.
+    QTimer m_saveTimer;
 };
 
 } // namespace pendril

@@ -34,6 +34,9 @@ DesktopSystemServices::DesktopSystemServices(const QDBusConnection& bus,
     if (!m_bus.isConnected()) {
         return;
     }
+    m_eventSoundsSwitch = new PortalSwitch(m_bus, soundNamespace, eventSoundsKey, true, this);
+    // A signal hook made before the argument type is known never matches: register it first.
+    qRegisterMetaType<QDBusVariant>();
     m_bus.connect(PortalMotionPreference::service, PortalMotionPreference::path,
                   PortalMotionPreference::interface, QStringLiteral("SettingChanged"), this,
                   SLOT(handleSettingChanged(QString, QString, QDBusVariant)));
@@ -55,7 +58,7 @@ DesktopSystemServices::DesktopSystemServices(const QDBusConnection& bus,
 
 void DesktopSystemServices::play(Sound sound)
 {
-    if (!m_sounds) {
+    if (!m_sounds || (m_eventSoundsSwitch && !m_eventSoundsSwitch->isOn())) {
         return;
     }
     const QString& event = sound == Sound::focusEnded ? focusEndedEvent : breakEndedEvent;

@@ -3,6 +3,7 @@
 #include "platform/EventSounds.h"
 #include "platform/MotionPreference.h"
 #include "platform/SystemServices.h"
+#include "platform/linux/PortalSwitch.h"
 
 #include <QDBusConnection>
 #include <QDBusVariant>
@@ -16,9 +17,10 @@
 
 namespace pendril {
 
-// The desktop's services around the timer: end sounds from the sound theme, Reduce Motion from
-// the settings portal, and the application palette for the chosen appearance, which in the
-// system mode follows the portal's colour scheme while the desktop states one.
+// The desktop's services around the timer: end sounds from the sound theme (silent while the
+// desktop's event sounds are off), Reduce Motion from the settings portal, and the application
+// palette for the chosen appearance, which in the system mode follows the portal's colour scheme
+// while the desktop states one.
 class DesktopSystemServices : public QObject, public SystemServices {
     Q_OBJECT
 
@@ -28,6 +30,9 @@ public:
 
     static inline const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
     static inline const QString colorSchemeKey = QStringLiteral("color-scheme");
+    // The desktop's switch for event sounds; on where the desktop does not say.
+    static inline const QString soundNamespace = QStringLiteral("org.gnome.desktop.sound");
+    static inline const QString eventSoundsKey = QStringLiteral("event-sounds");
     static inline const QString focusEndedEvent = QStringLiteral("complete");
     static inline const QString breakEndedEvent = QStringLiteral("alarm-clock-elapsed");
 
@@ -54,6 +59,8 @@ private:
     QDBusConnection m_bus;
     std::unique_ptr<EventSounds> m_sounds;
     std::unique_ptr<MotionPreference> m_motion;
+    // None without a session bus.
+    PortalSwitch* m_eventSoundsSwitch = nullptr;
     PaletteMaker m_makePalette;
     // None until the application chooses one: nothing is applied before that.
     std::optional<ColorScheme> m_mode;

@@ -1,5 +1,7 @@
 #include "IcsFile.h"
 
+#include "core/text/Utf8Text.h"
+
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -304,10 +306,10 @@ std::optional<IcsFile::Data::Item> readItem(icalcomponent* event, TimeReader& ti
         item.frame.kind == Frame::Kind::utc ? icaltimezone_get_utc_timezone() : nullptr;
 
     if (const char* uid = icalcomponent_get_uid(event)) {
-        item.uid = QString::fromUtf8(uid);
+        item.uid = utf8Text(uid);
     }
     if (const char* summary = icalcomponent_get_summary(event)) {
-        item.details.title = QString::fromUtf8(summary);
+        item.details.title = utf8Text(summary);
     }
     item.details.allDay = start.is_date != 0;
     item.details.cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
@@ -321,8 +323,7 @@ std::optional<IcsFile::Data::Item> readItem(icalcomponent* event, TimeReader& ti
          attendee != nullptr;
          attendee = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
         const char* address = icalproperty_get_attendee(attendee);
-        if (address != nullptr &&
-            userAddresses.contains(normalizedAddress(QString::fromUtf8(address)))) {
+        if (address != nullptr && userAddresses.contains(normalizedAddress(utf8Text(address)))) {
             item.details.userParticipation = participationOf(attendee);
             break;
         }
@@ -399,7 +400,11 @@ std::optional<IcsFile> IcsFile::parse(const QByteArray& bytes, const QStringList
     icalerror_set_errors_are_fatal(0);
 
     auto data = std::make_shared<Data>(Data{nullptr, local, {}, {}, {}});
-    data->root.reset(icalparser_parse_string(bytes.constData()));
+    // A byte order mark in front of the file is no part of its first line; any other U+FEFF is
+    // text like the rest.
+    constexpr QByteArrayView mark("\xEF\xBB\xBF");
+    data->root.reset(icalparser_parse_string(
+        bytes.constData() + (QByteArrayView(bytes).startsWith(mark) ? mark.size() : 0)));
     if (!data->root) {
         *error = QStringLiteral("not an iCalendar file");
         return std::nullopt;

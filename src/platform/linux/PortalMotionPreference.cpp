@@ -21,6 +21,8 @@ PortalMotionPreference::PortalMotionPreference(const QDBusConnection& bus, QObje
     if (!m_bus.isConnected()) {
         return;
     }
+    // A signal hook made before the argument type is known never matches: register it first.
+    qRegisterMetaType<QDBusVariant>();
     m_bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
                   SLOT(handleSettingChanged(QString, QString, QDBusVariant)));
 

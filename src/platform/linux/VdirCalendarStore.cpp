@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/text/TextRules.h"
+#include "core/text/Utf8Text.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -184,8 +185,12 @@ QString VdirCalendarStore::titleOf(const QString& path, const QString& fallback)
     try {
         const std::optional<QByteArray> bytes = m_files.read(file, maxTitleBytes);
         if (bytes) {
+            // A byte order mark in front of the file is skipped; a U+FEFF after it is kept.
+            constexpr QByteArrayView mark("\xEF\xBB\xBF");
+            const QByteArrayView text(*bytes);
             const QString title =
-                TextRules::trimmed(QString::fromUtf8(*bytes).section(u'\n', 0, 0));
+                TextRules::trimmed(utf8Text(text.startsWith(mark) ? text.sliced(mark.size()) : text)
+                                       .section(u'\n', 0, 0));
             if (!title.isEmpty()) {
                 return title;
             }

@@ -31,7 +31,9 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name) {
-            return control()->text();
+            // A label shown with its '&' doubled is named as written.
+            const QString name = control()->accessibleName();
+            return name.isEmpty() ? control()->text() : name;
         }
         return QAccessibleWidget::text(kind);
     }

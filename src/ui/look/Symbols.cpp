@@ -56,10 +56,13 @@ constexpr auto entries = std::to_array<Entry>({
     {u"trophy", "trophy", false},
     {u"snowflake", "snowflake", false},
     {u"plus", "plus", false},
+    {u"chart.bar", "chart-bar", false},
+    {u"gearshape", "gear-six", false},
+    {u"timer", "timer", false},
+    {u"minus.circle.fill", "minus-circle", true},
     {u"globe", "globe", false},
     {u"clock", "clock", false},
     {u"checkmark.circle", "check-circle", false},
-    {u"timer", "timer", false},
 });
 
 const Entry* find(QStringView name)

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <array>
 
 namespace pendril::Theme {
@@ -58,7 +59,10 @@ QColor color(Role role, ColorScheme scheme, qreal opacity)
 
 QColor mix(const QColor& from, const QColor& to, qreal t)
 {
-    const auto between = [t](float a, float b) { return float(a + (b - a) * t); };
+    // A spring past its target takes t beyond 0…1: the components stay in range.
+    const auto between = [t](float a, float b) {
+        return std::clamp(float(a + (b - a) * t), 0.0f, 1.0f);
+    };
     return QColor::fromRgbF(between(from.redF(), to.redF()), between(from.greenF(), to.greenF()),
                             between(from.blueF(), to.blueF()), between(from.alphaF(), to.alphaF()));
 }

@@ -124,14 +124,25 @@ SessionNote::SessionNote(AppModel& model, Clock clock, QWidget* parent)
     if (CalendarWatcher* calendar = m_model.calendar()) {
         connect(calendar, &CalendarWatcher::nextEventChanged, this, redraw);
     }
-    m_note = SessionNoteState::note(SessionNoteInputs::of(m_model, m_clock()), locale());
+    m_note = SessionNoteState::note(inputs(), locale());
     m_previous = m_note;
     m_change.jumpTo(1);
 }
 
+SessionNoteInputs SessionNote::inputs() const
+{
+    return m_inputs ? m_inputs(m_clock()) : SessionNoteInputs::of(m_model, m_clock());
+}
+
+void SessionNote::setInputSource(InputSource inputs)
+{
+    m_inputs = std::move(inputs);
+    refresh();
+}
+
 void SessionNote::refresh()
 {
-    auto next = SessionNoteState::note(SessionNoteInputs::of(m_model, m_clock()), locale());
+    auto next = SessionNoteState::note(inputs(), locale());
     if (next == m_note) {
         return;
     }

@@ -40,6 +40,10 @@ public:
     // Reads the model again; every input signal and tick calls it.
     void refresh();
 
+    // Takes the inputs from `inputs` instead of the model, for drawing the line from a fixture.
+    using InputSource = std::function<SessionNoteInputs(const QDateTime& now)>;
+    void setInputSource(InputSource inputs);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -55,8 +59,11 @@ private:
     QRect lineRectFor(const std::optional<SessionNoteState::Note>& note) const;
     QString elided(const std::optional<SessionNoteState::Note>& note) const;
 
+    SessionNoteInputs inputs() const;
+
     AppModel& m_model;
     Clock m_clock;
+    InputSource m_inputs;
     std::optional<SessionNoteState::Note> m_note;
     std::optional<SessionNoteState::Note> m_previous;
     // 0 shows the previous note, 1 the current one.

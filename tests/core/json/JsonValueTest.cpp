@@ -166,6 +166,12 @@ TEST(JsonValue, KeepsIntegersWithin64BitsExactAndOtherNumbersAsDoubles)
         {"-9223372036854775809", std::nullopt, -9223372036854775808.0},
         {"123456789012345678901234567890", std::nullopt, 1.2345678901234568e29},
         {"0", 0, 0},
+        // Either side of the 32 bits a number is kept in without a wide entry.
+        {"2147483647", 2147483647, 2147483647.0},
+        {"2147483648", 2147483648, 2147483648.0},
+        {"-2147483648", -2147483648LL, -2147483648.0},
+        {"-2147483649", -2147483649LL, -2147483649.0},
+        {"-1", -1, -1},
         {"1e3", std::nullopt, 1000},
         {"2.5", std::nullopt, 2.5},
         {"0.1", std::nullopt, 0.1},

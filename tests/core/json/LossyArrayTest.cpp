@@ -33,20 +33,51 @@ TEST(LossyArray, SkipsAndCountsBadElementsKeepingOrder)
         QByteArray array;
         QList<FocusSession> kept;
         qint64 skipped;
+        // Only the first skipped element's reason is worded.
+        QString firstReason;
     } cases[] = {
-        {"[]", {}, 0},
-        {test::arrayOf({aText, "17", bText}), {a, b}, 1},
-        {"[null, null]", {}, 2},
-        {R"(["x", [], true])", {}, 3},
-        {test::arrayOf({aText, badApps, bText}), {a, b}, 1},
-        {test::arrayOf({bText, aText}), {b, a}, 0},
+        {"[]", {}, 0, ""},
+        {test::arrayOf({aText, "17", bText}),
+         {a, b},
+         1,
+         "session: expected an object, found a number"},
+        {"[null, {}]", {}, 2, "session: expected an object, found null"},
+        {R"([{}, "x", [], true])", {}, 4, R"(session "id" is missing)"},
+        {test::arrayOf({aText, badApps, bText}), {a, b}, 1, R"(app usage "bundleID" is missing)"},
+        {test::arrayOf({test::withMember(aText, "phase", R"("lunch")"), badApps}),
+         {},
+         2,
+         R"(session "phase": "lunch" is not a phase)"},
+        {test::arrayOf({test::withMember(aText, "end", "5"), aText}),
+         {a},
+         1,
+         R"(session "end": expected a string, found a number)"},
+        {test::arrayOf({bText, aText}), {b, a}, 0, ""},
     };
     for (const auto& c : cases) {
         const Sessions result = read(c.array);
-        EXPECT_EQ(result.elements, c.kept);
-        EXPECT_EQ(result.skipped, c.skipped);
+        EXPECT_EQ(result.elements, c.kept) << c.array.constData();
+        EXPECT_EQ(result.skipped, c.skipped) << c.array.constData();
+        EXPECT_EQ(result.firstReason, c.firstReason) << c.array.constData();
         EXPECT_EQ(result.elements.size() + result.skipped, JsonValue::parse(c.array).size());
     }
+}
+
+TEST(LossyArray, SharesRepeatedAppTextsAcrossTheRead)
+{
+    FocusSession a = test::minuteSession(1);
+    a.apps = QList<AppUsage>{{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 60}};
+    FocusSession b = test::minuteSession(2);
+    b.apps = QList<AppUsage>{{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 30},
+                             {QStringLiteral("org.example.Mail"), QStringLiteral("Mail"), 30}};
+    const Sessions result = read(test::arrayOf({StrictJson::encode(a), StrictJson::encode(b)}));
+    ASSERT_EQ(result.elements, (QList<FocusSession>{a, b}));
+    const AppUsage& first = result.elements[0].apps->at(0);
+    const AppUsage& again = result.elements[1].apps->at(0);
+    // One copy of each text: the same characters in memory.
+    EXPECT_EQ(first.bundleID.constData(), again.bundleID.constData());
+    EXPECT_EQ(first.name.constData(), again.name.constData());
+    EXPECT_NE(first.bundleID.constData(), result.elements[1].apps->at(1).bundleID.constData());
 }
 
 TEST(LossyArray, FailsAsAWholeWhenNotAnArray)

@@ -236,7 +236,8 @@ TEST_F(JSONStore, LenientReadKeepsGoodEntriesAndACopyOfTheFileAsItWas)
     EXPECT_TRUE(corruptName.match(copyName).hasMatch()) << copyName.toStdString();
     EXPECT_EQ(contents(path(copyName.toUtf8().constData())), text);
     EXPECT_EQ(m_log.lines(), QStringList{QStringLiteral("Pendril: skipped 1 unreadable entries in "
-                                                        "sessions.json; kept the original as ") +
+                                                        "sessions.json (the first: session \"end\" "
+                                                        "is missing); kept the original as ") +
                                          copyName});
 
     // A clean file leaves no copy and no line.
@@ -264,11 +265,13 @@ TEST_F(JSONStore, LenientReadWithoutACopyTellsTheCallerNotToWriteOverTheFile)
     EXPECT_TRUE(result.mustNotOverwrite());
     EXPECT_EQ(names(), QStringList{QStringLiteral("sessions.json")});
     EXPECT_EQ(contents(path("sessions.json")), text);
-    EXPECT_EQ(m_log.lines(),
-              QStringList{QStringLiteral("Pendril: skipped 1 unreadable entries in sessions.json "
-                                         "but couldn't keep a copy (") +
-                          test::FailingFileSystem::message(QStringLiteral("copy")) +
-                          QStringLiteral("); the file must not be written over")});
+    EXPECT_EQ(
+        m_log.lines(),
+        QStringList{QStringLiteral("Pendril: skipped 1 unreadable entries in sessions.json (the "
+                                   "first: session \"end\" is missing) but couldn't keep a "
+                                   "copy (") +
+                    test::FailingFileSystem::message(QStringLiteral("copy")) +
+                    QStringLiteral("); the file must not be written over")});
 }
 
 TEST_F(JSONStore, LenientReadSetsAsideAFileThatIsNoList)
@@ -280,6 +283,32 @@ TEST_F(JSONStore, LenientReadSetsAsideAFileThatIsNoList)
         EXPECT_FALSE(QFileInfo::exists(path("sessions.json")));
         EXPECT_EQ(contents(*result.unreadable()->movedTo), text);
     }
+}
+
+TEST_F(JSONStore, AFileLargerThanAnyDataFileIsSetAsideUnread)
+{
+    // Sparse: the size is refused before anything is read.
+    for (const auto read : {+[](const SessionStore& s) { return s.read(); },
+                            +[](const SessionStore& s) { return s.readLossy(); }}) {
+        m_log.clear();
+        {
+            QFile file(path("sessions.json"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(SessionStore::maxFileSize + 1));
+        }
+        const auto result = read(store<SessionStore>("sessions.json"));
+        ASSERT_TRUE(result.unreadable() && result.unreadable()->movedTo);
+        EXPECT_FALSE(result.mustNotOverwrite());
+        EXPECT_FALSE(QFileInfo::exists(path("sessions.json")));
+        EXPECT_EQ(QFileInfo(*result.unreadable()->movedTo).size(), SessionStore::maxFileSize + 1);
+        EXPECT_EQ(m_log.lines(),
+                  QStringList{QStringLiteral("Pendril: couldn't read sessions.json (it holds more "
+                                             "than 128 MB, more than a data file can); moved it "
+                                             "to ") +
+                              QFileInfo(*result.unreadable()->movedTo).fileName()});
+    }
+    // The history of a lifetime still fits.
+    EXPECT_GE(SessionStore::maxFileSize, 100 * 1024 * 1024);
 }
 
 TEST_F(JSONStore, AFailedSaveLeavesTheOldFileAsItWas)

@@ -171,3 +171,37 @@ TEST(AutostartLoginItem, FileErrorsAreThrownWithATextForTheUser)
             << error.what();
     }
 }
+
+TEST(AutostartLoginItem, StartsOnlyFromAWholeEntryThatIsNotSwitchedOff)
+{
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool starts;
+    } cases[] = {
+        {"ours", "[Desktop Entry]\nType=Application\nName=Pendril\nExec=\"/usr/bin/pendril\"\n",
+         true},
+        {"hidden", "[Desktop Entry]\nExec=pendril\nHidden=true\n", false},
+        {"switched off", "[Desktop Entry]\nExec=pendril\nX-GNOME-Autostart-enabled=false\n", false},
+        {"switched on", "[Desktop Entry]\nExec=pendril\nX-GNOME-Autostart-enabled=true\n", true},
+        {"hidden in another group", "[Desktop Entry]\nExec=pendril\n[Other]\nHidden=true\n", true},
+        {"no entry group", "Exec=pendril\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AutostartLoginItem::entryStarts(c.text), c.starts);
+    }
+
+    QTemporaryDir root;
+    AutostartLoginItem item(root.path() + QStringLiteral("/autostart"),
+                            QStringLiteral("/usr/bin/pendril"));
+    EXPECT_FALSE(item.isRegistered());
+    item.registerItem();
+    EXPECT_TRUE(item.isRegistered());
+    item.unregisterItem();
+    EXPECT_FALSE(item.isRegistered());
+    // A folder where the entry belongs reads as off, not as an error.
+    QDir().mkpath(item.filePath());
+    EXPECT_FALSE(item.isRegistered());
+}

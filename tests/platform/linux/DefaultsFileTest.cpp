@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/json/StrictJson.h"
 #include "core/storage/LegacyMigration.h"
+#include "support/EventLoop.h"
 #include "support/FailingFileSystem.h"
 #include "support/MemoryDefaults.h"
 #include "support/TestFiles.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -36,6 +38,18 @@ using File = pendril::DefaultsFile;
 namespace {
 
 const QDateTime fixedMoment = QDateTime::fromString("2025-03-14T13:30:05Z", Qt::ISODate);
+
+// The disk, counting the writes of whole files.
+class CountingFileSystem : public pendril::LocalFileSystem {
+public:
+    void writePrivate(const QString& path, const QByteArray& bytes) const override
+    {
+        ++writes;
+        LocalFileSystem::writePrivate(path, bytes);
+    }
+
+    mutable int writes = 0;
+};
 
 class DefaultsFile : public testing::Test {
 protected:
@@ -157,6 +171,7 @@ TEST_F(DefaultsFile, TheFirstWriteMakesOwnerOnlyFoldersAndFile)
 {
     File defaults = open();
     defaults.setValue("focusMinutes", qint64(30));
+    defaults.flush();
     EXPECT_EQ(test::modeOf(m_dir.filePath("config")), 0700u);
     EXPECT_EQ(test::modeOf(folder()), 0700u);
     EXPECT_EQ(test::modeOf(path()), 0600u);
@@ -166,21 +181,57 @@ TEST_F(DefaultsFile, TheFirstWriteMakesOwnerOnlyFoldersAndFile)
     // An existing folder keeps its own permissions.
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
     defaults.setValue("focusMinutes", qint64(31));
+    defaults.flush();
     EXPECT_EQ(test::modeOf(folder()), 0755u);
     EXPECT_EQ(test::modeOf(path()), 0600u);
 }
 
-TEST_F(DefaultsFile, EverySetAndRemoveRewritesTheFileAtOnce)
+TEST_F(DefaultsFile, ChangesAreWrittenOncePerEventLoopTurnAndWhenItEnds)
 {
-    File defaults = open();
-    defaults.setValue("a", qint64(1));
-    defaults.setValue("b", QString("x"));
-    EXPECT_EQ(fileKeys(), (QStringList{"a", "b"}));
-    defaults.setValue("a", 2.5);
-    EXPECT_EQ(open().value("a"), DefaultsValue(2.5));
-    defaults.remove("b");
-    EXPECT_EQ(fileKeys(), QStringList{"a"});
-    EXPECT_EQ(defaults.value("b"), std::nullopt);
+    CountingFileSystem files;
+    {
+        File defaults = open(files);
+        // A change counts at once in memory; the file follows on the next turn of the loop,
+        // once for all the changes of this one.
+        for (int step = 0; step <= 10; ++step) {
+            defaults.setValue("musicVolume", step / 10.0);
+        }
+        defaults.setValue("b", QString("x"));
+        defaults.remove("b");
+        EXPECT_EQ(defaults.value("musicVolume"), DefaultsValue(1.0));
+        EXPECT_EQ(defaults.value("b"), std::nullopt);
+        EXPECT_EQ(files.writes, 0);
+        test::runEventLoop(0);
+        EXPECT_EQ(files.writes, 1);
+        EXPECT_EQ(fileKeys(), QStringList{"musicVolume"});
+        EXPECT_EQ(open().value("musicVolume"), DefaultsValue(1.0));
+        // A turn without changes writes nothing.
+        test::runEventLoop(0);
+        EXPECT_EQ(files.writes, 1);
+
+        // The application's quit writes what is pending at once.
+        defaults.setValue("a", qint64(1));
+        ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit",
+                                              Qt::DirectConnection));
+        EXPECT_EQ(files.writes, 2);
+        EXPECT_EQ(open().value("a"), DefaultsValue(qint64(1)));
+        test::runEventLoop(0);
+        EXPECT_EQ(files.writes, 2);
+
+        // So do flush() and the end of the object.
+        defaults.setValue("a", qint64(2));
+        defaults.flush();
+        EXPECT_EQ(files.writes, 3);
+        defaults.flush();
+        EXPECT_EQ(files.writes, 3);
+        defaults.setValue("a", qint64(3));
+    }
+    EXPECT_EQ(files.writes, 4);
+    EXPECT_EQ(open().value("a"), DefaultsValue(qint64(3)));
+    // Once gone, the object no longer answers the quit.
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit",
+                                          Qt::DirectConnection));
+    EXPECT_EQ(files.writes, 4);
 }
 
 TEST_F(DefaultsFile, EntriesOfAnUnknownKindAreKeptButNotRead)
@@ -206,6 +257,7 @@ TEST_F(DefaultsFile, EntriesOfAnUnknownKindAreKeptButNotRead)
     }
     defaults.setValue("new", true);
     defaults.setValue("date", QString("replaced"));
+    defaults.flush();
     for (const std::string_view key : kept) {
         EXPECT_EQ(fileMember(key), before[key]) << key;
     }
@@ -228,6 +280,7 @@ TEST_F(DefaultsFile, AnEntryItCannotReadStillCountsAsStored)
               1);
     EXPECT_EQ(defaults.value("focusMinutes"), std::nullopt);
     EXPECT_EQ(defaults.value("shortBreakMinutes"), DefaultsValue(qint64(10)));
+    defaults.flush();
     EXPECT_TRUE(fileMember("focusMinutes").contains("date"));
 }
 
@@ -244,6 +297,7 @@ TEST_F(DefaultsFile, OfARepeatedKeyTheLastEntryCounts)
     EXPECT_EQ(defaults.value("foreignLast"), std::nullopt);
 
     defaults.setValue("new", true);
+    defaults.flush();
     EXPECT_EQ(fileKeys(), (QStringList{"foreignLast", "new", "readLast"}));
     EXPECT_EQ(fileMember("foreignLast"), QByteArray(R"({
     "foreignLast": {
@@ -280,6 +334,7 @@ TEST_F(DefaultsFile, ADamagedFileIsMovedAsideAndTheDefaultsStartEmpty)
 
         // The name is free again, and the next set writes a fresh file.
         defaults.setValue("a", true);
+        defaults.flush();
         EXPECT_EQ(open().value("a"), DefaultsValue(true));
     }
 }
@@ -297,6 +352,7 @@ TEST_F(DefaultsFile, ADamagedFileThatCannotBeMovedIsCopied)
     EXPECT_TRUE(log.lines().first().contains("; copied it to defaults.corrupt-"));
     // With a copy made, the damaged original may be replaced.
     defaults.setValue("a", true);
+    defaults.flush();
     EXPECT_EQ(open().value("a"), DefaultsValue(true));
 }
 
@@ -312,6 +368,7 @@ TEST_F(DefaultsFile, ADamagedFileThatCannotBeSetAsideIsNeverOverwritten)
                                        test::FailingFileSystem::message("move")});
 
     defaults.setValue("a", qint64(7));
+    defaults.flush();
     EXPECT_EQ(defaults.value("a"), DefaultsValue(qint64(7)));
     EXPECT_EQ(test::contents(path()), "not json");
     EXPECT_EQ(folderEntries(), QStringList{"defaults.json"});
@@ -323,9 +380,12 @@ TEST_F(DefaultsFile, AFailedWriteIsLoggedAndTheValueStaysInMemory)
     test::FailingFileSystem files;
     File defaults = open(files);
     defaults.setValue("a", true);
+    defaults.flush();
     files.failWrite = true;
     Log::Capture log;
     defaults.setValue("a", false);
+    // Also when the write happens on the next turn of the event loop.
+    test::runEventLoop(0);
     EXPECT_EQ(defaults.value("a"), DefaultsValue(false));
     EXPECT_EQ(log.lines(), QStringList{"Pendril: " + test::FailingFileSystem::message("write")});
     EXPECT_EQ(open().value("a"), DefaultsValue(true));
@@ -337,6 +397,7 @@ TEST_F(DefaultsFile, ANumberJsonCannotCarryIsKeptInMemoryOnly)
     defaults.setValue("kept", qint64(1));
     Log::Capture log;
     defaults.setValue("volume", std::nan(""));
+    defaults.flush();
 
     const auto value = defaults.value("volume");
     ASSERT_TRUE(value && std::holds_alternative<double>(*value));

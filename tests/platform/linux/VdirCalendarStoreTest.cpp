@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using pendril::CalendarStore;
 using pendril::LocalFileSystem;
 namespace Log = pendril::Log;
@@ -139,6 +141,31 @@ TEST_F(VdirCalendarStore, CalendarsAreFoldersTitledByTheirDisplayNameWithinAccou
         {QStringLiteral("work/team"), QStringLiteral("Team meetings"), QStringLiteral("work")},
     };
     EXPECT_EQ(open().calendars(), expected);
+}
+
+TEST_F(VdirCalendarStore, AByteOrderMarkOpensAFileButAU_FEFFInTextIsKept)
+{
+    const QByteArray mark = "\xEF\xBB\xBF";
+    addCalendar(QStringLiteral("marked"), mark + "Work\n");
+    addCalendar(QStringLiteral("twice"), mark + mark + "Home\n");
+    addItem(QStringLiteral("marked"), QStringLiteral("plain.ics"),
+            vevent("UID:a\nSUMMARY:" + mark + "Write\nDTSTART:20260302T090000Z\n"));
+    test::put(root() + QStringLiteral("/marked/marked.ics"),
+              mark + ics(vevent("UID:b\nSUMMARY:" + mark + "\nDTSTART:20260302T100000Z\n")));
+
+    Store store = open();
+    QStringList titles;
+    for (const auto& calendar : store.calendars()) {
+        titles << calendar.title;
+    }
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Work"), QStringLiteral("\uFEFFHome")}));
+    QList<Event> events = store.events({QStringLiteral("marked")}, at("2026-03-01T00:00:00Z"),
+                                       at("2026-04-01T00:00:00Z"));
+    std::sort(events.begin(), events.end(),
+              [](const Event& a, const Event& b) { return a.start < b.start; });
+    EXPECT_EQ(events, (QList<Event>{event(QStringLiteral("\uFEFFWrite"), "2026-03-02T09:00:00Z"),
+                                    event(QStringLiteral("\uFEFF"), "2026-03-02T10:00:00Z")}));
 }
 
 TEST_F(VdirCalendarStore, AWeeklySeriesKeepsItsExceptionsAndOverrides)

@@ -137,3 +137,19 @@ TEST(PlainText, RichTextAndLabelsNeverReadMarkup)
 
 } // namespace
 } // namespace pendril
+
+namespace pendril {
+namespace {
+
+TEST(Theme, MixPastTheEndsStaysAColour)
+{
+    // A spring overshooting its target asks for a mix beyond 0…1.
+    const QColor from = QColor::fromRgbF(0, 0, 0, 0.5f);
+    const QColor to = QColor::fromRgbF(1, 1, 1, 1);
+    EXPECT_EQ(Theme::mix(from, to, 1.1), to);
+    EXPECT_NEAR(Theme::mix(from, to, -0.2).alphaF(), 0.4, 0.001);
+    EXPECT_EQ(Theme::mix(from, to, -0.2).redF(), 0.0f);
+}
+
+} // namespace
+} // namespace pendril

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppModelHarness.h"
+#include "support/EventLoop.h"
 
 #include <QApplication>
 #include <QTest>

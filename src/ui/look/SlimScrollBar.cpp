@@ -1,0 +1,26 @@
+#include "SlimScrollBar.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
+namespace pendril::SlimScrollBar {
+
+namespace {
+
+const char* const style = R"(
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }
+QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 3px;
+                              min-height: 32px; margin: 0 1px 0 1px; }
+QScrollBar::handle:vertical:hover { background: rgba(128, 128, 128, 0.7); }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
+)";
+
+} // namespace
+
+void apply(QAbstractScrollArea& area)
+{
+    area.verticalScrollBar()->setStyleSheet(QString::fromLatin1(style));
+}
+
+} // namespace pendril::SlimScrollBar

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QString>
+
+#include <optional>
+
+class QMenu;
+
+namespace pendril {
+
+class AppModel;
+
+// The line under the timer face that names the task finished focus phases count toward, and
+// opens a menu of the open tasks to pick another one or none. Task titles are outside text:
+// shown on one line as plain text, elided within the row, never changed.
+class CurrentTaskPicker : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int maximumWidth = 316;
+    static constexpr double currentOpacity = 0.85;
+    static constexpr double noneOpacity = 0.6;
+
+    // The label's text: the title on one line (line breaks as spaces), or "Choose a task…".
+    static QString labelText(const std::optional<QString>& currentTitle);
+
+    // Fills `menu` with the items for the model's tasks now: a note when there are no open
+    // tasks, one item per open task (the current one with a checkmark), then "No task" when a
+    // task is current.
+    static void fillMenu(QMenu& menu, AppModel& model);
+
+    // `model` must outlive the picker.
+    explicit CurrentTaskPicker(AppModel& model, QWidget* parent = nullptr);
+
+    QMenu* menu() const { return m_menu; }
+    const QString& label() const { return m_label; }
+    double labelOpacity() const { return m_opacity; }
+    // The text as drawn, elided to the width.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow();
+
+    AppModel& m_model;
+    QMenu* m_menu;
+    QString m_label;
+    double m_opacity = noneOpacity;
+};
+
+} // namespace pendril

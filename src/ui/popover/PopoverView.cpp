@@ -1,0 +1,211 @@
+#include "PopoverView.h"
+
+#include "app/AppModel.h"
+#include "app/Windows.h"
+#include "core/base/ApplicationQuit.h"
+#include "ui/look/SpringAnimation.h"
+#include "ui/tasks/TaskListView.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QPainter>
+#include <QPixmap>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pendril {
+
+namespace {
+
+// A slot the popover keeps for a row whose view is not part of the program yet: it takes the
+// row's place in the column and draws nothing.
+QWidget* slot(const char* name, QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setFixedHeight(0);
+    return widget;
+}
+
+// The tab content that was just replaced, drawn over the new one and fading out with the spring
+// that changed the tab; it takes no clicks and goes when the fade ends.
+class FadingSnapshot : public QWidget {
+public:
+    FadingSnapshot(const QPixmap& picture, QWidget* parent)
+        : QWidget(parent)
+        , m_picture(picture)
+        , m_opacity(Spring(0.5, 0.85), 1.0)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+        connect(&m_opacity, &SpringAnimation::valueChanged, this, [this](double value) {
+            update();
+            if (value <= 0.02) {
+                deleteLater();
+            }
+        });
+        connect(&m_opacity, &QAbstractAnimation::finished, this, &QObject::deleteLater);
+        show();
+        raise();
+        m_opacity.animateTo(0.0);
+        if (m_opacity.value() <= 0.0) {
+            deleteLater();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(std::clamp(m_opacity.value(), 0.0, 1.0));
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    SpringAnimation m_opacity;
+};
+
+} // namespace
+
+PopoverView::PopoverView(AppModel& model, Windows* windows, const MotionPreference* motion,
+                         std::function<void()> quit, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_windows(windows)
+    , m_motion(motion)
+{
+    setFixedWidth(columnWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // Each row with the space around it, top-down.
+    const auto addRow = [column](QWidget* row, int top, int sides) {
+        auto* box = new QVBoxLayout;
+        box->setContentsMargins(sides, top, sides, 0);
+        box->addWidget(row);
+        column->addLayout(box);
+    };
+    // Slots: the header, the status line, the timer section, the controls and the music row
+    // take their places here as their views join the program.
+    // An empty slot takes no room: its row's padding (20 and 16 for the header, 12, 12, 20, then
+    // 20 and 16 for the music row) comes with the row.
+    addRow(slot("headerSlot", this), 0, 0);
+    addRow(slot("statusRowSlot", this), 0, 0);
+    addRow(slot("timerSectionSlot", this), 0, 0);
+    addRow(slot("controlsSlot", this), 0, 0);
+    addRow(slot("musicRowSlot", this), 0, 0);
+
+    m_switcher = new TabSwitcher(this);
+    addRow(m_switcher, 12, 16);
+    connect(m_switcher, &TabSwitcher::picked, this, [this](PopoverTab tab) { setTab(tab, true); });
+
+    m_tabArea = new QWidget(this);
+    m_tabArea->setFixedHeight(tabAreaHeight);
+    m_tabLayout = new QVBoxLayout(m_tabArea);
+    m_tabLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_tabArea);
+    showContent();
+
+    if (!quit) {
+        quit = quitApplication;
+    }
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { setTab(PopoverTab::tasks, true); });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { setTab(PopoverTab::progress, true); });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
+        if (m_windows != nullptr) {
+            m_windows->show(Pane::statistics);
+        }
+    });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] {
+        if (m_windows != nullptr) {
+            m_windows->showSettings();
+        }
+    });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), std::move(quit));
+}
+
+QShortcut* PopoverView::addShortcut(const QKeySequence& keys, std::function<void()> action)
+{
+    // On the popover's window only: the main window has keys of its own.
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, std::move(action));
+    return shortcut;
+}
+
+QList<QShortcut*> PopoverView::shortcuts() const
+{
+    return findChildren<QShortcut*>(Qt::FindDirectChildrenOnly);
+}
+
+void PopoverView::setTab(PopoverTab tab, bool animated)
+{
+    m_switcher->setTab(tab, animated);
+    if (tab == m_tab) {
+        return;
+    }
+    m_tab = tab;
+    // The swap takes part in the change's spring: the old content fades over the new one.
+    QPixmap previous;
+    if (animated && m_content != nullptr && isVisible()) {
+        previous = m_content->grab();
+    }
+    showContent();
+    if (!previous.isNull()) {
+        new FadingSnapshot(previous, m_tabArea);
+    }
+}
+
+void PopoverView::showContent()
+{
+    if (m_taskList != nullptr) {
+        // The rename in progress is saved; the rows and the add field go with their state.
+        m_taskList->finishEditing();
+    }
+    delete m_content;
+    m_taskList = nullptr;
+    switch (m_tab) {
+    case PopoverTab::tasks:
+        m_taskList = new TaskListView(m_model, m_motion, m_tabArea);
+        m_content = m_taskList;
+        break;
+    case PopoverTab::progress:
+        // Slot: the progress tab takes this place when its view joins the program.
+        m_content = new QWidget(m_tabArea);
+        m_content->setObjectName(QStringLiteral("progressTabSlot"));
+        break;
+    }
+    m_tabLayout->addWidget(m_content);
+    m_content->show();
+    keepFocusOffFields();
+}
+
+void PopoverView::keepFocusOffFields()
+{
+    // The window would hand the focus to its first field (the add field) when it is activated;
+    // the column holds it instead, and passes keys such as Escape on to the window.
+    QWidget* focused = window()->focusWidget();
+    if (focused == nullptr || focused == this || isAncestorOf(focused)) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void PopoverView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    keepFocusOffFields();
+}
+
+void PopoverView::hideEvent(QHideEvent* event)
+{
+    if (m_taskList != nullptr) {
+        m_taskList->finishEditing();
+    }
+    keepFocusOffFields();
+    QWidget::hideEvent(event);
+}
+
+} // namespace pendril

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "TabSwitcher.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QShortcut;
+class QVBoxLayout;
+
+namespace pendril {
+
+class AppModel;
+class MotionPreference;
+class TaskListView;
+class Windows;
+
+// The popover's root: one column 348 wide holding the header, the status line, the timer
+// section, the controls, the music row, the tab switcher and, in an area 236 high, the task list
+// or the progress tab. Made once and kept for the process, so the chosen tab survives closing
+// and opening. It owns the popover's keys: Ctrl+1 and Ctrl+2 pick a tab, Ctrl+S opens the
+// statistics and Ctrl+Comma the settings (nothing without `windows`), Ctrl+Q quits.
+//
+// No text field takes the focus when the popover opens, and closing it saves a rename in
+// progress; switching tabs drops the task list's local state (the rename is saved first, the
+// add field's text goes).
+class PopoverView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int columnWidth = 348;
+    static constexpr int tabAreaHeight = 236;
+
+    // `windows` and `motion` may be null and must outlive the view; `quit` defaults to the
+    // application's quit, queued.
+    PopoverView(AppModel& model, Windows* windows, const MotionPreference* motion,
+                std::function<void()> quit = {}, QWidget* parent = nullptr);
+
+    PopoverTab tab() const { return m_tab; }
+    // Shows the tab's content; `animated` glides the switcher's selection.
+    void setTab(PopoverTab tab, bool animated);
+
+    TabSwitcher& tabSwitcher() const { return *m_switcher; }
+    // The task list while the Tasks tab shows, else null.
+    TaskListView* taskList() const { return m_taskList; }
+    // The area the tab content fills.
+    QWidget& tabArea() const { return *m_tabArea; }
+    // The popover's keys, for the tests.
+    QList<QShortcut*> shortcuts() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void showContent();
+    void keepFocusOffFields();
+    QShortcut* addShortcut(const QKeySequence& keys, std::function<void()> action);
+
+    AppModel& m_model;
+    Windows* m_windows;
+    const MotionPreference* m_motion;
+    PopoverTab m_tab = PopoverTab::tasks;
+    TabSwitcher* m_switcher;
+    QWidget* m_tabArea;
+    QVBoxLayout* m_tabLayout;
+    QWidget* m_content = nullptr;
+    TaskListView* m_taskList = nullptr;
+};
+
+} // namespace pendril

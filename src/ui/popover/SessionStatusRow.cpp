@@ -1,0 +1,116 @@
+#include "SessionStatusRow.h"
+
+#include "app/AppModel.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pendril {
+
+namespace {
+
+QFont rowFont()
+{
+    return Fonts::system(SessionStatusRow::fontSize, QFont::Medium);
+}
+
+// The locale's short time format without seconds: the end is shown to the minute, and the C
+// locale's short format would carry seconds that change the text on every tick.
+QString endFormat(const QLocale& locale)
+{
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return format;
+}
+
+} // namespace
+
+QString SessionStatusRow::text(const Inputs& inputs, const QLocale& locale)
+{
+    QString base;
+    if (inputs.phase == Phase::focus) {
+        base = QStringLiteral("Session ") + QString::number(inputs.cyclePosition) +
+               QStringLiteral(" of ") + QString::number(inputs.sessionsBeforeLongBreak);
+    } else {
+        base = title(inputs.phase);
+    }
+    if (inputs.idle) {
+        return base;
+    }
+    if (inputs.paused) {
+        return base + QStringLiteral(" · paused");
+    }
+    const double seconds = std::isfinite(inputs.remaining) ? std::max(inputs.remaining, 0.0) : 0;
+    const QDateTime end = inputs.now.addMSecs(qint64(std::llround(seconds * 1000))).toLocalTime();
+    return base + QStringLiteral(" · ends ") + locale.toString(end.time(), endFormat(locale));
+}
+
+SessionStatusRow::SessionStatusRow(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_fade(Spring(0.25, 1.0), 1.0)
+{
+    setFont(rowFont());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(&m_fade, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    TimerEngine& engine = model.engine();
+    for (const auto signal :
+         {&TimerEngine::phaseChanged, &TimerEngine::statusChanged, &TimerEngine::nowChanged,
+          &TimerEngine::completedFocusSessionsChanged, &TimerEngine::plannedDurationChanged}) {
+        connect(&engine, signal, this, &SessionStatusRow::follow);
+    }
+    connect(&model.settings(), &AppSettings::sessionsBeforeLongBreakChanged, this,
+            &SessionStatusRow::follow);
+    follow();
+    m_fade.jumpTo(1);
+}
+
+void SessionStatusRow::follow()
+{
+    const TimerEngine& engine = m_model.engine();
+    const Inputs inputs{engine.phase(),
+                        engine.isIdle(),
+                        engine.isPaused(),
+                        engine.cyclePosition(),
+                        engine.config().sessionsBeforeLongBreak,
+                        engine.now(),
+                        engine.remaining()};
+    QString next = text(inputs, QLocale());
+    if (next == m_text) {
+        return;
+    }
+    m_previous = std::exchange(m_text, std::move(next));
+    setAccessibleName(m_text);
+    m_fade.jumpTo(0);
+    m_fade.animateTo(1);
+    update();
+}
+
+QSize SessionStatusRow::sizeHint() const
+{
+    const QFontMetricsF metrics(rowFont());
+    return {int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height()))};
+}
+
+void SessionStatusRow::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setFont(rowFont());
+    painter.setPen(Theme::color(Theme::Role::secondary, Theme::scheme()));
+    const double fade = std::clamp(m_fade.value(), 0.0, 1.0);
+    if (fade < 1 && !m_previous.isEmpty()) {
+        painter.setOpacity(1 - fade);
+        painter.drawText(rect(), Qt::AlignCenter, m_previous);
+    }
+    painter.setOpacity(fade);
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+} // namespace pendril

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPushButton>
+
+namespace pendril {
+
+// The form's push button: a small rounded rectangle in the primary colour's light fill with a
+// hairline edge, the title in the primary colour (tertiary when disabled). Follows the scheme.
+class FormButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit FormButton(const QString& text = {}, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool m_hovering = false;
+};
+
+} // namespace pendril

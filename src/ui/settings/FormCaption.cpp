@@ -1,0 +1,26 @@
+#include "FormCaption.h"
+
+#include "ui/look/Fonts.h"
+#include "ui/look/ThemeForeground.h"
+
+namespace pendril {
+
+FormCaption::FormCaption(const QString& text, QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setFont(Fonts::caption());
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ThemeForeground::bind(this, Theme::Role::secondary);
+    setMessage(text);
+}
+
+void FormCaption::setMessage(const QString& text)
+{
+    setText(text);
+    setVisible(!text.isEmpty());
+}
+
+} // namespace pendril

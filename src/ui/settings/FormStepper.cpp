@@ -1,0 +1,100 @@
+#include "FormStepper.h"
+
+#include "ui/look/Fonts.h"
+#include "ui/look/ThemeForeground.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace pendril {
+
+namespace {
+
+// One half of the stepper: a 22 × 22 rounded square with a − or +.
+class StepButton : public QToolButton {
+public:
+    StepButton(const QString& text, const QString& name, QWidget* parent)
+        : QToolButton(parent)
+    {
+        setText(text);
+        setAccessibleName(name);
+        setFixedSize(22, 22);
+        setFont(Fonts::system(15, QFont::Medium));
+        setAutoRepeat(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        const ColorScheme scheme = Theme::scheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        qreal fill = scheme == ColorScheme::dark ? 0.10 : 0.06;
+        if (isEnabled() && isDown()) {
+            fill += 0.08;
+        }
+        painter.fillPath(path, Theme::color(Theme::Role::primary, scheme, fill));
+        painter.setPen(QPen(Theme::color(Theme::Role::primary, scheme, 0.10), 1));
+        painter.drawPath(path);
+        painter.setPen(
+            Theme::color(isEnabled() ? Theme::Role::primary : Theme::Role::tertiary, scheme));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
+
+FormStepper::FormStepper(qint64 minimum, qint64 maximum, qint64 step,
+                         std::function<QString(qint64)> text, QWidget* parent)
+    : QWidget(parent)
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+    , m_step(step)
+    , m_text(std::move(text))
+    , m_label(new QLabel(this))
+    , m_minus(new StepButton(QStringLiteral("\u2212"), QStringLiteral("Decrement"), this))
+    , m_plus(new StepButton(QStringLiteral("+"), QStringLiteral("Increment"), this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setFont(Fonts::system(13));
+    m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ThemeForeground::bind(m_label, Theme::Role::secondary);
+    layout->addWidget(m_label);
+    layout->addSpacing(4);
+    layout->addWidget(m_minus);
+    layout->addWidget(m_plus);
+    connect(m_minus, &QToolButton::clicked, this, [this] { emit stepPressed(-1); });
+    connect(m_plus, &QToolButton::clicked, this, [this] { emit stepPressed(+1); });
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setValue(minimum);
+}
+
+void FormStepper::setValue(qint64 value)
+{
+    m_value = value;
+    m_label->setText(m_text ? m_text(value) : QString::number(value));
+    m_minus->setEnabled(value > m_minimum);
+    m_plus->setEnabled(value < m_maximum);
+}
+
+qint64 FormStepper::stepped(qint64 value, int direction) const
+{
+    // The settings' ranges are small, so one step never overflows.
+    if (direction < 0) {
+        return value <= m_minimum ? value : std::clamp(value - m_step, m_minimum, m_maximum);
+    }
+    return value >= m_maximum ? value : std::clamp(value + m_step, m_minimum, m_maximum);
+}
+
+} // namespace pendril

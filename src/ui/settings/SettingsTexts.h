@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace pendril {
+
+// The settings panes' texts that differ from the program's other platforms because they would
+// be false here, in one table so each change is seen in one place.
+namespace SettingsTexts {
+
+// The updates section's footer when the build has no update controller.
+inline const QString noUpdateChecks = QStringLiteral("This build doesn't check for updates.");
+// "on this Mac" in the panes' texts.
+inline const QString onThisComputer = QStringLiteral("on this computer");
+// The button that shows a folder in the file manager.
+inline const QString showInFileManager = QStringLiteral("Show in File Manager");
+// The tooltip of "Open Privacy Settings", which no desktop here offers.
+inline const QString notAvailableHere = QStringLiteral("Not available on this system");
+
+} // namespace SettingsTexts
+} // namespace pendril

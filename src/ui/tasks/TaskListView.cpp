@@ -1,0 +1,269 @@
+#include "TaskListView.h"
+
+#include "AddTaskField.h"
+#include "TaskRowStack.h"
+#include "platform/MotionPreference.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/SpringAnimation.h"
+#include "ui/look/Symbols.h"
+#include "ui/look/Theme.h"
+#include "ui/look/ThemeForeground.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace pendril {
+
+namespace {
+
+const Spring listSpring(0.5, 0.85);
+
+// A borderless text button: caption size, secondary level, a little stronger while pressed.
+class TextButton : public QAbstractButton {
+public:
+    TextButton(const QString& text, QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setText(text);
+        setFont(Fonts::caption());
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2, metrics.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        const ColorScheme scheme = Theme::scheme();
+        painter.setPen(isDown() ? Theme::color(Theme::Role::primary, scheme)
+                                : Theme::color(Theme::Role::secondary, scheme));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextHideMnemonic, text());
+    }
+};
+
+} // namespace
+
+// The body when there are no tasks: a checklist and "What's on today?" in the tertiary level,
+// centred; it fades in and out with the list's changes and lets clicks through.
+class TaskListEmptyState : public QWidget {
+public:
+    explicit TaskListEmptyState(QWidget* parent)
+        : QWidget(parent)
+        , m_opacity(listSpring, 0.0)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(&m_opacity, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+
+    void setShown(bool shown, bool animated)
+    {
+        const double target = shown ? 1.0 : 0.0;
+        if (animated && isVisible()) {
+            m_opacity.animateTo(target);
+        } else {
+            m_opacity.jumpTo(target);
+        }
+        update();
+    }
+    bool isShown() const { return m_opacity.target() > 0; }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        const qreal opacity = std::clamp(m_opacity.value(), 0.0, 1.0);
+        if (opacity <= 0) {
+            return;
+        }
+        const QColor colour = Theme::color(Theme::Role::tertiary, Theme::scheme());
+        const QFont font = Fonts::callout();
+        const QFontMetrics metrics(font);
+        const QString text = QStringLiteral("What's on today?");
+        const int glyph = Symbols::glyphSize(22);
+        const int total = glyph + 6 + metrics.height();
+        const qreal top = (height() - total) / 2.0;
+
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(opacity);
+        Symbols::paint(painter, QRectF((width() - glyph) / 2.0, top, glyph, glyph), u"checklist",
+                       Symbols::Weight::light, colour);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(QRectF(0, top + glyph + 6, width(), metrics.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+
+private:
+    SpringAnimation m_opacity;
+};
+
+bool TaskListView::animates(TaskListChange::Kind kind, bool reduceMotion)
+{
+    using Kind = TaskListChange::Kind;
+    switch (kind) {
+    case Kind::added:
+    case Kind::deleted:
+    case Kind::cleared:
+        return true;
+    case Kind::reorderedAfterToggle:
+        return !reduceMotion;
+    case Kind::moved:
+    case Kind::toggled:
+    case Kind::renamed:
+    case Kind::estimated:
+    case Kind::credited:
+    case Kind::replaced:
+        return false;
+    }
+    return false;
+}
+
+QString TaskListView::countText(qsizetype done, qsizetype total)
+{
+    if (total < 1) {
+        return {};
+    }
+    return QString::number(done) + QStringLiteral(" / ") + QString::number(total);
+}
+
+TaskListView::TaskListView(AppModel& model, const MotionPreference* motion, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_motion(motion)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 16, 16, 4);
+    header->setSpacing(8);
+    auto* today = new QLabel(QStringLiteral("TODAY"), this);
+    sectionLabel(*today);
+    m_clearDone = new TextButton(QStringLiteral("Clear done"), this);
+    m_count = new QLabel(this);
+    m_count->setTextFormat(Qt::PlainText);
+    m_count->setFont(Fonts::caption());
+    ThemeForeground::bind(m_count, Theme::Role::secondary);
+    header->addWidget(today);
+    header->addStretch(1);
+    header->addWidget(m_clearDone);
+    header->addWidget(m_count);
+    column->addLayout(header);
+
+    auto* body = new QWidget(this);
+    auto* stack = new QStackedLayout(body);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    m_scroll = new QScrollArea(body);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    // The popover's surface shows through.
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_rows = new TaskRowStack(model);
+    m_rows->setAutoFillBackground(false);
+    m_rows->setReduceMotion(reduceMotion());
+    m_rows->setScrollArea(m_scroll);
+    m_scroll->setWidget(m_rows);
+    m_empty = new TaskListEmptyState(body);
+    stack->addWidget(m_scroll);
+    stack->addWidget(m_empty);
+    m_empty->raise();
+    column->addWidget(body, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(16, 8, 16, 16);
+    m_addField = new AddTaskField(model, this);
+    bottom->addWidget(m_addField);
+    column->addLayout(bottom);
+
+    styleScrollBar();
+    connect(m_clearDone, &QAbstractButton::clicked, this,
+            [this] { m_model.clearCompletedTasks(); });
+    connect(&model, &AppModel::tasksChanged, this, &TaskListView::apply);
+    updateHeader();
+    m_empty->setShown(m_model.tasks().items().isEmpty(), false);
+}
+
+bool TaskListView::reduceMotion() const
+{
+    return m_motion != nullptr && m_motion->reduceMotion();
+}
+
+void TaskListView::apply(TaskListChange change)
+{
+    const bool reduce = reduceMotion();
+    m_rows->setReduceMotion(reduce);
+    // Nothing to watch while hidden (a clean-up at the day's change before the popover opens).
+    const bool animated = animates(change.kind, reduce) && isVisible();
+    m_rows->sync(animated);
+    updateHeader();
+    m_empty->setShown(m_model.tasks().items().isEmpty(), animated);
+}
+
+void TaskListView::updateHeader()
+{
+    const TaskList& tasks = m_model.tasks();
+    const qsizetype total = tasks.items().size();
+    const qsizetype done = tasks.done().size();
+    m_clearDone->setVisible(done >= 1);
+    m_count->setVisible(total >= 1);
+    m_count->setText(countText(done, total));
+}
+
+bool TaskListView::showsEmptyState() const
+{
+    return m_empty->isShown();
+}
+
+void TaskListView::finishEditing()
+{
+    m_rows->finishEditing();
+}
+
+void TaskListView::styleScrollBar()
+{
+    // A slim bar that leaves the surface showing, in the scheme's primary level.
+    const QColor handle = Theme::color(Theme::Role::primary, Theme::scheme(), 0.22);
+    const QString rgba = QStringLiteral("rgba(%1, %2, %3, %4)")
+                             .arg(handle.red())
+                             .arg(handle.green())
+                             .arg(handle.blue())
+                             .arg(handle.alphaF(), 0, 'f', 3);
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px;"
+                       " margin: 2px 2px 2px 0px; }"
+                       " QScrollBar::handle:vertical { background: ") +
+        rgba +
+        QStringLiteral("; border-radius: 3px; min-height: 24px; }"
+                       " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+                       " { height: 0px; }"
+                       " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+                       " { background: none; }"));
+}
+
+void TaskListView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationPaletteChange ||
+        event->type() == QEvent::PaletteChange) {
+        styleScrollBar();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace pendril

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/records/TaskItem.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QMenu;
+
+namespace pendril {
+
+class AppModel;
+class CheckCircle;
+class SessionDots;
+class TaskTitle;
+
+// One row of the task list: the tick circle, the title (renamed in place), the current-task
+// mark, the estimate as dots, and a context menu. The row changes nothing itself: each action
+// calls a task operation of the model and the list hands the row the new task.
+//
+// Renaming ends once: Return or the field losing the focus saves the draft, Escape drops it; a
+// second ending (the focus loss after Return) does nothing. Escape is taken by the field, so
+// only a further Escape reaches the window.
+class TaskRow : public QWidget {
+    Q_OBJECT
+
+public:
+    // The row's space around its content.
+    static constexpr int inset = 6;
+
+    TaskRow(AppModel& model, const TaskItem& task, QWidget* parent = nullptr);
+
+    const TaskItem& task() const { return m_task; }
+    // The task as the model holds it now; the rename in progress, if any, stays.
+    void setTask(const TaskItem& task);
+
+    // Whether the row shows the current-task mark: the model's current task is this one.
+    bool isCurrent() const;
+    bool showsCurrentMark() const;
+
+    bool isEditing() const { return m_editing; }
+    QString draft() const;
+    void startRenaming();
+    // Saves the draft and ends editing; nothing while not editing.
+    void finishRenaming();
+    // Ends editing without saving.
+    void cancelRenaming();
+
+    void setReduceMotion(bool on);
+
+    // The context menu for the task as it is now; the caller owns it. Its actions call the model
+    // when triggered, so tests trigger them instead of running the menu.
+    QMenu* makeMenu(QWidget* parent = nullptr);
+    // "1 session", "2 sessions"...
+    static QString estimateLabel(int sessions);
+
+    CheckCircle& checkCircle() const { return *m_check; }
+    TaskTitle& title() const { return *m_title; }
+    QLineEdit& renameField() const { return *m_field; }
+    SessionDots& dots() const { return *m_dots; }
+
+    // The row's height at a width, also while renaming (when it depends on no width).
+    int heightForWidth(int width) const override;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void endEditing();
+
+    AppModel& m_model;
+    TaskItem m_task;
+    bool m_editing = false;
+    CheckCircle* m_check;
+    TaskTitle* m_title;
+    QLineEdit* m_field;
+    QWidget* m_mark;
+    SessionDots* m_dots;
+};
+
+} // namespace pendril

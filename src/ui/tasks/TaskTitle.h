@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui/look/SpringAnimation.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace pendril {
+
+// A task's title as the row shows it: plain text (never markup or a format), wrapped onto at
+// most two lines and cut off with an ellipsis after the second; struck through and in the
+// secondary colour once done, both changing with a spring. A double click asks for renaming.
+class TaskTitle : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int maxLines = 2;
+
+    explicit TaskTitle(QWidget* parent = nullptr);
+
+    const QString& text() const { return m_text; }
+    void setText(const QString& text);
+
+    bool isDone() const { return m_done; }
+    // A change while shown animates; a hidden title takes it at once.
+    void setDone(bool done);
+    const SpringAnimation& doneAnimation() const { return m_doneProgress; }
+
+    // The lines drawn at `width`: each as it shows, the last ending in "…" when cut.
+    QStringList visibleLines(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString m_text;
+    bool m_done = false;
+    SpringAnimation m_doneProgress;
+};
+
+} // namespace pendril

@@ -1,0 +1,29 @@
+#include "WindowEnvironment.h"
+
+#include "app/ReleaseNotes.h"
+#include "platform/Resources.h"
+
+#include <QGuiApplication>
+
+namespace pendril {
+
+WindowEnvironment WindowEnvironment::system(AppModel& model, Windows* windows)
+{
+    WindowEnvironment environment;
+    environment.model = &model;
+    environment.windows = windows;
+    environment.desktop = makeSystemDesktop();
+    environment.makeLoginItem = &makeSystemLoginItem;
+    const QString desktopFile = QGuiApplication::desktopFileName();
+    if (!desktopFile.isEmpty()) {
+        environment.desktopFileId = desktopFile;
+    }
+    environment.releaseNotes = [] { return ReleaseNotes::all(); };
+    environment.findDocument = [](const QString& fileName) {
+        return Resources::find(QStringLiteral("doc/") + fileName);
+    };
+    environment.locale = QLocale::system();
+    return environment;
+}
+
+} // namespace pendril

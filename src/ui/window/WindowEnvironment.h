@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/Windows.h"
+#include "core/records/Changelog.h"
+#include "core/time/Calendar.h"
+#include "platform/Desktop.h"
+#include "platform/LoginItem.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pendril {
+
+class AppModel;
+
+// Everything the main window's panes read from around them, handed to each pane when it is
+// built: the program hands the desktop's real pieces, tests and pendril-viewshot fakes. A
+// later pane that needs another service adds a field here and sets it in system().
+struct WindowEnvironment {
+    // The application state; never null in a window.
+    AppModel* model = nullptr;
+    // Opens the window on a pane; null outside a window's owner (then such buttons do nothing).
+    Windows* windows = nullptr;
+    // Opens documents in the user's applications.
+    std::shared_ptr<Desktop> desktop;
+    // The program's login item, made when the General pane is built.
+    std::function<std::unique_ptr<LoginItem>()> makeLoginItem;
+    // The program's desktop-file id; none: launching at login cannot be switched.
+    std::optional<QString> desktopFileId;
+    // The release notes What's New shows.
+    std::function<QList<ChangelogEntry>()> releaseNotes;
+    // The path of one of the program's installed documents ("License.txt"), or an empty text
+    // when it is not there.
+    std::function<QString(const QString& fileName)> findDocument;
+    // The user's formats and calendar, for dates.
+    QLocale locale;
+    Calendar calendar = Calendar::system();
+
+    // The running program's environment.
+    static WindowEnvironment system(AppModel& model, Windows* windows);
+};
+
+} // namespace pendril

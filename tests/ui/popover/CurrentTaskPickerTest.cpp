@@ -1,0 +1,102 @@
+#include "ui/popover/CurrentTaskPicker.h"
+
+#include "PopoverHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+
+using namespace pendril;
+
+namespace {
+
+// The menu's items, the one with the checkmark marked.
+QStringList marked(const QMenu& menu)
+{
+    QStringList shown = test::items(menu);
+    int row = 0;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isVisible()) {
+            continue;
+        }
+        if (!action->icon().isNull()) {
+            shown[row] = QStringLiteral("✓ ") + shown[row];
+        }
+        ++row;
+    }
+    return shown;
+}
+
+} // namespace
+
+TEST(CurrentTaskPicker, NoOpenTasksOnlyInvitesToAddOne)
+{
+    test::ModelHarness harness;
+    harness.putTasks(TaskList({test::task(QStringLiteral("Done already"), true)}));
+    AppModel& model = harness.start();
+    CurrentTaskPicker picker(model);
+    EXPECT_EQ(picker.label(), QStringLiteral("Choose a task…"));
+    EXPECT_DOUBLE_EQ(picker.labelOpacity(), 0.6);
+    EXPECT_EQ(marked(*picker.menu()),
+              QStringList{QStringLiteral("[Add tasks below to focus on one]")});
+    EXPECT_EQ(picker.toolTip(), QStringLiteral("The task this focus session counts toward"));
+}
+
+TEST(CurrentTaskPicker, ChoosingATaskAndNone)
+{
+    test::ModelHarness harness;
+    const TaskItem first = test::task(QStringLiteral("Write the report"));
+    const TaskItem second = test::task(QStringLiteral("Read mail"));
+    harness.putTasks(TaskList({first, second, test::task(QStringLiteral("Old"), true)}));
+    AppModel& model = harness.start();
+    CurrentTaskPicker picker(model);
+    EXPECT_EQ(marked(*picker.menu()),
+              (QStringList{QStringLiteral("Write the report"), QStringLiteral("Read mail")}));
+
+    test::item(*picker.menu(), QStringLiteral("Read mail"))->trigger();
+    EXPECT_EQ(model.currentTaskID(), second.id);
+    EXPECT_EQ(picker.label(), QStringLiteral("Read mail"));
+    EXPECT_DOUBLE_EQ(picker.labelOpacity(), 0.85);
+    EXPECT_EQ(marked(*picker.menu()),
+              (QStringList{QStringLiteral("Write the report"), QStringLiteral("✓ Read mail"),
+                           QStringLiteral("-"), QStringLiteral("No task")}));
+
+    test::item(*picker.menu(), QStringLiteral("No task"))->trigger();
+    EXPECT_EQ(model.currentTaskID(), std::nullopt);
+    EXPECT_EQ(picker.label(), QStringLiteral("Choose a task…"));
+    EXPECT_EQ(test::items(*picker.menu()).size(), 2);
+
+    // The current task ticked off in the list stops being current, whoever chose it.
+    model.setCurrentTaskID(first.id);
+    EXPECT_EQ(picker.label(), QStringLiteral("Write the report"));
+    model.toggleTask(first.id);
+    EXPECT_EQ(picker.label(), QStringLiteral("Choose a task…"));
+    EXPECT_DOUBLE_EQ(picker.labelOpacity(), 0.6);
+    EXPECT_EQ(marked(*picker.menu()), QStringList{QStringLiteral("Read mail")});
+}
+
+TEST(CurrentTaskPicker, OutsideTitlesShowAsOneLineOfPlainText)
+{
+    test::ModelHarness harness;
+    const QString title = QStringLiteral("Tom & Jerry\nsecond line\tand &Quit <b>bold</b>");
+    const QString longTitle = QString(280, QLatin1Char('W'));
+    TaskItem odd = test::task(title);
+    harness.putTasks(TaskList({odd, test::task(longTitle)}));
+    AppModel& model = harness.start();
+    model.setCurrentTaskID(odd.id);
+    CurrentTaskPicker picker(model);
+
+    EXPECT_EQ(picker.label(), QStringLiteral("Tom & Jerry second line and &Quit <b>bold</b>"));
+    EXPECT_TRUE(picker.shortcut().isEmpty());
+    EXPECT_EQ(test::items(*picker.menu()).first(),
+              QStringLiteral("Tom && Jerry second line and &&Quit <b>bold</b>"));
+    EXPECT_EQ(model.tasks().items().first().title, title);
+
+    // A long title stays on one line within the row, elided.
+    test::item(*picker.menu(), QStringLiteral("WWW"))->trigger();
+    picker.resize(picker.sizeHint());
+    EXPECT_LE(picker.width(), CurrentTaskPicker::maximumWidth);
+    EXPECT_TRUE(picker.shownText().endsWith(QChar(0x2026)));
+    EXPECT_LE(QFontMetricsF(picker.font()).horizontalAdvance(picker.shownText()),
+              CurrentTaskPicker::maximumWidth);
+}

@@ -1,0 +1,250 @@
+#include "ui/popover/MusicRow.h"
+
+#include "ServicesModel.h"
+#include "music/MusicController.h"
+#include "ui/look/IconButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QEnterEvent>
+#include <QSlider>
+#include <QTest>
+
+using namespace pendril;
+
+namespace {
+
+// Notes every settings key written, in order.
+class RecordingDefaults : public test::MemoryDefaults {
+public:
+    QStringList writes;
+    void setValue(const QString& key, const DefaultsValue& value) override
+    {
+        writes << key;
+        MemoryDefaults::setValue(key, value);
+    }
+};
+
+struct RowFixture {
+    std::shared_ptr<RecordingDefaults> defaults = std::make_shared<RecordingDefaults>();
+    test::ServicesModel f;
+    MusicRow row;
+
+    explicit RowFixture(bool appleMusicInstalled = false)
+        : f([this](test::ModelHarness& h) { h.defaults = defaults; }, appleMusicInstalled)
+        , row(*f.model)
+    {
+        row.resize(row.sizeHint());
+    }
+
+    AppSettings& settings() { return f.model->settings(); }
+    MusicController& music() { return *f.model->music(); }
+    QStringList musicWrites() const
+    {
+        QStringList out;
+        for (const QString& key : defaults->writes) {
+            if (key.startsWith(QStringLiteral("music")) || key == QStringLiteral("ambientSound")) {
+                out << key;
+            }
+        }
+        return out;
+    }
+    void clearWrites() { defaults->writes.clear(); }
+};
+
+QStringList checkedAmbient(const MusicRow& row)
+{
+    QStringList out;
+    for (QAction* action : row.ambientActions()) {
+        if (action->isChecked()) {
+            out << action->text();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(MusicRow, ShowsEachSourceWithItsMarksAndControls)
+{
+    RowFixture r;
+    r.row.show();
+    const struct {
+        MusicSource source;
+        AmbientSound sound;
+        const char* icon;
+        const char* title;
+        QStringList checkedAmbient;
+        const char* checkmark;
+        bool slider;
+        bool open;
+        bool soundEnabled;
+    } cases[] = {
+        {MusicSource::ambient,
+         AmbientSound::rain,
+         "cloud.rain",
+         "Rain",
+         {"Rain"},
+         "",
+         true,
+         false,
+         true},
+        {MusicSource::ambient,
+         AmbientSound::brown,
+         "waveform",
+         "Brown noise",
+         {"Brown noise"},
+         "",
+         true,
+         false,
+         true},
+        {MusicSource::appleMusic,
+         AmbientSound::rain,
+         "music.note",
+         "Apple Music",
+         {},
+         "Apple Music",
+         false,
+         true,
+         true},
+        {MusicSource::spotify,
+         AmbientSound::pink,
+         "music.note",
+         "Spotify",
+         {},
+         "Spotify",
+         false,
+         true,
+         true},
+        {MusicSource::none,
+         AmbientSound::rain,
+         "speaker.slash",
+         "No music",
+         {},
+         "No music",
+         false,
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        r.settings().setAmbientSound(c.sound);
+        r.settings().setMusicSource(c.source);
+        EXPECT_EQ(r.row.sourceIcon(), c.icon) << c.title;
+        EXPECT_EQ(r.row.sourceTitle(), c.title);
+        EXPECT_EQ(checkedAmbient(r.row), c.checkedAmbient) << c.title;
+        QStringList marked;
+        for (QAction* action : {r.row.apple(), r.row.spotify(), r.row.none()}) {
+            if (!action->icon().isNull()) {
+                marked << action->text();
+            }
+        }
+        EXPECT_EQ(marked.join(","), c.checkmark) << c.title;
+        EXPECT_EQ(r.row.volume()->isVisible(), c.slider) << c.title;
+        EXPECT_EQ(r.row.openButton()->isVisible(), c.open) << c.title;
+        EXPECT_EQ(r.row.soundButton()->isEnabled(), c.soundEnabled) << c.title;
+        EXPECT_EQ(r.row.soundButton()->symbol(), "speaker.slash");
+        EXPECT_EQ(r.row.soundButton()->toolTip(), "Turn sound on");
+    }
+    r.settings().setMusicSource(MusicSource::appleMusic);
+    EXPECT_EQ(r.row.openButton()->toolTip(), "Open Apple Music");
+    r.settings().setMusicSource(MusicSource::spotify);
+    EXPECT_EQ(r.row.openButton()->toolTip(), "Open Spotify");
+}
+
+TEST(MusicRow, MenuWritesTheSoundThenTheSourceEvenWhenCurrent)
+{
+    RowFixture r;
+    r.settings().setMusicSource(MusicSource::spotify);
+    r.clearWrites();
+    r.row.ambientActions()[2]->trigger(); // Pink noise
+    EXPECT_EQ(r.musicWrites(), (QStringList{"ambientSound", "musicSource"}));
+    EXPECT_EQ(r.settings().ambientSound(), AmbientSound::pink);
+    EXPECT_EQ(r.settings().musicSource(), MusicSource::ambient);
+    EXPECT_EQ(r.row.sourceTitle(), "Pink noise");
+    EXPECT_EQ(r.row.sourceIcon(), "waveform");
+    r.row.show();
+    EXPECT_TRUE(r.row.volume()->isVisible());
+    EXPECT_FALSE(r.row.openButton()->isVisible());
+
+    // Already current: both written again.
+    r.clearWrites();
+    r.row.ambientActions()[2]->trigger();
+    EXPECT_EQ(r.musicWrites(), (QStringList{"ambientSound", "musicSource"}));
+
+    r.clearWrites();
+    r.row.none()->trigger();
+    EXPECT_EQ(r.musicWrites(), (QStringList{"musicSource"}));
+    EXPECT_EQ(r.settings().musicSource(), MusicSource::none);
+}
+
+TEST(MusicRow, VolumeShowsWhilePlayingOrHoveredAndOnlyUserMovesWriteIt)
+{
+    RowFixture r;
+    r.row.show();
+    EXPECT_EQ(r.row.volumeOpacity(), 0);
+    // Invisible, the slider keeps its place in the row.
+    EXPECT_TRUE(r.row.volume()->isVisible());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&r.row, &enter);
+    EXPECT_EQ(r.row.volumeOpacity(), 1);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&r.row, &leave);
+    EXPECT_EQ(r.row.volumeOpacity(), 0);
+
+    r.music().play();
+    ASSERT_TRUE(r.music().isPlaying());
+    EXPECT_EQ(r.row.volumeOpacity(), 1);
+    EXPECT_TRUE(r.row.isPulsing());
+    EXPECT_EQ(r.row.soundButton()->symbol(), "speaker.wave.2.fill");
+    EXPECT_EQ(r.row.soundButton()->toolTip(), "Turn sound off");
+    r.row.hide();
+    EXPECT_FALSE(r.row.isPulsing()) << "only while the row is visible";
+    r.row.show();
+
+    // A model change moves the slider without writing the volume back.
+    r.clearWrites();
+    r.settings().setMusicVolume(0.25);
+    EXPECT_EQ(r.row.volume()->value(), 250);
+    EXPECT_EQ(r.musicWrites(), (QStringList{"musicVolume"}));
+    // The user's moves write 0...1.
+    r.clearWrites();
+    r.row.volume()->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_DOUBLE_EQ(r.settings().musicVolume(), 1.0);
+    r.row.volume()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_NEAR(r.settings().musicVolume(), 0.99, 1e-9);
+    EXPECT_EQ(r.musicWrites(), (QStringList{"musicVolume", "musicVolume"}));
+}
+
+TEST(MusicRow, SoundAndOpenButtonsCallTheController)
+{
+    RowFixture r;
+    r.row.show();
+    r.settings().setMusicSource(MusicSource::spotify);
+    QTest::mouseClick(r.row.openButton(), Qt::LeftButton);
+    EXPECT_EQ(r.f.spotify->calls, (QStringList{"open"}));
+
+    QTest::mouseClick(r.row.soundButton(), Qt::LeftButton);
+    EXPECT_TRUE(r.music().isPlaying());
+    EXPECT_TRUE(r.f.spotify->calls.last().startsWith("play"));
+    EXPECT_FALSE(r.row.isPulsing()) << "only ambient noise pulses";
+    QTest::mouseClick(r.row.soundButton(), Qt::LeftButton);
+    EXPECT_FALSE(r.music().isPlaying());
+    EXPECT_EQ(r.f.spotify->calls.last(), "pause");
+    EXPECT_EQ(r.row.soundButton()->symbol(), "speaker.slash");
+    EXPECT_EQ(r.row.soundButton()->toolTip(), "Turn sound on");
+
+    // A player this system lacks: the open call reaches it (and does nothing there), the sound
+    // button starts nothing.
+    r.settings().setMusicSource(MusicSource::appleMusic);
+    QTest::mouseClick(r.row.openButton(), Qt::LeftButton);
+    QTest::mouseClick(r.row.soundButton(), Qt::LeftButton);
+    EXPECT_FALSE(r.music().isPlaying());
+    EXPECT_EQ(r.row.soundButton()->symbol(), "speaker.slash");
+    EXPECT_EQ(r.f.appleMusic->calls, QStringList{"open"});
+
+    // No music: the sound button does nothing.
+    r.settings().setMusicSource(MusicSource::none);
+    QTest::mouseClick(r.row.soundButton(), Qt::LeftButton);
+    EXPECT_FALSE(r.music().isPlaying());
+}

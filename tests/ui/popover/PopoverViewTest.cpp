@@ -1,0 +1,186 @@
+#include "ui/popover/PopoverView.h"
+
+#include "app/Windows.h"
+#include "support/FakeMotionPreference.h"
+#include "tasks/TaskViewsFixture.h"
+#include "ui/tasks/AddTaskField.h"
+#include "ui/tasks/TaskListView.h"
+#include "ui/tasks/TaskRow.h"
+#include "ui/tasks/TaskRowStack.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QTest>
+
+namespace pendril {
+namespace {
+
+using test::titles;
+
+class RecordingWindows : public Windows {
+public:
+    QStringList calls;
+    void show(Pane pane) override { calls << QStringLiteral("show ") + title(pane); }
+    void showSettings() override { calls << QStringLiteral("settings"); }
+};
+
+class PopoverViewTest : public testing::Test {
+protected:
+    void SetUp() override { model = &harness.start(); }
+
+    PopoverView& make(Windows* windows)
+    {
+        view = std::make_unique<PopoverView>(*model, windows, &motion, [this] { ++quits; });
+        EXPECT_TRUE(test::showActive(*view));
+        return *view;
+    }
+    void press(int key) { QTest::keyClick(view->window(), Qt::Key(key), Qt::ControlModifier); }
+    void reopen()
+    {
+        view->hide();
+        ASSERT_TRUE(test::showActive(*view));
+    }
+
+    test::ModelHarness harness;
+    test::FakeMotionPreference motion;
+    AppModel* model = nullptr;
+    RecordingWindows windows;
+    int quits = 0;
+    std::unique_ptr<PopoverView> view;
+};
+
+TEST_F(PopoverViewTest, OneColumn348WideWithA236TabArea)
+{
+    make(&windows);
+    view->adjustSize();
+    EXPECT_EQ(view->width(), 348);
+    EXPECT_EQ(view->tabArea().height(), 236);
+    EXPECT_EQ(view->tabArea().geometry().bottom(), view->height() - 1) << "nothing below it";
+    EXPECT_EQ(view->tabSwitcher().toolTip(), QStringLiteral("Tasks Ctrl+1 \u00b7 Progress Ctrl+2"));
+    EXPECT_EQ(view->tabSwitcher().x(), 16);
+    EXPECT_EQ(view->tabSwitcher().width(), 316);
+}
+
+TEST_F(PopoverViewTest, TheChosenTabSurvivesClosingAndOpening)
+{
+    make(&windows);
+    ASSERT_NE(view->taskList(), nullptr);
+    press(Qt::Key_2);
+    EXPECT_EQ(view->tab(), PopoverTab::progress);
+    EXPECT_EQ(view->taskList(), nullptr);
+    EXPECT_EQ(view->tabSwitcher().tab(), PopoverTab::progress);
+    reopen();
+    EXPECT_EQ(view->tab(), PopoverTab::progress);
+
+    press(Qt::Key_1);
+    TaskListView* list = view->taskList();
+    ASSERT_NE(list, nullptr);
+    press(Qt::Key_1);
+    EXPECT_EQ(view->taskList(), list) << "Ctrl+1 on the Tasks tab changes nothing";
+
+    // A click on the strip switches too.
+    view->tabSwitcher().segments()[1]->click();
+    EXPECT_EQ(view->tab(), PopoverTab::progress);
+}
+
+TEST_F(PopoverViewTest, WindowKeysNeedACoordinatorAndQuitRunsOnce)
+{
+    make(&windows);
+    press(Qt::Key_S);
+    press(Qt::Key_Comma);
+    press(Qt::Key_Q);
+    EXPECT_EQ(windows.calls,
+              (QStringList{QStringLiteral("show Statistics"), QStringLiteral("settings")}));
+    EXPECT_EQ(quits, 1);
+    // Each key is defined once.
+    QList<QKeySequence> keys;
+    for (const QShortcut* shortcut : view->shortcuts()) {
+        EXPECT_FALSE(keys.contains(shortcut->key())) << shortcut->key().toString().toStdString();
+        keys << shortcut->key();
+    }
+
+    make(nullptr);
+    press(Qt::Key_S);
+    press(Qt::Key_Comma);
+    EXPECT_EQ(windows.calls.size(), 2);
+}
+
+TEST_F(PopoverViewTest, NoFieldTakesTheFocusOnOpening)
+{
+    make(&windows);
+    const QLineEdit* field = &view->taskList()->addField().lineEdit();
+    EXPECT_FALSE(field->hasFocus());
+    view->taskList()->addField().lineEdit().setFocus();
+    reopen();
+    EXPECT_FALSE(field->hasFocus());
+}
+
+TEST_F(PopoverViewTest, ClosingSavesARenameAndSwitchingTabsEmptiesTheAddField)
+{
+    model->addTask(QStringLiteral("Write intro"));
+    make(&windows);
+    TaskRow* row = view->taskList()->rows().rows().first();
+    row->startRenaming();
+    row->renameField().setText(QStringLiteral("Write the intro"));
+    view->hide();
+    EXPECT_EQ(titles(*model), QStringList{QStringLiteral("Write the intro")});
+
+    ASSERT_TRUE(test::showActive(*view));
+    row = view->taskList()->rows().rows().first();
+    row->startRenaming();
+    row->renameField().setText(QStringLiteral("Intro"));
+    view->taskList()->addField().lineEdit().setText(QStringLiteral("half typed"));
+    press(Qt::Key_2);
+    press(Qt::Key_1);
+    EXPECT_EQ(titles(*model), QStringList{QStringLiteral("Intro")});
+    EXPECT_TRUE(view->taskList()->addField().text().isEmpty());
+}
+
+// Counts the paint events of a widget and everything inside it.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget& root)
+    {
+        root.installEventFilter(this);
+        for (QWidget* child : root.findChildren<QWidget*>()) {
+            child->installEventFilter(this);
+        }
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+TEST_F(PopoverViewTest, AMinuteOfTicksLeavesTheTabsAndTheTaskListAlone)
+{
+    model->addTask(QStringLiteral("Write intro"));
+    make(&windows);
+    view->adjustSize();
+    QApplication::processEvents();
+    Paints tabs(view->tabSwitcher());
+    Paints list(*view->taskList());
+    model->engine().toggle();
+    QApplication::processEvents();
+    const int before = tabs.count + list.count;
+    for (int second = 0; second < 61; ++second) {
+        harness.now = harness.now.addSecs(1);
+        model->engine().tick();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(tabs.count + list.count, before);
+    EXPECT_TRUE(model->engine().isRunning());
+}
+
+} // namespace
+} // namespace pendril

@@ -1,0 +1,55 @@
+#include "ui/settings/LocaleFormat.h"
+
+#include <gtest/gtest.h>
+
+using namespace pendril;
+
+TEST(LocaleFormat, DatesWithoutTheWeekdayInEachLocalesOwnOrder)
+{
+    const QDate date(2026, 3, 5);
+    const struct {
+        const char* locale;
+        const char* longDate;
+        const char* abbreviated;
+    } cases[] = {
+        {"en_US", "March 5, 2026", "Mar 5, 2026"}, {"en_GB", "5 March 2026", "5 Mar 2026"},
+        {"de_DE", "5. März 2026", "5. März 2026"}, {"fr_FR", "5 mars 2026", "5 mars 2026"},
+        {"ja_JP", "2026年3月5日", "2026年3月5日"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        const QString longDate = LocaleFormat::longDate(date, locale);
+        EXPECT_EQ(longDate, QString::fromUtf8(c.longDate));
+        EXPECT_FALSE(longDate.contains(locale.dayName(4))) << "no weekday";
+        EXPECT_EQ(LocaleFormat::abbreviatedDate(date, locale), QString::fromUtf8(c.abbreviated));
+    }
+}
+
+TEST(LocaleFormat, TheHourAloneKeepsTheLocalesClock)
+{
+    const struct {
+        const char* locale;
+        QTime time;
+        const char* hour;
+    } cases[] = {
+        {"en_US", QTime(9, 30), "9 AM"},
+        {"en_US", QTime(21, 0), "9 PM"},
+        {"de_DE", QTime(21, 45), "21"},
+        {"ja_JP", QTime(9, 5), "9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.hour);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        const QString hour = LocaleFormat::hour(c.time, locale);
+        EXPECT_EQ(hour, QString::fromUtf8(c.hour));
+        EXPECT_FALSE(LocaleFormat::hourFormat(locale).contains(u'm'));
+    }
+}
+
+TEST(LocaleFormat, AbbreviatedDateWithShortTime)
+{
+    const QLocale us(QStringLiteral("en_US"));
+    EXPECT_EQ(LocaleFormat::abbreviatedDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7)), us),
+              QStringLiteral("Mar 5, 2026 2:07\u202fPM").replace(u'\u202f', u' '));
+}

@@ -1,0 +1,293 @@
+#include "ui/tasks/TaskListView.h"
+
+#include "TaskViewsFixture.h"
+#include "support/FakeMotionPreference.h"
+#include "ui/tasks/AddTaskField.h"
+#include "ui/tasks/TaskDrag.h"
+#include "ui/tasks/TaskRow.h"
+#include "ui/tasks/TaskRowStack.h"
+#include "ui/tasks/TaskTitle.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+
+namespace pendril {
+namespace {
+
+using Kind = TaskListChange::Kind;
+using test::titles;
+
+QStringList rowTitles(const TaskListView& view)
+{
+    QStringList result;
+    for (const TaskRow* row : view.rows().rows()) {
+        result << row->task().title;
+    }
+    return result;
+}
+
+TEST(TaskListView, WhichChangesAnimate)
+{
+    struct Case {
+        Kind kind;
+        bool motion;
+        bool reduced;
+    };
+    const Case cases[] = {
+        {Kind::added, true, true},      {Kind::deleted, true, true},
+        {Kind::cleared, true, true},    {Kind::reorderedAfterToggle, true, false},
+        {Kind::moved, false, false},    {Kind::toggled, false, false},
+        {Kind::renamed, false, false},  {Kind::estimated, false, false},
+        {Kind::credited, false, false}, {Kind::replaced, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TaskListView::animates(c.kind, false), c.motion) << int(c.kind);
+        EXPECT_EQ(TaskListView::animates(c.kind, true), c.reduced) << int(c.kind);
+    }
+}
+
+TEST(TaskDrag, GapsAndMoves)
+{
+    const QList<qreal> middles{15, 45, 75};
+    for (const auto& [y, gap] : std::vector<std::pair<qreal, qsizetype>>{
+             {-10, 0}, {14, 0}, {16, 1}, {60, 2}, {80, 3}, {1000, 3}}) {
+        EXPECT_EQ(TaskDrag::gapAt(middles, y), gap) << y;
+    }
+    EXPECT_EQ(TaskDrag::gapAt({}, 10), 0);
+
+    struct Case {
+        qsizetype dragged;
+        qsizetype gap;
+        qsizetype count;
+        std::optional<TaskDrag::Move> move;
+    };
+    const Case cases[] = {
+        {0, 5, 5, TaskDrag::Move{{0}, 5}},                          // to the end
+        {3, 0, 5, TaskDrag::Move{{3}, 0}},                          // to the top
+        {1, 3, 5, TaskDrag::Move{{1}, 3}}, {2, 2, 5, std::nullopt}, // just above itself
+        {2, 3, 5, std::nullopt},                                    // just below itself
+        {5, 0, 5, std::nullopt},                                    // no such row
+        {0, 6, 5, std::nullopt},                                    // no such gap
+        {-1, 0, 5, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TaskDrag::drop(c.dragged, c.gap, c.count), c.move)
+            << c.dragged << " to " << c.gap;
+    }
+}
+
+class TaskListViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        model = &harness.start();
+        view = std::make_unique<TaskListView>(*model, &motion);
+        view->resize(348, 236);
+        ASSERT_TRUE(test::showActive(*view));
+    }
+
+    void addTasks(const QStringList& names)
+    {
+        for (const QString& name : names) {
+            model->addTask(name);
+        }
+    }
+    QUuid id(const QString& title) const
+    {
+        for (const TaskItem& item : model->tasks().items()) {
+            if (item.title == title) {
+                return item.id;
+            }
+        }
+        return {};
+    }
+    // Ticks the tasks and lets the delayed re-sort happen.
+    void tick(const QStringList& names)
+    {
+        test::TaskChanges changes(*model);
+        for (const QString& name : names) {
+            harness.now = harness.now.addSecs(60);
+            model->toggleTask(id(name));
+        }
+        ASSERT_TRUE(test::waitUntil([&changes] {
+            return !changes.list.isEmpty() &&
+                   changes.list.last().kind == Kind::reorderedAfterToggle;
+        }));
+        ASSERT_TRUE(test::waitUntil([this] { return rowTitles(*view) == titles(*model); }));
+    }
+    // Drags row `from` with the mouse and drops it at `y` in the rows' own coordinates.
+    void drag(TaskRow& from, int y)
+    {
+        TaskRowStack& stack = view->rows();
+        const QPoint start = from.title().mapTo(&stack, QPoint(4, 4));
+        QTest::mousePress(&from.title(), Qt::LeftButton, {}, QPoint(4, 4));
+        QMouseEvent move(
+            QEvent::MouseMove, from.title().mapFrom(&stack, QPoint(start.x(), y)),
+            from.title().mapToGlobal(from.title().mapFrom(&stack, QPoint(start.x(), y))),
+            Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&from.title(), &move);
+        QTest::mouseRelease(&from.title(), Qt::LeftButton, {},
+                            from.title().mapFrom(&stack, QPoint(start.x(), y)));
+    }
+
+    test::ModelHarness harness;
+    test::FakeMotionPreference motion;
+    AppModel* model = nullptr;
+    std::unique_ptr<TaskListView> view;
+};
+
+TEST_F(TaskListViewTest, HeaderAndEmptyStateFollowTheTasks)
+{
+    EXPECT_TRUE(view->showsEmptyState());
+    EXPECT_TRUE(view->clearDoneButton().isHidden());
+    EXPECT_TRUE(view->countLabel().isHidden());
+    EXPECT_TRUE(view->rows().rows().isEmpty());
+
+    addTasks({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    EXPECT_FALSE(view->showsEmptyState());
+    EXPECT_TRUE(view->clearDoneButton().isHidden());
+    EXPECT_EQ(view->countLabel().text(), QStringLiteral("0 / 3"));
+
+    addTasks({QStringLiteral("D"), QStringLiteral("E")});
+    tick({QStringLiteral("B"), QStringLiteral("D")});
+    EXPECT_EQ(view->countLabel().text(), QStringLiteral("2 / 5"));
+    EXPECT_FALSE(view->clearDoneButton().isHidden());
+    EXPECT_LT(view->clearDoneButton().x(), view->countLabel().x());
+    EXPECT_EQ(rowTitles(*view), titles(*model));
+
+    view->clearDoneButton().click();
+    EXPECT_EQ(titles(*model),
+              (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("E")}));
+    EXPECT_TRUE(view->clearDoneButton().isHidden());
+    EXPECT_EQ(view->countLabel().text(), QStringLiteral("0 / 3"));
+
+    tick({QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("E")});
+    view->clearDoneButton().click();
+    EXPECT_TRUE(view->showsEmptyState());
+    EXPECT_TRUE(view->countLabel().isHidden());
+    EXPECT_TRUE(test::waitUntil([this] { return view->rows().leavingRows() == 0; }));
+    EXPECT_TRUE(view->rows().rows().isEmpty());
+}
+
+TEST_F(TaskListViewTest, RowsKeepTheirIdentityAndARenameInProgress)
+{
+    addTasks({QStringLiteral("A"), QStringLiteral("B")});
+    TaskRow* b = view->rows().row(id(QStringLiteral("B")));
+    ASSERT_NE(b, nullptr);
+    b->startRenaming();
+    b->renameField().setText(QStringLiteral("B, renamed"));
+    addTasks({QStringLiteral("C")});
+    model->deleteTask(id(QStringLiteral("A")));
+    EXPECT_EQ(view->rows().row(id(QStringLiteral("B"))), b);
+    EXPECT_TRUE(b->isEditing());
+    EXPECT_EQ(b->draft(), QStringLiteral("B, renamed"));
+
+    // The popover closing or switching tabs saves it.
+    view->finishEditing();
+    EXPECT_EQ(titles(*model), (QStringList{QStringLiteral("B, renamed"), QStringLiteral("C")}));
+
+    // A rename whose task goes meanwhile is dropped with it.
+    TaskRow* c = view->rows().row(id(QStringLiteral("C")));
+    c->startRenaming();
+    c->renameField().setText(QStringLiteral("never saved"));
+    model->deleteTask(id(QStringLiteral("C")));
+    view->finishEditing();
+    EXPECT_EQ(titles(*model), QStringList{QStringLiteral("B, renamed")});
+}
+
+TEST_F(TaskListViewTest, DraggingTheFirstOpenTaskBelowTheDoneOnesMakesItTheLastOpenOne)
+{
+    addTasks({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
+    tick({QStringLiteral("C"), QStringLiteral("D")});
+    ASSERT_EQ(titles(*model), (QStringList{QStringLiteral("A"), QStringLiteral("B"),
+                                           QStringLiteral("D"), QStringLiteral("C")}));
+    test::TaskChanges changes(*model);
+    TaskRow* a = view->rows().rows().first();
+    drag(*a, view->rows().contentHeight() - 1);
+    EXPECT_EQ(titles(*model), (QStringList{QStringLiteral("B"), QStringLiteral("A"),
+                                           QStringLiteral("D"), QStringLiteral("C")}));
+    ASSERT_EQ(changes.list.size(), 1);
+    EXPECT_EQ(changes.list[0].kind, Kind::moved);
+    EXPECT_EQ(rowTitles(*view), titles(*model));
+    EXPECT_FALSE(view->rows().isDragging());
+
+    // A done row cannot be picked up.
+    TaskRow* done = view->rows().rows().last();
+    drag(*done, 0);
+    EXPECT_EQ(titles(*model), (QStringList{QStringLiteral("B"), QStringLiteral("A"),
+                                           QStringLiteral("D"), QStringLiteral("C")}));
+
+    // A drop back where the row was moves nothing.
+    drag(*view->rows().rows().first(), 1);
+    EXPECT_EQ(changes.list.size(), 1);
+}
+
+class TaskListViewMotion : public TaskListViewTest {
+protected:
+    void SetUp() override
+    {
+        TaskListViewTest::SetUp();
+        SpringAnimation::setLandAtOnce(false);
+    }
+    void TearDown() override { SpringAnimation::setLandAtOnce(true); }
+
+    // Whether any row is under way to its place or its opacity.
+    bool moving() const
+    {
+        for (const TaskRow* row : view->rows().rows()) {
+            if (row->graphicsEffect() != nullptr) {
+                return true;
+            }
+        }
+        return view->rows().leavingRows() > 0;
+    }
+    QList<int> tops() const
+    {
+        QList<int> result;
+        for (const TaskRow* row : view->rows().rows()) {
+            result << row->y();
+        }
+        return result;
+    }
+};
+
+TEST_F(TaskListViewMotion, AddingFadesInAndTheReSortFollowsReduceMotion)
+{
+    model->addTask(QStringLiteral("A"));
+    EXPECT_TRUE(moving()) << "a new row fades in";
+    ASSERT_TRUE(test::waitUntil([this] { return !moving(); }));
+
+    model->addTask(QStringLiteral("B"));
+    ASSERT_TRUE(test::waitUntil([this] { return !moving(); }));
+    const QList<int> settled = tops();
+
+    for (const bool reduce : {false, true}) {
+        motion.reduce = reduce;
+        const QUuid first = model->tasks().items().first().id;
+        model->toggleTask(first);
+        EXPECT_EQ(tops(), settled) << "the tick itself moves nothing";
+        ASSERT_TRUE(
+            test::waitUntil([&] { return view->rows().rows().last()->task().id == first; }));
+        // At the moment of the re-sort: sliding with motion, already in place without.
+        EXPECT_EQ(tops() == settled, reduce) << reduce;
+        ASSERT_TRUE(test::waitUntil([this, &settled] { return tops() == settled; }));
+        model->toggleTask(first);
+        ASSERT_TRUE(test::waitUntil([this] { return !moving(); }));
+    }
+
+    // Deleting still animates with Reduce Motion on; a replaced list never does.
+    model->deleteTask(model->tasks().items().first().id);
+    EXPECT_EQ(view->rows().leavingRows(), 1);
+    ASSERT_TRUE(test::waitUntil([this] { return view->rows().leavingRows() == 0; }));
+    model->setTasks(TaskList());
+    EXPECT_EQ(view->rows().leavingRows(), 0);
+    EXPECT_TRUE(view->rows().rows().isEmpty());
+}
+
+} // namespace
+} // namespace pendril
