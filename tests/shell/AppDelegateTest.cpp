@@ -104,6 +104,8 @@ TEST(AppDelegate, TheTrayItemFollowsTheTimer)
     ASSERT_TRUE(test::waitUntil([&] { return button->look.text.isEmpty(); }));
     EXPECT_EQ(button->label, QStringLiteral("Pendril, Focus, 12:30 paused"));
     EXPECT_NE(button->look.image->cacheKey(), halfDial);
+}
+
 TEST(AppDelegate, ThePopoverHostsItsViewOnceAndItsKeysReachTheMainWindow)
 {
     test::ModelFixture state;
@@ -122,6 +124,7 @@ TEST(AppDelegate, ThePopoverHostsItsViewOnceAndItsKeysReachTheMainWindow)
     delegate.statusItem()->close();
     delegate.statusItem()->open();
     EXPECT_EQ(panel.findChild<PopoverView*>(), view);
+    EXPECT_EQ(view->tab(), PopoverTab::progress);
 
     // Ctrl+S with the statistics pane already selected writes no pane and brings the window.
     ASSERT_EQ(delegate.model().windowPane(), Pane::statistics);
