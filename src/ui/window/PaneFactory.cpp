@@ -1,9 +1,11 @@
 #include "PaneFactory.h"
 
 #include "WhatsNewView.h"
+#include "app/AppModel.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ThemeForeground.h"
 #include "ui/settings/GeneralSettings.h"
+#include "ui/stats/StatsView.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -33,7 +35,8 @@ QWidget* PaneFactory::make(Pane pane, const WindowEnvironment& environment, QWid
 {
     switch (pane) {
     case Pane::statistics:
-        return placeholder(pane, parent);
+        return new StatsView(*environment.model, environment.model->clock(), environment.calendar,
+                             environment.locale, parent);
     case Pane::general:
         return new GeneralSettings(environment, parent);
     case Pane::timer:
