@@ -3,6 +3,7 @@
 #include "ViewRegistry.h"
 #include "Viewshot.h"
 #include "app/AppIdentity.h"
+#include "core/json/StrictJson.h"
 #include "core/time/DayKey.h"
 #include "platform/AppCatalog.h"
 #include "ui/look/Theme.h"
@@ -257,6 +258,14 @@ void registerStatsViews(ViewRegistry& registry)
                    QStringLiteral("long-names"), QStringLiteral("year-of-history")},
                   QSize(660, 330),
                   whereFocusWent});
+    registry.addPaneFixture(
+        {QStringLiteral("year-of-history"), [](PaneSetup& setup) {
+             setup.dataFiles.insert(QStringLiteral("sessions.json"),
+                                    StrictJson::encode(yearOfHistory(fixedNow())));
+             setup.settings << QStringLiteral("distractingApps=[org.telegram.desktop,"
+                                              "com.slack.Slack]")
+                            << QStringLiteral("distractingSites=[news.example.com]");
+         }});
 }
 
 } // namespace pendril::viewshot

@@ -7,6 +7,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/HeatmapLegend.h"
 #include "ui/look/HeatmapView.h"
+#include "ui/look/SlimScrollBar.h"
 #include "ui/look/StatBlock.h"
 #include "ui/look/ThemeForeground.h"
 
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,6 +49,7 @@ StatsView::StatsView(AppModel& model, Clock clock, Calendar calendar, QLocale lo
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SlimScrollBar::apply(*this);
     setWidgetResizable(true);
     // The window's surface shows through.
     viewport()->setAutoFillBackground(false);
@@ -178,7 +179,8 @@ void StatsView::resizeEvent(QResizeEvent* event)
 
 void StatsView::measure()
 {
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    // The bar's own width, as its style sheet sets it.
+    const int bar = verticalScrollBar()->sizeHint().width();
     const int frame = 2 * frameWidth();
     const double width = std::max(0, this->width() - frame - bar - 2 * margin);
     // While the bar is hidden its room stays empty on the right, so every section keeps the

@@ -3,8 +3,8 @@
 #include "StatsTexts.h"
 #include "core/stats/Stats.h"
 #include "core/time/TimeFormat.h"
+#include "ui/settings/LocaleFormat.h"
 
-#include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
@@ -24,12 +24,7 @@ int StatsViewState::cellSize(double contentWidth)
 
 QString StatsViewState::hourLabel(qint64 hour, const QLocale& locale)
 {
-    const QTime time(int(std::clamp<qint64>(hour, 0, 23)), 0);
-    // The locale's short time format with only its hour and day period.
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    static const QRegularExpression minutesAndSeconds(QStringLiteral("[.:]?\\s*[ms]+"));
-    format.remove(minutesAndSeconds);
-    return locale.toString(time, format.trimmed());
+    return LocaleFormat::hour(QTime(int(std::clamp<qint64>(hour, 0, 23)), 0), locale);
 }
 
 StatsViewState StatsViewState::of(const StatsInputs& inputs)

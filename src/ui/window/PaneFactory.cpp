@@ -7,6 +7,7 @@
 #include "ui/settings/GeneralSettings.h"
 #include "ui/settings/MusicSettings.h"
 #include "ui/settings/TimerSettings.h"
+#include "ui/stats/StatsView.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -36,7 +37,8 @@ QWidget* PaneFactory::make(Pane pane, const WindowEnvironment& environment, QWid
 {
     switch (pane) {
     case Pane::statistics:
-        return placeholder(pane, parent);
+        return new StatsView(*environment.model, environment.model->clock(), environment.calendar,
+                             environment.locale, parent);
     case Pane::general:
         return new GeneralSettings(environment, parent);
     case Pane::timer:
