@@ -4,6 +4,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/ThemeForeground.h"
 #include "ui/settings/GeneralSettings.h"
+#include "ui/settings/GoalSettings.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -43,7 +44,7 @@ QWidget* PaneFactory::make(Pane pane, const WindowEnvironment& environment, QWid
     case Pane::music:
         return placeholder(pane, parent);
     case Pane::goals:
-        return placeholder(pane, parent);
+        return new GoalSettings(environment, parent);
     case Pane::whatsNew:
         return new WhatsNewView(environment.releaseNotes ? environment.releaseNotes()
                                                          : QList<ChangelogEntry>(),
