@@ -17,6 +17,11 @@ public:
     // opened it).
     virtual bool openFile(const QString& path) = 0;
 
+    // Shows the file or folder at the absolute path selected in the desktop's file manager, or,
+    // where no file manager answers, opens the folder that holds it. Returns at once; the path
+    // travels as a file URI, never through a shell.
+    virtual void reveal(const QString& path) = 0;
+
 protected:
     Desktop() = default;
     Desktop(const Desktop&) = default;

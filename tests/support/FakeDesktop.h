@@ -10,6 +10,8 @@ namespace pendril::test {
 class FakeDesktop : public Desktop {
 public:
     QStringList opened;
+    // The paths it was asked to show in the file manager.
+    QStringList revealed;
     bool accept = true;
 
     bool openFile(const QString& path) override
@@ -17,6 +19,8 @@ public:
         opened << path;
         return accept;
     }
+
+    void reveal(const QString& path) override { revealed << path; }
 };
 
 } // namespace pendril::test

@@ -40,6 +40,7 @@ ViewRegistry allViews()
     registerProgressViews(registry);
     registerTimerViews(registry);
     registerWindowViews(registry);
+    registerGoalsViews(registry);
     registerStatsViews(registry);
     registerTaskViews(registry);
     registerSettingsPaneViews(registry);

@@ -88,6 +88,7 @@ std::variant<QWidget*, QString> makePaneWindow(const ViewContext& context, Pane 
 // Every view the tool knows. Each area of the views adds its own in a register function.
 ViewRegistry allViews();
 
+void registerGoalsViews(ViewRegistry& registry);
 void registerLookViews(ViewRegistry& registry);
 void registerPopoverViews(ViewRegistry& registry);
 void registerProgressViews(ViewRegistry& registry);

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -83,6 +84,7 @@ private:
 class FixtureDesktop : public Desktop {
 public:
     bool openFile(const QString& /*path*/) override { return true; }
+    void reveal(const QString& /*path*/) override {}
 };
 
 // "true", "false", whole numbers, decimals, "[a,b]" lists; anything else is text.
@@ -116,6 +118,8 @@ public:
         QDir().mkpath(data);
         for (auto file = setup.dataFiles.cbegin(); file != setup.dataFiles.cend(); ++file) {
             QFile out(data + QLatin1Char('/') + file.key());
+            // A name may lie in a subfolder ("Backups/daily-....json").
+            QDir().mkpath(QFileInfo(out.fileName()).path());
             if (out.open(QIODevice::WriteOnly)) {
                 out.write(file.value());
             }

@@ -48,6 +48,8 @@ constexpr auto entries = std::to_array<Entry>({
     {u"circle.slash", "prohibit", false},
     {u"scope", "crosshair", false},
     {u"exclamationmark.circle", "warning-circle", false},
+    {u"exclamationmark.triangle", "warning", false},
+    {u"arrow.counterclockwise", "arrow-counter-clockwise", false},
     {u"calendar", "calendar-blank", false},
     {u"cloud.rain", "cloud-rain", false},
     {u"waveform", "waveform", false},

@@ -5,6 +5,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/ThemeForeground.h"
 #include "ui/settings/GeneralSettings.h"
+#include "ui/settings/GoalSettings.h"
 #include "ui/settings/MusicSettings.h"
 #include "ui/settings/TimerSettings.h"
 #include "ui/stats/StatsView.h"
@@ -48,7 +49,7 @@ QWidget* PaneFactory::make(Pane pane, const WindowEnvironment& environment, QWid
     case Pane::music:
         return new MusicSettings(environment.model->settings(), parent);
     case Pane::goals:
-        return placeholder(pane, parent);
+        return new GoalSettings(environment, parent);
     case Pane::whatsNew:
         return new WhatsNewView(environment.releaseNotes ? environment.releaseNotes()
                                                          : QList<ChangelogEntry>(),

@@ -2,6 +2,8 @@
 
 #include "app/ReleaseNotes.h"
 #include "platform/Resources.h"
+#include "ui/settings/DialogFileChooser.h"
+#include "ui/settings/MessageBoxPrompter.h"
 
 #include <QGuiApplication>
 
@@ -13,6 +15,10 @@ WindowEnvironment WindowEnvironment::system(AppModel& model, Windows* windows)
     environment.model = &model;
     environment.windows = windows;
     environment.desktop = makeSystemDesktop();
+    environment.makeFileChooser = [](QWidget* view) {
+        return std::make_unique<DialogFileChooser>(view);
+    };
+    environment.prompter = std::make_shared<MessageBoxPrompter>();
     environment.makeLoginItem = &makeSystemLoginItem;
     const QString desktopFile = QGuiApplication::desktopFileName();
     if (!desktopFile.isEmpty()) {

@@ -4,7 +4,9 @@
 #include "core/records/Changelog.h"
 #include "core/time/Calendar.h"
 #include "platform/Desktop.h"
+#include "platform/FileChooser.h"
 #include "platform/LoginItem.h"
+#include "ui/settings/Prompter.h"
 
 #include <QList>
 #include <QLocale>
@@ -13,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace pendril {
 
@@ -28,6 +32,11 @@ struct WindowEnvironment {
     Windows* windows = nullptr;
     // Opens documents in the user's applications.
     std::shared_ptr<Desktop> desktop;
+    // The dialogs in which the user picks a file, modal to the window of the view given; none
+    // (then such buttons do nothing).
+    std::function<std::unique_ptr<FileChooser>(QWidget* view)> makeFileChooser;
+    // Confirmations and alerts over a view; none shows nothing and answers nothing.
+    std::shared_ptr<Prompter> prompter;
     // The program's login item, made when the General pane is built.
     std::function<std::unique_ptr<LoginItem>()> makeLoginItem;
     // The program's desktop-file id; none: launching at login cannot be switched.
