@@ -3,6 +3,7 @@
 #include "WhatsNewView.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ThemeForeground.h"
+#include "ui/settings/FocusSettings.h"
 #include "ui/settings/GeneralSettings.h"
 
 #include <QLabel>
@@ -39,7 +40,7 @@ QWidget* PaneFactory::make(Pane pane, const WindowEnvironment& environment, QWid
     case Pane::timer:
         return placeholder(pane, parent);
     case Pane::focus:
-        return placeholder(pane, parent);
+        return new FocusSettings(environment, parent);
     case Pane::music:
         return placeholder(pane, parent);
     case Pane::goals:

@@ -5,6 +5,7 @@
 #include "core/time/Calendar.h"
 #include "platform/Desktop.h"
 #include "platform/LoginItem.h"
+#include "platform/RunningApp.h"
 
 #include <QList>
 #include <QLocale>
@@ -37,6 +38,10 @@ struct WindowEnvironment {
     // The path of one of the program's installed documents ("License.txt"), or an empty text
     // when it is not there.
     std::function<QString(const QString& fileName)> findDocument;
+    // The apps running now, for the add-app menu; null where the desktop cannot tell.
+    std::function<QList<RunningAppPtr>()> runningApps;
+    // The folder of the Do Not Disturb shortcuts, opened by "Open Shortcuts"; empty: none.
+    QString shortcutsFolder;
     // The user's formats and calendar, for dates.
     QLocale locale;
     Calendar calendar = Calendar::system();
