@@ -16,7 +16,7 @@ namespace pendril {
 
 AddAppMenu::AddAppMenu(AppSettings& settings, AppIdentity& identity, Sources sources,
                        std::function<void(const QString&)> add, QWidget* parent)
-    : QPushButton(QStringLiteral("Add App"), parent)
+    : FormButton(QStringLiteral("Add App"), parent)
     , m_settings(settings)
     , m_identity(identity)
     , m_sources(std::move(sources))

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "FormButton.h"
 #include "platform/RunningApp.h"
 
 #include <QList>
-#include <QPushButton>
 #include <QStringList>
 
 #include <functional>
@@ -19,7 +19,7 @@ class AppSettings;
 // "Add App", the last row of the distracting apps: installed common distractions not yet
 // listed, the apps open now, and "Choose from Applications…". Every choice goes to `add`,
 // which decides; the menu never edits the settings itself.
-class AddAppMenu : public QPushButton {
+class AddAppMenu : public FormButton {
     Q_OBJECT
 
 public:
