@@ -2,6 +2,7 @@
 
 #include "app/FocusAids.h"
 #include "app/Windows.h"
+#include "core/base/ApplicationQuit.h"
 #include "core/base/Log.h"
 #include "shell/PopoverPlaceholder.h"
 #include "shell/SystemMotionPreference.h"
@@ -134,7 +135,7 @@ void AppDelegate::installShortcuts()
         auto* settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), window);
         connect(settings, &QShortcut::activated, this, [this] { windows().showSettings(); });
         auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
-        connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        connect(quit, &QShortcut::activated, qApp, [] { quitApplication(); });
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace pendril;
@@ -24,7 +25,7 @@ const QString expression = QStringLiteral("URL of active tab of front window");
 
 // A script runner that answers with the contents of files the test writes: "page" on standard
 // output, "error" on standard error, "status" as its exit status; it logs each query's browser
-// and waits "delay" seconds first.
+// and waits "delay" seconds first, then adds a line to "answered".
 class BrowserWatcherTest : public testing::Test {
 protected:
     BrowserWatcherTest()
@@ -33,6 +34,7 @@ protected:
 [ "$1" = -e ] || exit 9
 printf '%s\n' "$2" | sed -n 's/^if application id "\(.*\)" is running then$/\1/p' >> "$d/log"
 sleep "$(cat "$d/delay")"
+echo >> "$d/answered"
 cat "$d/page"; cat "$d/error" >&2; exit "$(cat "$d/status")"
 )sh")
                                         .arg(m_dir.path())
@@ -196,6 +198,8 @@ TEST_F(BrowserWatcherTest, AnAnswerForTheBrowserWatchedBeforeIsDropped)
     // The switch finds the first query still running, so the new browser waits for the next
     // fire: with a long interval, nothing more is asked.
     browsers->watch(QStringLiteral("org.example.Other"));
+    // The stale answer must have come back before the next step, however loaded the machine.
+    ASSERT_TRUE(waitUntil([this] { return QFile::exists(path("answered")); }, patience));
     runEventLoop(1500);
     EXPECT_EQ(queries(), QStringList{"org.example.Browser"});
     EXPECT_EQ(m_hosts, QList<Host>{});

@@ -1,5 +1,6 @@
 #include "platform/linux/QuitOnSignals.h"
 
+#include "core/base/ApplicationQuit.h"
 #include "core/base/Log.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,7 @@ void onSignal(int)
 
 QuitOnSignals::QuitOnSignals(std::function<void()> quit, QObject* parent)
     : QObject(parent)
-    , m_quit(quit ? std::move(quit) : [] { QCoreApplication::quit(); })
+    , m_quit(quit ? std::move(quit) : [] { quitApplication(); })
 {
     if (signalPipe != -1) {
         Log::line(QStringLiteral("signal handling is already installed"));

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "app/Updater.h"
 #include "app/Windows.h"
+#include "core/base/ApplicationQuit.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
@@ -24,11 +25,6 @@ namespace {
 QFont badgeFont()
 {
     return Fonts::system(StreakBadge::fontSize, QFont::DemiBold);
-}
-
-void quitApplication()
-{
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/Windows.h"
+#include "core/base/ApplicationQuit.h"
 #include "ui/look/SpringAnimation.h"
 #include "ui/tasks/TaskListView.h"
 
@@ -109,9 +110,7 @@ PopoverView::PopoverView(AppModel& model, Windows* windows, const MotionPreferen
     showContent();
 
     if (!quit) {
-        quit = [] {
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        };
+        quit = quitApplication;
     }
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { setTab(PopoverTab::tasks, true); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { setTab(PopoverTab::progress, true); });
