@@ -34,6 +34,20 @@ bool blank(const QString& text)
                        [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
 }
 
+// A row of addLabeled without a label starts with a stretch; here `grow` takes the room instead
+// (none: the controls stand at the leading edge).
+void fillFromLeadingEdge(QWidget* row, QWidget* grow)
+{
+    auto* layout = qobject_cast<QHBoxLayout*>(row->layout());
+    if (layout == nullptr || layout->count() == 0 || layout->itemAt(0)->spacerItem() == nullptr) {
+        return;
+    }
+    delete layout->takeAt(0);
+    if (grow != nullptr) {
+        layout->setStretchFactor(grow, 1);
+    }
+}
+
 } // namespace
 
 const QStringList& SiteSuggestions::common()
@@ -79,9 +93,7 @@ DistractingSitesSection::DistractingSitesSection(const WindowEnvironment& enviro
     m_suggestions->setMenu(new QMenu(m_suggestions));
     m_suggestions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QWidget* entry = addLabeled({}, {m_field, m_add, m_suggestions});
-    if (auto* layout = qobject_cast<QHBoxLayout*>(entry->layout())) {
-        layout->setStretchFactor(m_field, 1);
-    }
+    fillFromLeadingEdge(entry, m_field);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         setInvalid(false);
         m_add->setEnabled(!blank(text));

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,6 +27,20 @@ namespace {
 
 const QColor orange(0xff, 0x95, 0x00);
 const QColor green(0x34, 0xc7, 0x59);
+
+// A row of addLabeled without a label starts with a stretch; here `grow` takes the room instead
+// (none: the controls stand at the leading edge).
+void fillFromLeadingEdge(QWidget* row, QWidget* grow)
+{
+    auto* layout = qobject_cast<QHBoxLayout*>(row->layout());
+    if (layout == nullptr || layout->count() == 0 || layout->itemAt(0)->spacerItem() == nullptr) {
+        return;
+    }
+    delete layout->takeAt(0);
+    if (grow != nullptr) {
+        layout->setStretchFactor(grow, 1);
+    }
+}
 
 } // namespace
 
@@ -58,8 +73,9 @@ FocusModeSection::FocusModeSection(const WindowEnvironment& environment, QWidget
     QPushButton* install = makeButton(QStringLiteral("Add Do Not Disturb Shortcuts"));
     QPushButton* refreshButton = makeButton(QStringLiteral("Refresh"));
     m_buttonRow = addLabeled({}, {install, refreshButton});
+    fillFromLeadingEdge(m_buttonRow, nullptr);
     if (auto* layout = qobject_cast<QHBoxLayout*>(m_buttonRow->layout())) {
-        layout->insertStretch(-1);
+        layout->addStretch(1);
     }
     connect(install, &QPushButton::clicked, this, [this] {
         if (m_controller != nullptr) {
@@ -210,9 +226,8 @@ void FocusModeSection::openShortcuts()
     }
     // Private to the user: the scripts there run with the user's rights.
     if (!QDir().exists(m_shortcutsFolder)) {
-        QDir().mkpath(m_shortcutsFolder);
-        QFile::setPermissions(m_shortcutsFolder,
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(QFileInfo(m_shortcutsFolder).absolutePath());
+        QDir().mkdir(m_shortcutsFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     m_desktop->openFile(m_shortcutsFolder);
 }
