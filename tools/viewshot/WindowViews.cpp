@@ -306,6 +306,17 @@ void registerWindowViews(ViewRegistry& registry)
                                  setup.updateController = true;
                                  setup.launchesAtLogin = true;
                              }});
+    // The Focus pane with lists: an app that is not installed, sites, a reacting mode, and
+    // Do Not Disturb and the calendar on.
+    registry.addPaneFixture({QStringLiteral("focus-lists"), [](PaneSetup& setup) {
+                                 setup.settings
+                                     << QStringLiteral("distractingApps=[org.example.Gone]")
+                                     << QStringLiteral("distractingSites=[youtube.com,reddit.com]")
+                                     << QStringLiteral("focusGuardMode=hide")
+                                     << QStringLiteral("focusModeEnabled=true")
+                                     << QStringLiteral("focusOnShortcut=Pendril Focus On")
+                                     << QStringLiteral("calendarEnabled=true");
+                             }});
     registry.addPaneFixture({QStringLiteral("no-desktop-id"), [](PaneSetup& setup) {
                                  setup.releaseNotes = ReleaseNotes::all();
                                  setup.desktopFileId.reset();

@@ -12,6 +12,8 @@ namespace SettingsTexts {
 inline const QString noUpdateChecks = QStringLiteral("This build doesn't check for updates.");
 // "on this Mac" in the panes' texts.
 inline const QString onThisComputer = QStringLiteral("on this computer");
+// "on your Mac" in the panes' texts.
+inline const QString onYourComputer = QStringLiteral("on your computer");
 // The button that shows a folder in the file manager.
 inline const QString showInFileManager = QStringLiteral("Show in File Manager");
 // The tooltip of "Open Privacy Settings", which no desktop here offers.

@@ -4,6 +4,7 @@
 #include "app/AppModel.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ThemeForeground.h"
+#include "ui/settings/FocusSettings.h"
 #include "ui/settings/GeneralSettings.h"
 #include "ui/settings/GoalSettings.h"
 #include "ui/settings/MusicSettings.h"
@@ -45,7 +46,7 @@ QWidget* PaneFactory::make(Pane pane, const WindowEnvironment& environment, QWid
     case Pane::timer:
         return new TimerSettings(environment.model->settings(), parent);
     case Pane::focus:
-        return placeholder(pane, parent);
+        return new FocusSettings(environment, parent);
     case Pane::music:
         return new MusicSettings(environment.model->settings(), parent);
     case Pane::goals:

@@ -2,6 +2,7 @@
 
 #include "app/ReleaseNotes.h"
 #include "platform/Resources.h"
+#include "platform/linux/ShortcutsFolder.h"
 #include "ui/settings/DialogFileChooser.h"
 #include "ui/settings/MessageBoxPrompter.h"
 
@@ -28,6 +29,7 @@ WindowEnvironment WindowEnvironment::system(AppModel& model, Windows* windows)
     environment.findDocument = [](const QString& fileName) {
         return Resources::find(QStringLiteral("doc/") + fileName);
     };
+    environment.shortcutsFolder = ShortcutsFolder::path();
     environment.locale = QLocale::system();
     return environment;
 }

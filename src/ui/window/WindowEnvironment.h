@@ -6,6 +6,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileChooser.h"
 #include "platform/LoginItem.h"
+#include "platform/RunningApp.h"
 #include "ui/settings/Prompter.h"
 
 #include <QList>
@@ -46,6 +47,10 @@ struct WindowEnvironment {
     // The path of one of the program's installed documents ("License.txt"), or an empty text
     // when it is not there.
     std::function<QString(const QString& fileName)> findDocument;
+    // The apps running now, for the add-app menu; null where the desktop cannot tell.
+    std::function<QList<RunningAppPtr>()> runningApps;
+    // The folder of the Do Not Disturb shortcuts, opened by "Open Shortcuts"; empty: none.
+    QString shortcutsFolder;
     // The user's formats and calendar, for dates.
     QLocale locale;
     Calendar calendar = Calendar::system();

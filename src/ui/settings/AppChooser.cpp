@@ -1,0 +1,93 @@
+#include "AppChooser.h"
+
+#include "AppDisplayName.h"
+#include "app/AppIdentity.h"
+#include "platform/AppCatalog.h"
+
+#include <QCollator>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pendril {
+
+AppChooser::AppChooser(const AppCatalog* catalog, AppIdentity& identity, QWidget* parent)
+    : QDialog(parent)
+    , m_list(new QListWidget(this))
+{
+    setWindowTitle(QStringLiteral("Choose from Applications"));
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setIconSize(QSize(24, 24));
+    m_list->setUniformItemSizes(true);
+
+    struct Entry {
+        QString id;
+        QString name;
+    };
+    QList<Entry> entries;
+    if (catalog != nullptr) {
+        for (const QString& id : catalog->listedApps()) {
+            entries.push_back({id, appDisplayName(catalog, id)});
+        }
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(entries.begin(), entries.end(), [&collator](const Entry& a, const Entry& b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
+    for (const Entry& entry : entries) {
+        // Item texts are never read as markup.
+        auto* item = new QListWidgetItem(identity.icon(entry.id), entry.name, m_list);
+        item->setData(Qt::UserRole, entry.id);
+        item->setToolTip(entry.id);
+    }
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* add = buttons->button(QDialogButtonBox::Ok);
+    add->setText(QStringLiteral("Add"));
+    add->setEnabled(false);
+    connect(m_list, &QListWidget::itemSelectionChanged, add,
+            [this, add] { add->setEnabled(!m_list->selectedItems().isEmpty()); });
+    connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addWidget(buttons);
+    resize(380, 460);
+}
+
+QStringList AppChooser::shownApps() const
+{
+    QStringList ids;
+    for (int row = 0; row < m_list->count(); ++row) {
+        ids << m_list->item(row)->data(Qt::UserRole).toString();
+    }
+    return ids;
+}
+
+QStringList AppChooser::chosenApps() const
+{
+    QStringList ids;
+    for (int row = 0; row < m_list->count(); ++row) {
+        if (m_list->item(row)->isSelected()) {
+            ids << m_list->item(row)->data(Qt::UserRole).toString();
+        }
+    }
+    return ids;
+}
+
+QStringList AppChooser::choose(const AppCatalog* catalog, AppIdentity& identity, QWidget* parent)
+{
+    AppChooser chooser(catalog, identity, parent);
+    if (chooser.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return chooser.chosenApps();
+}
+
+} // namespace pendril

@@ -1,0 +1,227 @@
+#include "DistractingSitesSection.h"
+
+#include "AppDisplayName.h"
+#include "FormCaption.h"
+#include "FormCard.h"
+#include "FormListBlock.h"
+#include "SettingsTexts.h"
+#include "app/AppModel.h"
+#include "core/records/AppUsage.h"
+#include "core/text/SiteRule.h"
+#include "focus/BrowserWatcher.h"
+#include "focus/FocusGuard.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/PlainText.h"
+#include "ui/look/SymbolLabel.h"
+#include "ui/look/ThemeForeground.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace pendril {
+
+namespace {
+
+// Trimmed of spaces and tabs only: a line break still counts as something typed.
+bool blank(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+}
+
+// A row of addLabeled without a label starts with a stretch; here `grow` takes the room instead
+// (none: the controls stand at the leading edge).
+void fillFromLeadingEdge(QWidget* row, QWidget* grow)
+{
+    auto* layout = qobject_cast<QHBoxLayout*>(row->layout());
+    if (layout == nullptr || layout->count() == 0 || layout->itemAt(0)->spacerItem() == nullptr) {
+        return;
+    }
+    delete layout->takeAt(0);
+    if (grow != nullptr) {
+        layout->setStretchFactor(grow, 1);
+    }
+}
+
+} // namespace
+
+const QStringList& SiteSuggestions::common()
+{
+    static const QStringList sites{
+        QStringLiteral("youtube.com"),
+        QStringLiteral("instagram.com"),
+        QStringLiteral("x.com"),
+        QStringLiteral("reddit.com"),
+        QStringLiteral("facebook.com"),
+        QStringLiteral("tiktok.com"),
+        QStringLiteral("netflix.com"),
+        QStringLiteral("twitch.tv"),
+        QStringLiteral("news.ycombinator.com"),
+    };
+    return sites;
+}
+
+DistractingSitesSection::DistractingSitesSection(const WindowEnvironment& environment,
+                                                 QWidget* parent)
+    : FormSection(QStringLiteral("Distracting websites"),
+                  QStringLiteral("On this system Pendril can't see which site a browser shows, so "
+                                 "these sites aren't checked during focus sessions."),
+                  parent)
+    , m_model(*environment.model)
+    , m_settings(environment.model->settings())
+    , m_browser(environment.model->focusGuard() ? &environment.model->focusGuard()->browserWatcher()
+                                                : nullptr)
+    , m_locale(environment.locale)
+    , m_rows(new FormListBlock(QStringLiteral(
+          "No websites yet. Add the ones that pull you away, like video or social sites.")))
+{
+    addWidget(m_rows);
+
+    m_field = new QLineEdit;
+    m_field->setAccessibleName(QStringLiteral("Add Website"));
+    m_field->setPlaceholderText(QStringLiteral("e.g. ") + SiteSuggestions::common().at(1));
+    m_field->setFont(Fonts::system(13));
+    m_field->setMinimumWidth(200);
+    m_add = makeButton(QStringLiteral("Add"));
+    m_add->setEnabled(false);
+    m_suggestions = makeButton(QStringLiteral("Suggestions"));
+    m_suggestions->setMenu(new QMenu(m_suggestions));
+    m_suggestions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QWidget* entry = addLabeled({}, {m_field, m_add, m_suggestions});
+    fillFromLeadingEdge(entry, m_field);
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        setInvalid(false);
+        m_add->setEnabled(!blank(text));
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, &DistractingSitesSection::addDraft);
+    connect(m_add, &QPushButton::clicked, this, &DistractingSitesSection::addDraft);
+
+    m_invalid = addCaption();
+    FormCard::attachToPrevious(m_invalid);
+
+    m_refusedRow = new QWidget;
+    auto* refused = new QHBoxLayout(m_refusedRow);
+    refused->setContentsMargins(FormCard::horizontalPadding, 6, FormCard::horizontalPadding, 6);
+    refused->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.circle"), 12,
+                                       Theme::Role::secondary, m_refusedRow));
+    m_refusedLabel = new QLabel(m_refusedRow);
+    m_refusedLabel->setFont(Fonts::caption());
+    m_refusedLabel->setWordWrap(true);
+    ThemeForeground::bind(m_refusedLabel, Theme::Role::secondary);
+    refused->addWidget(m_refusedLabel, 1);
+    QPushButton* privacy = makeButton(QStringLiteral("Open Privacy Settings"));
+    privacy->setEnabled(false);
+    privacy->setToolTip(SettingsTexts::notAvailableHere);
+    refused->addWidget(privacy);
+    addWidget(m_refusedRow);
+
+    connect(&m_settings, &AppSettings::distractingSitesChanged, this,
+            &DistractingSitesSection::showSites);
+    if (m_browser != nullptr) {
+        connect(m_browser, &BrowserWatcher::deniedBrowsersChanged, this,
+                &DistractingSitesSection::showRefused);
+    }
+    showSites();
+    showRefused();
+}
+
+void DistractingSitesSection::addDraft()
+{
+    const QString draft = m_field->text();
+    if (const std::optional<QString> rule = SiteRule::normalize(draft)) {
+        add(*rule);
+        // Emptied also when nothing was added: the site is listed either way, or cannot be.
+        m_field->clear();
+        return;
+    }
+    setInvalid(!blank(draft));
+}
+
+void DistractingSitesSection::add(const QString& rule)
+{
+    const QStringList& sites = m_settings.distractingSites();
+    // No write at all for a no-op: a setter stores and reports even an unchanged list.
+    if (sites.contains(rule) || sites.size() >= maxSites) {
+        return;
+    }
+    m_settings.setDistractingSites(sites + QStringList{rule});
+}
+
+void DistractingSitesSection::remove(const QString& rule)
+{
+    QStringList sites = m_settings.distractingSites();
+    if (sites.removeAll(rule) > 0) {
+        m_settings.setDistractingSites(sites);
+    }
+}
+
+QStringList DistractingSitesSection::suggestions() const
+{
+    QStringList left;
+    for (const QString& site : SiteSuggestions::common()) {
+        if (!m_settings.distractingSites().contains(site)) {
+            left << site;
+        }
+    }
+    return left;
+}
+
+QString DistractingSitesSection::browserNames(const QSet<QString>& bundleIDs,
+                                              const AppCatalog* catalog, const QLocale& locale)
+{
+    QStringList names;
+    for (const QString& id : bundleIDs) {
+        names << appDisplayName(catalog, id);
+    }
+    std::sort(names.begin(), names.end());
+    return locale.createSeparatedList(names);
+}
+
+QString DistractingSitesSection::refusedText() const
+{
+    return m_refusedLabel->text();
+}
+
+void DistractingSitesSection::showSites()
+{
+    QList<FormListBlock::Entry> entries;
+    for (const QString& rule : m_settings.distractingSites()) {
+        entries.push_back({QStringLiteral("globe"), {}, rule, [this, rule] { remove(rule); }});
+    }
+    m_rows->set(entries);
+
+    QMenu* menu = m_suggestions->menu();
+    menu->clear();
+    const QStringList left = suggestions();
+    for (const QString& site : left) {
+        menu->addAction(FormRows::controlText(site), this, [this, site] { add(site); });
+    }
+    m_suggestions->setVisible(!left.isEmpty());
+}
+
+void DistractingSitesSection::showRefused()
+{
+    const QSet<QString> denied = m_browser ? m_browser->deniedBrowsers() : QSet<QString>();
+    if (!denied.isEmpty()) {
+        PlainText::setLabel(*m_refusedLabel,
+                            QStringLiteral("Pendril isn't allowed to check ") +
+                                browserNames(denied, m_model.appCatalog(), m_locale) +
+                                QLatin1Char('.'));
+    }
+    m_refusedRow->setVisible(!denied.isEmpty());
+}
+
+void DistractingSitesSection::setInvalid(bool invalid)
+{
+    m_invalid->setMessage(invalid ? QStringLiteral("That doesn't look like a website. Try "
+                                                   "something like ") +
+                                        SiteSuggestions::common().at(0) + QLatin1Char('.')
+                                  : QString());
+}
+
+} // namespace pendril

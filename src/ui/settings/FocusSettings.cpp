@@ -1,0 +1,135 @@
+#include "FocusSettings.h"
+
+#include "AddAppMenu.h"
+#include "AppChooser.h"
+#include "AppDisplayName.h"
+#include "CalendarSection.h"
+#include "DistractingSitesSection.h"
+#include "FocusModeSection.h"
+#include "FormListBlock.h"
+#include "FormStepper.h"
+#include "SettingsTexts.h"
+#include "app/AppIdentity.h"
+#include "app/AppModel.h"
+
+#include <QCoreApplication>
+
+namespace pendril {
+
+FocusSettings::FocusSettings(const WindowEnvironment& environment, QWidget* parent)
+    : SettingsForm(parent)
+    , m_model(*environment.model)
+    , m_settings(environment.model->settings())
+{
+    m_guard = addSection(QStringLiteral("Focus Guard"));
+    m_guard->addPopup(QStringLiteral("During focus"),
+                      QList<FormOption<FocusGuardMode>>{
+                          {FocusGuardMode::off, QStringLiteral("Off")},
+                          {FocusGuardMode::track, QStringLiteral("Track only")},
+                          {FocusGuardMode::nudge, QStringLiteral("Nudge me")},
+                          {FocusGuardMode::hide, QStringLiteral("Hide the app")},
+                      },
+                      bind(m_settings, &AppSettings::focusGuardMode,
+                           &AppSettings::setFocusGuardMode, &AppSettings::focusGuardModeChanged));
+    m_grace = m_guard->addStepper(
+        {},
+        bind(m_settings, &AppSettings::driftGraceSeconds, &AppSettings::setDriftGraceSeconds,
+             &AppSettings::driftGraceSecondsChanged),
+        0, 120, 5, [](qint64 seconds) {
+            return QStringLiteral("Act after %1 seconds on a distraction").arg(seconds);
+        });
+    connect(&m_settings, &AppSettings::focusGuardModeChanged, this, &FocusSettings::showMode);
+
+    FormSection* apps = addSection(
+        QStringLiteral("Distracting apps"),
+        QStringLiteral("Time in these apps lowers a session's focus score. Everything stays ") +
+            SettingsTexts::onThisComputer + QLatin1Char('.'));
+    m_apps = new FormListBlock(
+        QStringLiteral("No apps yet. Add the ones that pull you away, like chat or video apps."));
+    apps->addWidget(m_apps);
+    AddAppMenu::Sources sources;
+    sources.catalog = m_model.appCatalog();
+    sources.runningApps = environment.runningApps;
+    sources.ownProcessID = QCoreApplication::applicationPid();
+    const AppCatalog* catalog = sources.catalog;
+    AppIdentity* identity = &m_model.appIdentity();
+    sources.chooseApps = [this, catalog, identity] {
+        return AppChooser::choose(catalog, *identity, this);
+    };
+    m_addApp = new AddAppMenu(m_settings, m_model.appIdentity(), std::move(sources),
+                              [this](const QString& id) { addApp(id); });
+    apps->addLabeled({}, {m_addApp});
+    connect(&m_settings, &AppSettings::distractingAppsChanged, this, &FocusSettings::showApps);
+
+    m_sites = new DistractingSitesSection(environment);
+    appendSection(m_sites);
+    m_focusMode = new FocusModeSection(environment);
+    appendSection(m_focusMode);
+    m_calendar = new CalendarSection(environment);
+    appendSection(m_calendar);
+
+    showMode();
+    showApps();
+}
+
+QString FocusSettings::caption(FocusGuardMode mode)
+{
+    switch (mode) {
+    case FocusGuardMode::off:
+        return QStringLiteral("Pendril won't look at which apps you use.");
+    case FocusGuardMode::track:
+        return QStringLiteral(
+            "Notes which app is in front during focus sessions, so Statistics can show where "
+            "your focus went. Only app names and the websites on your list are recorded, never "
+            "page addresses, window titles or screen contents.");
+    case FocusGuardMode::nudge:
+        return QStringLiteral("Sends a notification when a distracting app or website stays in "
+                              "front, and puts a dot in the menu bar dial.");
+    case FocusGuardMode::hide:
+        return QStringLiteral(
+            "Hides a distracting app when it stays in front. Websites get a notification "
+            "instead, so your other tabs are left alone. The notification lets you allow it for "
+            "5 minutes.");
+    }
+    return {};
+}
+
+void FocusSettings::addApp(const QString& appID)
+{
+    const QStringList& listed = m_settings.distractingApps();
+    // No write at all for a no-op: a setter stores and reports even an unchanged list.
+    if (listed.contains(appID) || listed.size() >= maxApps) {
+        return;
+    }
+    m_settings.setDistractingApps(listed + QStringList{appID});
+}
+
+void FocusSettings::removeApp(const QString& appID)
+{
+    QStringList apps = m_settings.distractingApps();
+    if (apps.removeAll(appID) > 0) {
+        m_settings.setDistractingApps(apps);
+    }
+}
+
+void FocusSettings::showMode()
+{
+    const FocusGuardMode mode = m_settings.focusGuardMode();
+    m_grace->parentWidget()->setVisible(reactsToDrift(mode));
+    m_guard->setFooter(caption(mode));
+}
+
+void FocusSettings::showApps()
+{
+    const AppCatalog* catalog = m_model.appCatalog();
+    QList<FormListBlock::Entry> entries;
+    for (const QString& id : m_settings.distractingApps()) {
+        entries.push_back(
+            {{}, m_model.appIdentity().icon(id), appDisplayName(catalog, id), [this, id] {
+                 removeApp(id);
+             }});
+    }
+    m_apps->set(entries);
+}
+
+} // namespace pendril

@@ -1,0 +1,64 @@
+#include "FormListBlock.h"
+
+#include "FormCard.h"
+#include "FormListRow.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/ThemeForeground.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace pendril {
+
+FormListBlock::FormListBlock(const QString& emptyText, QWidget* parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+    , m_placeholder(new QLabel(emptyText, this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_placeholder->setTextFormat(Qt::PlainText);
+    m_placeholder->setWordWrap(true);
+    m_placeholder->setFont(Fonts::system(13));
+    m_placeholder->setContentsMargins(FormCard::horizontalPadding, 8, FormCard::horizontalPadding,
+                                      8);
+    ThemeForeground::bind(m_placeholder, Theme::Role::secondary);
+    m_layout->addWidget(m_placeholder);
+}
+
+void FormListBlock::set(const QList<Entry>& entries)
+{
+    for (FormListRow* row : m_rows) {
+        // Later: the click that asked for this may still be on the row's stack.
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    for (const Entry& entry : entries) {
+        auto* row = new FormListRow(entry.symbol, entry.name, this);
+        if (!entry.icon.isNull()) {
+            row->setIcon(entry.icon.pixmap(QSize(20, 20), devicePixelRatioF()));
+        }
+        row->removeButton()->setAccessibleName(QStringLiteral("Remove ") + entry.name);
+        row->removeButton()->setToolTip(QStringLiteral("Remove"));
+        connect(row, &FormListRow::removeClicked, this, entry.remove);
+        m_layout->addWidget(row);
+        m_rows << row;
+    }
+    m_placeholder->setVisible(entries.isEmpty());
+    update();
+}
+
+void FormListBlock::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setPen(QPen(Theme::color(Theme::Role::primary, Theme::scheme(), 0.08), 1));
+    for (qsizetype index = 1; index < m_rows.size(); ++index) {
+        const int y = m_rows[index]->geometry().top();
+        painter.drawLine(FormCard::horizontalPadding, y, width() - FormCard::horizontalPadding, y);
+    }
+}
+
+} // namespace pendril

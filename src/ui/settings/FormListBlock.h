@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace pendril {
+
+class FormListRow;
+
+// A list edited in a form, as one row of a section's card: a placeholder text while the list is
+// empty, else one FormListRow per entry with hairlines between them. set() replaces every row.
+class FormListBlock : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Entry {
+        // The symbol, unless an icon is given.
+        QString symbol;
+        QIcon icon;
+        // Outside text, shown plain.
+        QString name;
+        std::function<void()> remove;
+    };
+
+    explicit FormListBlock(const QString& emptyText, QWidget* parent = nullptr);
+
+    void set(const QList<Entry>& entries);
+    QList<FormListRow*> rows() const { return m_rows; }
+    QLabel* placeholder() const { return m_placeholder; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* m_layout;
+    QLabel* m_placeholder;
+    QList<FormListRow*> m_rows;
+};
+
+} // namespace pendril

@@ -1,0 +1,103 @@
+#include "ui/settings/CalendarSection.h"
+
+#include "../ServicesModel.h"
+#include "ui/look/MonoSwitch.h"
+#include "ui/settings/FocusModeSection.h"
+#include "ui/settings/FormDisclosure.h"
+#include "ui/settings/FormStepper.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+using namespace pendril;
+
+namespace {
+
+WindowEnvironment environmentOf(test::ServicesModel& s)
+{
+    WindowEnvironment env;
+    env.model = s.model;
+    env.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    return env;
+}
+
+QStringList switchNames(const CalendarSection& section)
+{
+    QStringList names;
+    for (const MonoSwitch* toggle : section.calendarSwitches()) {
+        names << toggle->accessibleName();
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(CalendarSection, OffShowsTheSwitchAloneAndOnListsTwoAccountsCalendars)
+{
+    test::ServicesModel s;
+    s.calendarStore->calendarList = {
+        {QStringLiteral("w"), QStringLiteral("Work"), QStringLiteral("Zeta Co")},
+        {QStringLiteral("h"), QStringLiteral("Home"), QStringLiteral("Acme")},
+        {QStringLiteral("b"), QStringLiteral("Birthdays"), QStringLiteral("Acme")}};
+    AppSettings& settings = s.model->settings();
+    settings.setIgnoredCalendarIDs({QStringLiteral("elsewhere")});
+    CalendarSection section(environmentOf(s));
+    section.show();
+    EXPECT_TRUE(section.enableSwitch()->isVisibleTo(&section));
+    EXPECT_FALSE(section.fitSwitch()->isVisibleTo(&section));
+    EXPECT_FALSE(section.bufferStepper()->isVisibleTo(&section));
+    EXPECT_FALSE(section.deniedRow()->isVisibleTo(&section));
+
+    settings.setCalendarEnabled(true);
+    QTRY_VERIFY(section.calendars() != nullptr);
+    EXPECT_TRUE(section.fitSwitch()->isVisibleTo(&section));
+    EXPECT_EQ(section.bufferStepper()->valueLabel()->text(),
+              QStringLiteral("Leave 2 min before each event"));
+    EXPECT_FALSE(section.calendars()->isExpanded());
+    EXPECT_EQ(switchNames(section), (QStringList{QStringLiteral("Birthdays"),
+                                                 QStringLiteral("Home"), QStringLiteral("Work")}));
+
+    // Off appends, on removes; an id of a calendar not here is kept in its place.
+    section.calendarSwitches()[1]->click();
+    EXPECT_EQ(settings.ignoredCalendarIDs(),
+              (QStringList{QStringLiteral("elsewhere"), QStringLiteral("h")}));
+    EXPECT_FALSE(section.calendarSwitches()[1]->isChecked());
+    section.calendarSwitches()[0]->click();
+    section.calendarSwitches()[1]->click();
+    EXPECT_EQ(settings.ignoredCalendarIDs(),
+              (QStringList{QStringLiteral("elsewhere"), QStringLiteral("b")}));
+
+    settings.setCalendarEnabled(false);
+    EXPECT_FALSE(section.fitSwitch()->isVisibleTo(&section));
+    EXPECT_FALSE(section.calendars()->isVisibleTo(&section));
+    EXPECT_EQ(settings.ignoredCalendarIDs().size(), 2) << "turning off keeps the other settings";
+}
+
+TEST(CalendarSection, RefusedAccessReplacesTheControls)
+{
+    test::ServicesModel s;
+    s.calendarStore->status = CalendarStore::Authorization::denied;
+    AppSettings& settings = s.model->settings();
+    CalendarSection section(environmentOf(s));
+    section.show();
+    settings.setCalendarEnabled(true);
+    QTRY_VERIFY(section.deniedRow()->isVisibleTo(&section));
+    EXPECT_FALSE(section.fitSwitch()->isVisibleTo(&section));
+    EXPECT_FALSE(section.bufferStepper()->isVisibleTo(&section));
+}
+
+TEST(FocusModeSection, StatusAndFooterFollowTheProblem)
+{
+    const auto ready = FocusModeSection::status(std::nullopt);
+    EXPECT_EQ(ready.text,
+              QStringLiteral("Ready. Starting a focus session turns on Do Not Disturb."));
+    const auto problem = FocusModeSection::status(QStringLiteral("Choose the shortcuts."));
+    EXPECT_EQ(problem.text, QStringLiteral("Choose the shortcuts."));
+    EXPECT_NE(problem.color, ready.color);
+    EXPECT_TRUE(
+        FocusModeSection::footer(true).contains(QStringLiteral("Add Do Not Disturb Shortcuts")));
+    EXPECT_TRUE(FocusModeSection::footer(false).endsWith(
+        QStringLiteral("It only turns it off when it turned it on.")));
+}

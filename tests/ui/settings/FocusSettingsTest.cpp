@@ -1,0 +1,387 @@
+#include "ui/settings/FocusSettings.h"
+
+#include "../window/WindowFixture.h"
+#include "app/AppIdentity.h"
+#include "core/text/SiteRule.h"
+#include "support/FakeAppCatalog.h"
+#include "support/FakeRunningApp.h"
+#include "ui/settings/AddAppMenu.h"
+#include "ui/settings/AppChooser.h"
+#include "ui/settings/AppDisplayName.h"
+#include "ui/settings/DistractingSitesSection.h"
+#include "ui/settings/FormCaption.h"
+#include "ui/settings/FormListBlock.h"
+#include "ui/settings/FormListRow.h"
+#include "ui/settings/FormStepper.h"
+#include "ui/settings/ShortcutPicker.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace pendril;
+
+namespace {
+
+// Counts what the add-app menu asks of the catalog.
+class CountingCatalog : public test::FakeAppCatalog {
+public:
+    mutable QStringList installedAsked;
+    bool isInstalled(const QString& appID) const override
+    {
+        installedAsked << appID;
+        return FakeAppCatalog::isInstalled(appID);
+    }
+};
+
+QStringList rowNames(const FormListBlock& block)
+{
+    QStringList names;
+    for (const FormListRow* row : block.rows()) {
+        names << row->name();
+    }
+    return names;
+}
+
+// The menu's texts in order; headings and the divider included ("—").
+QStringList menuTexts(QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu.actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(FocusSettings, CaptionAndStepperFollowTheMode)
+{
+    test::WindowFixture f;
+    AppSettings& settings = f.start().settings();
+    settings.setDriftGraceSeconds(7);
+    FocusSettings pane(f.environment());
+    pane.show();
+    struct Case {
+        FocusGuardMode mode;
+        bool stepper;
+        QString captionStart;
+    };
+    const Case cases[] = {
+        {FocusGuardMode::off, false, QStringLiteral("Pendril won't look")},
+        {FocusGuardMode::track, false, QStringLiteral("Notes which app")},
+        {FocusGuardMode::nudge, true, QStringLiteral("Sends a notification")},
+        {FocusGuardMode::hide, true, QStringLiteral("Hides a distracting app")},
+    };
+    for (const Case& c : cases) {
+        settings.setFocusGuardMode(c.mode);
+        EXPECT_EQ(pane.graceStepper()->isVisibleTo(&pane), c.stepper) << int(c.mode);
+        EXPECT_TRUE(pane.guardSection()->footer().startsWith(c.captionStart)) << int(c.mode);
+    }
+    EXPECT_EQ(settings.driftGraceSeconds(), 7) << "hiding the stepper keeps the value";
+    // An off-grid value shows as it is and steps by 5 from there.
+    EXPECT_EQ(pane.graceStepper()->valueLabel()->text(),
+              QStringLiteral("Act after 7 seconds on a distraction"));
+    pane.graceStepper()->incrementButton()->click();
+    EXPECT_EQ(settings.driftGraceSeconds(), 12);
+}
+
+TEST(FocusSettings, AnAddThatChangesNothingWritesNothing)
+{
+    test::WindowFixture f;
+    AppSettings& settings = f.start().settings();
+    QStringList full;
+    for (int index = 0; index < 200; ++index) {
+        full << QStringLiteral("app.%1").arg(index);
+    }
+    FocusSettings pane(f.environment());
+    int callbacks = 0;
+    settings.onFocusGuardChange = [&callbacks] { ++callbacks; };
+
+    pane.addApp(QStringLiteral("org.example.Chat"));
+    pane.addApp(QStringLiteral("org.example.Video"));
+    EXPECT_EQ(settings.distractingApps(), (QStringList{QStringLiteral("org.example.Chat"),
+                                                       QStringLiteral("org.example.Video")}));
+    EXPECT_EQ(callbacks, 2);
+
+    const int writes = f.defaults->writes;
+    pane.addApp(QStringLiteral("org.example.Chat"));
+    EXPECT_EQ(f.defaults->writes, writes) << "a duplicate";
+    EXPECT_EQ(callbacks, 2);
+
+    settings.setDistractingApps(full);
+    const int fullWrites = f.defaults->writes;
+    const int fullCallbacks = callbacks;
+    pane.addApp(QStringLiteral("org.example.New"));
+    EXPECT_EQ(f.defaults->writes, fullWrites) << "a full list";
+    EXPECT_EQ(callbacks, fullCallbacks);
+    EXPECT_EQ(settings.distractingApps().size(), 200);
+}
+
+TEST(FocusSettings, RowsFollowTheListAndRemoveKeepsTheOrder)
+{
+    test::WindowFixture f;
+    AppSettings& settings = f.start().settings();
+    settings.setDistractingApps(
+        {QStringLiteral("a.one"), QStringLiteral("b.two"), QStringLiteral("c.three")});
+    FocusSettings pane(f.environment());
+    pane.show();
+    ASSERT_EQ(pane.appRows()->rows().size(), 3);
+    // Not installed: the id is the name.
+    EXPECT_EQ(
+        rowNames(*pane.appRows()),
+        (QStringList{QStringLiteral("a.one"), QStringLiteral("b.two"), QStringLiteral("c.three")}));
+    EXPECT_FALSE(pane.appRows()->placeholder()->isVisibleTo(&pane));
+    pane.appRows()->rows()[1]->removeButton()->click();
+    EXPECT_EQ(settings.distractingApps(),
+              (QStringList{QStringLiteral("a.one"), QStringLiteral("c.three")}));
+    EXPECT_EQ(rowNames(*pane.appRows()),
+              (QStringList{QStringLiteral("a.one"), QStringLiteral("c.three")}));
+    settings.setDistractingApps({});
+    EXPECT_TRUE(pane.appRows()->placeholder()->isVisibleTo(&pane));
+}
+
+TEST(FocusSettings, DisplayNameDropsEveryDotApp)
+{
+    test::FakeAppCatalog catalog;
+    catalog.apps[QStringLiteral("x.y")] = {QStringLiteral("My.app Tool.app"), {}};
+    EXPECT_EQ(appDisplayName(&catalog, QStringLiteral("x.y")), QStringLiteral("My Tool"));
+    EXPECT_EQ(appDisplayName(&catalog, QStringLiteral("gone.app.id")),
+              QStringLiteral("gone.app.id"));
+    EXPECT_EQ(appDisplayName(nullptr, QStringLiteral("x.y")), QStringLiteral("x.y"));
+}
+
+struct MenuFixture {
+    test::WindowFixture f;
+    CountingCatalog catalog;
+    QList<RunningAppPtr> running;
+    QStringList added;
+    QStringList chosen;
+    bool chooserRan = false;
+    AppSettings* settings = nullptr;
+    std::unique_ptr<AppIdentity> identity;
+
+    std::unique_ptr<AddAppMenu> make()
+    {
+        settings = &f.start().settings();
+        identity = std::make_unique<AppIdentity>(&catalog);
+        AddAppMenu::Sources sources;
+        sources.catalog = &catalog;
+        sources.runningApps = [this] { return running; };
+        sources.ownProcessID = 4242;
+        sources.chooseApps = [this] {
+            chooserRan = true;
+            return chosen;
+        };
+        return std::make_unique<AddAppMenu>(*settings, *identity, std::move(sources),
+                                            [this](const QString& id) { added << id; });
+    }
+};
+
+TEST(AddAppMenu, GroupsOfferWhatIsNotListed)
+{
+    MenuFixture m;
+    const QString slack = QStringLiteral("com.slack.Slack");
+    const QString discord = QStringLiteral("discord");
+    m.catalog.apps[slack] = {QStringLiteral("Slack"), {}};
+    m.catalog.apps[discord] = {QStringLiteral("Discord"), {}};
+    m.catalog.apps[QStringLiteral("org.b")] = {QStringLiteral("beta"), {}};
+    m.catalog.apps[QStringLiteral("org.B")] = {QStringLiteral("Beta"), {}};
+    m.catalog.apps[QStringLiteral("org.amp")] = {QStringLiteral("Salt & Pepper"), {}};
+    m.running = {test::makeApp(4242, QStringLiteral("org.pendril")), // ourselves
+                 test::makeApp(10, QStringLiteral("org.B")),
+                 test::makeApp(11, slack),
+                 test::makeApp(12, QStringLiteral("org.b")),
+                 test::makeApp(13, std::nullopt),
+                 test::makeApp(14, QStringLiteral("org.amp")),
+                 test::makeApp(15, QStringLiteral("org.B"))}; // a second process of one app
+    auto menu = m.make();
+    m.settings->setDistractingApps({discord});
+    m.catalog.installedAsked.clear();
+    menu->rebuild();
+
+    EXPECT_FALSE(m.catalog.installedAsked.contains(discord)) << "a listed id is not looked up";
+    EXPECT_EQ(menu->common(), QStringList{slack});
+    // Names equal but for case keep the source's order; an app in both groups shows twice.
+    EXPECT_EQ(menu->running(), (QStringList{QStringLiteral("org.B"), QStringLiteral("org.b"),
+                                            QStringLiteral("org.amp"), slack}));
+    EXPECT_EQ(
+        menuTexts(*menu->menu()),
+        (QStringList{QStringLiteral("Common distractions"), QStringLiteral("Slack"),
+                     QStringLiteral("Open now"), QStringLiteral("Beta"), QStringLiteral("beta"),
+                     QStringLiteral("Salt && Pepper"), QStringLiteral("Slack"), QStringLiteral("—"),
+                     QStringLiteral("Choose from Applications…")}));
+    EXPECT_FALSE(menu->menu()->actions().first()->isEnabled()) << "a heading is not a choice";
+
+    menu->menu()->actions()[1]->trigger();
+    EXPECT_EQ(m.added, QStringList{slack});
+}
+
+TEST(AddAppMenu, NothingToOfferLeavesTheChooserAlone)
+{
+    MenuFixture m;
+    auto menu = m.make();
+    EXPECT_EQ(menuTexts(*menu->menu()),
+              (QStringList{QStringLiteral("—"), QStringLiteral("Choose from Applications…")}));
+    m.running = {test::makeApp(4242, QStringLiteral("org.pendril"))};
+    menu->rebuild();
+    EXPECT_EQ(menu->running(), QStringList());
+}
+
+TEST(AddAppMenu, TheChooserAddsInOrderAndCancelAddsNothing)
+{
+    MenuFixture m;
+    auto menu = m.make();
+    m.chosen = {QStringLiteral("z.last"), QStringLiteral("a.first")};
+    menu->menu()->actions().last()->trigger();
+    EXPECT_EQ(m.added, (QStringList{QStringLiteral("z.last"), QStringLiteral("a.first")}));
+    m.added.clear();
+    m.chosen.clear();
+    menu->choose();
+    EXPECT_TRUE(m.chooserRan);
+    EXPECT_TRUE(m.added.isEmpty());
+}
+
+TEST(AppChooser, ListsInstalledAppsByNameAndHandsOverThePicked)
+{
+    test::FakeAppCatalog catalog;
+    catalog.apps[QStringLiteral("a.zed")] = {QStringLiteral("zed"), {}};
+    catalog.apps[QStringLiteral("b.alpha")] = {QStringLiteral("Alpha"), {}};
+    catalog.apps[QStringLiteral("c.hidden")] = {QStringLiteral("Hidden"), {}, false};
+    catalog.apps[QStringLiteral("d.mid")] = {QStringLiteral("Mid.app"), {}};
+    AppIdentity identity(&catalog);
+    AppChooser chooser(&catalog, identity);
+    EXPECT_EQ(chooser.shownApps(), (QStringList{QStringLiteral("b.alpha"), QStringLiteral("d.mid"),
+                                                QStringLiteral("a.zed")}));
+    EXPECT_EQ(chooser.list()->item(1)->text(), QStringLiteral("Mid"));
+    EXPECT_EQ(chooser.list()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    chooser.list()->item(2)->setSelected(true);
+    chooser.list()->item(0)->setSelected(true);
+    EXPECT_EQ(chooser.chosenApps(),
+              (QStringList{QStringLiteral("b.alpha"), QStringLiteral("a.zed")}));
+}
+
+TEST(DistractingSitesSection, EntryFieldAddsTheHostOrExplains)
+{
+    test::WindowFixture f;
+    AppSettings& settings = f.start().settings();
+    DistractingSitesSection section(f.environment());
+    section.show();
+    QLineEdit* field = section.field();
+
+    QTest::keyClicks(field, QStringLiteral("https://WWW.Example.com:8080/path?q=1"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(settings.distractingSites(), QStringList{QStringLiteral("example.com")});
+    EXPECT_TRUE(field->text().isEmpty());
+
+    QTest::keyClicks(field, QStringLiteral("nonsense"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(section.invalidMessage()->isVisibleTo(&section));
+    EXPECT_EQ(section.invalidMessage()->text(),
+              QStringLiteral("That doesn't look like a website. Try something like youtube.com."));
+    EXPECT_EQ(field->text(), QStringLiteral("nonsense"));
+    QTest::keyClicks(field, QStringLiteral("s"));
+    EXPECT_FALSE(section.invalidMessage()->isVisibleTo(&section));
+
+    // A duplicate in another case: nothing written, the field emptied, no message.
+    field->clear();
+    const int writes = f.defaults->writes;
+    QTest::keyClicks(field, QStringLiteral("EXAMPLE.com"));
+    section.addButton()->click();
+    EXPECT_EQ(f.defaults->writes, writes);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(section.invalidMessage()->isVisibleTo(&section));
+
+    // Spaces only: "Add" stays disabled and Return says nothing.
+    QTest::keyClicks(field, QStringLiteral("   "));
+    EXPECT_FALSE(section.addButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(section.invalidMessage()->isVisibleTo(&section));
+}
+
+TEST(DistractingSitesSection, AFullListAddsNothingButEmptiesTheField)
+{
+    test::WindowFixture f;
+    AppSettings& settings = f.start().settings();
+    QStringList full;
+    for (int index = 0; index < 200; ++index) {
+        full << QStringLiteral("site%1.example").arg(index);
+    }
+    settings.setDistractingSites(full);
+    DistractingSitesSection section(f.environment());
+    const int writes = f.defaults->writes;
+    section.field()->setText(QStringLiteral("new.example"));
+    section.addDraft();
+    section.add(QStringLiteral("youtube.com"));
+    EXPECT_EQ(f.defaults->writes, writes);
+    EXPECT_TRUE(section.field()->text().isEmpty());
+}
+
+TEST(DistractingSitesSection, SuggestionsLeaveAndComeBackInOrder)
+{
+    test::WindowFixture f;
+    AppSettings& settings = f.start().settings();
+    DistractingSitesSection section(f.environment());
+    section.show();
+    const QStringList all = SiteSuggestions::common();
+    for (const QString& site : all) {
+        EXPECT_EQ(SiteRule::normalize(site), site) << site.toStdString();
+    }
+    EXPECT_EQ(section.suggestions(), all);
+    section.suggestionsButton()->menu()->actions()[2]->trigger();
+    EXPECT_EQ(settings.distractingSites(), QStringList{all[2]});
+    QStringList left = all;
+    left.removeAt(2);
+    EXPECT_EQ(section.suggestions(), left);
+    EXPECT_EQ(section.suggestionsButton()->menu()->actions().size(), 8);
+    section.remove(all[2]);
+    EXPECT_EQ(section.suggestions(), all);
+    settings.setDistractingSites(all);
+    EXPECT_FALSE(section.suggestionsButton()->isVisibleTo(&section));
+}
+
+TEST(DistractingSitesSection, RefusedBrowsersAreNamedInOneSentence)
+{
+    test::FakeAppCatalog catalog;
+    catalog.apps[QStringLiteral("org.web.Zeta")] = {QStringLiteral("Zeta"), {}};
+    catalog.apps[QStringLiteral("org.web.Alpha")] = {QStringLiteral("Alpha"), {}};
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    struct Case {
+        QSet<QString> ids;
+        QString names;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("org.web.Zeta")}, QStringLiteral("Zeta")},
+        {{QStringLiteral("org.web.Zeta"), QStringLiteral("org.web.Alpha")},
+         QStringLiteral("Alpha and Zeta")},
+        {{QStringLiteral("org.web.Zeta"), QStringLiteral("org.web.Alpha"),
+          QStringLiteral("gone.Browser")},
+         QStringLiteral("Alpha, Zeta, and gone.Browser")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DistractingSitesSection::browserNames(c.ids, &catalog, english), c.names);
+    }
+}
+
+TEST(ShortcutPicker, ASavedNameTheListLacksStaysChosen)
+{
+    QString stored = QStringLiteral("Old & Gone");
+    Binding<QString> binding([&stored] { return stored; },
+                             [&stored](const QString& name) { stored = name; });
+    ShortcutPicker picker(QStringLiteral("Turn on with"), binding);
+    picker.setShortcuts({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    EXPECT_EQ(picker.entryNames(), (QStringList{QString(), QStringLiteral("Old & Gone"),
+                                                QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    EXPECT_EQ(picker.currentText(), QStringLiteral("Old & Gone"));
+    picker.activated(0);
+    EXPECT_EQ(stored, QString());
+    EXPECT_EQ(picker.entryNames(),
+              (QStringList{QString(), QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    EXPECT_EQ(picker.currentText(), QStringLiteral("None"));
+}
