@@ -2,8 +2,11 @@
 
 #include "ModelFixture.h"
 #include "support/EventLoop.h"
+#include "ui/popover/PopoverView.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 using namespace pendril;
 
@@ -101,4 +104,35 @@ TEST(AppDelegate, TheTrayItemFollowsTheTimer)
     ASSERT_TRUE(test::waitUntil([&] { return button->look.text.isEmpty(); }));
     EXPECT_EQ(button->label, QStringLiteral("Pendril, Focus, 12:30 paused"));
     EXPECT_NE(button->look.image->cacheKey(), halfDial);
+}
+
+TEST(AppDelegate, ThePopoverHostsItsViewOnceAndItsKeysReachTheMainWindow)
+{
+    test::ModelFixture state;
+    AppDelegate delegate(state.environment());
+    delegate.applicationDidFinishLaunching(false, std::make_unique<QuietButton>());
+    PopoverPanel& panel = delegate.statusItem()->panel();
+    auto* view = panel.findChild<PopoverView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->width(), PopoverView::columnWidth);
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+
+    // Ctrl+2, closed and opened again: still the progress tab, in the same view.
+    QTest::keyClick(&panel, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(view->tab(), PopoverTab::progress);
+    delegate.statusItem()->close();
+    delegate.statusItem()->open();
+    EXPECT_EQ(panel.findChild<PopoverView*>(), view);
+    EXPECT_EQ(view->tab(), PopoverTab::progress);
+
+    // Ctrl+S with the statistics pane already selected writes no pane and brings the window.
+    ASSERT_EQ(delegate.model().windowPane(), Pane::statistics);
+    int paneChanges = 0;
+    QObject::connect(&delegate.model(), &AppModel::windowPaneChanged, [&] { ++paneChanges; });
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QTest::keyClick(&panel, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_NE(delegate.windows().window(), nullptr);
+    EXPECT_TRUE(delegate.windows().window()->isVisible());
+    EXPECT_EQ(paneChanges, 0);
 }

@@ -11,6 +11,8 @@
 
 #include <QMap>
 #include <QPainter>
+#include <QSet>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -97,6 +99,76 @@ private:
     WhereFocusWent* m_section;
 };
 
+// A year of focus up to the fixed moment: the last month meets the goal every day but one,
+// which a streak freeze covers, the months before it come and go, and the last two weeks carry
+// what the focus guard recorded, distracting apps and a listed site among it.
+QList<FocusSession> yearOfHistory(const QDateTime& now)
+{
+    const QList<AppUsage> recorded{
+        {QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), 780},
+        {QStringLiteral("org.gnome.Console"), QStringLiteral("Console"), 360},
+        {QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox"), 240},
+        {QStringLiteral("org.telegram.desktop"), QStringLiteral("Telegram"), 60},
+        {AppUsage::siteID(QStringLiteral("news.example.com")), QStringLiteral("news.example.com"),
+         45},
+        {QStringLiteral("com.slack.Slack"), QStringLiteral("Slack"), 30},
+        {QStringLiteral("org.gnome.Calculator"), QStringLiteral("Calculator"), 15},
+        {AppUsage::away, QStringLiteral("Away"), 90},
+    };
+    const QTimeZone zone("America/New_York");
+    QList<FocusSession> sessions;
+    const QDate today = now.toTimeZone(zone).date();
+    for (int daysAgo = 365; daysAgo >= 1; --daysAgo) {
+        const QDate date = today.addDays(-daysAgo);
+        // A fixed pattern instead of randomness, so every drawing is the same.
+        const int seed = (date.dayOfYear() * 37 + date.month() * 11) % 17;
+        const bool weekend = date.dayOfWeek() >= 6;
+        const bool recent = daysAgo <= 30;
+        int count = recent ? 2 + seed % 3 : (weekend ? seed % 3 : seed % 6);
+        if (daysAgo == 9) {
+            count = 0;
+        }
+        for (int index = 0; index < count; ++index) {
+            FocusSession session;
+            session.id = QUuid::createUuid();
+            const int hour = 9 + (index * 2 + seed % 3) % 8;
+            session.start = QDateTime(date, QTime(hour, 10), zone).toUTC();
+            session.plannedSeconds = 1500;
+            session.completed = recent || (seed + index) % 6 != 0;
+            session.actualSeconds = session.completed ? 1500 : 600;
+            session.end = session.start.addSecs(qint64(session.actualSeconds));
+            if (daysAgo < 14) {
+                QList<AppUsage> apps;
+                for (qsizetype app = 0; app < recorded.size(); ++app) {
+                    if ((app + index + daysAgo) % 3 != 0 || app < 2) {
+                        apps << recorded[app];
+                    }
+                }
+                session.apps = apps;
+            }
+            sessions << session;
+            // A short break after each focus session, which the statistics leave out.
+            FocusSession pause = session;
+            pause.id = QUuid::createUuid();
+            pause.phase = Phase::shortBreak;
+            pause.start = session.end;
+            pause.plannedSeconds = pause.actualSeconds = 300;
+            pause.completed = true;
+            pause.end = pause.start.addSecs(300);
+            pause.apps.reset();
+            sessions << pause;
+        }
+    }
+    return sessions;
+}
+
+// The usage ids the fixtures list as distracting.
+QSet<QString> fixtureDistractions()
+{
+    return {QStringLiteral("org.telegram.desktop"), QStringLiteral("com.slack.Slack"),
+            AppUsage::siteID(QStringLiteral("news.example.com"))};
+}
+
 QWidget* whereFocusWent(const ViewContext& context, const QString& fixture)
 {
     const QDateTime now = context.clock();
@@ -129,6 +201,9 @@ QWidget* whereFocusWent(const ViewContext& context, const QString& fixture)
                      {QStringLiteral("com.example.Design"), QStringLiteral("Design Studio"), 600}}),
         };
         inputs.distracting = {QStringLiteral("org.telegram.desktop"), news};
+    } else if (fixture == QLatin1String("year-of-history")) {
+        inputs.sessions = yearOfHistory(now);
+        inputs.distracting = fixtureDistractions();
     } else if (fixture == QLatin1String("long-names")) {
         inputs.sessions = {
             session(2,
@@ -179,7 +254,7 @@ void registerStatsViews(ViewRegistry& registry)
                   chart});
     registry.add({QStringLiteral("where-focus-went"),
                   {QStringLiteral("fortnight"), QStringLiteral("nothing-recorded"),
-                   QStringLiteral("long-names")},
+                   QStringLiteral("long-names"), QStringLiteral("year-of-history")},
                   QSize(660, 330),
                   whereFocusWent});
 }

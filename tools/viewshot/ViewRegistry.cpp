@@ -42,6 +42,7 @@ ViewRegistry allViews()
     registerWindowViews(registry);
     registerStatsViews(registry);
     registerTaskViews(registry);
+    registerSettingsPaneViews(registry);
     return registry;
 }
 

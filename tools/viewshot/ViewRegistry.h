@@ -95,5 +95,6 @@ void registerTimerViews(ViewRegistry& registry);
 void registerWindowViews(ViewRegistry& registry);
 void registerStatsViews(ViewRegistry& registry);
 void registerTaskViews(ViewRegistry& registry);
+void registerSettingsPaneViews(ViewRegistry& registry);
 
 } // namespace pendril::viewshot

@@ -23,6 +23,10 @@ FocusSession FocusSession::fromJson(const JsonValue& value, StrictJson::ReadCont
 {
     const StrictJson::ObjectReader reader(value, QStringLiteral("session"), context);
     FocusSession session;
+    // A damaged history may hold millions of entries that are no object at all.
+    if (reader.failed()) {
+        return session;
+    }
     session.id = reader.id("id");
     session.start = reader.date("start");
     session.end = reader.date("end");

@@ -320,11 +320,16 @@ std::optional<QByteArray> LocalFileSystem::read(const QString& path, qint64 limi
     if (status.st_size > limit) {
         return std::nullopt;
     }
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(status.st_size) + 1);
-    char buffer[65536];
+    // Read straight into the result: a large file is copied once, and its pages are touched once.
+    // One byte more than the size, so that the end is found without growing the array.
+    QByteArray bytes(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (filled == bytes.size()) {
+            // The file has grown since its size was checked.
+            bytes.resize(filled + std::max<qsizetype>(65536, filled / 2));
+        }
+        const ssize_t count = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -334,12 +339,12 @@ std::optional<QByteArray> LocalFileSystem::read(const QString& path, qint64 limi
         if (count == 0) {
             break;
         }
-        // The file may have grown since its size was checked.
-        if (static_cast<qint64>(count) > limit - bytes.size()) {
+        if (static_cast<qint64>(count) > limit - filled) {
             return std::nullopt;
         }
-        bytes.append(buffer, count);
+        filled += count;
     }
+    bytes.truncate(filled);
     return bytes;
 }
 

@@ -17,5 +17,15 @@ inline const QString showInFileManager = QStringLiteral("Show in File Manager");
 // The tooltip of "Open Privacy Settings", which no desktop here offers.
 inline const QString notAvailableHere = QStringLiteral("Not available on this system");
 
+// The Music pane's caption under "Playlist name": no such player runs here, though the option
+// stays for settings that come from a backup.
+inline const QString appleMusicUnavailable =
+    QStringLiteral("Apple Music isn't available on this system.");
+// The Music pane's caption under "Playlist link", without the sentence on the permission prompt
+// that the player here does not show.
+inline const QString spotifyPlaylistHelp =
+    QStringLiteral("Paste a Spotify share link, or leave it empty to resume what Spotify was "
+                   "playing. Needs the Spotify desktop app.");
+
 } // namespace SettingsTexts
 } // namespace pendril

@@ -416,7 +416,7 @@ void TaskRowStack::paintEvent(QPaintEvent* /*event*/)
     } else if (!shown.isEmpty()) {
         y = shown.last()->geometry().bottom() + 1;
     }
-    y = std::clamp<qreal>(y, 1.5, std::max<qreal>(1.5, height() - 1.5));
+    y = std::clamp<qreal>(y, 4, std::max<qreal>(4, height() - 4));
     const QColor colour = Theme::color(Theme::Role::primary, Theme::scheme(), 0.55);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -35,7 +35,8 @@ PresetChip::PresetChip(const DurationPreset& preset, int fontSize, QWidget* pare
     setText(preset.title());
     setToolTip(preset.summary());
     setAccessibleName(preset.summary());
-    setFocusPolicy(Qt::TabFocus);
+    // A click takes the focus, so a number field being edited commits before the preset applies.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QFont PresetChip::chipFont() const

@@ -1,9 +1,12 @@
 #include "PaneFactory.h"
 
 #include "WhatsNewView.h"
+#include "app/AppModel.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ThemeForeground.h"
 #include "ui/settings/GeneralSettings.h"
+#include "ui/settings/MusicSettings.h"
+#include "ui/settings/TimerSettings.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -37,11 +40,11 @@ QWidget* PaneFactory::make(Pane pane, const WindowEnvironment& environment, QWid
     case Pane::general:
         return new GeneralSettings(environment, parent);
     case Pane::timer:
-        return placeholder(pane, parent);
+        return new TimerSettings(environment.model->settings(), parent);
     case Pane::focus:
         return placeholder(pane, parent);
     case Pane::music:
-        return placeholder(pane, parent);
+        return new MusicSettings(environment.model->settings(), parent);
     case Pane::goals:
         return placeholder(pane, parent);
     case Pane::whatsNew:

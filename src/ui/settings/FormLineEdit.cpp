@@ -1,0 +1,60 @@
+#include "FormLineEdit.h"
+
+#include "ui/look/Fonts.h"
+#include "ui/look/Theme.h"
+#include "ui/look/ThemeForeground.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pendril {
+
+namespace {
+
+constexpr qreal radius = 6;
+constexpr int sideMargin = 6;
+
+} // namespace
+
+FormLineEdit::FormLineEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setFont(Fonts::system(13));
+    setFrame(false);
+    setTextMargins(sideMargin, 0, sideMargin, 0);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The box is painted here; the style draws only the text.
+    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    ThemeForeground::bind(this, Theme::Role::primary, QPalette::Text);
+}
+
+QSize FormLineEdit::sizeHint() const
+{
+    return {QLineEdit::sizeHint().width(), fieldHeight};
+}
+
+QSize FormLineEdit::minimumSizeHint() const
+{
+    return {QLineEdit::minimumSizeHint().width(), fieldHeight};
+}
+
+void FormLineEdit::paintEvent(QPaintEvent* event)
+{
+    {
+        const ColorScheme scheme = Theme::scheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(box, radius, radius);
+        painter.fillPath(path, Theme::color(Theme::Role::inverse, scheme,
+                                            scheme == ColorScheme::dark ? 0.35 : 1.0));
+        const bool focused = hasFocus() && isEnabled();
+        painter.setPen(QPen(Theme::color(Theme::Role::primary, scheme, focused ? 0.45 : 0.14),
+                            focused ? 1.5 : 1));
+        painter.drawPath(path);
+    }
+    QLineEdit::paintEvent(event);
+}
+
+} // namespace pendril

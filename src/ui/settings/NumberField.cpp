@@ -1,0 +1,175 @@
+#include "NumberField.h"
+
+#include "FormLineEdit.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/ThemeForeground.h"
+
+#include <QChar>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace pendril {
+
+namespace {
+
+// Decimal digit value of a code point in any script, or -1: numeric characters without one
+// (fractions, Roman numerals) give -1, so the filter and the read agree on what a digit is.
+int digitValue(char32_t codePoint)
+{
+    if (QChar::category(codePoint) != QChar::Number_DecimalDigit) {
+        return -1;
+    }
+    return QChar::digitValue(codePoint);
+}
+
+// More digits than this could overflow; the filter never lets so many through.
+constexpr int readableDigits = 18;
+
+} // namespace
+
+NumberField::NumberField(const QString& title, Binding<qint64> value, qint64 minimum,
+                         qint64 maximum, const QString& unit, QWidget* parent)
+    : QWidget(parent)
+    , m_value(std::move(value))
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+    , m_edit(new FormLineEdit(this))
+    , m_unit(new QLabel(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    m_edit->setFixedWidth(fieldWidth);
+    m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_edit->setAccessibleName(title);
+    m_unit->setTextFormat(Qt::PlainText);
+    m_unit->setText(unit);
+    m_unit->setFont(Fonts::system(13));
+    m_unit->setFixedWidth(unitWidth);
+    m_unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ThemeForeground::bind(m_unit, Theme::Role::secondary);
+    layout->addWidget(m_edit, 0, Qt::AlignVCenter);
+    layout->addWidget(m_unit, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    connect(m_edit, &QLineEdit::textChanged, this, &NumberField::filterDraft);
+    connect(m_edit, &QLineEdit::returnPressed, this, &NumberField::save);
+    // The focus-out is caught here rather than through editingFinished, which does not fire on
+    // a loss of focus when the text is unchanged since it last fired; every loss commits.
+    m_edit->installEventFilter(this);
+    m_value.follow(this, [this] {
+        if (!m_edit->hasFocus()) {
+            showValue();
+        }
+    });
+    showValue();
+}
+
+NumberField::~NumberField()
+{
+    // The field loses its focus while the widgets are taken down; that commits nothing.
+    m_edit->removeEventFilter(this);
+}
+
+QString NumberField::filtered(QStringView text)
+{
+    QString digits;
+    int kept = 0;
+    for (const char32_t codePoint : text.toUcs4()) {
+        if (kept == maximumDigits) {
+            break;
+        }
+        if (digitValue(codePoint) >= 0) {
+            digits.append(QString::fromUcs4(&codePoint, 1));
+            ++kept;
+        }
+    }
+    return digits;
+}
+
+std::optional<qint64> NumberField::parsed(QStringView draft)
+{
+    if (draft.isEmpty()) {
+        return std::nullopt;
+    }
+    qint64 number = 0;
+    int count = 0;
+    for (const char32_t codePoint : draft.toUcs4()) {
+        const int digit = digitValue(codePoint);
+        if (digit < 0 || ++count > readableDigits) {
+            return std::nullopt;
+        }
+        number = number * 10 + digit;
+    }
+    return number;
+}
+
+bool NumberField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_edit) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Escape belongs to the field while it has the focus, not to the window's shortcuts.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            cancel();
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        // The field's own context menu takes the focus for a moment; that is no leaving.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            save();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NumberField::filterDraft()
+{
+    const QString text = m_edit->text();
+    const QString kept = filtered(text);
+    if (kept == text) {
+        return;
+    }
+    // The caret stays after the same kept characters it followed.
+    const int caret = int(filtered(QStringView(text).left(m_edit->cursorPosition())).size());
+    m_edit->setText(kept);
+    m_edit->setCursorPosition(std::min(caret, int(kept.size())));
+}
+
+void NumberField::save()
+{
+    if (const auto number = parsed(m_edit->text())) {
+        // Written also when unchanged: a commit always stores what the field shows.
+        m_value.set(std::min(std::max(*number, m_minimum), m_maximum));
+    }
+    showValue();
+}
+
+void NumberField::cancel()
+{
+    showValue();
+}
+
+void NumberField::showValue()
+{
+    // Goes through the filter like any text, so a value the field cannot hold whole shows cut.
+    m_edit->setText(QString::number(m_value.get()));
+}
+
+} // namespace pendril
