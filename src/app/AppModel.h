@@ -89,6 +89,8 @@ public:
     const QString& dataDirectory() const { return m_environment.dataDirectory; }
     const FileSystem& files() const { return *m_environment.files; }
     const Clock& clock() const { return m_environment.clock; }
+    // Where the user's days begin and end.
+    const Calendar& dayCalendar() const { return m_environment.calendar; }
 
     const TaskList& tasks() const { return m_tasks; }
     // Saves "tasks.json" on every call, equal list or not.

@@ -1,10 +1,8 @@
 #include "AppDelegate.h"
 
 #include "app/FocusAids.h"
-#include "app/Windows.h"
 #include "core/base/ApplicationQuit.h"
 #include "core/base/Log.h"
-#include "shell/PopoverPlaceholder.h"
 #include "shell/SystemMotionPreference.h"
 #include "ui/popover/PopoverView.h"
 
@@ -13,42 +11,9 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
-#include <QVBoxLayout>
 #include <QWindow>
 
 namespace pendril {
-
-namespace {
-
-// The window coordinator as the views ask for windows.
-class CoordinatorWindows : public Windows {
-public:
-    explicit CoordinatorWindows(WindowCoordinator& coordinator)
-        : m_coordinator(coordinator)
-    {
-    }
-    void show(Pane pane) override { m_coordinator.show(pane); }
-    void showSettings() override { m_coordinator.showSettings(); }
-
-private:
-    WindowCoordinator& m_coordinator;
-};
-
-// The popover's column: the timer's stand-in above the popover's own view, until the timer's
-// rows join the popover's view.
-QWidget* popoverContent(AppModel& model, WindowCoordinator& coordinator, Windows& windows,
-                        const MotionPreference* motion)
-{
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new PopoverPlaceholder(model, coordinator, content));
-    column->addWidget(new PopoverView(model, &windows, motion, {}, content));
-    return content;
-}
-
-} // namespace
 
 AppDelegate::AppDelegate(AppEnvironment environment, QObject* parent)
     : QObject(parent)
@@ -77,7 +42,6 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
                                                 std::unique_ptr<StatusButton> button)
 {
     AppModel& model = *m_model;
-    m_windowsForViews = std::make_unique<CoordinatorWindows>(windows());
     StatusItemController::Source source{[&model] {
                                             model.backUpDaily();
                                             model.rollOverDay();
@@ -89,7 +53,7 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
                                         [&model] { return MenuBarLabel::inputs(model); }};
     m_statusItem = std::make_unique<StatusItemController>(
         std::move(source), windows(), std::move(button),
-        popoverContent(model, windows(), *m_windowsForViews, m_motion.get()),
+        new PopoverView(model, &windows(), m_motion.get()),
         trayAvailable ? PopoverPanel::Kind::floating : PopoverPanel::Kind::ordinaryWindow);
     watchLabelInputs();
     installShortcuts();

@@ -2,7 +2,6 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppModel.h"
-#include "app/Windows.h"
 #include "platform/MotionPreference.h"
 #include "shell/StatusItemController.h"
 #include "shell/WindowCoordinator.h"
@@ -46,8 +45,6 @@ private:
     std::unique_ptr<MotionPreference> m_motion;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<WindowCoordinator> m_windows;
-    // The coordinator as the views see it.
-    std::unique_ptr<Windows> m_windowsForViews;
     std::unique_ptr<StatusItemController> m_statusItem;
     // The main window that has its keys.
     QPointer<QWidget> m_mainWindowKeys;

@@ -240,7 +240,7 @@ void registerTaskViews(ViewRegistry& registry)
     registry.add({QStringLiteral("popover"),
                   {QStringLiteral("running-focus"), QStringLiteral("idle-empty"),
                    QStringLiteral("many-tasks"), QStringLiteral("progress-tab")},
-                  {348, 600},
+                  {348, 707},
                   popover});
     registry.add({QStringLiteral("tasklist"),
                   {QStringLiteral("some"), QStringLiteral("empty"), QStringLiteral("many")},

@@ -3,7 +3,14 @@
 #include "app/AppModel.h"
 #include "app/Windows.h"
 #include "core/base/ApplicationQuit.h"
+#include "platform/MotionPreference.h"
 #include "ui/look/SpringAnimation.h"
+#include "ui/popover/ControlsView.h"
+#include "ui/popover/HeaderView.h"
+#include "ui/popover/MusicRow.h"
+#include "ui/popover/SessionStatusRow.h"
+#include "ui/popover/TimerSection.h"
+#include "ui/progress/ProgressTab.h"
 #include "ui/tasks/TaskListView.h"
 
 #include <QApplication>
@@ -18,16 +25,6 @@
 namespace pendril {
 
 namespace {
-
-// A slot the popover keeps for a row whose view is not part of the program yet: it takes the
-// row's place in the column and draws nothing.
-QWidget* slot(const char* name, QWidget* parent)
-{
-    auto* widget = new QWidget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setFixedHeight(0);
-    return widget;
-}
 
 // The tab content that was just replaced, drawn over the new one and fading out with the spring
 // that changed the tab; it takes no clicks and goes when the fade ends.
@@ -82,21 +79,24 @@ PopoverView::PopoverView(AppModel& model, Windows* windows, const MotionPreferen
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // Each row with the space around it, top-down.
-    const auto addRow = [column](QWidget* row, int top, int sides) {
+    const auto addRow = [column](QWidget* row, int top, int sides,
+                                 Qt::Alignment alignment = Qt::Alignment()) {
         auto* box = new QVBoxLayout;
         box->setContentsMargins(sides, top, sides, 0);
-        box->addWidget(row);
+        box->addWidget(row, 0, alignment);
         column->addLayout(box);
     };
-    // Slots: the header, the status line, the timer section, the controls and the music row
-    // take their places here as their views join the program.
-    // An empty slot takes no room: its row's padding (20 and 16 for the header, 12, 12, 20, then
-    // 20 and 16 for the music row) comes with the row.
-    addRow(slot("headerSlot", this), 0, 0);
-    addRow(slot("statusRowSlot", this), 0, 0);
-    addRow(slot("timerSectionSlot", this), 0, 0);
-    addRow(slot("controlsSlot", this), 0, 0);
-    addRow(slot("musicRowSlot", this), 0, 0);
+    if (!quit) {
+        quit = quitApplication;
+    }
+    m_header = new HeaderView(model, windows, quit, this);
+    addRow(m_header, 20, 16);
+    addRow(new SessionStatusRow(model, this), 12, 0);
+    m_timer = new TimerSection(model, windows, model.clock(), this);
+    m_timer->setReduceMotion(motion != nullptr && motion->reduceMotion());
+    addRow(m_timer, 12, 0, Qt::AlignHCenter);
+    addRow(new ControlsView(model, this), 20, 0);
+    addRow(new MusicRow(model, this), 20, 16);
 
     m_switcher = new TabSwitcher(this);
     addRow(m_switcher, 12, 16);
@@ -109,9 +109,6 @@ PopoverView::PopoverView(AppModel& model, Windows* windows, const MotionPreferen
     column->addWidget(m_tabArea);
     showContent();
 
-    if (!quit) {
-        quit = quitApplication;
-    }
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { setTab(PopoverTab::tasks, true); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { setTab(PopoverTab::progress, true); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
@@ -167,15 +164,15 @@ void PopoverView::showContent()
     }
     delete m_content;
     m_taskList = nullptr;
+    m_progressTab = nullptr;
     switch (m_tab) {
     case PopoverTab::tasks:
         m_taskList = new TaskListView(m_model, m_motion, m_tabArea);
         m_content = m_taskList;
         break;
     case PopoverTab::progress:
-        // Slot: the progress tab takes this place when its view joins the program.
-        m_content = new QWidget(m_tabArea);
-        m_content->setObjectName(QStringLiteral("progressTabSlot"));
+        m_progressTab = new ProgressTab(m_model, m_model.clock(), m_model.dayCalendar(), m_tabArea);
+        m_content = m_progressTab;
         break;
     }
     m_tabLayout->addWidget(m_content);
@@ -196,6 +193,12 @@ void PopoverView::keepFocusOffFields()
 void PopoverView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_progressTab != nullptr) {
+        // The day may have changed while the popover was closed.
+        m_progressTab->refresh();
+    }
+    // Reduce Motion is read when the popover opens: the desktop setting may have changed.
+    m_timer->setReduceMotion(m_motion != nullptr && m_motion->reduceMotion());
     keepFocusOffFields();
 }
 

@@ -12,8 +12,11 @@ class QVBoxLayout;
 namespace pendril {
 
 class AppModel;
+class HeaderView;
 class MotionPreference;
+class ProgressTab;
 class TaskListView;
+class TimerSection;
 class Windows;
 
 // The popover's root: one column 348 wide holding the header, the status line, the timer
@@ -42,8 +45,12 @@ public:
     void setTab(PopoverTab tab, bool animated);
 
     TabSwitcher& tabSwitcher() const { return *m_switcher; }
+    HeaderView& header() const { return *m_header; }
+    TimerSection& timerSection() const { return *m_timer; }
     // The task list while the Tasks tab shows, else null.
     TaskListView* taskList() const { return m_taskList; }
+    // The progress tab while it shows, else null.
+    ProgressTab* progressTab() const { return m_progressTab; }
     // The area the tab content fills.
     QWidget& tabArea() const { return *m_tabArea; }
     // The popover's keys, for the tests.
@@ -62,11 +69,14 @@ private:
     Windows* m_windows;
     const MotionPreference* m_motion;
     PopoverTab m_tab = PopoverTab::tasks;
+    HeaderView* m_header;
+    TimerSection* m_timer;
     TabSwitcher* m_switcher;
     QWidget* m_tabArea;
     QVBoxLayout* m_tabLayout;
     QWidget* m_content = nullptr;
     TaskListView* m_taskList = nullptr;
+    ProgressTab* m_progressTab = nullptr;
 };
 
 } // namespace pendril

@@ -3,6 +3,8 @@
 #include "app/Windows.h"
 #include "support/FakeMotionPreference.h"
 #include "tasks/TaskViewsFixture.h"
+#include "ui/popover/HeaderView.h"
+#include "ui/progress/ProgressTab.h"
 #include "ui/tasks/AddTaskField.h"
 #include "ui/tasks/TaskListView.h"
 #include "ui/tasks/TaskRow.h"
@@ -143,7 +145,8 @@ TEST_F(PopoverViewTest, ClosingSavesARenameAndSwitchingTabsEmptiesTheAddField)
 // Counts the paint events of a widget and everything inside it.
 class Paints : public QObject {
 public:
-    explicit Paints(QWidget& root)
+    explicit Paints(QWidget& root) { watch(root); }
+    void watch(QWidget& root)
     {
         root.installEventFilter(this);
         for (QWidget* child : root.findChildren<QWidget*>()) {
@@ -162,24 +165,43 @@ protected:
     }
 };
 
-TEST_F(PopoverViewTest, AMinuteOfTicksLeavesTheTabsAndTheTaskListAlone)
+TEST_F(PopoverViewTest, AMinuteOfTicksLeavesTheHeaderTabsAndTabContentAlone)
 {
     model->addTask(QStringLiteral("Write intro"));
     make(&windows);
     view->adjustSize();
     QApplication::processEvents();
-    Paints tabs(view->tabSwitcher());
-    Paints list(*view->taskList());
+    const auto tickAMinute = [this] {
+        for (int second = 0; second < 61; ++second) {
+            harness.now = harness.now.addSecs(1);
+            model->engine().tick();
+            QApplication::processEvents();
+        }
+    };
+
+    Paints still(view->header());
+    still.watch(view->tabSwitcher());
+    still.watch(*view->taskList());
     model->engine().toggle();
     QApplication::processEvents();
-    const int before = tabs.count + list.count;
-    for (int second = 0; second < 61; ++second) {
-        harness.now = harness.now.addSecs(1);
-        model->engine().tick();
-        QApplication::processEvents();
-    }
-    EXPECT_EQ(tabs.count + list.count, before);
+    const int before = still.count;
+    tickAMinute();
+    EXPECT_EQ(still.count, before);
     EXPECT_TRUE(model->engine().isRunning());
+
+    // The progress tab computes when it opens, then not again while the timer runs.
+    view->setTab(PopoverTab::progress, false);
+    QApplication::processEvents();
+    ASSERT_NE(view->progressTab(), nullptr);
+    const int computed = view->progressTab()->computations();
+    EXPECT_GE(computed, 1);
+    tickAMinute();
+    EXPECT_EQ(view->progressTab()->computations(), computed);
+
+    // Opening the popover again computes afresh: the day may have turned meanwhile.
+    reopen();
+    QApplication::processEvents();
+    EXPECT_GT(view->progressTab()->computations(), computed);
 }
 
 } // namespace
