@@ -5,6 +5,7 @@
 #include "app/AppModel.h"
 #include "core/records/FocusSession.h"
 #include "core/storage/JSONStore.h"
+#include "core/storage/MemoryDefaults.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,25 +20,6 @@ using namespace pendril;
 using pendril::bench::tenYears;
 
 namespace {
-
-// Defaults in memory, so the benchmark measures the model and its files only.
-class Memory : public Defaults {
-public:
-    std::optional<DefaultsValue> value(const QString& key) const override
-    {
-        const auto found = m_values.constFind(key);
-        return found == m_values.cend() ? std::nullopt : std::optional(*found);
-    }
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    void setValue(const QString& key, const DefaultsValue& value) override
-    {
-        m_values.insert(key, value);
-    }
-    void remove(const QString& key) override { m_values.remove(key); }
-
-private:
-    QHash<QString, DefaultsValue> m_values;
-};
 
 void startUpWithTenYearsOfHistory(benchmark::State& state)
 {
@@ -58,7 +40,7 @@ void startUpWithTenYearsOfHistory(benchmark::State& state)
     JSONStore<TaskList>(data + QStringLiteral("/tasks.json")).save(tasks);
 
     const Bundle bundle{QStringLiteral("1.0"), QStringLiteral("1"), std::nullopt};
-    const auto defaults = std::make_shared<Memory>();
+    const auto defaults = std::make_shared<MemoryDefaults>();
     // The build of an earlier launch: no pre-update backup, as at every ordinary start.
     defaults->setValue(QStringLiteral("lastRunBuild"), *bundle.build);
     for (auto _ : state) {

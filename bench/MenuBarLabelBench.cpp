@@ -4,6 +4,7 @@
 
 #include "app/AppModel.h"
 #include "core/storage/Defaults.h"
+#include "core/storage/MemoryDefaults.h"
 #include "ui/popover/DialGlyph.h"
 #include "ui/popover/DialMark.h"
 #include "ui/popover/MenuBarLabel.h"
@@ -21,24 +22,6 @@
 namespace {
 
 using namespace pendril;
-
-class MemoryDefaults : public Defaults {
-public:
-    std::optional<DefaultsValue> value(const QString& key) const override
-    {
-        const auto found = m_values.constFind(key);
-        return found == m_values.cend() ? std::nullopt : std::optional(*found);
-    }
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    void setValue(const QString& key, const DefaultsValue& value) override
-    {
-        m_values.insert(key, value);
-    }
-    void remove(const QString& key) override { m_values.remove(key); }
-
-private:
-    QHash<QString, DefaultsValue> m_values;
-};
 
 QApplication& application()
 {

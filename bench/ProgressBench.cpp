@@ -6,6 +6,7 @@
 #include "core/stats/Stats.h"
 #include "core/stats/StreakCalculator.h"
 #include "core/storage/JSONStore.h"
+#include "core/storage/MemoryDefaults.h"
 #include "ui/look/HeatmapView.h"
 #include "ui/progress/ProgressTab.h"
 
@@ -24,24 +25,6 @@ using namespace pendril;
 using pendril::bench::tenYears;
 
 namespace {
-
-class Memory : public Defaults {
-public:
-    std::optional<DefaultsValue> value(const QString& key) const override
-    {
-        const auto found = m_values.constFind(key);
-        return found == m_values.cend() ? std::nullopt : std::optional(*found);
-    }
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    void setValue(const QString& key, const DefaultsValue& value) override
-    {
-        m_values.insert(key, value);
-    }
-    void remove(const QString& key) override { m_values.remove(key); }
-
-private:
-    QHash<QString, DefaultsValue> m_values;
-};
 
 QApplication& application()
 {
@@ -66,7 +49,7 @@ struct TenYearModel {
         QDir().mkpath(data);
         JSONStore<QList<FocusSession>>(data + QStringLiteral("/sessions.json")).save(tenYears());
         AppEnvironment environment;
-        environment.defaults = std::make_shared<Memory>();
+        environment.defaults = std::make_shared<MemoryDefaults>();
         environment.dataDirectory = data;
         environment.bundle = {QStringLiteral("1.0"), QStringLiteral("1"), std::nullopt};
         model = std::make_unique<AppModel>(std::move(environment));

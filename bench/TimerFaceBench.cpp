@@ -1,6 +1,7 @@
 // How long one repaint of the timer face takes in each look: the face repaints every second
 // while the popover is open, so each look should stay well under a few milliseconds.
 
+#include "core/storage/MemoryDefaults.h"
 #include "settings/AppSettings.h"
 #include "ui/look/SpringAnimation.h"
 #include "ui/look/Theme.h"
@@ -17,25 +18,6 @@
 namespace {
 
 using namespace pendril;
-
-// Settings kept in memory: the face reads only the phase symbols.
-class MemoryDefaults : public Defaults {
-public:
-    std::optional<DefaultsValue> value(const QString& key) const override
-    {
-        const auto found = m_values.constFind(key);
-        return found == m_values.cend() ? std::nullopt : std::optional(*found);
-    }
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    void setValue(const QString& key, const DefaultsValue& value) override
-    {
-        m_values.insert(key, value);
-    }
-    void remove(const QString& key) override { m_values.remove(key); }
-
-private:
-    QHash<QString, DefaultsValue> m_values;
-};
 
 QApplication& application()
 {

@@ -1,23 +1,9 @@
 #pragma once
 
-#include "core/storage/Defaults.h"
-
-#include <QHash>
+#include "core/storage/MemoryDefaults.h"
 
 namespace pendril::test {
 
-// Defaults kept in memory, for tests.
-class MemoryDefaults : public Defaults {
-public:
-    std::optional<DefaultsValue> value(const QString& key) const override;
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    void setValue(const QString& key, const DefaultsValue& value) override;
-    void remove(const QString& key) override;
-
-    const QHash<QString, DefaultsValue>& values() const { return m_values; }
-
-private:
-    QHash<QString, DefaultsValue> m_values;
-};
+using MemoryDefaults = pendril::MemoryDefaults;
 
 } // namespace pendril::test

@@ -4,6 +4,7 @@
 #include "ViewRegistry.h"
 #include "app/AppModel.h"
 #include "core/storage/Defaults.h"
+#include "core/storage/MemoryDefaults.h"
 #include "platform/UpdaterBackend.h"
 #include "ui/look/Theme.h"
 #include "ui/popover/ControlsView.h"
@@ -25,24 +26,6 @@
 namespace pendril::viewshot {
 
 namespace {
-
-class MemoryDefaults : public Defaults {
-public:
-    std::optional<DefaultsValue> value(const QString& key) const override
-    {
-        const auto found = m_values.constFind(key);
-        return found == m_values.cend() ? std::nullopt : std::optional(*found);
-    }
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    void setValue(const QString& key, const DefaultsValue& value) override
-    {
-        m_values.insert(key, value);
-    }
-    void remove(const QString& key) override { m_values.remove(key); }
-
-private:
-    QHash<QString, DefaultsValue> m_values;
-};
 
 // A self-update framework that has found an update, for the More button's dot.
 class FoundUpdate : public UpdaterBackend {

@@ -4,6 +4,7 @@
 #include "ViewRegistry.h"
 #include "app/AppModel.h"
 #include "app/FocusAids.h"
+#include "core/storage/MemoryDefaults.h"
 #include "core/time/DayKey.h"
 #include "music/MusicController.h"
 #include "platform/AudioOutput.h"
@@ -91,25 +92,6 @@ QWidget* statBlocks()
     layout->addStretch();
     return panel;
 }
-
-// Settings in memory, at their defaults: the views never see the user's.
-class MemoryDefaults : public Defaults {
-public:
-    std::optional<DefaultsValue> value(const QString& key) const override
-    {
-        const auto found = m_values.constFind(key);
-        return found == m_values.cend() ? std::nullopt : std::optional(*found);
-    }
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    void setValue(const QString& key, const DefaultsValue& value) override
-    {
-        m_values.insert(key, value);
-    }
-    void remove(const QString& key) override { m_values.remove(key); }
-
-private:
-    QHash<QString, DefaultsValue> m_values;
-};
 
 // Silent stand-ins for the sound output and the outside players: the music controller believes
 // it plays, and nothing reaches the speakers or another program.

@@ -3,6 +3,7 @@
 #include "ViewRegistry.h"
 #include "app/AppModel.h"
 #include "core/storage/Defaults.h"
+#include "core/storage/MemoryDefaults.h"
 #include "ui/look/PopoverBackdrop.h"
 #include "ui/popover/PopoverView.h"
 #include "ui/tasks/AddTaskField.h"
@@ -25,25 +26,6 @@ namespace pendril::viewshot {
 
 namespace {
 
-// Defaults in memory: the views never see the user's.
-class SampleDefaults : public Defaults {
-public:
-    std::optional<DefaultsValue> value(const QString& key) const override
-    {
-        const auto found = m_values.constFind(key);
-        return found == m_values.cend() ? std::nullopt : std::optional(*found);
-    }
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    void setValue(const QString& key, const DefaultsValue& value) override
-    {
-        m_values.insert(key, value);
-    }
-    void remove(const QString& key) override { m_values.remove(key); }
-
-private:
-    QHash<QString, DefaultsValue> m_values;
-};
-
 // An application model on a temporary folder, alive as long as the view that shows it.
 class ModelHost : public QWidget {
 public:
@@ -51,7 +33,7 @@ public:
     {
         AppEnvironment environment;
         environment.clock = context.clock;
-        environment.defaults = std::make_shared<SampleDefaults>();
+        environment.defaults = std::make_shared<MemoryDefaults>();
         environment.dataDirectory = m_folder.path() + QStringLiteral("/Pendril");
         m_model = std::make_unique<AppModel>(std::move(environment));
         m_motion = context.motion;

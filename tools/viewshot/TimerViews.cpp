@@ -3,6 +3,7 @@
 #include "ViewRegistry.h"
 #include "core/records/DurationPreset.h"
 #include "core/storage/Defaults.h"
+#include "core/storage/MemoryDefaults.h"
 #include "settings/AppSettings.h"
 #include "ui/look/ThemeForeground.h"
 #include "ui/timer/PresetChips.h"
@@ -21,25 +22,6 @@ namespace pendril::viewshot {
 
 namespace {
 
-// Settings in memory, at their defaults: the views never see the user's.
-class FixtureDefaults : public Defaults {
-public:
-    std::optional<DefaultsValue> value(const QString& key) const override
-    {
-        const auto found = m_values.constFind(key);
-        return found == m_values.cend() ? std::nullopt : std::optional(*found);
-    }
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    void setValue(const QString& key, const DefaultsValue& value) override
-    {
-        m_values.insert(key, value);
-    }
-    void remove(const QString& key) override { m_values.remove(key); }
-
-private:
-    QHash<QString, DefaultsValue> m_values;
-};
-
 // A face with the settings it reads, kept alive as long as the view.
 class FaceHost : public QWidget {
 public:
@@ -55,7 +37,7 @@ public:
     TimerFace& face() { return *m_face; }
 
 private:
-    FixtureDefaults m_defaults;
+    MemoryDefaults m_defaults;
     AppSettings m_settings;
     TimerFace* m_face;
 };

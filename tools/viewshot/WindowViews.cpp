@@ -5,6 +5,7 @@
 #include "app/AppModel.h"
 #include "app/ReleaseNotes.h"
 #include "core/storage/Defaults.h"
+#include "core/storage/MemoryDefaults.h"
 #include "platform/Desktop.h"
 #include "platform/LoginItem.h"
 #include "platform/UpdaterBackend.h"
@@ -30,25 +31,6 @@
 namespace pendril::viewshot {
 
 namespace {
-
-// Settings in memory: the views never see the user's.
-class FixtureDefaults : public Defaults {
-public:
-    std::optional<DefaultsValue> value(const QString& key) const override
-    {
-        const auto found = m_values.constFind(key);
-        return found == m_values.cend() ? std::nullopt : std::optional(*found);
-    }
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    void setValue(const QString& key, const DefaultsValue& value) override
-    {
-        m_values.insert(key, value);
-    }
-    void remove(const QString& key) override { m_values.remove(key); }
-
-private:
-    QHash<QString, DefaultsValue> m_values;
-};
 
 class FixtureLoginItem : public LoginItem {
 public:
@@ -111,7 +93,7 @@ DefaultsValue settingValue(const QString& text)
 class PaneHost : public QWidget, public Windows {
 public:
     PaneHost(const ViewContext& context, Pane pane, const PaneSetup& setup)
-        : m_defaults(std::make_shared<FixtureDefaults>())
+        : m_defaults(std::make_shared<MemoryDefaults>())
         , m_desktop(std::make_shared<FixtureDesktop>())
     {
         const QString data = m_root.path() + QStringLiteral("/Pendril");
@@ -180,7 +162,7 @@ public:
 
 private:
     QTemporaryDir m_root;
-    std::shared_ptr<FixtureDefaults> m_defaults;
+    std::shared_ptr<MemoryDefaults> m_defaults;
     std::shared_ptr<FixtureDesktop> m_desktop;
     std::unique_ptr<AppModel> m_model;
     QString m_error;

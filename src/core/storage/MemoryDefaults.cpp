@@ -1,6 +1,6 @@
-#include "MemoryDefaults.h"
+#include "core/storage/MemoryDefaults.h"
 
-namespace pendril::test {
+namespace pendril {
 
 std::optional<DefaultsValue> MemoryDefaults::value(const QString& key) const
 {
@@ -21,4 +21,4 @@ void MemoryDefaults::remove(const QString& key)
     m_values.remove(key);
 }
 
-} // namespace pendril::test
+} // namespace pendril
