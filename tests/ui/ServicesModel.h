@@ -32,17 +32,31 @@ struct ServicesModel {
     FocusServices* services = nullptr;
     AppModel* model = nullptr;
 
-    // `setUp` runs before the model starts (stored settings, sessions on disk...).
+    struct Options {
+        // Runs before the model starts (stored settings, sessions on disk...).
+        std::function<void(ModelHarness&)> setUp = {};
+        bool appleMusicInstalled = false;
+        // The Do Not Disturb controller's tool and folders; by default a tool that isn't there.
+        FocusModeController::Setup shortcuts = {};
+        // What the calendar store answers when the watcher is made.
+        CalendarStore::Authorization calendarAccess = CalendarStore::Authorization::fullAccess;
+    };
+
     explicit ServicesModel(const std::function<void(ModelHarness&)>& setUp = {},
                            bool appleMusicInstalled = false)
+        : ServicesModel(Options{setUp, appleMusicInstalled})
     {
-        if (setUp) {
-            setUp(h);
+    }
+
+    explicit ServicesModel(Options options)
+    {
+        if (options.setUp) {
+            options.setUp(h);
         }
         AppEnvironment env = h.environment();
         env.clock = scheduler.clock();
         env.systemEvents = events;
-        env.makeFocusAids = [this, appleMusicInstalled](AppSettings& settings) {
+        env.makeFocusAids = [this, options](AppSettings& settings) {
             FocusServices::Sources sources;
             sources.clock = scheduler.clock();
             // Not owned: the fixture's scheduler outlives the model.
@@ -51,16 +65,17 @@ struct ServicesModel {
             sources.frontApps = frontApps;
             sources.systemEvents = events;
             sources.makeAudioOutput = [] { return std::make_unique<FakeAudioOutput>(); };
-            auto apple = std::make_unique<FakeExternalPlayer>(appleMusicInstalled);
+            auto apple = std::make_unique<FakeExternalPlayer>(options.appleMusicInstalled);
             appleMusic = apple.get();
             sources.appleMusic = std::move(apple);
             auto spot = std::make_unique<FakeExternalPlayer>();
             spotify = spot.get();
             sources.spotify = std::move(spot);
             auto store = std::make_unique<FakeCalendarStore>();
-            store->status = CalendarStore::Authorization::fullAccess;
+            store->status = options.calendarAccess;
             calendarStore = store.get();
             sources.calendarStore = std::move(store);
+            sources.shortcuts = options.shortcuts;
             auto made = std::make_unique<FocusServices>(settings, std::move(sources));
             services = made.get();
             return made;

@@ -1,6 +1,7 @@
 #include "ui/settings/CalendarSection.h"
 
 #include "../ServicesModel.h"
+#include "support/EventLoop.h"
 #include "ui/look/MonoSwitch.h"
 #include "ui/settings/FocusModeSection.h"
 #include "ui/settings/FormDisclosure.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QTest>
 
 using namespace pendril;
 
@@ -51,7 +51,7 @@ TEST(CalendarSection, OffShowsTheSwitchAloneAndOnListsTwoAccountsCalendars)
     EXPECT_FALSE(section.deniedRow()->isVisibleTo(&section));
 
     settings.setCalendarEnabled(true);
-    QTRY_VERIFY(section.calendars() != nullptr);
+    ASSERT_TRUE(test::waitUntil([&section] { return section.calendars() != nullptr; }, 60000));
     EXPECT_TRUE(section.fitSwitch()->isVisibleTo(&section));
     EXPECT_EQ(section.bufferStepper()->valueLabel()->text(),
               QStringLiteral("Leave 2 min before each event"));
@@ -77,13 +77,37 @@ TEST(CalendarSection, OffShowsTheSwitchAloneAndOnListsTwoAccountsCalendars)
 
 TEST(CalendarSection, RefusedAccessReplacesTheControls)
 {
-    test::ServicesModel s;
-    s.calendarStore->status = CalendarStore::Authorization::denied;
-    AppSettings& settings = s.model->settings();
+    using Authorization = CalendarStore::Authorization;
+    const auto controlsShow = [](const CalendarSection& section) {
+        return section.fitSwitch()->isVisibleTo(&section) &&
+               section.bufferStepper()->isVisibleTo(&section);
+    };
+
+    // Refused before: the block stands in for the controls as soon as the calendar is on.
+    {
+        test::ServicesModel s({.calendarAccess = Authorization::denied});
+        CalendarSection section(environmentOf(s));
+        section.show();
+        s.model->settings().setCalendarEnabled(true);
+        EXPECT_TRUE(section.deniedRow()->isVisibleTo(&section));
+        EXPECT_FALSE(section.fitSwitch()->isVisibleTo(&section));
+        EXPECT_FALSE(section.bufferStepper()->isVisibleTo(&section));
+    }
+
+    // Never asked: the controls show while the answer is pending, the block once it is a no.
+    test::ServicesModel s({.calendarAccess = Authorization::notDetermined});
+    s.calendarStore->calendarList = {
+        {QStringLiteral("w"), QStringLiteral("Work"), QStringLiteral("Acme")}};
     CalendarSection section(environmentOf(s));
     section.show();
-    settings.setCalendarEnabled(true);
-    QTRY_VERIFY(section.deniedRow()->isVisibleTo(&section));
+    s.model->settings().setCalendarEnabled(true);
+    ASSERT_TRUE(test::waitUntil([&s] { return s.calendarStore->requests == 1; }, 60000));
+    EXPECT_TRUE(controlsShow(section));
+    EXPECT_EQ(section.calendars(), nullptr);
+    EXPECT_FALSE(section.deniedRow()->isVisibleTo(&section));
+
+    s.calendarStore->answer(false, Authorization::denied);
+    EXPECT_TRUE(section.deniedRow()->isVisibleTo(&section));
     EXPECT_FALSE(section.fitSwitch()->isVisibleTo(&section));
     EXPECT_FALSE(section.bufferStepper()->isVisibleTo(&section));
 }
