@@ -65,6 +65,8 @@ constexpr auto entries = std::to_array<Entry>({
     {u"globe", "globe", false},
     {u"clock", "clock", false},
     {u"checkmark.circle", "check-circle", false},
+    {u"exclamationmark.circle.fill", "warning-circle", true},
+    {u"checkmark.circle.fill", "check-circle", true},
 });
 
 const Entry* find(QStringView name)

@@ -98,8 +98,18 @@ FocusModeSection::FocusModeSection(const WindowEnvironment& environment, QWidget
                        bind(m_settings, &AppSettings::keepFocusModeDuringBreaks,
                             &AppSettings::setKeepFocusModeDuringBreaks,
                             &AppSettings::keepFocusModeDuringBreaksChanged));
-    m_lastError = addCaption();
-    FormCard::attachToPrevious(m_lastError);
+    // Under "Keep it on during breaks", as part of the same row.
+    m_lastErrorRow = new QWidget;
+    auto* errorLine = new QHBoxLayout(m_lastErrorRow);
+    errorLine->setContentsMargins(FormCard::horizontalPadding, 0, FormCard::horizontalPadding, 8);
+    errorLine->setSpacing(4);
+    auto* warning = new SymbolLabel(QStringLiteral("exclamationmark.triangle"), 11,
+                                    Theme::Role::secondary, m_lastErrorRow);
+    errorLine->addWidget(warning, 0, Qt::AlignTop);
+    m_lastError = new FormCaption({}, m_lastErrorRow);
+    errorLine->addWidget(m_lastError, 1);
+    FormCard::attachToPrevious(m_lastErrorRow);
+    addWidget(m_lastErrorRow);
 
     m_help = addDisclosure(QStringLiteral("Use your own shortcuts"));
     auto* steps = new QWidget;
@@ -166,9 +176,9 @@ QString FocusModeSection::footer(bool problem)
 FocusModeSection::Status FocusModeSection::status(const std::optional<QString>& problem)
 {
     if (problem) {
-        return {QStringLiteral("exclamationmark.circle"), orange, *problem};
+        return {QStringLiteral("exclamationmark.circle.fill"), orange, *problem};
     }
-    return {QStringLiteral("checkmark.circle"), green,
+    return {QStringLiteral("checkmark.circle.fill"), green,
             QStringLiteral("Ready. Starting a focus session turns on Do Not Disturb.")};
 }
 
@@ -216,6 +226,7 @@ void FocusModeSection::showState()
     const std::optional<QString> error =
         m_controller ? m_controller->lastError() : std::optional<QString>();
     m_lastError->setMessage(on && error && !currentProblem ? *error : QString());
+    m_lastErrorRow->setVisible(!m_lastError->text().isEmpty());
     setFooter(footer(currentProblem.has_value()));
 }
 

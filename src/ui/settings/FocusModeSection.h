@@ -38,12 +38,14 @@ public:
     static Status status(const std::optional<QString>& problem);
 
     MonoSwitch* enableSwitch() const { return m_enable; }
+    SymbolLabel* statusIcon() const { return m_statusIcon; }
     QLabel* statusLabel() const { return m_statusText; }
     QWidget* statusRow() const { return m_statusRow; }
     QWidget* buttonRow() const { return m_buttonRow; }
     ShortcutPicker* onPicker() const { return m_onPicker; }
     ShortcutPicker* offPicker() const { return m_offPicker; }
-    FormCaption* lastErrorRow() const { return m_lastError; }
+    QWidget* lastErrorRow() const { return m_lastErrorRow; }
+    FormCaption* lastErrorText() const { return m_lastError; }
     FormDisclosure* help() const { return m_help; }
     QPushButton* openShortcutsButton() const { return m_openShortcuts; }
 
@@ -69,6 +71,7 @@ private:
     ShortcutPicker* m_onPicker = nullptr;
     ShortcutPicker* m_offPicker = nullptr;
     MonoSwitch* m_keep = nullptr;
+    QWidget* m_lastErrorRow = nullptr;
     FormCaption* m_lastError = nullptr;
     FormDisclosure* m_help = nullptr;
     QPushButton* m_openShortcuts = nullptr;
