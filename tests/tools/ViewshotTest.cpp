@@ -1,10 +1,15 @@
 #include "Viewshot.h"
 
+#include "ui/look/MonoSwitch.h"
 #include "ui/look/Theme.h"
+#include "ui/settings/CalendarSection.h"
+#include "ui/settings/FocusModeSection.h"
+#include "ui/settings/FormDisclosure.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -109,6 +114,91 @@ TEST(Viewshot, PanesRenderTheWholeWindowFromEachFixture)
     request.settings.clear();
     request.pane = QStringLiteral("nope");
     EXPECT_TRUE(std::holds_alternative<QString>(render(registry, request)));
+}
+
+// Whether some pixel is near the colour.
+bool holds(const QImage& image, const QColor& color)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
+                    std::abs(pixel.blue() - color.blue()) <
+                24) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(Viewshot, FocusPaneFixturesShowWhatTheyAreFor)
+{
+    const ViewRegistry registry = allViews();
+    const QColor orange(0xff, 0x95, 0x00);
+    const QColor green(0x34, 0xc7, 0x59);
+    struct Case {
+        const char* fixture;
+        bool problem;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"fresh", false, false},
+        {"focus-lists", false, true},
+        {"dnd-problem", true, false},
+        {"calendars", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        Request request;
+        request.pane = QStringLiteral("focus");
+        request.fixture = QString::fromLatin1(c.fixture);
+        const auto light = render(registry, request);
+        request.scheme = ColorScheme::dark;
+        const auto dark = render(registry, request);
+        ASSERT_TRUE(std::holds_alternative<QImage>(light));
+        ASSERT_TRUE(std::holds_alternative<QImage>(dark));
+        const QImage& image = std::get<QImage>(light);
+        EXPECT_EQ(image.size(), QSize(900, 660));
+        EXPECT_NE(image, std::get<QImage>(dark));
+        // The status symbol: orange for a problem, green when ready.
+        EXPECT_EQ(holds(image, orange), c.problem);
+        EXPECT_EQ(holds(image, green), c.ready);
+    }
+
+    // What the drawing shows in the window: the section of interest scrolled into view.
+    const auto shown = [&registry](const QString& name) {
+        PaneSetup setup;
+        registry.findPaneFixture(name)->prepare(setup);
+        const ViewContext context{ColorScheme::light, [] { return fixedNow(); }, nullptr};
+        auto* window = std::get<QWidget*>(makePaneWindow(context, Pane::focus, setup));
+        window->resize(900, 660);
+        window->show();
+        QApplication::processEvents();
+        return std::unique_ptr<QWidget>(window);
+    };
+    const std::unique_ptr<QWidget> problem = shown(QStringLiteral("dnd-problem"));
+    const auto* focusMode = problem->findChild<FocusModeSection*>();
+    ASSERT_NE(focusMode, nullptr);
+    EXPECT_EQ(focusMode->statusLabel()->text(),
+              QStringLiteral("Choose the shortcuts that turn Do Not Disturb on and off."));
+    EXPECT_FALSE(focusMode->buttonRow()->visibleRegion().isEmpty());
+
+    const std::unique_ptr<QWidget> calendars = shown(QStringLiteral("calendars"));
+    const auto* calendar = calendars->findChild<CalendarSection*>();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_NE(calendar->calendars(), nullptr);
+    EXPECT_TRUE(calendar->calendars()->isExpanded());
+    QStringList counted;
+    for (const MonoSwitch* toggle : calendar->calendarSwitches()) {
+        EXPECT_FALSE(toggle->visibleRegion().isEmpty()) << toggle->accessibleName().toStdString();
+        if (toggle->isChecked()) {
+            counted << toggle->accessibleName();
+        }
+    }
+    EXPECT_EQ(calendar->calendarSwitches().size(), 5);
+    EXPECT_EQ(counted.size(), 4);
+    EXPECT_FALSE(counted.contains(QStringLiteral("Holidays")));
 }
 
 TEST(Viewshot, TheToolWritesAPictureOrFailsWithOneLine)

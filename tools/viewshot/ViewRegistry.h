@@ -3,6 +3,7 @@
 #include "app/Pane.h"
 #include "core/records/Changelog.h"
 #include "core/time/Clock.h"
+#include "platform/CalendarStore.h"
 #include "platform/MotionPreference.h"
 #include "ui/look/Theme.h"
 
@@ -53,6 +54,12 @@ struct PaneSetup {
     bool launchesAtLogin = false;
     // The program's desktop-file id; none disables launching at login.
     std::optional<QString> desktopFileId = QStringLiteral("pendril");
+    // The names the shortcuts tool lists.
+    QStringList shortcuts;
+    // The calendars the calendar store holds (it grants access and has no events).
+    QList<CalendarStore::CalendarInfo> calendars;
+    // Done to the shown window just before it is drawn: open a group, scroll to a section.
+    std::function<void(QWidget& window)> arrange;
 };
 
 // A named starting point for the panes.

@@ -3,26 +3,33 @@
 
 #include "ViewRegistry.h"
 #include "app/AppModel.h"
+#include "app/FocusServices.h"
 #include "app/ReleaseNotes.h"
 #include "core/storage/Defaults.h"
 #include "core/storage/MemoryDefaults.h"
 #include "platform/Desktop.h"
 #include "platform/LoginItem.h"
 #include "platform/UpdaterBackend.h"
+#include "platform/linux/UnavailablePlayer.h"
 #include "settings/AppSettings.h"
 #include "ui/look/PendrilWindow.h"
+#include "ui/settings/CalendarSection.h"
+#include "ui/settings/FocusModeSection.h"
 #include "ui/settings/FormCaption.h"
 #include "ui/settings/FormDisclosure.h"
 #include "ui/settings/FormStepper.h"
 #include "ui/settings/SettingsForm.h"
 #include "ui/window/PendrilWindowView.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -68,6 +75,80 @@ public:
     bool openFile(const QString& /*path*/) override { return true; }
     void reveal(const QString& /*path*/) override {}
 };
+
+// No installed apps, no app in front, no sound: the focus services stand on these in a drawing.
+class FixtureCatalog : public AppCatalog {
+public:
+    bool isInstalled(const QString& /*appID*/) const override { return false; }
+    std::optional<QString> displayName(const QString& /*appID*/) const override
+    {
+        return std::nullopt;
+    }
+    QIcon icon(const QString& /*appID*/) const override { return genericAppIcon(); }
+    QStringList listedApps() const override { return {}; }
+    std::optional<QString> appForWindowClass(const QString& /*windowClass*/) const override
+    {
+        return std::nullopt;
+    }
+    bool launch(const QString& /*appID*/) override { return false; }
+};
+
+class FixtureFrontApps : public FrontAppSource {
+public:
+    bool available() const override { return false; }
+    RunningAppPtr frontmost() const override { return nullptr; }
+};
+
+class FixtureOutput : public AudioOutput {
+public:
+    double deviceSampleRate() const override { return 48000; }
+    void setSource(double /*sampleRate*/, Render /*render*/) override {}
+    void start() override { m_running = true; }
+    bool isRunning() const override { return m_running; }
+    void pause() override { m_running = false; }
+    void setVolume(float /*volume*/) override {}
+
+private:
+    bool m_running = false;
+};
+
+// Calendars that may be read and hold no events.
+class FixtureCalendarStore : public CalendarStore {
+public:
+    explicit FixtureCalendarStore(QList<CalendarInfo> calendars)
+        : m_calendars(std::move(calendars))
+    {
+    }
+    Authorization authorizationStatus() const override { return Authorization::fullAccess; }
+    void requestFullAccess(std::function<void(bool granted)> done) override { done(true); }
+    QList<CalendarInfo> calendars() override { return m_calendars; }
+    QList<Event> events(const QStringList& /*calendarIds*/, const QDateTime& /*from*/,
+                        const QDateTime& /*to*/) override
+    {
+        return {};
+    }
+    void setChangeHandler(ChangeHandler /*handler*/) override {}
+
+private:
+    QList<CalendarInfo> m_calendars;
+};
+
+// A shortcuts tool that lists the names in the file beside it and runs nothing.
+QString writeShortcutsTool(const QString& folder, const QStringList& names)
+{
+    QFile listing(folder + QStringLiteral("/listing"));
+    if (listing.open(QIODevice::WriteOnly)) {
+        listing.write(names.join(QLatin1Char('\n')).toUtf8());
+    }
+    const QString path = folder + QStringLiteral("/shortcuts");
+    QFile tool(path);
+    if (tool.open(QIODevice::WriteOnly)) {
+        tool.write("#!/bin/sh\n"
+                   "if [ \"$1\" = list ]; then cat \"$(dirname \"$0\")/listing\"; fi\n");
+        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return path;
+}
 
 // "true", "false", whole numbers, decimals, "[a,b]" lists; anything else is text.
 DefaultsValue settingValue(const QString& text)
@@ -128,8 +209,35 @@ public:
                 return std::make_unique<FixtureUpdater>(canCheck);
             };
         }
+        const QString shortcutsTool = writeShortcutsTool(m_root.path(), setup.shortcuts);
+        environment.makeFocusAids = [clock = context.clock, calendars = setup.calendars,
+                                     shortcutsTool, folder = m_root.path()](AppSettings& settings) {
+            FocusServices::Sources sources;
+            sources.clock = clock;
+            sources.scheduler = makeSystemScheduler();
+            sources.catalog = std::make_shared<FixtureCatalog>();
+            sources.frontApps = std::make_shared<FixtureFrontApps>();
+            sources.systemEvents = std::make_shared<SystemEvents>();
+            sources.makeAudioOutput = [] { return std::make_unique<FixtureOutput>(); };
+            sources.appleMusic = std::make_unique<UnavailablePlayer>();
+            sources.spotify = std::make_unique<UnavailablePlayer>();
+            sources.calendarStore = std::make_unique<FixtureCalendarStore>(calendars);
+            sources.shortcuts.tool = shortcutsTool;
+            sources.shortcuts.userShortcuts = folder + QStringLiteral("/Shortcuts");
+            return std::make_unique<FocusServices>(settings, std::move(sources));
+        };
         m_model = std::make_unique<AppModel>(std::move(environment));
         m_model->setWindowPane(pane);
+        // With Do Not Disturb on the controller lists at once; drawn after the list is in, as a
+        // user sees the pane.
+        if (FocusModeController* focusMode = m_model->focusMode();
+            focusMode != nullptr && m_model->settings().focusModeEnabled()) {
+            const QDeadlineTimer deadline(30000);
+            while (!focusMode->hasListed() && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
+        }
+        m_arrange = setup.arrange;
 
         WindowEnvironment windowEnvironment;
         windowEnvironment.model = m_model.get();
@@ -160,13 +268,39 @@ public:
         }
     }
 
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        if (m_arrange) {
+            // Laid out first, so the fixture scrolls on the pane as it stands.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            m_arrange(*this);
+        }
+    }
+
 private:
     QTemporaryDir m_root;
+    std::function<void(QWidget&)> m_arrange;
     std::shared_ptr<MemoryDefaults> m_defaults;
     std::shared_ptr<FixtureDesktop> m_desktop;
     std::unique_ptr<AppModel> m_model;
     QString m_error;
 };
+
+// Scrolls the form holding the section so that the section's top shows, or as far as it goes.
+void scrollTo(QWidget* section)
+{
+    SettingsForm* form = nullptr;
+    for (QWidget* up = section; up != nullptr && form == nullptr; up = up->parentWidget()) {
+        form = qobject_cast<SettingsForm*>(up);
+    }
+    if (form == nullptr || form->widget() == nullptr) {
+        return;
+    }
+    const int top = section->mapTo(form->widget(), QPoint(0, 0)).y();
+    form->verticalScrollBar()->setValue(top - 24);
+}
 
 // Every builder of the settings form kit on one form, so a pane's author sees them together.
 // "expanded" opens the disclosure group; "disabled" shows the controls switched off.
@@ -298,7 +432,44 @@ void registerWindowViews(ViewRegistry& registry)
                                      << QStringLiteral("focusModeEnabled=true")
                                      << QStringLiteral("focusOnShortcut=Pendril Focus On")
                                      << QStringLiteral("calendarEnabled=true");
+                                 // Pendril's own shortcuts in place: the empty "off" choice
+                                 // takes its own, and Do Not Disturb is ready.
+                                 setup.shortcuts = {FocusModeController::bundledOnName,
+                                                    FocusModeController::bundledOffName};
                              }});
+    // Do Not Disturb on with the user's own shortcuts listed but none chosen: the problem, and
+    // the two buttons that put Pendril's own shortcuts in place.
+    registry.addPaneFixture({QStringLiteral("dnd-problem"), [](PaneSetup& setup) {
+                                 setup.settings << QStringLiteral("focusModeEnabled=true");
+                                 setup.shortcuts = {QStringLiteral("Evening Wind-down"),
+                                                    QStringLiteral("Morning Routine")};
+                                 setup.arrange = [](QWidget& window) {
+                                     scrollTo(window.findChild<FocusModeSection*>());
+                                 };
+                             }});
+    // The calendar on, two accounts' calendars with one of them not counted, the group open.
+    registry.addPaneFixture(
+        {QStringLiteral("calendars"), [](PaneSetup& setup) {
+             setup.settings << QStringLiteral("calendarEnabled=true")
+                            << QStringLiteral("ignoredCalendarIDs=[holidays]");
+             setup.calendars = {
+                 {QStringLiteral("work"), QStringLiteral("Work"), QStringLiteral("Office")},
+                 {QStringLiteral("team"), QStringLiteral("Team Meetings"),
+                  QStringLiteral("Office")},
+                 {QStringLiteral("home"), QStringLiteral("Home"), QStringLiteral("Personal")},
+                 {QStringLiteral("family"), QStringLiteral("Family & Friends"),
+                  QStringLiteral("Personal")},
+                 {QStringLiteral("holidays"), QStringLiteral("Holidays"),
+                  QStringLiteral("Personal")}};
+             setup.arrange = [](QWidget& window) {
+                 auto* section = window.findChild<CalendarSection*>();
+                 if (section != nullptr && section->calendars() != nullptr) {
+                     section->calendars()->setExpanded(true);
+                     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                 }
+                 scrollTo(section);
+             };
+         }});
     registry.addPaneFixture({QStringLiteral("no-desktop-id"), [](PaneSetup& setup) {
                                  setup.releaseNotes = ReleaseNotes::all();
                                  setup.desktopFileId.reset();

@@ -72,6 +72,7 @@ CalendarSection::CalendarSection(const WindowEnvironment& environment, QWidget* 
                           0, 15, 1, [](qint64 minutes) {
                               return QStringLiteral("Leave %1 min before each event").arg(minutes);
                           });
+    m_buffer->showTextAsLabel();
 
     connect(&m_settings, &AppSettings::calendarEnabledChanged, this, &CalendarSection::showState);
     connect(&m_settings, &AppSettings::ignoredCalendarIDsChanged, this,

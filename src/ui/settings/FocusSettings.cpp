@@ -38,6 +38,7 @@ FocusSettings::FocusSettings(const WindowEnvironment& environment, QWidget* pare
         0, 120, 5, [](qint64 seconds) {
             return QStringLiteral("Act after %1 seconds on a distraction").arg(seconds);
         });
+    m_grace->showTextAsLabel();
     connect(&m_settings, &AppSettings::focusGuardModeChanged, this, &FocusSettings::showMode);
 
     FormSection* apps = addSection(

@@ -88,6 +88,23 @@ void FormStepper::setValue(qint64 value)
     m_plus->setEnabled(value < m_maximum);
 }
 
+void FormStepper::showTextAsLabel()
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    ThemeForeground::bind(m_label, Theme::Role::primary);
+    if (auto* inside = qobject_cast<QBoxLayout*>(layout())) {
+        inside->setStretchFactor(m_label, 1);
+    }
+    // The row's leading stretch gives way to the stepper.
+    if (QWidget* row = parentWidget()) {
+        if (auto* line = qobject_cast<QBoxLayout*>(row->layout())) {
+            line->setStretch(0, 0);
+            line->setStretchFactor(this, 1);
+        }
+    }
+}
+
 qint64 FormStepper::stepped(qint64 value, int direction) const
 {
     // The settings' ranges are small, so one step never overflows.

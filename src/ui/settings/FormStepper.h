@@ -29,6 +29,9 @@ public:
     QToolButton* decrementButton() const { return m_minus; }
     QToolButton* incrementButton() const { return m_plus; }
     QLabel* valueLabel() const { return m_label; }
+    // For a stepper whose text is its row's label: the text at the leading edge in the labels'
+    // colour, the buttons trailing. Called once the stepper sits in its row.
+    void showTextAsLabel();
 
 signals:
     // The user pressed − (-1) or + (+1).

@@ -5,11 +5,7 @@
 #include "GoalSettingsState.h"
 #include "app/AppModel.h"
 #include "settings/AppSettings.h"
-#include "ui/look/ThemeForeground.h"
 #include "ui/window/WindowEnvironment.h"
-
-#include <QBoxLayout>
-#include <QLabel>
 
 namespace pendril {
 
@@ -51,16 +47,7 @@ GoalSettings::GoalSettings(AppModel& model, DataSection::Services services, QWid
                                      &AppSettings::dailyGoalMinutesChanged),
                                 minimumGoal, maximumGoal, goalStep, &goalLabel);
     // The goal is the row's label: at the leading edge in the labels' colour, buttons trailing.
-    m_goal->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_goal->valueLabel()->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    ThemeForeground::bind(m_goal->valueLabel(), Theme::Role::primary);
-    if (auto* inside = qobject_cast<QBoxLayout*>(m_goal->layout())) {
-        inside->setStretchFactor(m_goal->valueLabel(), 1);
-    }
-    if (auto* row = qobject_cast<QBoxLayout*>(m_goal->parentWidget()->layout())) {
-        row->setStretch(0, 0);
-        row->setStretchFactor(m_goal, 1);
-    }
+    m_goal->showTextAsLabel();
     QList<FormOption<qint64>> hours;
     for (int hour = firstDayStartHour; hour <= lastDayStartHour; ++hour) {
         hours << FormOption<qint64>{hour, hourLabel(hour, services.locale)};

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 
 using namespace pendril;
@@ -55,6 +56,11 @@ TEST(CalendarSection, OffShowsTheSwitchAloneAndOnListsTwoAccountsCalendars)
     EXPECT_TRUE(section.fitSwitch()->isVisibleTo(&section));
     EXPECT_EQ(section.bufferStepper()->valueLabel()->text(),
               QStringLiteral("Leave 2 min before each event"));
+    // The stepper's text is its row's label, at the leading edge like the others.
+    section.resize(640, section.sizeHint().height());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_NEAR(section.bufferStepper()->valueLabel()->mapTo(&section, QPoint()).x(),
+                section.fitSwitch()->mapTo(&section, QPoint()).x(), 4);
     EXPECT_FALSE(section.calendars()->isExpanded());
     EXPECT_EQ(switchNames(section), (QStringList{QStringLiteral("Birthdays"),
                                                  QStringLiteral("Home"), QStringLiteral("Work")}));
