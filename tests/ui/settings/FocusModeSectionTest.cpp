@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -183,6 +184,9 @@ TEST_F(FocusModeSectionTest, ListsOnEachShowingAndEachTurnOnWhileShown)
 
     // Shown with the switch off: it still lists.
     window.show();
+    // The first window shown makes the application active, and the controller lists then when
+    // the switch is on: here, while it is off.
+    QCoreApplication::processEvents();
     ASSERT_TRUE(test::waitUntil([this] { return calls(QStringLiteral("list")) == 1; }, patience));
 
     settings().setFocusModeEnabled(true);
