@@ -16,6 +16,7 @@ class AppCatalog;
 class CalendarWatcher;
 class FocusGuard;
 class FocusModeController;
+class FrontAppSource;
 class MusicController;
 
 // The model's side of the focus and music services (focus guard, Do Not Disturb, calendar,
@@ -75,6 +76,8 @@ public:
     virtual CalendarWatcher* calendar() { return nullptr; }
     // The installed apps, as the guard and the usage records name them.
     virtual AppCatalog* appCatalog() { return nullptr; }
+    // The apps on the desktop, as the guard sees them.
+    virtual FrontAppSource* frontApps() { return nullptr; }
 
 protected:
     FocusAids() = default;

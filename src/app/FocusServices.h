@@ -53,6 +53,7 @@ public:
     FocusModeController* focusMode() override { return &m_focusMode; }
     CalendarWatcher* calendar() override { return &m_calendar; }
     AppCatalog* appCatalog() override { return m_sources.catalog.get(); }
+    FrontAppSource* frontApps() override { return m_sources.frontApps.get(); }
 
     void focusStarted() override;
     void focusPaused() override;

@@ -184,6 +184,9 @@ void FocusModeController::installBundledShortcuts()
         }
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // The scripts are in place at once (no other program has to take them in first), so read
+    // the list now: the two are then picked where none is chosen.
+    refreshShortcuts();
 }
 
 void FocusModeController::turnOffBeforeQuitting()

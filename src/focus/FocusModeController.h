@@ -79,7 +79,7 @@ public:
     void set(bool on);
     void refreshShortcuts();
     // Copies the program's two scripts into the user's Shortcuts folder, never over a file of
-    // the same name.
+    // the same name, then reads the list again.
     void installBundledShortcuts();
 
     // The quit path: runs the off shortcut when this controller turned Do Not Disturb on,

@@ -2,6 +2,7 @@
 
 #include "platform/RunningApp.h"
 
+#include <QList>
 #include <QObject>
 
 namespace pendril {
@@ -21,6 +22,11 @@ public:
 
     // The app in front now (this process skipped), or none.
     virtual RunningAppPtr frontmost() const = 0;
+
+    // The apps with a window on the desktop now, one per process, named as frontmost() would
+    // name them; this process and apps that resolve to no installed app are left out. Empty
+    // where the desktop cannot tell. Asks the desktop each time.
+    virtual QList<RunningAppPtr> runningApps() { return {}; }
 
 signals:
     // On the main thread, with the app that came to front (never none).

@@ -346,6 +346,13 @@ TEST_F(FocusModeControllerTest, InstallsTheProgramsScriptsWithoutReplacingTheUse
     EXPECT_EQ(contents(path("user/Shortcuts/Pendril Focus Off")), "#!/bin/sh\necho off\n");
     EXPECT_EQ(modeOf(path("user/Shortcuts/Pendril Focus Off")) & 0777, 0700u);
     EXPECT_EQ(modeOf(path("user/Shortcuts")) & 0777, 0700u);
+    // Once both are in place the list is read again, and the two fill the empty choices.
+    setListing({FocusModeController::bundledOnName, FocusModeController::bundledOffName});
+    controller.installBundledShortcuts();
+    ASSERT_TRUE(waitUntil(
+        [this] { return m_settings.focusOffShortcut() == FocusModeController::bundledOffName; },
+        patience));
+    EXPECT_EQ(m_settings.focusOnShortcut(), FocusModeController::bundledOnName);
 
     FailingFileSystem failing;
     failing.failCopy = true;

@@ -9,9 +9,14 @@ class FakeFrontAppSource : public FrontAppSource {
 public:
     bool isAvailable = true;
     RunningAppPtr front;
+    QList<RunningAppPtr> running;
 
     bool available() const override { return isAvailable; }
     RunningAppPtr frontmost() const override { return isAvailable ? front : nullptr; }
+    QList<RunningAppPtr> runningApps() override
+    {
+        return isAvailable ? running : QList<RunningAppPtr>();
+    }
 
     void activate(const RunningAppPtr& app)
     {

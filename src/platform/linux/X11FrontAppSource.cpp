@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 #include <QSocketNotifier>
 
 #include <cstdlib>
@@ -137,9 +138,37 @@ void X11FrontAppSource::activeWindowChanged()
     }
 }
 
+QList<RunningAppPtr> X11FrontAppSource::runningApps()
+{
+    if (!m_connection || m_connection->hasError()) {
+        return {};
+    }
+    const QList<XcbConnection::Window> clients = m_connection->windowListProperty(
+        m_connection->root(), m_connection->atom("_NET_CLIENT_LIST"));
+    QList<RunningAppPtr> apps;
+    QSet<qint64> seen;
+    for (const XcbConnection::Window window : clients) {
+        const std::optional<qint64> pid = m_connection->windowPid(window);
+        if (!pid || *pid <= 0 || *pid == m_ownPid || seen.contains(*pid)) {
+            continue;
+        }
+        seen.insert(*pid);
+        // An app known only by its pid could not be found again once it quits.
+        if (const std::optional<QString> id = appIDOf(window, *pid)) {
+            apps << appOf(window, *pid, *id);
+        }
+    }
+    return apps;
+}
+
 RunningAppPtr X11FrontAppSource::appOf(XcbConnection::Window window, qint64 pid)
 {
-    const QString id = appIDOf(window, pid);
+    return appOf(window, pid,
+                 appIDOf(window, pid).value_or(QStringLiteral("pid.") + QString::number(pid)));
+}
+
+RunningAppPtr X11FrontAppSource::appOf(XcbConnection::Window window, qint64 pid, const QString& id)
+{
     std::optional<QString> name = m_catalog.displayName(id);
     if (!name) {
         const std::optional<QByteArray> windowClass =
@@ -167,7 +196,7 @@ std::optional<QString> X11FrontAppSource::installed(const QString& candidate) co
     return std::nullopt;
 }
 
-QString X11FrontAppSource::appIDOf(XcbConnection::Window window, qint64 pid)
+std::optional<QString> X11FrontAppSource::appIDOf(XcbConnection::Window window, qint64 pid)
 {
     const XcbConnection::Atom utf8 = m_connection->atom("UTF8_STRING");
     for (const char* property : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
@@ -206,7 +235,7 @@ QString X11FrontAppSource::appIDOf(XcbConnection::Window window, qint64 pid)
             }
         }
     }
-    return QStringLiteral("pid.") + QString::number(pid);
+    return std::nullopt;
 }
 
 } // namespace pendril

@@ -35,12 +35,16 @@ public:
 
     bool available() const override { return m_connection != nullptr; }
     RunningAppPtr frontmost() const override { return m_front; }
+    QList<RunningAppPtr> runningApps() override;
 
 private:
     void readEvents();
     void activeWindowChanged();
     RunningAppPtr appOf(XcbConnection::Window window, qint64 pid);
-    QString appIDOf(XcbConnection::Window window, qint64 pid);
+    // The app with this id, its name from the catalog else the window's class.
+    RunningAppPtr appOf(XcbConnection::Window window, qint64 pid, const QString& appID);
+    // The installed app the window belongs to, if one resolves.
+    std::optional<QString> appIDOf(XcbConnection::Window window, qint64 pid);
     std::optional<QString> installed(const QString& candidate) const;
 
     std::shared_ptr<XcbConnection> m_connection;

@@ -10,10 +10,12 @@ namespace pendril {
 namespace {
 
 // Scroll areas are made later, whenever a pane is built, so a rule on the window reaches them
-// all; the viewport is the area's child that otherwise fills itself with the base colour.
-const QString transparentScrollAreas = QStringLiteral(
-    "QAbstractScrollArea { background: transparent; }"
-    " QAbstractScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }");
+// all; the viewport is the area's child that otherwise fills itself with the base colour. Only
+// the panes' own scroll areas: the rule also reaches dialogs opened over the window, whose lists
+// and header views must keep their fill.
+const QString transparentScrollAreas =
+    QStringLiteral("QScrollArea { background: transparent; }"
+                   " QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }");
 
 } // namespace
 

@@ -1,8 +1,22 @@
 #include "DialogFileChooser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace pendril {
+
+namespace {
+
+// The user's documents, else their home; never the folder the program happened to start in.
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+} // namespace
 
 DialogFileChooser::DialogFileChooser(QWidget* window)
     : m_window(window)
@@ -19,6 +33,7 @@ QFileDialog* DialogFileChooser::makeDialog(const QString& acceptLabel) const
     auto* dialog = new QFileDialog(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setDirectory(startFolder());
     dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
     dialog->setLabelText(QFileDialog::Accept, acceptLabel);
     return dialog;

@@ -18,6 +18,7 @@ constexpr int leading = 10;
 constexpr int chevron = 10;
 constexpr int trailing = 8;
 constexpr int gap = 8;
+constexpr int maximumTextWidth = 240;
 
 } // namespace
 
@@ -26,6 +27,9 @@ FormPopup::FormPopup(QWidget* parent)
 {
     setFont(Fonts::system(13));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Items can arrive after the first layout (a list read in the background): the layout is
+    // told each time, so a picker never stays at the width of its first items.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
 QSize FormPopup::sizeHint() const
@@ -35,6 +39,8 @@ QSize FormPopup::sizeHint() const
     for (int index = 0; index < count(); ++index) {
         widest = std::max(widest, metrics.horizontalAdvance(itemText(index)));
     }
+    // A long outside name is cut short rather than pushing the row's label away.
+    widest = std::min(widest, maximumTextWidth);
     // Advances are fractional: a pixel to spare keeps the widest title whole.
     return {leading + widest + 1 + gap + chevron + trailing, popupHeight};
 }

@@ -185,7 +185,8 @@ void StatsView::measure()
     const double width = std::max(0, this->width() - frame - bar - 2 * margin);
     // While the bar is hidden its room stays empty on the right, so every section keeps the
     // heat map's width.
-    const int right = margin + (verticalScrollBar()->isVisible() ? 0 : bar);
+    // Asked of the bar's own state: before the pane is first shown no child is visible yet.
+    const int right = margin + (verticalScrollBar()->isVisibleTo(this) ? 0 : bar);
     if (auto* layout = m_content->layout(); layout->contentsMargins().right() != right) {
         layout->setContentsMargins(margin, margin, right, margin);
     }

@@ -1,6 +1,9 @@
 #include "WindowEnvironment.h"
 
+#include "app/AppModel.h"
+#include "app/FocusAids.h"
 #include "app/ReleaseNotes.h"
+#include "platform/FrontAppSource.h"
 #include "platform/Resources.h"
 #include "platform/linux/ShortcutsFolder.h"
 #include "ui/settings/DialogFileChooser.h"
@@ -29,6 +32,12 @@ WindowEnvironment WindowEnvironment::system(AppModel& model, Windows* windows)
     environment.findDocument = [](const QString& fileName) {
         return Resources::find(QStringLiteral("doc/") + fileName);
     };
+    if (FocusAids* aids = model.focusAids()) {
+        FrontAppSource* apps = aids->frontApps();
+        if (apps != nullptr && apps->available()) {
+            environment.runningApps = [apps] { return apps->runningApps(); };
+        }
+    }
     environment.shortcutsFolder = ShortcutsFolder::path();
     environment.locale = QLocale::system();
     return environment;

@@ -201,6 +201,48 @@ TEST_F(X11FrontAppSource, ActivationsNameEachNewAppInFrontByItsOwnPid)
     EXPECT_EQ(source.frontmost()->processID(), stray.pid);
 }
 
+TEST_F(X11FrontAppSource, RunningAppsNameEachInstalledAppOnceAndNeverThisProcess)
+{
+    test::FakeAppCatalog catalog;
+    catalog.apps.insert(QStringLiteral("org.example.Editor"),
+                        {QStringLiteral("Editor"), QStringLiteral("EditorWindow")});
+    catalog.apps.insert(QStringLiteral("chat"), {QStringLiteral("Chat"), QString()});
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    const Client& editor = launch({QStringLiteral("1"), QStringLiteral("--class"),
+                                   QStringLiteral("editor"), QStringLiteral("EditorWindow"),
+                                   QStringLiteral("--claim-pid"), QString::number(ownPid)});
+    const Client& chat =
+        launch({QStringLiteral("2"), QStringLiteral("--gtk-id"), QStringLiteral("chat")});
+    const Client& stray = launch({QStringLiteral("1")});
+    pendril::X11FrontAppSource source(XcbConnection::open(), catalog, ownPid);
+    const auto running = [&source] {
+        QStringList apps;
+        for (const RunningAppPtr& app : source.runningApps()) {
+            apps << QStringLiteral("%1 %2 %3")
+                        .arg(app->processID())
+                        .arg(app->appID().value_or(QStringLiteral("-")),
+                             app->displayName().value_or(QStringLiteral("-")));
+        }
+        return apps;
+    };
+
+    EXPECT_EQ(running(), QStringList()) << "no client list yet";
+    // Our own window is left out, the editor that claims our pid is not; the chat's two windows
+    // make one entry, and an app that resolves to nothing installed is not offered.
+    setRoot("_NET_CLIENT_LIST",
+            {chat.windows[1], m_ownWindow, editor.windows[0], stray.windows[0], chat.windows[0]});
+    EXPECT_EQ(running(),
+              (QStringList{QStringLiteral("%1 chat Chat").arg(chat.pid),
+                           QStringLiteral("%1 org.example.Editor Editor").arg(editor.pid)}));
+    setRoot("_NET_CLIENT_LIST", {editor.windows[0]});
+    EXPECT_EQ(running(),
+              (QStringList{QStringLiteral("%1 org.example.Editor Editor").arg(editor.pid)}))
+        << "asked again each time";
+
+    pendril::X11FrontAppSource none(nullptr, catalog, 1);
+    EXPECT_TRUE(none.runningApps().isEmpty());
+}
+
 TEST_F(X11FrontAppSource, WaylandSessionsAndMissingServersAreUnavailable)
 {
     const QList<std::tuple<QByteArray, QByteArray, bool>> cases{

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QListWidget>
+#include <QDialog>
+#include <QHeaderView>
 #include <QPainter>
+#include <QScrollArea>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace pendril {
@@ -51,13 +54,22 @@ TEST(PendrilWindow, SurfaceAndTintFollowTheSchemeAndScrollAreasShowTheSurface)
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* list = new QListWidget;
-    layout->addWidget(list);
+    auto* pane = new QScrollArea;
+    pane->setWidget(new QWidget);
+    layout->addWidget(pane);
     PendrilWindow::apply(&window);
     PendrilWindow::apply(&window);
     EXPECT_EQ(window.findChildren<PendrilWindow*>().size(), 1);
     window.resize(300, 300);
     window.show();
+    // A dialog over the window (a file dialog's list and its header) keeps its own fill: a
+    // see-through header shows black on a desktop without compositing.
+    QDialog dialog(&window);
+    auto* list = new QTreeWidget;
+    list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size")});
+    (new QVBoxLayout(&dialog))->addWidget(list);
+    dialog.resize(300, 200);
+    dialog.show();
 
     for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
         const ApplicationScheme applied(scheme);
@@ -66,8 +78,12 @@ TEST(PendrilWindow, SurfaceAndTintFollowTheSchemeAndScrollAreasShowTheSurface)
         EXPECT_EQ(window.palette().color(QPalette::Highlight),
                   Theme::color(Theme::Role::solidPrimary, scheme));
         const QImage image = window.grab().toImage();
-        const QPoint insideList = list->geometry().center();
-        EXPECT_TRUE(near(pixel(image, insideList), surface, 2)) << int(scheme);
+        const QPoint insidePane = pane->geometry().center();
+        EXPECT_TRUE(near(pixel(image, insidePane), surface, 2)) << int(scheme);
+
+        const QImage header = list->header()->grab().toImage();
+        const QColor fill = pixel(header, {header.width() - 4, header.height() / 2});
+        EXPECT_GT(qGray(fill.rgb()), 24) << int(scheme) << " " << fill.name().toStdString();
     }
 }
 

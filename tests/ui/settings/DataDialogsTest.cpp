@@ -8,10 +8,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace pendril;
@@ -124,6 +126,12 @@ TEST(DialogFileChooser, SaveDialogAsksForJsonUnderTheSuggestedName)
     EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Export");
     EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    // Not the folder the program was started from (here the build folder).
+    const QString start = dialog->directory().absolutePath();
+    EXPECT_NE(start, QDir::currentPath());
+    EXPECT_TRUE(start == QDir::homePath() ||
+                start == QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        << start.toStdString();
     dialog->setDirectory(folder.path());
     dialog->selectFile(QStringLiteral("mine"));
     QMetaObject::invokeMethod(dialog, "accept");

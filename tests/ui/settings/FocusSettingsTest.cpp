@@ -3,6 +3,7 @@
 #include "../window/WindowFixture.h"
 #include "app/AppIdentity.h"
 #include "core/text/SiteRule.h"
+#include "support/EventLoop.h"
 #include "support/FakeAppCatalog.h"
 #include "support/FakeRunningApp.h"
 #include "ui/settings/AddAppMenu.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -384,4 +386,32 @@ TEST(ShortcutPicker, ASavedNameTheListLacksStaysChosen)
     EXPECT_EQ(picker.entryNames(),
               (QStringList{QString(), QStringLiteral("Alpha"), QStringLiteral("Beta")}));
     EXPECT_EQ(picker.currentText(), QStringLiteral("None"));
+}
+
+TEST(ShortcutPicker, WidensForNamesReadAfterItWasLaidOut)
+{
+    QString stored;
+    Binding<QString> binding([&stored] { return stored; },
+                             [&stored](const QString& name) { stored = name; });
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* picker = new ShortcutPicker(QStringLiteral("Turn on with"), binding);
+    layout->addStretch();
+    layout->addWidget(picker);
+    row.resize(600, 40);
+    // As in the pane: hidden while Do Not Disturb is off, shown before the list arrives.
+    picker->hide();
+    row.show();
+    QCoreApplication::processEvents();
+    picker->show();
+    QCoreApplication::processEvents();
+    const int before = picker->width();
+
+    const QString name = QStringLiteral("Pendril Focus On");
+    stored = name;
+    picker->setShortcuts({name, QStringLiteral("A very long name ").repeated(8)});
+    ASSERT_TRUE(test::waitUntil([&] { return picker->width() > before; }, 2000))
+        << "stayed " << before << " wide";
+    EXPECT_GE(picker->width(), picker->fontMetrics().horizontalAdvance(name));
+    EXPECT_LE(picker->width(), 300) << "a long name is cut short";
 }

@@ -120,6 +120,18 @@ TEST(StatsView, TheHeatMapsCellsFollowTheWidthButNotTheScrollBar)
     EXPECT_EQ(pane->heatmap().fields().weeks, 53);
 }
 
+TEST(StatsView, TheHeatMapKeepsTodaysWeekInAPaneThatNeedsTheBarFromTheStart)
+{
+    // Laid out before it is shown, as in the window: the bar is not visible yet, but will be.
+    PaneFixture fixture;
+    const auto pane = fixture.makePane();
+    pane->resize(800, 300);
+    pane->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pane->verticalScrollBar()->isVisible());
+    EXPECT_GE(pane->heatmap().width(), pane->heatmap().sizeHint().width());
+}
+
 TEST(StatsView, AMovingClockAloneChangesNothingUntilTheModelAnnouncesANewDay)
 {
     PaneFixture fixture({test::focusSession(test::modelT0.addSecs(-3600), 3000)});
