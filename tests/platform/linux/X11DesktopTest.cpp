@@ -135,23 +135,47 @@ protected:
     QList<Message> m_messages;
 };
 
-class X11FrontAppSource : public Desktop {};
+// Two installed apps: an editor found by its window class, whose window claims to be this
+// process (the server knows better), and a chat app with two windows found by its own id.
+class X11FrontAppSource : public Desktop {
+protected:
+    X11FrontAppSource()
+    {
+        catalog.apps.insert(QStringLiteral("org.example.Editor"),
+                            {QStringLiteral("Editor"), QStringLiteral("EditorWindow")});
+        catalog.apps.insert(QStringLiteral("chat"), {QStringLiteral("Chat"), QString()});
+    }
+
+    const Client& launchEditor()
+    {
+        return launch({QStringLiteral("1"), QStringLiteral("--class"), QStringLiteral("editor"),
+                       QStringLiteral("EditorWindow"), QStringLiteral("--claim-pid"),
+                       QString::number(ownPid)});
+    }
+    const Client& launchChat()
+    {
+        return launch({QStringLiteral("2"), QStringLiteral("--gtk-id"), QStringLiteral("chat")});
+    }
+
+    // "pid id name", "-" for what is unknown.
+    static QString describe(const RunningAppPtr& app)
+    {
+        return QStringLiteral("%1 %2 %3")
+            .arg(app->processID())
+            .arg(app->appID().value_or(QStringLiteral("-")),
+                 app->displayName().value_or(QStringLiteral("-")));
+    }
+
+    test::FakeAppCatalog catalog;
+    const qint64 ownPid = QCoreApplication::applicationPid();
+};
 class X11RunningApp : public Desktop {};
 class DpmsScreenWatcher : public testing::Test {};
 
 TEST_F(X11FrontAppSource, ActivationsNameEachNewAppInFrontByItsOwnPid)
 {
-    test::FakeAppCatalog catalog;
-    catalog.apps.insert(QStringLiteral("org.example.Editor"),
-                        {QStringLiteral("Editor"), QStringLiteral("EditorWindow")});
-    catalog.apps.insert(QStringLiteral("chat"), {QStringLiteral("Chat"), QString()});
-    const qint64 ownPid = QCoreApplication::applicationPid();
-    // The editor claims to be this process; the server knows better.
-    const Client& editor = launch({QStringLiteral("1"), QStringLiteral("--class"),
-                                   QStringLiteral("editor"), QStringLiteral("EditorWindow"),
-                                   QStringLiteral("--claim-pid"), QString::number(ownPid)});
-    const Client& chat =
-        launch({QStringLiteral("2"), QStringLiteral("--gtk-id"), QStringLiteral("chat")});
+    const Client& editor = launchEditor();
+    const Client& chat = launchChat();
     const Client& stray = launch(
         {QStringLiteral("1"), QStringLiteral("--gtk-id"), QStringLiteral("../../etc/passwd")});
 
@@ -160,12 +184,7 @@ TEST_F(X11FrontAppSource, ActivationsNameEachNewAppInFrontByItsOwnPid)
     EXPECT_EQ(source.frontmost(), nullptr);
     QStringList activations;
     QObject::connect(&source, &pendril::X11FrontAppSource::appActivated,
-                     [&](const RunningAppPtr& app) {
-                         activations << QStringLiteral("%1 %2 %3")
-                                            .arg(app->processID())
-                                            .arg(app->appID().value_or(QStringLiteral("-")),
-                                                 app->displayName().value_or(QStringLiteral("-")));
-                     });
+                     [&](const RunningAppPtr& app) { activations << describe(app); });
     const auto activationsBecome = [&](const QStringList& expected) {
         return test::waitUntil([&] { return activations.size() >= expected.size(); }, 20000) &&
                activations == expected;
@@ -203,25 +222,14 @@ TEST_F(X11FrontAppSource, ActivationsNameEachNewAppInFrontByItsOwnPid)
 
 TEST_F(X11FrontAppSource, RunningAppsNameEachInstalledAppOnceAndNeverThisProcess)
 {
-    test::FakeAppCatalog catalog;
-    catalog.apps.insert(QStringLiteral("org.example.Editor"),
-                        {QStringLiteral("Editor"), QStringLiteral("EditorWindow")});
-    catalog.apps.insert(QStringLiteral("chat"), {QStringLiteral("Chat"), QString()});
-    const qint64 ownPid = QCoreApplication::applicationPid();
-    const Client& editor = launch({QStringLiteral("1"), QStringLiteral("--class"),
-                                   QStringLiteral("editor"), QStringLiteral("EditorWindow"),
-                                   QStringLiteral("--claim-pid"), QString::number(ownPid)});
-    const Client& chat =
-        launch({QStringLiteral("2"), QStringLiteral("--gtk-id"), QStringLiteral("chat")});
+    const Client& editor = launchEditor();
+    const Client& chat = launchChat();
     const Client& stray = launch({QStringLiteral("1")});
     pendril::X11FrontAppSource source(XcbConnection::open(), catalog, ownPid);
     const auto running = [&source] {
         QStringList apps;
         for (const RunningAppPtr& app : source.runningApps()) {
-            apps << QStringLiteral("%1 %2 %3")
-                        .arg(app->processID())
-                        .arg(app->appID().value_or(QStringLiteral("-")),
-                             app->displayName().value_or(QStringLiteral("-")));
+            apps << describe(app);
         }
         return apps;
     };
