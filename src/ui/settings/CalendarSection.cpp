@@ -18,24 +18,6 @@
 
 namespace pendril {
 
-namespace {
-
-// A row of addLabeled without a label starts with a stretch; here `grow` takes the room instead
-// (none: the controls stand at the leading edge).
-void fillFromLeadingEdge(QWidget* row, QWidget* grow)
-{
-    auto* layout = qobject_cast<QHBoxLayout*>(row->layout());
-    if (layout == nullptr || layout->count() == 0 || layout->itemAt(0)->spacerItem() == nullptr) {
-        return;
-    }
-    delete layout->takeAt(0);
-    if (grow != nullptr) {
-        layout->setStretchFactor(grow, 1);
-    }
-}
-
-} // namespace
-
 CalendarSection::CalendarSection(const WindowEnvironment& environment, QWidget* parent)
     : FormSection(QStringLiteral("Calendar"),
                   QStringLiteral("Shows your next event under the timer and sends a heads-up 2 "

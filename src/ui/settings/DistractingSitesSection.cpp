@@ -34,20 +34,6 @@ bool blank(const QString& text)
                        [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
 }
 
-// A row of addLabeled without a label starts with a stretch; here `grow` takes the room instead
-// (none: the controls stand at the leading edge).
-void fillFromLeadingEdge(QWidget* row, QWidget* grow)
-{
-    auto* layout = qobject_cast<QHBoxLayout*>(row->layout());
-    if (layout == nullptr || layout->count() == 0 || layout->itemAt(0)->spacerItem() == nullptr) {
-        return;
-    }
-    delete layout->takeAt(0);
-    if (grow != nullptr) {
-        layout->setStretchFactor(grow, 1);
-    }
-}
-
 } // namespace
 
 const QStringList& SiteSuggestions::common()

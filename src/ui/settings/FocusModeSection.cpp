@@ -28,20 +28,6 @@ namespace {
 const QColor orange(0xff, 0x95, 0x00);
 const QColor green(0x34, 0xc7, 0x59);
 
-// A row of addLabeled without a label starts with a stretch; here `grow` takes the room instead
-// (none: the controls stand at the leading edge).
-void fillFromLeadingEdge(QWidget* row, QWidget* grow)
-{
-    auto* layout = qobject_cast<QHBoxLayout*>(row->layout());
-    if (layout == nullptr || layout->count() == 0 || layout->itemAt(0)->spacerItem() == nullptr) {
-        return;
-    }
-    delete layout->takeAt(0);
-    if (grow != nullptr) {
-        layout->setStretchFactor(grow, 1);
-    }
-}
-
 } // namespace
 
 FocusModeSection::FocusModeSection(const WindowEnvironment& environment, QWidget* parent)

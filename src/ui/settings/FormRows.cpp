@@ -112,6 +112,18 @@ QWidget* FormRows::addLabeled(const QString& label, const QList<QWidget*>& trail
     return row;
 }
 
+void FormRows::fillFromLeadingEdge(QWidget* row, QWidget* grow)
+{
+    auto* layout = qobject_cast<QHBoxLayout*>(row->layout());
+    if (layout == nullptr || layout->count() == 0 || layout->itemAt(0)->spacerItem() == nullptr) {
+        return;
+    }
+    delete layout->takeAt(0);
+    if (grow != nullptr) {
+        layout->setStretchFactor(grow, 1);
+    }
+}
+
 void FormRows::addWidget(QWidget* row)
 {
     row->setParent(rowParent());

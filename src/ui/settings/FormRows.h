@@ -110,6 +110,10 @@ public:
     // A labelled row: `label` at the leading edge, `trailing` (buttons, fields...) side by side
     // at the trailing edge, 8 px apart, vertically centred.
     QWidget* addLabeled(const QString& label, const QList<QWidget*>& trailing);
+    // For a row of addLabeled without a label, which starts with a stretch: takes the stretch
+    // away, so the controls stand at the leading edge, and lets `grow` (when given) take the
+    // room instead.
+    static void fillFromLeadingEdge(QWidget* row, QWidget* grow = nullptr);
 
     // Any full-width row of the pane's own making.
     void addWidget(QWidget* row);
