@@ -1,14 +1,12 @@
 #include "DesktopSystemServices.h"
 
 #include "PortalMotionPreference.h"
+#include "PortalSetting.h"
 #include "PortalValue.h"
 #include "core/base/Log.h"
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QGuiApplication>
 
 namespace pendril {
@@ -35,25 +33,8 @@ DesktopSystemServices::DesktopSystemServices(const QDBusConnection& bus,
         return;
     }
     m_eventSoundsSwitch = new PortalSwitch(m_bus, soundNamespace, eventSoundsKey, true, this);
-    // A signal hook made before the argument type is known never matches: register it first.
-    qRegisterMetaType<QDBusVariant>();
-    m_bus.connect(PortalMotionPreference::service, PortalMotionPreference::path,
-                  PortalMotionPreference::interface, QStringLiteral("SettingChanged"), this,
-                  SLOT(handleSettingChanged(QString, QString, QDBusVariant)));
-    // Asynchronous, so a missing or hung portal never holds up the start.
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        PortalMotionPreference::service, PortalMotionPreference::path,
-        PortalMotionPreference::interface, QStringLiteral("Read"));
-    message << appearanceNamespace << colorSchemeKey;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* call) {
-                call->deleteLater();
-                const QDBusPendingReply<QDBusVariant> reply = *call;
-                if (!reply.isError()) {
-                    takeDesktopScheme(reply.value().variant());
-                }
-            });
+    auto* scheme = new PortalSetting(m_bus, appearanceNamespace, colorSchemeKey, this);
+    connect(scheme, &PortalSetting::answered, this, &DesktopSystemServices::takeDesktopScheme);
 }
 
 void DesktopSystemServices::play(Sound sound)
@@ -105,14 +86,6 @@ QPalette DesktopSystemServices::basicPalette(ColorScheme scheme)
     return scheme == ColorScheme::dark
                ? QPalette(QColor(0x3a, 0x3a, 0x3c), QColor(0x1e, 0x1e, 0x1e))
                : QPalette(QColor(0xf4, 0xf4, 0xf4), QColor(0xff, 0xff, 0xff));
-}
-
-void DesktopSystemServices::handleSettingChanged(const QString& name, const QString& key,
-                                                 const QDBusVariant& value)
-{
-    if (name == appearanceNamespace && key == colorSchemeKey) {
-        takeDesktopScheme(value.variant());
-    }
 }
 
 void DesktopSystemServices::takeDesktopScheme(const QVariant& value)

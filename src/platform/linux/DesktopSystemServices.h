@@ -6,7 +6,6 @@
 #include "platform/linux/PortalSwitch.h"
 
 #include <QDBusConnection>
-#include <QDBusVariant>
 #include <QObject>
 #include <QPalette>
 #include <QVariant>
@@ -48,9 +47,6 @@ public:
     // The portal's colour-scheme value: 1 prefers dark, 2 light; anything else states nothing.
     static std::optional<ColorScheme> fromPortal(const QVariant& value);
     static QPalette basicPalette(ColorScheme scheme);
-
-private slots:
-    void handleSettingChanged(const QString& name, const QString& key, const QDBusVariant& value);
 
 private:
     void takeDesktopScheme(const QVariant& value);

@@ -3,12 +3,14 @@
 
 #include "platform/linux/PortalMotionPreference.h"
 
+#include "platform/linux/PortalSetting.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
 
 using namespace pendril;
 
@@ -40,16 +42,16 @@ struct Portal {
 
     Portal()
     {
-        EXPECT_TRUE(connection.registerObject(PortalMotionPreference::path, &portal,
+        EXPECT_TRUE(connection.registerObject(PortalSetting::path, &portal,
                                               QDBusConnection::ExportAllSlots));
-        EXPECT_TRUE(connection.registerService(PortalMotionPreference::service))
+        EXPECT_TRUE(connection.registerService(PortalSetting::service))
             << "run under dbus-run-session, not on a desktop's bus";
     }
 
     ~Portal()
     {
-        connection.unregisterService(PortalMotionPreference::service);
-        connection.unregisterObject(PortalMotionPreference::path);
+        connection.unregisterService(PortalSetting::service);
+        connection.unregisterObject(PortalSetting::path);
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
     }
 
@@ -58,9 +60,8 @@ struct Portal {
 
     void announce(const QString& name, const QString& key, const QVariant& value)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(PortalMotionPreference::path,
-                                                         PortalMotionPreference::interface,
-                                                         QStringLiteral("SettingChanged"));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            PortalSetting::path, PortalSetting::interface, QStringLiteral("SettingChanged"));
         signal << name << key << QVariant::fromValue(QDBusVariant(value));
         EXPECT_TRUE(connection.send(signal));
     }
