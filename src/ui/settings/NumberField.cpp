@@ -1,10 +1,10 @@
 #include "NumberField.h"
 
 #include "FormLineEdit.h"
+#include "core/text/DecimalDigits.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ThemeForeground.h"
 
-#include <QChar>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,23 +13,6 @@
 #include <algorithm>
 
 namespace pendril {
-
-namespace {
-
-// Decimal digit value of a code point in any script, or -1: numeric characters without one
-// (fractions, Roman numerals) give -1, so the filter and the read agree on what a digit is.
-int digitValue(char32_t codePoint)
-{
-    if (QChar::category(codePoint) != QChar::Number_DecimalDigit) {
-        return -1;
-    }
-    return QChar::digitValue(codePoint);
-}
-
-// More digits than this could overflow; the filter never lets so many through.
-constexpr int readableDigits = 18;
-
-} // namespace
 
 NumberField::NumberField(const QString& title, Binding<qint64> value, qint64 minimum,
                          qint64 maximum, const QString& unit, QWidget* parent)
@@ -77,35 +60,12 @@ NumberField::~NumberField()
 
 QString NumberField::filtered(QStringView text)
 {
-    QString digits;
-    int kept = 0;
-    for (const char32_t codePoint : text.toUcs4()) {
-        if (kept == maximumDigits) {
-            break;
-        }
-        if (digitValue(codePoint) >= 0) {
-            digits.append(QString::fromUcs4(&codePoint, 1));
-            ++kept;
-        }
-    }
-    return digits;
+    return DecimalDigits::kept(text, maximumDigits);
 }
 
 std::optional<qint64> NumberField::parsed(QStringView draft)
 {
-    if (draft.isEmpty()) {
-        return std::nullopt;
-    }
-    qint64 number = 0;
-    int count = 0;
-    for (const char32_t codePoint : draft.toUcs4()) {
-        const int digit = digitValue(codePoint);
-        if (digit < 0 || ++count > readableDigits) {
-            return std::nullopt;
-        }
-        number = number * 10 + digit;
-    }
-    return number;
+    return DecimalDigits::read(draft);
 }
 
 bool NumberField::eventFilter(QObject* watched, QEvent* event)

@@ -1,27 +1,11 @@
 #include "ui/timer/MinutesDraft.h"
 
 #include "core/base/Saturating.h"
-
-#include <QChar>
-#include <QList>
+#include "core/text/DecimalDigits.h"
 
 #include <cmath>
 
 namespace pendril::MinutesDraft {
-
-namespace {
-
-// Decimal digit value of a code point in any script, or -1. Numeric characters without a digit
-// value (fractions, Roman numerals, circled numbers with no decimal value) give -1.
-int digitValue(char32_t codePoint)
-{
-    if (QChar::category(codePoint) != QChar::Number_DecimalDigit) {
-        return -1;
-    }
-    return QChar::digitValue(codePoint);
-}
-
-} // namespace
 
 QString initial(double remainingSeconds)
 {
@@ -31,39 +15,17 @@ QString initial(double remainingSeconds)
 
 QString filtered(QStringView text)
 {
-    QString digits;
-    int kept = 0;
-    for (const char32_t codePoint : text.toUcs4()) {
-        if (kept == maximumDigits) {
-            break;
-        }
-        if (digitValue(codePoint) >= 0) {
-            digits.append(QString::fromUcs4(&codePoint, 1));
-            ++kept;
-        }
-    }
-    return digits;
+    return DecimalDigits::kept(text, maximumDigits);
 }
 
 std::optional<qint64> read(QStringView draft)
 {
-    if (draft.isEmpty()) {
+    // The filter keeps three digits; a longer draft did not come through it.
+    const std::optional<qint64> minutes = DecimalDigits::read(draft, maximumDigits);
+    if (!minutes || *minutes < 1) {
         return std::nullopt;
     }
-    qint64 value = 0;
-    int count = 0;
-    for (const char32_t codePoint : draft.toUcs4()) {
-        const int digit = digitValue(codePoint);
-        // The filter keeps three digits; a longer draft did not come through it.
-        if (digit < 0 || ++count > maximumDigits) {
-            return std::nullopt;
-        }
-        value = value * 10 + digit;
-    }
-    if (value < 1) {
-        return std::nullopt;
-    }
-    return value;
+    return minutes;
 }
 
 } // namespace pendril::MinutesDraft
