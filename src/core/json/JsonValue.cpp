@@ -1,5 +1,6 @@
 #include "core/json/JsonValue.h"
 
+#include "core/base/LargePages.h"
 #include "core/text/Utf8Text.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
-#include <sys/mman.h>
 #include <vector>
 
 namespace pendril {
@@ -91,22 +91,6 @@ void appendUtf8(QByteArray& out, char32_t codePoint)
         bytes[length++] = static_cast<char>(0x80 | (codePoint & 0x3F));
     }
     out.append(bytes, length);
-}
-
-// A table of many megabytes is filled in one pass: in pages of 2 MB rather than 4 kB it costs
-// one page fault where it would cost hundreds (most of the time of reading an array of tiny
-// values). Only a hint; the pages a pretty-printed text never fills are still never touched.
-void preferLargePages(void* start, std::size_t bytes)
-{
-    constexpr std::uintptr_t large = 2 * 1024 * 1024;
-    if (bytes < 4 * large) {
-        return;
-    }
-    const auto from = (reinterpret_cast<std::uintptr_t>(start) + large - 1) & ~(large - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(large - 1);
-    if (to > from) {
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/storage/FileSystem.h"
 
+#include "core/base/LargePages.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -323,6 +325,7 @@ std::optional<QByteArray> LocalFileSystem::read(const QString& path, qint64 limi
     // Read straight into the result: a large file is copied once, and its pages are touched once.
     // One byte more than the size, so that the end is found without growing the array.
     QByteArray bytes(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
+    preferLargePages(bytes.data(), static_cast<std::size_t>(bytes.size()));
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
