@@ -6,11 +6,8 @@
 #include "settings/AppSettings.h"
 #include "ui/look/Fonts.h"
 
-#include <QCollator>
 #include <QMenu>
 #include <QSet>
-
-#include <algorithm>
 
 namespace pendril {
 
@@ -66,18 +63,9 @@ QStringList AddAppMenu::running() const
         seen.insert(id);
         ids << id;
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    QList<std::pair<QString, QString>> named;
-    for (const QString& id : ids) {
-        named.push_back({appDisplayName(m_sources.catalog, id), id});
-    }
-    std::stable_sort(named.begin(), named.end(), [&collator](const auto& a, const auto& b) {
-        return collator.compare(a.first, b.first) < 0;
-    });
     QStringList sorted;
-    for (const auto& entry : named) {
-        sorted << entry.second;
+    for (const NamedApp& app : appsByName(m_sources.catalog, ids)) {
+        sorted << app.id;
     }
     return sorted;
 }

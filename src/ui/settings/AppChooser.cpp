@@ -4,13 +4,10 @@
 #include "app/AppIdentity.h"
 #include "platform/AppCatalog.h"
 
-#include <QCollator>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace pendril {
 
@@ -23,22 +20,8 @@ AppChooser::AppChooser(const AppCatalog* catalog, AppIdentity& identity, QWidget
     m_list->setIconSize(QSize(24, 24));
     m_list->setUniformItemSizes(true);
 
-    struct Entry {
-        QString id;
-        QString name;
-    };
-    QList<Entry> entries;
-    if (catalog != nullptr) {
-        for (const QString& id : catalog->listedApps()) {
-            entries.push_back({id, appDisplayName(catalog, id)});
-        }
-    }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(entries.begin(), entries.end(), [&collator](const Entry& a, const Entry& b) {
-        return collator.compare(a.name, b.name) < 0;
-    });
-    for (const Entry& entry : entries) {
+    const QStringList ids = catalog != nullptr ? catalog->listedApps() : QStringList();
+    for (const NamedApp& entry : appsByName(catalog, ids)) {
         // Item texts are never read as markup.
         auto* item = new QListWidgetItem(identity.icon(entry.id), entry.name, m_list);
         item->setData(Qt::UserRole, entry.id);

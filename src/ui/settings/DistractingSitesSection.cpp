@@ -4,6 +4,7 @@
 #include "FormCaption.h"
 #include "FormCard.h"
 #include "FormListBlock.h"
+#include "ListSetting.h"
 #include "SettingsTexts.h"
 #include "app/AppModel.h"
 #include "core/records/AppUsage.h"
@@ -130,20 +131,14 @@ void DistractingSitesSection::addDraft()
 
 void DistractingSitesSection::add(const QString& rule)
 {
-    const QStringList& sites = m_settings.distractingSites();
-    // No write at all for a no-op: a setter stores and reports even an unchanged list.
-    if (sites.contains(rule) || sites.size() >= maxSites) {
-        return;
-    }
-    m_settings.setDistractingSites(sites + QStringList{rule});
+    ListSetting::add(m_settings, &AppSettings::distractingSites,
+                     &AppSettings::setDistractingSites, rule, maxSites);
 }
 
 void DistractingSitesSection::remove(const QString& rule)
 {
-    QStringList sites = m_settings.distractingSites();
-    if (sites.removeAll(rule) > 0) {
-        m_settings.setDistractingSites(sites);
-    }
+    ListSetting::remove(m_settings, &AppSettings::distractingSites,
+                        &AppSettings::setDistractingSites, rule);
 }
 
 QStringList DistractingSitesSection::suggestions() const

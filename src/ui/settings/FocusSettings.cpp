@@ -8,6 +8,7 @@
 #include "FocusModeSection.h"
 #include "FormListBlock.h"
 #include "FormStepper.h"
+#include "ListSetting.h"
 #include "SettingsTexts.h"
 #include "app/AppIdentity.h"
 #include "app/AppModel.h"
@@ -97,20 +98,14 @@ QString FocusSettings::caption(FocusGuardMode mode)
 
 void FocusSettings::addApp(const QString& appID)
 {
-    const QStringList& listed = m_settings.distractingApps();
-    // No write at all for a no-op: a setter stores and reports even an unchanged list.
-    if (listed.contains(appID) || listed.size() >= maxApps) {
-        return;
-    }
-    m_settings.setDistractingApps(listed + QStringList{appID});
+    ListSetting::add(m_settings, &AppSettings::distractingApps, &AppSettings::setDistractingApps,
+                     appID, maxApps);
 }
 
 void FocusSettings::removeApp(const QString& appID)
 {
-    QStringList apps = m_settings.distractingApps();
-    if (apps.removeAll(appID) > 0) {
-        m_settings.setDistractingApps(apps);
-    }
+    ListSetting::remove(m_settings, &AppSettings::distractingApps,
+                        &AppSettings::setDistractingApps, appID);
 }
 
 void FocusSettings::showMode()
