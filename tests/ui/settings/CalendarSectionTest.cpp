@@ -3,7 +3,6 @@
 #include "../ServicesModel.h"
 #include "support/EventLoop.h"
 #include "ui/look/MonoSwitch.h"
-#include "ui/settings/FocusModeSection.h"
 #include "ui/settings/FormDisclosure.h"
 #include "ui/settings/FormStepper.h"
 
@@ -116,18 +115,4 @@ TEST(CalendarSection, RefusedAccessReplacesTheControls)
     EXPECT_TRUE(section.deniedRow()->isVisibleTo(&section));
     EXPECT_FALSE(section.fitSwitch()->isVisibleTo(&section));
     EXPECT_FALSE(section.bufferStepper()->isVisibleTo(&section));
-}
-
-TEST(FocusModeSection, StatusAndFooterFollowTheProblem)
-{
-    const auto ready = FocusModeSection::status(std::nullopt);
-    EXPECT_EQ(ready.text,
-              QStringLiteral("Ready. Starting a focus session turns on Do Not Disturb."));
-    const auto problem = FocusModeSection::status(QStringLiteral("Choose the shortcuts."));
-    EXPECT_EQ(problem.text, QStringLiteral("Choose the shortcuts."));
-    EXPECT_NE(problem.color, ready.color);
-    EXPECT_TRUE(
-        FocusModeSection::footer(true).contains(QStringLiteral("Add Do Not Disturb Shortcuts")));
-    EXPECT_TRUE(FocusModeSection::footer(false).endsWith(
-        QStringLiteral("It only turns it off when it turned it on.")));
 }

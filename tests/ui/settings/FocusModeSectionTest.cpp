@@ -171,6 +171,20 @@ cat "$d/run-error" >&2; exit "$(cat "$d/run-status")"
     std::shared_ptr<test::FakeDesktop> m_desktop;
 };
 
+TEST(FocusModeSection, StatusAndFooterFollowTheProblem)
+{
+    const auto ready = FocusModeSection::status(std::nullopt);
+    EXPECT_EQ(ready.text,
+              QStringLiteral("Ready. Starting a focus session turns on Do Not Disturb."));
+    const auto problem = FocusModeSection::status(QStringLiteral("Choose the shortcuts."));
+    EXPECT_EQ(problem.text, QStringLiteral("Choose the shortcuts."));
+    EXPECT_NE(problem.color, ready.color);
+    EXPECT_TRUE(
+        FocusModeSection::footer(true).contains(QStringLiteral("Add Do Not Disturb Shortcuts")));
+    EXPECT_TRUE(FocusModeSection::footer(false).endsWith(
+        QStringLiteral("It only turns it off when it turned it on.")));
+}
+
 TEST_F(FocusModeSectionTest, ListsOnEachShowingAndEachTurnOnWhileShown)
 {
     start();
