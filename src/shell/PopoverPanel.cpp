@@ -1,5 +1,6 @@
 #include "PopoverPanel.h"
 
+#include "platform/linux/X11WindowState.h"
 #include "ui/look/PendrilWindow.h"
 #include "ui/look/PopoverBackdrop.h"
 #include "ui/look/WindowCorners.h"
@@ -83,6 +84,11 @@ void PopoverPanel::setLevel(PanelLevel level)
 
 bool PopoverPanel::event(QEvent* event)
 {
+    // Sent before the window is mapped: no taskbar or pager lists the panel (its window type,
+    // a utility window from Qt::Tool, keeps it undecorated but not off the taskbar).
+    if (event->type() == QEvent::Show && m_kind == Kind::floating) {
+        X11WindowState::skipTaskbarAndPager(winId());
+    }
     const bool handled = QWidget::event(event);
     // The content asked for another size (a taller timer look, a row that came or went).
     if (event->type() == QEvent::LayoutRequest && isVisible()) {

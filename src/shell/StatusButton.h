@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/popover/DialGlyph.h"
 #include "ui/popover/MenuBarLabel.h"
 
 #include <QImage>
@@ -15,14 +16,19 @@ namespace pendril {
 enum class ImagePosition { imageOnly, noImage, imageLeading };
 
 // What the status button shows for a label content: the image, the title (after a space when
-// it follows the image) and how the two are laid out.
+// it follows the image) and how the two are laid out. A tray that cannot show a title beside
+// the icon shows the dial alone, so the dial's state comes along even when no image shows.
 struct ButtonLook {
     std::optional<QImage> image;
     QString text;
     ImagePosition position = ImagePosition::imageOnly;
+    // The clock text itself, empty when none shows.
+    QString title;
+    // The dial on its step.
+    DialGlyph::State dial;
 };
 
-ButtonLook buttonLook(const MenuBarLabel::Content& content);
+ButtonLook buttonLook(const MenuBarLabel::Content& content, const DialGlyph::State& dial = {});
 
 // The program's item in the desktop's tray, as the status-item controller drives it.
 class StatusButton : public QObject {
@@ -34,8 +40,8 @@ public:
     virtual void setLook(const ButtonLook& look) = 0;
     // What a screen reader says for the item; the tray shows it as the tooltip.
     virtual void setAccessibleText(const QString& text) = 0;
-    // Where the panel hangs from, in global coordinates: the icon's geometry when the tray
-    // tells it, else the pointer's position.
+    // Where the panel hangs from, in global coordinates: the icon's geometry or the point of the
+    // click when the tray tells it, else the pointer's position.
     virtual QRect anchor() const = 0;
 
 signals:

@@ -159,17 +159,20 @@ void StatusItemController::updateButton()
     m_updatePending = false;
     const MenuBarLabel::Inputs inputs =
         m_source.inputs ? m_source.inputs() : MenuBarLabel::Inputs{};
-    render(MenuBarLabel::content(inputs), MenuBarLabel::accessibilityLabel(inputs));
+    render(MenuBarLabel::content(inputs), MenuBarLabel::accessibilityLabel(inputs),
+           DialGlyph::rounded(MenuBarLabel::glyphState(inputs)));
 }
 
-void StatusItemController::render(const MenuBarLabel::Content& content, const QString& label)
+void StatusItemController::render(const MenuBarLabel::Content& content, const QString& label,
+                                  const DialGlyph::State& dial)
 {
     m_button->setAccessibleText(label);
-    if (m_lastContent == content) {
+    if (m_lastContent == content && m_lastDial == dial) {
         return;
     }
     m_lastContent = content;
-    m_button->setLook(buttonLook(content));
+    m_lastDial = dial;
+    m_button->setLook(buttonLook(content, dial));
 }
 
 } // namespace pendril

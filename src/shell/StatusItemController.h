@@ -59,7 +59,8 @@ private:
     void stopWatchingForDismissal();
     void updateLevel(const QWidget* closing);
     void updateButton();
-    void render(const MenuBarLabel::Content& content, const QString& label);
+    void render(const MenuBarLabel::Content& content, const QString& label,
+                const DialGlyph::State& dial);
 
     Source m_source;
     WindowCoordinator& m_windows;
@@ -67,6 +68,9 @@ private:
     std::unique_ptr<PopoverPanel> m_panel;
     SteadyClock m_clock;
     std::optional<MenuBarLabel::Content> m_lastContent;
+    // The dial on its step, which a tray that shows no title draws even when the content has no
+    // image: a change of it alone redraws too.
+    std::optional<DialGlyph::State> m_lastDial;
     bool m_updatePending = false;
     QMetaObject::Connection m_activationWatch;
     std::optional<qint64> m_lostFocusAt;

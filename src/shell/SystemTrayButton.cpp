@@ -1,35 +1,23 @@
 #include "SystemTrayButton.h"
 
-#include <QCursor>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QIcon>
-#include <QPainter>
-#include <QPalette>
-#include <QPixmap>
-#include <QScreen>
+#include "platform/linux/X11TrayColors.h"
+#include "shell/TrayDialIcon.h"
 
-#include <algorithm>
-#include <cmath>
+#include <QCursor>
 
 namespace pendril {
 
-namespace {
-
-constexpr int iconPoints = 16;
-
-QFont titleFont()
+SystemTrayButton::SystemTrayButton(QObject* parent)
+    : SystemTrayButton(std::make_unique<X11TrayColors>(XcbConnection::open()),
+                       QDBusConnection::sessionBus(), parent)
 {
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(13);
-    return font;
 }
 
-} // namespace
-
-SystemTrayButton::SystemTrayButton(QObject* parent)
+SystemTrayButton::SystemTrayButton(std::unique_ptr<X11TrayColors> trayColors,
+                                   const QDBusConnection& bus, QObject* parent)
     : StatusButton(parent)
+    , m_trayColors(std::move(trayColors))
+    , m_tint(m_trayColors.get(), bus)
 {
     connect(&m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -37,14 +25,28 @@ SystemTrayButton::SystemTrayButton(QObject* parent)
                     emit clicked();
                 }
             });
+    connect(&m_tint, &TrayTint::changed, this, &SystemTrayButton::showDial);
 }
+
+SystemTrayButton::~SystemTrayButton() = default;
 
 void SystemTrayButton::setLook(const ButtonLook& look)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal ratio = std::max<qreal>(screen != nullptr ? screen->devicePixelRatio() : 1, 2);
-    const QColor tint = QGuiApplication::palette().color(QPalette::WindowText);
-    m_tray.setIcon(QIcon(QPixmap::fromImage(compose(look, tint, ratio))));
+    m_dial = look.dial;
+    showDial();
+}
+
+void SystemTrayButton::showDial()
+{
+    if (!m_dial) {
+        return;
+    }
+    const std::pair<DialGlyph::State, QColor> wanted{*m_dial, m_tint.color()};
+    if (m_drawn == wanted) {
+        return;
+    }
+    m_drawn = wanted;
+    m_tray.setIcon(QIcon(new TrayDialIcon(wanted.first, wanted.second)));
     // The tray shows nothing until the first icon is set.
     if (!m_tray.isVisible()) {
         m_tray.show();
@@ -53,7 +55,9 @@ void SystemTrayButton::setLook(const ButtonLook& look)
 
 void SystemTrayButton::setAccessibleText(const QString& text)
 {
-    m_tray.setToolTip(text);
+    if (text != m_tray.toolTip()) {
+        m_tray.setToolTip(text);
+    }
 }
 
 QRect SystemTrayButton::anchor() const
@@ -63,38 +67,6 @@ QRect SystemTrayButton::anchor() const
         return geometry;
     }
     return {QCursor::pos(), QSize(1, 1)};
-}
-
-QImage SystemTrayButton::compose(const ButtonLook& look, const QColor& tint, qreal ratio)
-{
-    const QFont font = titleFont();
-    const QFontMetricsF metrics(font);
-    const double imageWidth = look.image ? iconPoints : 0;
-    const double textWidth =
-        look.text.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(look.text));
-    const double width = std::max(imageWidth + textWidth, double(iconPoints));
-
-    QImage canvas(int(std::ceil(width * ratio)), int(std::ceil(iconPoints * ratio)),
-                  QImage::Format_ARGB32_Premultiplied);
-    canvas.setDevicePixelRatio(ratio);
-    canvas.fill(Qt::transparent);
-
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (look.image) {
-        painter.drawImage(QRectF(0, 0, iconPoints, iconPoints), *look.image);
-        // The dial is a template: only its alpha counts, the colour is the tray's.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(QRectF(0, 0, iconPoints, iconPoints), tint);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    if (!look.text.isEmpty()) {
-        painter.setFont(font);
-        painter.setPen(tint);
-        painter.drawText(QRectF(imageWidth, 0, textWidth, iconPoints),
-                         Qt::AlignLeft | Qt::AlignVCenter, look.text);
-    }
-    return canvas;
 }
 
 } // namespace pendril

@@ -1,30 +1,51 @@
 #pragma once
 
 #include "shell/StatusButton.h"
+#include "shell/TrayTint.h"
 
-#include <QColor>
+#include <QIcon>
 #include <QSystemTrayIcon>
+
+#include <memory>
+#include <optional>
 
 namespace pendril {
 
-// The status button in the desktop's tray (StatusNotifierItem over D-Bus where a host runs,
-// XEmbed otherwise). A tray icon cannot show text beside it, so the title is drawn into the icon
-// image; the accessibility text is the tooltip. Both clicks toggle: there is no context menu.
+class X11TrayColors;
+
+// The status button in an XEmbed system tray, for desktops whose tray takes no items over
+// D-Bus. Such a tray shows a square icon and nothing beside it, so the icon is the dial alone at
+// the tray's full icon size, in the colour the tray asks for (else one that suits the desktop's
+// scheme); the clock is in the tooltip, with the accessibility text. Both clicks toggle: there
+// is no context menu. Nothing is sent to the tray unless what it shows changes.
 class SystemTrayButton : public StatusButton {
     Q_OBJECT
 
 public:
+    // The tray's colours from the X server, the scheme from the session bus.
     explicit SystemTrayButton(QObject* parent = nullptr);
+    SystemTrayButton(std::unique_ptr<X11TrayColors> trayColors, const QDBusConnection& bus,
+                     QObject* parent = nullptr);
+    ~SystemTrayButton() override;
 
     void setLook(const ButtonLook& look) override;
     void setAccessibleText(const QString& text) override;
     QRect anchor() const override;
 
-    // The look drawn as one image: the tinted dial, then the title in the same colour.
-    static QImage compose(const ButtonLook& look, const QColor& tint, qreal devicePixelRatio);
+    // What the tray shows now.
+    QIcon icon() const { return m_tray.icon(); }
+    QString toolTip() const { return m_tray.toolTip(); }
+    QColor tint() const { return m_tint.color(); }
 
 private:
+    void showDial();
+
+    std::unique_ptr<X11TrayColors> m_trayColors;
+    TrayTint m_tint;
     QSystemTrayIcon m_tray;
+    std::optional<DialGlyph::State> m_dial;
+    // What the icon was last drawn from.
+    std::optional<std::pair<DialGlyph::State, QColor>> m_drawn;
 };
 
 } // namespace pendril

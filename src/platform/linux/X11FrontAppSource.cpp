@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 
 #include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 
 namespace pendril {
@@ -113,15 +114,22 @@ void X11FrontAppSource::activeWindowChanged()
         return;
     }
     std::optional<qint64> pid = m_connection->windowPid(*window);
+    const std::optional<qint64> trayPid = trayManagerPid();
+    if (pid != m_ownPid && isDesktopChrome(*window, pid, trayPid)) {
+        // A panel, dock or the desktop took the focus (a click on the tray): no app came to
+        // front, the last one keeps it.
+        return;
+    }
     if (pid == m_ownPid) {
-        // Our own window: the app in front is the topmost other one.
+        // Our own window: the app in front is the topmost other one. Panels and docks stack
+        // above every app, so they are passed over too.
         const QList<XcbConnection::Window> stacking = m_connection->windowListProperty(
             m_connection->root(), m_connection->atom("_NET_CLIENT_LIST_STACKING"));
         window.reset();
         pid.reset();
         for (auto each = stacking.crbegin(); each != stacking.crend(); ++each) {
             const std::optional<qint64> other = m_connection->windowPid(*each);
-            if (other && *other != m_ownPid) {
+            if (other && *other != m_ownPid && !isDesktopChrome(*each, other, trayPid)) {
                 window = *each;
                 pid = other;
                 break;
@@ -136,6 +144,37 @@ void X11FrontAppSource::activeWindowChanged()
         m_front = app;
         emit appActivated(app);
     }
+}
+
+std::optional<qint64> X11FrontAppSource::trayManagerPid()
+{
+    const std::optional<XcbConnection::Window> owner = m_connection->selectionOwner(
+        m_connection->atom(m_connection->traySelectionName().constData()));
+    return owner ? m_connection->windowPid(*owner) : std::nullopt;
+}
+
+bool X11FrontAppSource::isDesktopChrome(XcbConnection::Window window,
+                                        const std::optional<qint64>& pid,
+                                        const std::optional<qint64>& trayPid)
+{
+    if (pid && trayPid && *pid == *trayPid) {
+        return true;
+    }
+    const std::optional<QByteArray> types = m_connection->property(
+        window, m_connection->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+    if (!types) {
+        return false;
+    }
+    const XcbConnection::Atom dock = m_connection->atom("_NET_WM_WINDOW_TYPE_DOCK");
+    const XcbConnection::Atom desktop = m_connection->atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    for (qsizetype at = 0; at + 4 <= types->size(); at += 4) {
+        XcbConnection::Atom type = 0;
+        std::memcpy(&type, types->constData() + at, 4);
+        if (type == dock || type == desktop) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QList<RunningAppPtr> X11FrontAppSource::runningApps()

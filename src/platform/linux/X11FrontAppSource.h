@@ -19,6 +19,9 @@ namespace pendril {
 // the app id comes from the window's application id, its desktop file, the process's sandbox or
 // service scope, then its window class, each checked against the installed apps.
 //
+// Panels, docks, the desktop and the tray manager's windows are no apps: when one of them takes
+// the focus (a click on the tray), the app before keeps the front.
+//
 // Under Wayland the X server sees only some windows, so the source reports itself unavailable.
 class X11FrontAppSource : public FrontAppSource {
     Q_OBJECT
@@ -40,6 +43,11 @@ public:
 private:
     void readEvents();
     void activeWindowChanged();
+    // The process of the system tray (XEmbed) on this screen, if one runs.
+    std::optional<qint64> trayManagerPid();
+    // A panel, dock or desktop window, or one of the tray's: never an app the user works in.
+    bool isDesktopChrome(XcbConnection::Window window, const std::optional<qint64>& pid,
+                         const std::optional<qint64>& trayPid);
     RunningAppPtr appOf(XcbConnection::Window window, qint64 pid);
     // The app with this id, its name from the catalog else the window's class.
     RunningAppPtr appOf(XcbConnection::Window window, qint64 pid, const QString& appID);

@@ -191,4 +191,19 @@ std::optional<qint64> XcbConnection::clientPid(Window window)
     return std::nullopt;
 }
 
+std::optional<XcbConnection::Window> XcbConnection::selectionOwner(Atom selection)
+{
+    const auto reply = owned(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
+    if (!reply || reply->owner == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    return reply->owner;
+}
+
+QByteArray XcbConnection::traySelectionName() const
+{
+    return "_NET_SYSTEM_TRAY_S" + QByteArray::number(m_screen);
+}
+
 } // namespace pendril

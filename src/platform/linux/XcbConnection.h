@@ -47,6 +47,10 @@ public:
     std::optional<qint64> windowPid(Window window);
     // Whether the server offers the extension (asking one it lacks breaks the connection).
     bool hasExtension(const char* name);
+    // The window that owns the selection now; none when nobody does.
+    std::optional<Window> selectionOwner(Atom selection);
+    // The selection a system tray (XEmbed) owns on this connection's screen.
+    QByteArray traySelectionName() const;
 
 private:
     XcbConnection(xcb_connection_t* connection, int screen);

@@ -1,6 +1,7 @@
 #include "DialMark.h"
 
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QRectF>
 
 #include <algorithm>
@@ -15,53 +16,79 @@ constexpr double pausedArcOpacity = 0.4;
 constexpr double breakOpacity = 0.6;
 constexpr double dotDiameter = 4.5;
 
+QPainterPath outline(const QPainterPath& path, double width, Qt::PenCapStyle cap)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(cap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    return stroker.createStroke(path).simplified();
+}
+
 } // namespace
 
-void DialMark::paint(QPainter& painter, const QRectF& frame) const
+QList<DialMark::Shape> DialMark::shapes(const QRectF& frame) const
 {
     using Style = DialGlyph::State::Style;
     const double side = std::min(frame.width(), frame.height());
     const double inset = lineWidth / 2 + 0.5;
     QRectF circle(0, 0, side - 2 * inset, side - 2 * inset);
     circle.moveCenter(frame.center());
+    QList<Shape> parts;
     if (circle.width() <= 0) {
+        return parts;
+    }
+    if (state.style != Style::idle) {
+        QPainterPath track;
+        track.addEllipse(circle);
+        parts.append({outline(track, lineWidth, Qt::FlatCap), trackOpacity});
+    }
+    const double remaining =
+        std::isnan(state.remaining) ? 0 : std::clamp(state.remaining, 0.0, 1.0);
+    const double span = remaining * 360;
+    if (std::lround(span * 16) > 0) {
+        // From twelve o'clock, clockwise (Qt's angles run counter-clockwise from three).
+        QPainterPath arc;
+        arc.arcMoveTo(circle, 90);
+        arc.arcTo(circle, 90, -span);
+        parts.append({outline(arc, lineWidth, Qt::RoundCap),
+                      state.style == Style::paused ? pausedArcOpacity : 1.0});
+    }
+    if (state.drifting) {
+        QPainterPath dot;
+        dot.addEllipse(frame.center(), dotDiameter / 2, dotDiameter / 2);
+        parts.append({dot, 1.0});
+    }
+    return parts;
+}
+
+double DialMark::groupOpacity() const
+{
+    return state.style == DialGlyph::State::Style::onBreak ? breakOpacity : 1.0;
+}
+
+void DialMark::paint(QPainter& painter, const QRectF& frame) const
+{
+    const QList<Shape> parts = shapes(frame);
+    if (parts.isEmpty()) {
         return;
     }
-
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    // The break's dimming applies to the drawing as one: a layer at full strength, then faded.
-    // Shapes that overlap would otherwise show through each other.
-    const bool layered = state.style == Style::onBreak;
-    auto shapes = [&](QPainter& p) {
-        if (state.style != Style::idle) {
-            p.setPen(QPen(QColor(0, 0, 0, int(std::lround(255 * trackOpacity))), lineWidth,
-                          Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-            p.drawEllipse(circle);
-        }
-        const double remaining =
-            std::isnan(state.remaining) ? 0 : std::clamp(state.remaining, 0.0, 1.0);
-        const int span = int(std::lround(remaining * 360 * 16));
-        if (span > 0) {
-            const double opacity = state.style == Style::paused ? pausedArcOpacity : 1.0;
-            p.setPen(QPen(QColor(0, 0, 0, int(std::lround(255 * opacity))), lineWidth,
-                          Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-            // From twelve o'clock, clockwise (Qt's angles run counter-clockwise from three).
-            p.drawArc(circle, 90 * 16, -span);
-        }
-        if (state.drifting) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            p.drawEllipse(frame.center(), dotDiameter / 2, dotDiameter / 2);
+    painter.setPen(Qt::NoPen);
+    const auto fill = [&parts](QPainter& p) {
+        for (const Shape& shape : parts) {
+            p.fillPath(shape.outline, QColor(0, 0, 0, int(std::lround(255 * shape.opacity))));
         }
     };
-
-    if (!layered) {
-        shapes(painter);
+    const double group = groupOpacity();
+    if (group >= 1) {
+        fill(painter);
         painter.restore();
         return;
     }
+    // The break's dimming applies to the drawing as one: a layer at full strength, then faded.
+    // Shapes that overlap would otherwise show through each other.
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
     const QRect area = frame.toAlignedRect();
     QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -71,9 +98,9 @@ void DialMark::paint(QPainter& painter, const QRectF& frame) const
         QPainter p(&layer);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-area.topLeft());
-        shapes(p);
+        fill(p);
     }
-    painter.setOpacity(painter.opacity() * breakOpacity);
+    painter.setOpacity(painter.opacity() * group);
     painter.drawImage(QRectF(area), layer);
     painter.restore();
 }

@@ -2,6 +2,9 @@
 
 #include "ui/popover/DialGlyph.h"
 
+#include <QList>
+#include <QPainterPath>
+
 class QPainter;
 class QRectF;
 
@@ -11,11 +14,22 @@ namespace pendril {
 // idle), the arc over the remaining share clockwise from twelve o'clock (fainter while paused),
 // the drift dot, and the whole fainter on a break.
 struct DialMark {
+    // One part of the drawing: the area it covers (a stroke already turned into its outline, so
+    // the same shapes serve painting and icon files that hosts recolour by fill) and its opacity.
+    struct Shape {
+        QPainterPath outline;
+        double opacity = 1;
+    };
+
     DialGlyph::State state;
     double lineWidth = DialGlyph::lineWidth;
 
-    // Draws into the square of `frame`'s shorter side, centred, so the stroke's outer edge stays
-    // half a point inside it.
+    // The parts in drawing order, for the square of `frame`'s shorter side, centred, so the
+    // stroke's outer edge stays half a point inside it.
+    QList<Shape> shapes(const QRectF& frame) const;
+    // The opacity of the whole drawing, applied to the parts as one layer.
+    double groupOpacity() const;
+
     void paint(QPainter& painter, const QRectF& frame) const;
 };
 

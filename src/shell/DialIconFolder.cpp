@@ -1,0 +1,89 @@
+#include "DialIconFolder.h"
+
+#include "core/base/Log.h"
+#include "ui/popover/DialIconFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace pendril {
+
+namespace {
+
+// Hosts that resolve names through a theme find the folder as the hicolor theme's.
+constexpr char indexTheme[] = "[Icon Theme]\nName=Hicolor\nComment=Pendril's tray icons\n"
+                              "Directories=scalable/apps\n\n[scalable/apps]\nSize=16\n"
+                              "MinSize=8\nMaxSize=512\nType=Scalable\n";
+
+constexpr char blankSvg[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"16\" "
+                            "viewBox=\"0 0 2 16\"/>\n";
+
+} // namespace
+
+DialIconFolder::DialIconFolder(QString root)
+    : m_root(std::move(root))
+{
+    QDir folder(m_root);
+    if (folder.exists() && !folder.removeRecursively()) {
+        Log::line(QStringLiteral("could not empty the tray icon folder"));
+    }
+    if (!QDir().mkpath(m_root + u'/' + appsFolder)) {
+        Log::line(QStringLiteral("could not make the tray icon folder"));
+        return;
+    }
+    QFile::setPermissions(m_root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_ready = true;
+    QSaveFile index(m_root + QStringLiteral("/hicolor/index.theme"));
+    if (index.open(QIODevice::WriteOnly)) {
+        index.write(indexTheme);
+        index.commit();
+    }
+}
+
+DialIconFolder::~DialIconFolder()
+{
+    if (m_ready) {
+        QDir(m_root).removeRecursively();
+    }
+}
+
+QString DialIconFolder::defaultRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+           QStringLiteral("/pendril-tray-icons");
+}
+
+std::optional<QString> DialIconFolder::iconFor(const DialGlyph::State& state)
+{
+    const QString name = DialIconFile::iconName(state);
+    if (m_written.contains(name)) {
+        return name;
+    }
+    return write(name, DialIconFile::document(state));
+}
+
+std::optional<QString> DialIconFolder::blankIcon()
+{
+    const QString name = QStringLiteral("pendril-blank-symbolic");
+    if (m_written.contains(name)) {
+        return name;
+    }
+    return write(name, blankSvg);
+}
+
+std::optional<QString> DialIconFolder::write(const QString& name, const QByteArray& svg)
+{
+    if (!m_ready) {
+        return std::nullopt;
+    }
+    QSaveFile file(m_root + u'/' + appsFolder + u'/' + name + QStringLiteral(".svg"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.commit()) {
+        return std::nullopt;
+    }
+    m_written.insert(name);
+    return name;
+}
+
+} // namespace pendril

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/popover/DialGlyph.h"
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace pendril {
+
+// The folder that the tray item names to hosts as its icon theme path: the dial as symbolic SVG
+// icons, one file per dial drawing, each written the first time it is shown. The names are as
+// bounded as the dial's cache (121 steps x 4 styles x 2), so the folder never grows past that.
+// The folder is private (0700) in the session's runtime folder, emptied when made (a file left
+// by an earlier build might draw differently) and removed with this object.
+class DialIconFolder {
+public:
+    // The themed subfolder where the files go, under `root`.
+    static inline const QString appsFolder = QStringLiteral("hicolor/scalable/apps");
+
+    explicit DialIconFolder(QString root = defaultRoot());
+    ~DialIconFolder();
+    DialIconFolder(const DialIconFolder&) = delete;
+    DialIconFolder& operator=(const DialIconFolder&) = delete;
+
+    // In the session's runtime folder.
+    static QString defaultRoot();
+
+    const QString& root() const { return m_root; }
+    // The icon's name, its file written first when it is not there yet; none when it cannot be
+    // written (the host then falls back to the pictures).
+    std::optional<QString> iconFor(const DialGlyph::State& state);
+    // A transparent icon a few points wide, for an item that shows only its label.
+    std::optional<QString> blankIcon();
+
+private:
+    std::optional<QString> write(const QString& name, const QByteArray& svg);
+
+    QString m_root;
+    bool m_ready = false;
+    QSet<QString> m_written;
+};
+
+} // namespace pendril

@@ -1,0 +1,146 @@
+#include "StatusNotifierButton.h"
+
+#include "core/base/Log.h"
+#include "shell/StatusNotifierItem.h"
+#include "shell/StatusNotifierRegistration.h"
+#include "shell/TrayDialIcon.h"
+#include "ui/popover/DialIconFile.h"
+
+#include <QCoreApplication>
+#include <QDBusError>
+#include <QCursor>
+
+namespace pendril {
+
+namespace {
+
+// Each item in the process gets a bus name of its own, as the protocol names them.
+QString nextServiceName()
+{
+    static int count = 0;
+    return QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(++count);
+}
+
+// The digits of a clock text, each one masked: what changes from second to second.
+QString withoutDigits(const QString& text)
+{
+    QString masked = text;
+    for (QChar& c : masked) {
+        if (c.isDigit()) {
+            c = u'0';
+        }
+    }
+    return masked;
+}
+
+} // namespace
+
+StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, QString iconRoot,
+                                           QObject* parent)
+    : StatusButton(parent)
+    , m_bus(bus)
+    , m_service(nextServiceName())
+    , m_icons(std::move(iconRoot))
+    , m_tint(nullptr, bus)
+    , m_item(std::make_unique<StatusNotifierItem>(m_icons.root()))
+{
+    m_item->makePixmaps = [this] { return pixmaps(); };
+    m_item->onActivate = [this](std::optional<QPoint> point) {
+        m_anchor = point ? std::optional<QRect>(QRect(*point, QSize(1, 1))) : std::nullopt;
+        emit clicked();
+    };
+    if (!m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
+                              QDBusConnection::ExportAllProperties |
+                                  QDBusConnection::ExportScriptableSlots |
+                                  QDBusConnection::ExportScriptableSignals) ||
+        !m_bus.registerService(m_service)) {
+        Log::line(QStringLiteral("could not put the tray item on the session bus: ") +
+                  m_bus.lastError().message());
+    }
+    m_registration = new StatusNotifierRegistration(m_bus, m_service, this);
+    // Another host may or may not show the label.
+    connect(m_registration, &StatusNotifierRegistration::registered, this,
+            &StatusNotifierButton::show);
+    // Hosts that draw the pictures take the new colour with the next icon.
+    connect(&m_tint, &TrayTint::changed, m_item.get(), &StatusNotifierItem::NewIcon);
+}
+
+StatusNotifierButton::~StatusNotifierButton()
+{
+    m_bus.unregisterService(m_service);
+    m_bus.unregisterObject(StatusNotifierItem::path);
+}
+
+QString StatusNotifierButton::labelGuide(const QString& label)
+{
+    return withoutDigits(label);
+}
+
+void StatusNotifierButton::setLook(const ButtonLook& look)
+{
+    m_look = look;
+    show();
+}
+
+void StatusNotifierButton::show()
+{
+    if (!m_look) {
+        return;
+    }
+    const bool labels = m_registration->hostShowsLabels();
+    const QString label = labels ? m_look->title : QString();
+    // Without a label beside it the dial always shows: an empty item would say nothing.
+    const bool dial = m_look->image.has_value() || label.isEmpty();
+    const std::optional<QString> icon = dial ? m_icons.iconFor(m_look->dial) : m_icons.blankIcon();
+    const bool dialStepped = icon.value_or(QString()) != m_item->iconName();
+    m_showsDial = dial;
+    m_item->setIconName(icon.value_or(QString()));
+    m_item->setLabel(label, labelGuide(label));
+    if (dialStepped) {
+        m_item->announceToolTip();
+    }
+}
+
+void StatusNotifierButton::setAccessibleText(const QString& text)
+{
+    m_item->setToolTipTitle(text);
+    const bool reworded = withoutDigits(text) != withoutDigits(m_item->announcedToolTipTitle());
+    // The clock's only place is the tooltip where the host shows no label.
+    const bool clockOnlyHere =
+        m_look && !m_look->title.isEmpty() && !m_registration->hostShowsLabels();
+    if (reworded || clockOnlyHere) {
+        m_item->announceToolTip();
+    }
+}
+
+SniIconPixmapList StatusNotifierButton::pixmaps()
+{
+    const QString key = (m_showsDial && m_look ? DialIconFile::iconName(m_look->dial)
+                                               : QStringLiteral("blank")) +
+                        u' ' + m_tint.color().name();
+    if (key == m_pixmapsKey) {
+        return m_pixmaps;
+    }
+    m_pixmapsKey = key;
+    m_pixmaps.clear();
+    if (!m_showsDial || !m_look) {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        m_pixmaps.append(SniIconPixmap::fromImage(blank));
+        return m_pixmaps;
+    }
+    for (const int size : pixmapSizes) {
+        m_pixmaps.append(
+            SniIconPixmap::fromImage(TrayDialIcon::render(m_look->dial, m_tint.color(), size)));
+    }
+    return m_pixmaps;
+}
+
+QRect StatusNotifierButton::anchor() const
+{
+    return m_anchor.value_or(QRect(QCursor::pos(), QSize(1, 1)));
+}
+
+} // namespace pendril

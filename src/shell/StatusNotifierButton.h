@@ -1,0 +1,71 @@
+#pragma once
+
+#include "shell/DialIconFolder.h"
+#include "shell/StatusButton.h"
+#include "shell/StatusNotifierTypes.h"
+#include "shell/TrayTint.h"
+
+#include <QDBusConnection>
+
+#include <memory>
+#include <optional>
+
+namespace pendril {
+
+class StatusNotifierItem;
+class StatusNotifierRegistration;
+
+// The status button as a StatusNotifierItem on the session bus, for desktops whose tray takes
+// items over D-Bus (GNOME Shell's AppIndicator extension, Plasma, MATE, Budgie, the XFCE tray
+// plugins). The dial is a symbolic icon by name from a private folder, so hosts recolour it to
+// suit the panel, with pictures for hosts that draw only pictures; the clock is the item's
+// label. A host that shows no label (Plasma) gets the dial alone and the clock in the tooltip.
+//
+// What goes over the bus is the floor: one signal for each value that changed (the label once a
+// second while it shows the clock, the icon at each step of the dial), nothing while nothing
+// changes. The tooltip carries the clock but is announced only when its wording changes, at a
+// step of the dial, or every second where it is the clock's only place; hosts that read it
+// between get the current text.
+class StatusNotifierButton : public StatusButton {
+    Q_OBJECT
+
+public:
+    // Exports the item on `bus` and registers it with the desktop's tray.
+    explicit StatusNotifierButton(const QDBusConnection& bus,
+                                  QString iconRoot = DialIconFolder::defaultRoot(),
+                                  QObject* parent = nullptr);
+    ~StatusNotifierButton() override;
+
+    void setLook(const ButtonLook& look) override;
+    void setAccessibleText(const QString& text) override;
+    QRect anchor() const override;
+
+    // The item's bus name.
+    const QString& service() const { return m_service; }
+    const DialIconFolder& icons() const { return m_icons; }
+
+    // The widest text the label can become, so the panel keeps its width: each digit a zero.
+    static QString labelGuide(const QString& label);
+    // The icon's pictures: the sizes panels use, at one and two pixels a point.
+    static inline const int pixmapSizes[] = {16, 22, 24, 32, 44, 48, 64};
+
+private:
+    void show();
+    // Made when a host asks, then kept until the icon or its colour changes.
+    SniIconPixmapList pixmaps();
+
+    QDBusConnection m_bus;
+    QString m_service;
+    DialIconFolder m_icons;
+    TrayTint m_tint;
+    std::unique_ptr<StatusNotifierItem> m_item;
+    StatusNotifierRegistration* m_registration = nullptr;
+    std::optional<ButtonLook> m_look;
+    // Whether the icon now is the dial (else the blank beside a label).
+    bool m_showsDial = true;
+    QString m_pixmapsKey;
+    SniIconPixmapList m_pixmaps;
+    std::optional<QRect> m_anchor;
+};
+
+} // namespace pendril

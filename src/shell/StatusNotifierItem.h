@@ -1,0 +1,95 @@
+#pragma once
+
+#include "shell/StatusNotifierTypes.h"
+
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace pendril {
+
+// The tray item as the StatusNotifierItem protocol puts it on the session bus: the object that
+// hosts read (org.kde.StatusNotifierItem at /StatusNotifierItem, with the Ayatana label
+// extension) and call when the user clicks it. It holds what it shows and announces each change
+// with the one signal hosts listen to for it; a setter given the value it has sends nothing.
+// Icon pictures are made only when a host asks for them.
+class StatusNotifierItem : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
+    Q_PROPERTY(QString IconName READ iconName)
+    Q_PROPERTY(pendril::SniIconPixmapList IconPixmap READ iconPixmap)
+    Q_PROPERTY(pendril::SniToolTip ToolTip READ toolTip)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+    Q_PROPERTY(QString XAyatanaLabel READ label)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
+
+public:
+    static inline const QString path = QStringLiteral("/StatusNotifierItem");
+    static inline const QString interface = QStringLiteral("org.kde.StatusNotifierItem");
+
+    explicit StatusNotifierItem(QString iconThemePath, QObject* parent = nullptr);
+
+    // Run for a click: Activate, SecondaryActivate and ContextMenu alike, with the point the host
+    // gave (screen coordinates; none where the host sent no point).
+    std::function<void(std::optional<QPoint> point)> onActivate;
+    // Makes the icon's pictures when a host reads IconPixmap.
+    std::function<SniIconPixmapList()> makePixmaps;
+
+    void setIconName(const QString& name);
+    // The tooltip's title changes quietly: hosts that read it get the new text, hosts that keep
+    // what they read hear of it at the next announcement.
+    void setToolTipTitle(const QString& title) { m_toolTipTitle = title; }
+    // Sends NewToolTip when the title differs from the one last announced.
+    void announceToolTip();
+    const QString& announcedToolTipTitle() const { return m_announcedToolTipTitle; }
+    void setLabel(const QString& label, const QString& guide);
+
+    QString category() const { return QStringLiteral("ApplicationStatus"); }
+    QString id() const { return QStringLiteral("pendril"); }
+    QString title() const { return QStringLiteral("Pendril"); }
+    QString status() const { return QStringLiteral("Active"); }
+    int windowId() const { return 0; }
+    QString iconThemePath() const { return m_iconThemePath; }
+    QString iconName() const { return m_iconName; }
+    SniIconPixmapList iconPixmap() const;
+    SniToolTip toolTip() const { return {QString(), {}, m_toolTipTitle, QString()}; }
+    bool itemIsMenu() const { return false; }
+    // No menu: a right click reaches ContextMenu.
+    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
+    QString label() const { return m_label; }
+    QString labelGuide() const { return m_labelGuide; }
+
+public slots:
+    Q_SCRIPTABLE void Activate(int x, int y);
+    Q_SCRIPTABLE void SecondaryActivate(int x, int y);
+    Q_SCRIPTABLE void ContextMenu(int x, int y);
+    Q_SCRIPTABLE void Scroll(int delta, const QString& orientation);
+
+signals:
+    Q_SCRIPTABLE void NewIcon();
+    Q_SCRIPTABLE void NewToolTip();
+    Q_SCRIPTABLE void XAyatanaNewLabel(const QString& label, const QString& guide);
+
+private:
+    void activate(int x, int y);
+
+    QString m_iconThemePath;
+    QString m_iconName;
+    QString m_toolTipTitle;
+    QString m_announcedToolTipTitle;
+    QString m_label;
+    QString m_labelGuide;
+};
+
+} // namespace pendril

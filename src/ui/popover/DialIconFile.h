@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/popover/DialGlyph.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace pendril {
+
+// The dial as a symbolic SVG icon, for trays that draw an icon by name from a folder the program
+// names and recolour it to suit the panel. GTK-based hosts recolour symbolic icons ("-symbolic"
+// names) by forcing the fill of every shape, so each part is a filled outline, never a stroke;
+// Plasma recolours what uses currentColor under the "ColorScheme-Text" class.
+namespace DialIconFile {
+
+// The icon's name for the state on its step (see DialGlyph::rounded): one name per drawing, so
+// the names stay as few as the cached dials.
+QString iconName(const DialGlyph::State& state);
+
+// The SVG document, 16 by 16, drawn as DialMark draws the state on its step.
+QByteArray document(const DialGlyph::State& state);
+
+} // namespace DialIconFile
+} // namespace pendril
