@@ -1,0 +1,154 @@
+// Runs under a virtual X server and a private session bus (xvfb-run, dbus-run-session): the test
+// plays the XEmbed tray manager (the owner of the tray selection, with its colours on its
+// window) and the settings portal.
+
+#include "shell/SystemTrayButton.h"
+
+#include "platform/linux/DesktopSystemServices.h"
+#include "platform/linux/X11TrayColors.h"
+#include "support/EventLoop.h"
+#include "support/FakeSettingsPortal.h"
+
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+using namespace pendril;
+using namespace pendril::test;
+
+namespace {
+
+// A tray manager on a connection of its own: owns the tray selection with a window that carries
+// _NET_SYSTEM_TRAY_COLORS, and says so to the root window's listeners as the protocol asks.
+class FakeTrayManager {
+public:
+    FakeTrayManager()
+    {
+        m_window = xcb_generate_id(m_x->get());
+        xcb_create_window(m_x->get(), XCB_COPY_FROM_PARENT, m_window, m_x->root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+    ~FakeTrayManager() { release(); }
+    FakeTrayManager(const FakeTrayManager&) = delete;
+    FakeTrayManager& operator=(const FakeTrayManager&) = delete;
+
+    void setForeground(quint16 red, quint16 green, quint16 blue)
+    {
+        // Foreground, error, warning and success, each red, green and blue.
+        std::uint32_t colors[12] = {red, green, blue, 0xffff, 0, 0, 0xffff, 0xffff, 0, 0, 0xffff, 0};
+        xcb_change_property(m_x->get(), XCB_PROP_MODE_REPLACE, m_window,
+                            m_x->atom("_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 32, 12,
+                            colors);
+        xcb_flush(m_x->get());
+    }
+
+    void take()
+    {
+        const XcbConnection::Atom selection = m_x->atom(m_x->traySelectionName().constData());
+        xcb_set_selection_owner(m_x->get(), m_window, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t manager{};
+        manager.response_type = XCB_CLIENT_MESSAGE;
+        manager.format = 32;
+        manager.window = m_x->root();
+        manager.type = m_x->atom("MANAGER");
+        manager.data.data32[0] = XCB_CURRENT_TIME;
+        manager.data.data32[1] = selection;
+        manager.data.data32[2] = m_window;
+        xcb_send_event(m_x->get(), 0, m_x->root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&manager));
+        xcb_flush(m_x->get());
+    }
+
+    void release()
+    {
+        if (m_window != 0) {
+            xcb_destroy_window(m_x->get(), m_window);
+            xcb_flush(m_x->get());
+            m_window = 0;
+        }
+    }
+
+private:
+    std::shared_ptr<XcbConnection> m_x = XcbConnection::open();
+    XcbConnection::Window m_window = 0;
+};
+
+// The colour of the dial's most opaque pixel at the tray's icon size.
+QColor dialColor(const SystemTrayButton& button)
+{
+    const QImage image = button.icon().pixmap(22, 22).toImage().convertToFormat(
+        QImage::Format_ARGB32);
+    QColor strongest(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > strongest.alpha()) {
+                strongest = pixel;
+            }
+        }
+    }
+    EXPECT_EQ(strongest.alpha(), 255) << "the dial has solid parts";
+    return QColor(strongest.rgb());
+}
+
+} // namespace
+
+TEST(SystemTrayButton, TheTrayManagersColoursElseTheDesktopSchemeTintTheDial)
+{
+    ASSERT_TRUE(XcbConnection::open()) << "run under an X server";
+    FakeSettingsPortal portal(QStringLiteral("settings-portal"));
+    const std::pair key{DesktopSystemServices::appearanceNamespace,
+                        DesktopSystemServices::colorSchemeKey};
+    portal.values[key] = QVariant::fromValue(1u);
+    ASSERT_TRUE(portal.publish()) << "run under dbus-run-session";
+
+    SystemTrayButton button(std::make_unique<X11TrayColors>(XcbConnection::open()),
+                            QDBusConnection::sessionBus());
+    ButtonLook look;
+    look.dial = {0.5, DialGlyph::State::Style::running, false};
+    button.setLook(look);
+    // No tray manager says a colour: a dark desktop gets a light dial.
+    ASSERT_TRUE(waitUntil([&] { return button.tint() == TrayTint::onDark; }));
+    EXPECT_EQ(dialColor(button), TrayTint::onDark);
+
+    // A tray manager arrives with its colours, then changes them: they win over the scheme.
+    FakeTrayManager tray;
+    tray.setForeground(0xffff, 0, 0);
+    tray.take();
+    ASSERT_TRUE(waitUntil([&] { return button.tint() == QColor(Qt::red); }));
+    EXPECT_EQ(dialColor(button), QColor(Qt::red));
+    tray.setForeground(0, 0, 0xffff);
+    ASSERT_TRUE(waitUntil([&] { return button.tint() == QColor(Qt::blue); }));
+    EXPECT_EQ(dialColor(button), QColor(Qt::blue));
+
+    // The tray goes away: the scheme decides again, and follows the desktop's switch to light.
+    tray.release();
+    ASSERT_TRUE(waitUntil([&] { return button.tint() == TrayTint::onDark; }));
+    portal.announce(key.first, key.second, QVariant::fromValue(2u));
+    ASSERT_TRUE(waitUntil([&] { return button.tint() == TrayTint::onLight; }));
+    EXPECT_EQ(dialColor(button), TrayTint::onLight);
+}
+
+TEST(SystemTrayButton, RedrawsTheIconOnlyForANewDialAndTheTooltipOnlyForNewText)
+{
+    SystemTrayButton button(nullptr, QDBusConnection::sessionBus());
+    ButtonLook look;
+    look.dial = {0.5, DialGlyph::State::Style::running, false};
+    button.setLook(look);
+    const qint64 first = button.icon().cacheKey();
+    // The clock is not drawn into the icon: a new title alone leaves the icon as it is.
+    look.title = QStringLiteral("12:30");
+    look.text = QStringLiteral(" 12:30");
+    look.position = ImagePosition::imageLeading;
+    button.setLook(look);
+    EXPECT_EQ(button.icon().cacheKey(), first);
+    look.dial.remaining = 0.49;
+    button.setLook(look);
+    EXPECT_NE(button.icon().cacheKey(), first);
+
+    button.setAccessibleText(QStringLiteral("Pendril, Focus, 12:30 remaining"));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Pendril, Focus, 12:30 remaining"));
+}
