@@ -44,7 +44,7 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, QString i
     , m_service(nextServiceName())
     , m_icons(std::move(iconRoot))
     , m_tint(nullptr, bus)
-    , m_item(std::make_unique<StatusNotifierItem>(m_icons.root()))
+    , m_item(std::make_unique<StatusNotifierItem>(m_bus, m_icons.root()))
 {
     m_item->makePixmaps = [this] { return pixmaps(); };
     m_item->onActivate = [this](std::optional<QPoint> point) {

@@ -2,7 +2,7 @@
 
 #include "shell/StatusNotifierTypes.h"
 
-#include <QDBusObjectPath>
+#include <QDBusConnection>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -30,7 +30,6 @@ class StatusNotifierItem : public QObject {
     Q_PROPERTY(pendril::SniIconPixmapList IconPixmap READ iconPixmap)
     Q_PROPERTY(pendril::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    Q_PROPERTY(QDBusObjectPath Menu READ menu)
     Q_PROPERTY(QString XAyatanaLabel READ label)
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
 
@@ -38,7 +37,9 @@ public:
     static inline const QString path = QStringLiteral("/StatusNotifierItem");
     static inline const QString interface = QStringLiteral("org.kde.StatusNotifierItem");
 
-    explicit StatusNotifierItem(QString iconThemePath, QObject* parent = nullptr);
+    // Announces the label on `bus` too (see setLabel).
+    StatusNotifierItem(const QDBusConnection& bus, QString iconThemePath,
+                       QObject* parent = nullptr);
 
     // Run for a click: Activate, SecondaryActivate and ContextMenu alike, with the point the host
     // gave (screen coordinates; none where the host sent no point).
@@ -53,6 +54,9 @@ public:
     // Sends NewToolTip when the title differs from the one last announced.
     void announceToolTip();
     const QString& announcedToolTipTitle() const { return m_announcedToolTipTitle; }
+    // Announced twice, as the two kinds of host listen: XAyatanaNewLabel for the Ayatana
+    // indicator hosts, PropertiesChanged for hosts that keep the item's properties in a D-Bus
+    // proxy (the XFCE tray plugins).
     void setLabel(const QString& label, const QString& guide);
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
@@ -64,9 +68,9 @@ public:
     QString iconName() const { return m_iconName; }
     SniIconPixmapList iconPixmap() const;
     SniToolTip toolTip() const { return {QString(), {}, m_toolTipTitle, QString()}; }
+    // No menu (and no Menu property, which hosts would keep asking for): a right click reaches
+    // ContextMenu.
     bool itemIsMenu() const { return false; }
-    // No menu: a right click reaches ContextMenu.
-    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
     QString label() const { return m_label; }
     QString labelGuide() const { return m_labelGuide; }
 
@@ -84,6 +88,7 @@ signals:
 private:
     void activate(int x, int y);
 
+    QDBusConnection m_bus;
     QString m_iconThemePath;
     QString m_iconName;
     QString m_toolTipTitle;

@@ -1,13 +1,12 @@
-// Runs on a virtual X server of its own (support/run-on-x-server). The test is the window
-// manager: it publishes the client list and the active window on the root, and receives the
-// requests sent to the window manager. The apps are child processes, so the server knows them by
-// their own pids.
+// Runs on a virtual X server of its own (support/run-on-x-server), as the window manager of the
+// desktop in support/X11Desktop.h.
 
 #include "platform/linux/DpmsScreenWatcher.h"
 #include "platform/linux/X11FrontAppSource.h"
 #include "platform/linux/X11RunningApp.h"
 #include "support/EventLoop.h"
 #include "support/FakeAppCatalog.h"
+#include "support/X11Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -26,114 +25,9 @@ using Window = XcbConnection::Window;
 
 namespace {
 
-struct Client {
-    std::unique_ptr<QProcess> process;
-    QList<Window> windows;
-    qint64 pid = 0;
-};
-
-struct Message {
-    Window window;
-    QByteArray type;
-    std::uint32_t first;
-
-    friend bool operator==(const Message&, const Message&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Message& message)
-{
-    return out << message.window << ' ' << message.type.constData() << ' ' << message.first;
-}
-
-class Desktop : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_wm) << "no X server: run under support/run-on-x-server";
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
-        xcb_change_window_attributes(m_wm->get(), m_wm->root(), XCB_CW_EVENT_MASK, &mask);
-        m_ownWindow = xcb_generate_id(m_wm->get());
-        xcb_create_window(m_wm->get(), XCB_COPY_FROM_PARENT, m_ownWindow, m_wm->root(), 0, 0, 10,
-                          10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        setRoot("_NET_SUPPORTING_WM_CHECK", {m_ownWindow});
-    }
-
-    void TearDown() override
-    {
-        for (Client& client : m_clients) {
-            client.process->closeWriteChannel();
-            client.process->waitForFinished(20000);
-        }
-    }
-
-    const Client& launch(const QStringList& arguments)
-    {
-        Client client;
-        client.process = std::make_unique<QProcess>();
-        client.process->start(QStringLiteral(PENDRIL_X11_TEST_CLIENT), arguments);
-        EXPECT_TRUE(client.process->waitForStarted(20000));
-        const QDeadlineTimer deadline(20000);
-        while (!client.process->canReadLine() && !deadline.hasExpired()) {
-            client.process->waitForReadyRead(100);
-        }
-        for (const QByteArray& id : client.process->readLine().simplified().split(' ')) {
-            client.windows << id.toUInt();
-        }
-        client.pid = client.process->processId();
-        m_clients.push_back(std::move(client));
-        return m_clients.back();
-    }
-
-    void setRoot(const char* property, const QList<Window>& windows)
-    {
-        xcb_change_property(m_wm->get(), XCB_PROP_MODE_REPLACE, m_wm->root(), m_wm->atom(property),
-                            XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(windows.size()),
-                            windows.constData());
-        sync();
-    }
-
-    // Waits until the server has carried out every request sent so far, so that a request from
-    // another connection sees their effect.
-    void sync()
-    {
-        std::free(
-            xcb_get_input_focus_reply(m_wm->get(), xcb_get_input_focus(m_wm->get()), nullptr));
-    }
-
-    void removeFromRoot(const char* property)
-    {
-        xcb_delete_property(m_wm->get(), m_wm->root(), m_wm->atom(property));
-        sync();
-    }
-
-    // The requests the window manager received, once there are `count` of them.
-    QList<Message> messages(qsizetype count)
-    {
-        const QDeadlineTimer deadline(20000);
-        while (m_messages.size() < count && !deadline.hasExpired()) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(m_wm->get())) {
-                if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                    const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-                    const auto name = xcb_get_atom_name_reply(
-                        m_wm->get(), xcb_get_atom_name(m_wm->get(), message->type), nullptr);
-                    m_messages.append({message->window,
-                                       QByteArray(xcb_get_atom_name_name(name),
-                                                  xcb_get_atom_name_name_length(name)),
-                                       message->data.data32[0]});
-                    std::free(name);
-                }
-                std::free(event);
-            }
-            test::runEventLoop(5);
-        }
-        return m_messages;
-    }
-
-    std::shared_ptr<XcbConnection> m_wm = XcbConnection::open();
-    Window m_ownWindow = 0;
-    std::deque<Client> m_clients;
-    QList<Message> m_messages;
-};
+using pendril::test::Client;
+using pendril::test::Desktop;
+using pendril::test::Message;
 
 // Two installed apps: an editor found by its window class, whose window claims to be this
 // process (the server knows better), and a chat app with two windows found by its own id.
@@ -249,6 +143,55 @@ TEST_F(X11FrontAppSource, RunningAppsNameEachInstalledAppOnceAndNeverThisProcess
 
     pendril::X11FrontAppSource none(nullptr, catalog, 1);
     EXPECT_TRUE(none.runningApps().isEmpty());
+}
+
+TEST_F(X11FrontAppSource, PanelsDocksTheDesktopAndTheTrayAreNoAppsTheLastAppKeepsTheFront)
+{
+    // Each would resolve to an installed app, so only its kind keeps it out.
+    for (const char* id : {"org.example.Panel", "org.example.Files", "org.example.Tray"}) {
+        catalog.apps.insert(QLatin1String(id), {QLatin1String(id), QString()});
+    }
+    const Client& editor = launchEditor();
+    const Client& chat = launchChat();
+    const Client& dock = launch({QStringLiteral("1"), QStringLiteral("--type"),
+                                 QStringLiteral("dock"), QStringLiteral("--gtk-id"),
+                                 QStringLiteral("org.example.Panel")});
+    const Client& desktop = launch({QStringLiteral("1"), QStringLiteral("--type"),
+                                    QStringLiteral("desktop"), QStringLiteral("--gtk-id"),
+                                    QStringLiteral("org.example.Files")});
+    // A tray manager: its first window owns the tray selection, its second is an ordinary one
+    // (a panel's preferences).
+    const Client& tray = launch({QStringLiteral("2"), QStringLiteral("--gtk-id"),
+                                 QStringLiteral("org.example.Tray"),
+                                 QStringLiteral("--tray-manager")});
+
+    pendril::X11FrontAppSource source(XcbConnection::open(), catalog, ownPid);
+    QStringList activations;
+    QObject::connect(&source, &pendril::X11FrontAppSource::appActivated,
+                     [&](const RunningAppPtr& app) { activations << describe(app); });
+    const QString editorSeen = QStringLiteral("%1 org.example.Editor Editor").arg(editor.pid);
+    const QString chatSeen = QStringLiteral("%1 chat Chat").arg(chat.pid);
+
+    setRoot("_NET_CLIENT_LIST_STACKING",
+            {desktop.windows[0], editor.windows[0], chat.windows[0], m_ownWindow,
+             dock.windows[0], tray.windows[1]});
+    setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
+    ASSERT_TRUE(test::waitUntil([&] { return activations.size() == 1; }, 20000));
+    for (const Window window : {dock.windows[0], desktop.windows[0], tray.windows[1]}) {
+        setRoot("_NET_ACTIVE_WINDOW", {window});
+        test::runEventLoop(100);
+    }
+    EXPECT_EQ(activations, QStringList{chatSeen}) << activations.join(u'\n').toStdString();
+    EXPECT_EQ(source.frontmost()->processID(), chat.pid);
+
+    // Our own window in front, with the tray and the dock stacked above it and the editor just
+    // below: the editor is the app in front.
+    setRoot("_NET_CLIENT_LIST_STACKING",
+            {desktop.windows[0], chat.windows[0], editor.windows[0], m_ownWindow,
+             dock.windows[0], tray.windows[1]});
+    setRoot("_NET_ACTIVE_WINDOW", {m_ownWindow});
+    EXPECT_TRUE(test::waitUntil([&] { return activations.size() == 2; }, 20000));
+    EXPECT_EQ(activations, (QStringList{chatSeen, editorSeen}));
 }
 
 TEST_F(X11FrontAppSource, WaylandSessionsAndMissingServersAreUnavailable)

@@ -2,6 +2,10 @@
 // Makes the windows asked for, prints their ids on one line, and lives until its input closes.
 //
 //   pendril-x11-test-client WINDOWS [--class INSTANCE CLASS] [--gtk-id ID] [--claim-pid PID]
+//                           [--type dock|desktop|normal] [--tray-manager]
+//
+// --tray-manager makes the process own the system tray selection of screen 0 with its first
+// window, as a panel with a tray does.
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,12 +60,26 @@ int main(int argc, char** argv)
                                     atom(connection, "_GTK_APPLICATION_ID"),
                                     atom(connection, "UTF8_STRING"), 8,
                                     static_cast<uint32_t>(std::strlen(argv[i + 1])), argv[i + 1]);
+            } else if (option == "--type" && i + 1 < argc) {
+                const std::string type = std::string("_NET_WM_WINDOW_TYPE_") +
+                                         (std::string(argv[i + 1]) == "dock"      ? "DOCK"
+                                          : std::string(argv[i + 1]) == "desktop" ? "DESKTOP"
+                                                                                 : "NORMAL");
+                const xcb_atom_t value = atom(connection, type.c_str());
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
+                                    atom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                                    &value);
             } else if (option == "--claim-pid" && i + 1 < argc) {
                 const uint32_t pid = static_cast<uint32_t>(std::atol(argv[i + 1]));
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
                                     atom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
                                     &pid);
             }
+        }
+        if (option == "--tray-manager" && !windows.empty()) {
+            xcb_set_selection_owner(connection, windows.front(),
+                                    atom(connection, "_NET_SYSTEM_TRAY_S0"), XCB_CURRENT_TIME);
+            continue;
         }
         i += option == "--class" ? 2 : 1;
     }

@@ -1,0 +1,66 @@
+// The focus guard on a real X11 desktop source, on a virtual X server of its own
+// (support/run-on-x-server), as the window manager of the desktop in support/X11Desktop.h.
+
+#include "focus/FocusGuard.h"
+
+#include "platform/linux/X11FrontAppSource.h"
+#include "settings/AppSettings.h"
+#include "support/FakeAppCatalog.h"
+#include "support/FakeScheduler.h"
+#include "support/FakeSystemEvents.h"
+#include "support/MemoryDefaults.h"
+#include "support/X11Desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+using namespace pendril;
+using namespace pendril::test;
+
+namespace {
+
+class FocusGuardOnX11 : public Desktop {};
+
+} // namespace
+
+TEST_F(FocusGuardOnX11, ADockInFrontCreditsTheAppBeforeItNeverTheDock)
+{
+    FakeAppCatalog catalog;
+    catalog.apps.insert(QStringLiteral("org.example.Editor"), {QStringLiteral("Editor"), QString()});
+    catalog.apps.insert(QStringLiteral("org.example.Panel"), {QStringLiteral("Panel"), QString()});
+    const Client& editor = launch({QStringLiteral("1"), QStringLiteral("--gtk-id"),
+                                   QStringLiteral("org.example.Editor")});
+    const Client& dock = launch({QStringLiteral("1"), QStringLiteral("--type"),
+                                 QStringLiteral("dock"), QStringLiteral("--gtk-id"),
+                                 QStringLiteral("org.example.Panel")});
+    setRoot("_NET_CLIENT_LIST_STACKING", {editor.windows[0], m_ownWindow, dock.windows[0]});
+    setRoot("_NET_ACTIVE_WINDOW", {editor.windows[0]});
+
+    X11FrontAppSource front(XcbConnection::open(), catalog, QCoreApplication::applicationPid());
+    ASSERT_TRUE(front.frontmost()) << "the editor is in front from the start";
+    FakeScheduler scheduler;
+    FakeSystemEvents events;
+    MemoryDefaults defaults;
+    AppSettings settings(defaults);
+    BrowserWatcher::Setup browsers;
+    browsers.scriptRunner = QStringLiteral("/nonexistent/script-runner");
+    FocusGuard guard(settings, front, events, scheduler, scheduler.clock(),
+                     std::make_unique<BrowserWatcher>(browsers));
+
+    guard.focusStarted();
+    scheduler.advance(60);
+    // A click on the panel: the dock has the focus for a while, then our own popover over it.
+    setRoot("_NET_ACTIVE_WINDOW", {dock.windows[0]});
+    waitUntil([] { return false; }, 200);
+    scheduler.advance(30);
+    setRoot("_NET_ACTIVE_WINDOW", {m_ownWindow});
+    waitUntil([] { return false; }, 200);
+    scheduler.advance(30);
+
+    const std::optional<QList<AppUsage>> usage = guard.finish();
+    ASSERT_TRUE(usage);
+    ASSERT_EQ(usage->size(), 1) << usage->constFirst().bundleID.toStdString();
+    EXPECT_EQ(usage->constFirst().bundleID, QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(usage->constFirst().seconds, 120);
+}
