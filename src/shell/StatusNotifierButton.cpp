@@ -7,8 +7,8 @@
 #include "ui/popover/DialIconFile.h"
 
 #include <QCoreApplication>
-#include <QDBusError>
 #include <QCursor>
+#include <QDBusError>
 
 namespace pendril {
 
@@ -117,9 +117,9 @@ void StatusNotifierButton::setAccessibleText(const QString& text)
 
 SniIconPixmapList StatusNotifierButton::pixmaps()
 {
-    const QString key = (m_showsDial && m_look ? DialIconFile::iconName(m_look->dial)
-                                               : QStringLiteral("blank")) +
-                        u' ' + m_tint.color().name();
+    const QString key =
+        (m_showsDial && m_look ? DialIconFile::iconName(m_look->dial) : QStringLiteral("blank")) +
+        u' ' + m_tint.color().name();
     if (key == m_pixmapsKey) {
         return m_pixmaps;
     }

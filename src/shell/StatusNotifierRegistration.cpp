@@ -35,9 +35,9 @@ bool StatusNotifierRegistration::trayOnBus(const QDBusConnection& bus)
         !bus.interface()->isServiceRegistered(watcherService)) {
         return false;
     }
-    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
     get << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
     const QDBusReply<QDBusVariant> reply = bus.call(get, QDBus::Block, 2000);
     return reply.isValid() && reply.value().variant().toBool();

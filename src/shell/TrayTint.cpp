@@ -19,8 +19,9 @@ TrayTint::TrayTint(X11TrayColors* trayColors, const QDBusConnection& bus, QObjec
         connect(scheme, &PortalSetting::answered, this, [this](const QVariant& value) {
             const std::optional<SystemServices::ColorScheme> scheme =
                 DesktopSystemServices::fromPortal(value);
-            m_darkScheme = scheme ? std::optional<bool>(*scheme == SystemServices::ColorScheme::dark)
-                                  : std::nullopt;
+            m_darkScheme = scheme
+                               ? std::optional<bool>(*scheme == SystemServices::ColorScheme::dark)
+                               : std::nullopt;
             update();
         });
     }

@@ -2,7 +2,6 @@
 // (support/run-on-x-server), as the window manager of the desktop in support/X11Desktop.h.
 
 #include "focus/FocusGuard.h"
-
 #include "platform/linux/X11FrontAppSource.h"
 #include "settings/AppSettings.h"
 #include "support/FakeAppCatalog.h"
@@ -27,13 +26,14 @@ class FocusGuardOnX11 : public Desktop {};
 TEST_F(FocusGuardOnX11, ADockInFrontCreditsTheAppBeforeItNeverTheDock)
 {
     FakeAppCatalog catalog;
-    catalog.apps.insert(QStringLiteral("org.example.Editor"), {QStringLiteral("Editor"), QString()});
+    catalog.apps.insert(QStringLiteral("org.example.Editor"),
+                        {QStringLiteral("Editor"), QString()});
     catalog.apps.insert(QStringLiteral("org.example.Panel"), {QStringLiteral("Panel"), QString()});
-    const Client& editor = launch({QStringLiteral("1"), QStringLiteral("--gtk-id"),
-                                   QStringLiteral("org.example.Editor")});
-    const Client& dock = launch({QStringLiteral("1"), QStringLiteral("--type"),
-                                 QStringLiteral("dock"), QStringLiteral("--gtk-id"),
-                                 QStringLiteral("org.example.Panel")});
+    const Client& editor = launch(
+        {QStringLiteral("1"), QStringLiteral("--gtk-id"), QStringLiteral("org.example.Editor")});
+    const Client& dock =
+        launch({QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("dock"),
+                QStringLiteral("--gtk-id"), QStringLiteral("org.example.Panel")});
     setRoot("_NET_CLIENT_LIST_STACKING", {editor.windows[0], m_ownWindow, dock.windows[0]});
     setRoot("_NET_ACTIVE_WINDOW", {editor.windows[0]});
 

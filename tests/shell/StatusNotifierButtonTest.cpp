@@ -40,9 +40,9 @@ struct Tray {
     StatusNotifierButton* button =
         new StatusNotifierButton(QDBusConnection::sessionBus(), icons.path() + "/tray-icons");
     StatusItemController controller{{{}, [this] { return inputs; }},
-                                     windows,
-                                     std::unique_ptr<StatusButton>(button),
-                                     new FixedContent};
+                                    windows,
+                                    std::unique_ptr<StatusButton>(button),
+                                    new FixedContent};
 
     Tray()
     {
@@ -162,8 +162,8 @@ TEST(StatusNotifierButton, SendsOneSignalPerChangedValueAndNothingWhileNothingCh
     SignalCounter toolTips;
     ASSERT_TRUE(tray.host->listen(item, "NewIcon", icons, SLOT(received())));
     ASSERT_TRUE(tray.host->listen(item, "NewToolTip", toolTips, SLOT(received())));
-    ASSERT_TRUE(tray.host->listen(item, "XAyatanaNewLabel", labels,
-                                  SLOT(receivedLabel(QString, QString))));
+    ASSERT_TRUE(
+        tray.host->listen(item, "XAyatanaNewLabel", labels, SLOT(receivedLabel(QString, QString))));
     const auto counts = [&] { return std::tuple(icons.count, labels.count, toolTips.count); };
 
     // A pass with nothing changed sends nothing.

@@ -38,7 +38,8 @@ public:
     void setForeground(quint16 red, quint16 green, quint16 blue)
     {
         // Foreground, error, warning and success, each red, green and blue.
-        std::uint32_t colors[12] = {red, green, blue, 0xffff, 0, 0, 0xffff, 0xffff, 0, 0, 0xffff, 0};
+        std::uint32_t colors[12] = {red,    green,  blue, 0xffff, 0,      0,
+                                    0xffff, 0xffff, 0,    0,      0xffff, 0};
         xcb_change_property(m_x->get(), XCB_PROP_MODE_REPLACE, m_window,
                             m_x->atom("_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 32, 12,
                             colors);
@@ -79,8 +80,8 @@ private:
 // The colour of the dial's most opaque pixel at the tray's icon size.
 QColor dialColor(const SystemTrayButton& button)
 {
-    const QImage image = button.icon().pixmap(22, 22).toImage().convertToFormat(
-        QImage::Format_ARGB32);
+    const QImage image =
+        button.icon().pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32);
     QColor strongest(0, 0, 0, 0);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {

@@ -115,9 +115,8 @@ struct TrayHost {
     // before it, so reading one also lets those arrive.
     QVariant property(const QString& service, const QString& name)
     {
-        const QDBusMessage reply =
-            call(service, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                 {itemInterface, name});
+        const QDBusMessage reply = call(service, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("Get"), {itemInterface, name});
         if (reply.type() != QDBusMessage::ReplyMessage) {
             return reply.errorMessage();
         }
@@ -126,7 +125,8 @@ struct TrayHost {
 
     QString toolTipTitle(const QString& service)
     {
-        const QDBusArgument tip = property(service, QStringLiteral("ToolTip")).value<QDBusArgument>();
+        const QDBusArgument tip =
+            property(service, QStringLiteral("ToolTip")).value<QDBusArgument>();
         QString iconName;
         QString title;
         QString text;

@@ -160,8 +160,8 @@ bool X11FrontAppSource::isDesktopChrome(XcbConnection::Window window,
     if (pid && trayPid && *pid == *trayPid) {
         return true;
     }
-    const std::optional<QByteArray> types = m_connection->property(
-        window, m_connection->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+    const std::optional<QByteArray> types =
+        m_connection->property(window, m_connection->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
     if (!types) {
         return false;
     }

@@ -1,12 +1,13 @@
 // Runs on a virtual X server of its own (support/run-on-x-server), as the window manager of the
 // desktop in support/X11Desktop.h.
 
+#include "support/X11Desktop.h"
+
 #include "platform/linux/DpmsScreenWatcher.h"
 #include "platform/linux/X11FrontAppSource.h"
 #include "platform/linux/X11RunningApp.h"
 #include "support/EventLoop.h"
 #include "support/FakeAppCatalog.h"
-#include "support/X11Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -153,17 +154,17 @@ TEST_F(X11FrontAppSource, PanelsDocksTheDesktopAndTheTrayAreNoAppsTheLastAppKeep
     }
     const Client& editor = launchEditor();
     const Client& chat = launchChat();
-    const Client& dock = launch({QStringLiteral("1"), QStringLiteral("--type"),
-                                 QStringLiteral("dock"), QStringLiteral("--gtk-id"),
-                                 QStringLiteral("org.example.Panel")});
-    const Client& desktop = launch({QStringLiteral("1"), QStringLiteral("--type"),
-                                    QStringLiteral("desktop"), QStringLiteral("--gtk-id"),
-                                    QStringLiteral("org.example.Files")});
+    const Client& dock =
+        launch({QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("dock"),
+                QStringLiteral("--gtk-id"), QStringLiteral("org.example.Panel")});
+    const Client& desktop =
+        launch({QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("desktop"),
+                QStringLiteral("--gtk-id"), QStringLiteral("org.example.Files")});
     // A tray manager: its first window owns the tray selection, its second is an ordinary one
     // (a panel's preferences).
-    const Client& tray = launch({QStringLiteral("2"), QStringLiteral("--gtk-id"),
-                                 QStringLiteral("org.example.Tray"),
-                                 QStringLiteral("--tray-manager")});
+    const Client& tray =
+        launch({QStringLiteral("2"), QStringLiteral("--gtk-id"), QStringLiteral("org.example.Tray"),
+                QStringLiteral("--tray-manager")});
 
     pendril::X11FrontAppSource source(XcbConnection::open(), catalog, ownPid);
     QStringList activations;
@@ -172,9 +173,8 @@ TEST_F(X11FrontAppSource, PanelsDocksTheDesktopAndTheTrayAreNoAppsTheLastAppKeep
     const QString editorSeen = QStringLiteral("%1 org.example.Editor Editor").arg(editor.pid);
     const QString chatSeen = QStringLiteral("%1 chat Chat").arg(chat.pid);
 
-    setRoot("_NET_CLIENT_LIST_STACKING",
-            {desktop.windows[0], editor.windows[0], chat.windows[0], m_ownWindow,
-             dock.windows[0], tray.windows[1]});
+    setRoot("_NET_CLIENT_LIST_STACKING", {desktop.windows[0], editor.windows[0], chat.windows[0],
+                                          m_ownWindow, dock.windows[0], tray.windows[1]});
     setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
     ASSERT_TRUE(test::waitUntil([&] { return activations.size() == 1; }, 20000));
     for (const Window window : {dock.windows[0], desktop.windows[0], tray.windows[1]}) {
@@ -186,9 +186,8 @@ TEST_F(X11FrontAppSource, PanelsDocksTheDesktopAndTheTrayAreNoAppsTheLastAppKeep
 
     // Our own window in front, with the tray and the dock stacked above it and the editor just
     // below: the editor is the app in front.
-    setRoot("_NET_CLIENT_LIST_STACKING",
-            {desktop.windows[0], chat.windows[0], editor.windows[0], m_ownWindow,
-             dock.windows[0], tray.windows[1]});
+    setRoot("_NET_CLIENT_LIST_STACKING", {desktop.windows[0], chat.windows[0], editor.windows[0],
+                                          m_ownWindow, dock.windows[0], tray.windows[1]});
     setRoot("_NET_ACTIVE_WINDOW", {m_ownWindow});
     EXPECT_TRUE(test::waitUntil([&] { return activations.size() == 2; }, 20000));
     EXPECT_EQ(activations, (QStringList{chatSeen, editorSeen}));

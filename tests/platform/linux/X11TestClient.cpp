@@ -64,7 +64,7 @@ int main(int argc, char** argv)
                 const std::string type = std::string("_NET_WM_WINDOW_TYPE_") +
                                          (std::string(argv[i + 1]) == "dock"      ? "DOCK"
                                           : std::string(argv[i + 1]) == "desktop" ? "DESKTOP"
-                                                                                 : "NORMAL");
+                                                                                  : "NORMAL");
                 const xcb_atom_t value = atom(connection, type.c_str());
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
                                     atom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,

@@ -62,23 +62,22 @@ TEST(DialIconFile, OneNamePerDialDrawingAndNoMore)
 TEST(DialIconFile, TheFileDrawsWhatTheDialDrawsAsFilledShapesInTheTextColour)
 {
     const DialGlyph::State states[] = {
-        {0.75, Style::idle, false},
-        {0.4, Style::running, true},
-        {0.5, Style::paused, false},
-        {0.9, Style::onBreak, false},
-        {0, Style::running, false},
+        {0.75, Style::idle, false},   {0.4, Style::running, true}, {0.5, Style::paused, false},
+        {0.9, Style::onBreak, false}, {0, Style::running, false},
     };
     for (const DialGlyph::State& state : states) {
         const QByteArray svg = DialIconFile::document(state);
         // Hosts recolour fills: no stroke anywhere, every shape in the scheme's text colour.
         EXPECT_FALSE(svg.contains("stroke"));
-        EXPECT_EQ(svg.count("<path"), svg.count("class=\"ColorScheme-Text\" fill=\"currentColor\""));
+        EXPECT_EQ(svg.count("<path"),
+                  svg.count("class=\"ColorScheme-Text\" fill=\"currentColor\""));
         const QImage expected = drawn(state);
         const QImage actual = rendered(svg);
         int differing = 0;
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
-                differing += std::abs(qAlpha(expected.pixel(x, y)) - qAlpha(actual.pixel(x, y))) > 40;
+                differing +=
+                    std::abs(qAlpha(expected.pixel(x, y)) - qAlpha(actual.pixel(x, y))) > 40;
             }
         }
         // Antialiasing may differ along the edges only.
