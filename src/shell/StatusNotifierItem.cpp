@@ -39,12 +39,12 @@ void StatusNotifierItem::setLabel(const QString& label, const QString& guide)
     m_label = label;
     m_labelGuide = guide;
     emit XAyatanaNewLabel(m_label, m_labelGuide);
+    const QVariantMap values{{QStringLiteral("XAyatanaLabel"), m_label},
+                             {QStringLiteral("XAyatanaLabelGuide"), m_labelGuide}};
     QDBusMessage changed =
         QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                    QStringLiteral("PropertiesChanged"));
-    changed
-        << interface << QVariantMap{{QStringLiteral("XAyatanaLabel"), m_label}, {QStringLiteral("XAyatanaLabelGuide"), m_labelGuide}}
-        << QStringList();
+    changed << interface << values << QStringList();
     m_bus.send(changed);
 }
 

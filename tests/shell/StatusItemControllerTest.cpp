@@ -113,6 +113,27 @@ TEST(StatusItemController, RedrawsOnlyAChangedLabelAndCoalescesABurst)
     EXPECT_EQ(f.button->labels.last(), QStringLiteral("Pendril, Focus, 23:20 paused"));
 }
 
+TEST(StatusItemController, ADialChangeAloneRedrawsForTraysThatShowTheDialInsteadOfTheClock)
+{
+    Fixture f;
+    f.inputs.display = MenuBarDisplay::timeOnly;
+    f.controller.scheduleUpdate();
+    test::runEventLoop(20);
+    ASSERT_EQ(f.button->looks.size(), 2);
+    EXPECT_FALSE(f.button->looks[1].image.has_value());
+    EXPECT_EQ(f.button->looks[1].title, QStringLiteral("24:59"));
+
+    // Paused on the same second: the clock alone reads the same, the dial does not.
+    f.inputs.status = Status::paused;
+    f.controller.scheduleUpdate();
+    test::runEventLoop(20);
+    ASSERT_EQ(f.button->looks.size(), 3);
+    EXPECT_EQ(f.button->looks[2].dial.style, DialGlyph::State::Style::paused);
+    f.controller.scheduleUpdate();
+    test::runEventLoop(20);
+    EXPECT_EQ(f.button->looks.size(), 3);
+}
+
 TEST(StatusItemController, OpensRefreshedUnderTheIconAndReportsItsFrame)
 {
     Fixture f;
