@@ -44,7 +44,7 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, QString i
     , m_service(nextServiceName())
     , m_icons(std::move(iconRoot))
     , m_tint(nullptr, bus)
-    , m_item(std::make_unique<StatusNotifierItem>(m_bus, m_icons.root()))
+    , m_item(std::make_unique<StatusNotifierItem>(m_icons.root()))
 {
     m_item->makePixmaps = [this] { return pixmaps(); };
     m_item->onActivate = [this](std::optional<QPoint> point) {
@@ -107,10 +107,11 @@ void StatusNotifierButton::setAccessibleText(const QString& text)
 {
     m_item->setToolTipTitle(text);
     const bool reworded = withoutDigits(text) != withoutDigits(m_item->announcedToolTipTitle());
-    // The clock's only place is the tooltip where the host shows no label.
-    const bool clockOnlyHere =
-        m_look && !m_look->title.isEmpty() && !m_registration->hostShowsLabels();
-    if (reworded || clockOnlyHere) {
+    // While the clock shows, the tooltip's clock keeps up with it (and where the host shows no
+    // label the tooltip is the clock's only place). Hosts that re-read the whole item on any
+    // announcement and ignore the label's own signal (the XFCE tray plugins) follow it too.
+    const bool clockShows = m_look && !m_look->title.isEmpty();
+    if (reworded || clockShows) {
         m_item->announceToolTip();
     }
 }

@@ -21,11 +21,10 @@ class StatusNotifierRegistration;
 // suit the panel, with pictures for hosts that draw only pictures; the clock is the item's
 // label. A host that shows no label (Plasma) gets the dial alone and the clock in the tooltip.
 //
-// What goes over the bus is the floor: one signal for each value that changed (the label once a
-// second while it shows the clock, the icon at each step of the dial), nothing while nothing
-// changes. The tooltip carries the clock but is announced only when its wording changes, at a
-// step of the dial, or every second where it is the clock's only place; hosts that read it
-// between get the current text.
+// What goes over the bus is the floor: one signal for each value that changed, nothing while
+// nothing changes. While the clock shows, the label and the tooltip (which carries the clock
+// too) change once a second; with the dial alone the tooltip is announced only when its wording
+// changes or the dial steps, and hosts that read it between get the current text.
 class StatusNotifierButton : public StatusButton {
     Q_OBJECT
 

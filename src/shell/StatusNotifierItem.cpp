@@ -1,13 +1,9 @@
 #include "StatusNotifierItem.h"
 
-#include <QDBusMessage>
-
 namespace pendril {
 
-StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus, QString iconThemePath,
-                                       QObject* parent)
+StatusNotifierItem::StatusNotifierItem(QString iconThemePath, QObject* parent)
     : QObject(parent)
-    , m_bus(bus)
     , m_iconThemePath(std::move(iconThemePath))
 {
     registerStatusNotifierTypes();
@@ -39,13 +35,6 @@ void StatusNotifierItem::setLabel(const QString& label, const QString& guide)
     m_label = label;
     m_labelGuide = guide;
     emit XAyatanaNewLabel(m_label, m_labelGuide);
-    const QVariantMap values{{QStringLiteral("XAyatanaLabel"), m_label},
-                             {QStringLiteral("XAyatanaLabelGuide"), m_labelGuide}};
-    QDBusMessage changed =
-        QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                   QStringLiteral("PropertiesChanged"));
-    changed << interface << values << QStringList();
-    m_bus.send(changed);
 }
 
 SniIconPixmapList StatusNotifierItem::iconPixmap() const

@@ -2,7 +2,6 @@
 
 #include "shell/StatusNotifierTypes.h"
 
-#include <QDBusConnection>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -37,9 +36,7 @@ public:
     static inline const QString path = QStringLiteral("/StatusNotifierItem");
     static inline const QString interface = QStringLiteral("org.kde.StatusNotifierItem");
 
-    // Announces the label on `bus` too (see setLabel).
-    StatusNotifierItem(const QDBusConnection& bus, QString iconThemePath,
-                       QObject* parent = nullptr);
+    explicit StatusNotifierItem(QString iconThemePath, QObject* parent = nullptr);
 
     // Run for a click: Activate, SecondaryActivate and ContextMenu alike, with the point the host
     // gave (screen coordinates; none where the host sent no point).
@@ -54,9 +51,6 @@ public:
     // Sends NewToolTip when the title differs from the one last announced.
     void announceToolTip();
     const QString& announcedToolTipTitle() const { return m_announcedToolTipTitle; }
-    // Announced twice, as the two kinds of host listen: XAyatanaNewLabel for the Ayatana
-    // indicator hosts, PropertiesChanged for hosts that keep the item's properties in a D-Bus
-    // proxy (the XFCE tray plugins).
     void setLabel(const QString& label, const QString& guide);
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
@@ -88,7 +82,6 @@ signals:
 private:
     void activate(int x, int y);
 
-    QDBusConnection m_bus;
     QString m_iconThemePath;
     QString m_iconName;
     QString m_toolTipTitle;

@@ -169,37 +169,38 @@ TEST(StatusNotifierButton, SendsOneSignalPerChangedValueAndNothingWhileNothingCh
     // A pass with nothing changed sends nothing.
     tray.pass();
     EXPECT_EQ(counts(), std::tuple(0, 0, 0));
-    // A second on: the label alone.
+    // A second on: the label, and the tooltip that says the time too.
     tray.inputs.remaining = 1498;
     tray.pass();
-    EXPECT_EQ(counts(), std::tuple(0, 1, 0));
+    EXPECT_EQ(counts(), std::tuple(0, 1, 1));
     EXPECT_EQ(labels.lastArguments, (QVariantList{"24:58", "00:00"}));
-    EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:58 remaining"))
-        << "a host that reads the tooltip gets the current text";
+    EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:58 remaining"));
 
     // The dial alone: the label goes once, then the seconds send nothing until the dial steps
     // (1500 s in 120 steps: from 119/120 below 1493.75 s); the step brings the tooltip along.
     tray.inputs.display = MenuBarDisplay::iconOnly;
     tray.pass();
-    EXPECT_EQ(counts(), std::tuple(0, 2, 0));
+    EXPECT_EQ(counts(), std::tuple(0, 2, 1));
     for (const double remaining : {1497.0, 1496.0, 1495.0, 1494.0}) {
         tray.inputs.remaining = remaining;
         tray.pass();
     }
-    EXPECT_EQ(counts(), std::tuple(0, 2, 0));
+    EXPECT_EQ(counts(), std::tuple(0, 2, 1));
+    EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:54 remaining"))
+        << "a host that reads the tooltip between announcements gets the current text";
     EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-120-symbolic"));
     tray.inputs.remaining = 1493;
     tray.pass();
-    EXPECT_EQ(counts(), std::tuple(1, 2, 1));
+    EXPECT_EQ(counts(), std::tuple(1, 2, 2));
     EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-119-symbolic"));
     EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:53 remaining"));
 
     // A pause rewords the tooltip and restyles the dial: one of each.
     tray.inputs.status = Status::paused;
     tray.pass();
-    EXPECT_EQ(counts(), std::tuple(2, 2, 2));
+    EXPECT_EQ(counts(), std::tuple(2, 2, 3));
     tray.pass();
-    EXPECT_EQ(counts(), std::tuple(2, 2, 2));
+    EXPECT_EQ(counts(), std::tuple(2, 2, 3));
 }
 
 TEST(StatusNotifierButton, IconFilesAreValidSymbolicSvgOnePerDialDrawing)
