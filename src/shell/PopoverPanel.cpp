@@ -84,8 +84,8 @@ void PopoverPanel::setLevel(PanelLevel level)
 
 bool PopoverPanel::event(QEvent* event)
 {
-    // Sent before the window is mapped: no taskbar or pager lists the panel (its window type,
-    // a utility window from Qt::Tool, keeps it undecorated but not off the taskbar).
+    // Sent before the window is mapped: no taskbar or pager may list the panel. Qt::Tool makes
+    // it a utility window, which taskbars list all the same.
     if (event->type() == QEvent::Show && m_kind == Kind::floating) {
         X11WindowState::skipTaskbarAndPager(winId());
     }

@@ -45,8 +45,9 @@ public:
 
     // The widest text the label can become, so the panel keeps its width: each digit a zero.
     static QString labelGuide(const QString& label);
-    // The icon's pictures: the sizes panels use, at one and two pixels a point.
-    static inline const int pixmapSizes[] = {16, 22, 24, 32, 44, 48, 64};
+    // The icon's pictures, for hosts that draw no icon by name: the common panel sizes at one and
+    // two pixels a point. Few, since some hosts read the whole item again at every announcement.
+    static inline const int pixmapSizes[] = {16, 22, 32, 48};
 
 private:
     void show();

@@ -45,7 +45,7 @@ int main(int argc, char** argv)
                                                                           : ColorScheme::light);
     }));
     // Our own item where the tray takes items over D-Bus (it can show the clock as a label and
-    // have the panel recolour the dial); Qt's XEmbed icon where only such a tray runs.
+    // have the panel recolour the dial); Qt's icon in an XEmbed tray otherwise.
     const QDBusConnection bus = QDBusConnection::sessionBus();
     const bool overDBus = StatusNotifierRegistration::trayOnBus(bus);
     std::unique_ptr<StatusButton> button;

@@ -252,7 +252,7 @@ TEST(StatusNotifierButton, PicturesForHostsThatDrawNoIconsByName)
         }
     }
     pictures.endArray();
-    EXPECT_EQ(sizes, (QList<int>{16, 22, 24, 32, 44, 48, 64}));
+    EXPECT_EQ(sizes, (QList<int>{16, 22, 32, 48}));
     EXPECT_GT(opaque, 20) << "the dial is drawn at the full size";
 }
 
