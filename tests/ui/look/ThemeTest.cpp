@@ -34,7 +34,7 @@ TEST(Theme, EveryRoleHasItsValueInEachScheme)
         {Role::selectedSegment, qRgba(255, 255, 255, 255), qRgba(255, 255, 255, 41)},
         {Role::inverse, qRgba(255, 255, 255, 255), qRgba(0, 0, 0, 255)},
         {Role::primary, qRgba(0, 0, 0, 255), qRgba(255, 255, 255, 255)},
-        {Role::secondary, qRgba(0, 0, 0, 128), qRgba(255, 255, 255, 128)},
+        {Role::secondary, qRgba(0, 0, 0, 148), qRgba(255, 255, 255, 128)},
         {Role::tertiary, qRgba(0, 0, 0, 66), qRgba(255, 255, 255, 64)},
     };
     for (const Row& row : rows) {
@@ -49,7 +49,7 @@ TEST(Theme, LookupsReturnTheOneStoredColour)
     EXPECT_EQ(&Theme::color(Role::card, ColorScheme::dark),
               &Theme::color(Role::card, ColorScheme::dark));
     EXPECT_NEAR(Theme::color(Role::primary, ColorScheme::dark, 0.12).alphaF(), 0.12, 0.005);
-    EXPECT_NEAR(Theme::color(Role::secondary, ColorScheme::light, 0.5).alphaF(), 0.25, 0.005);
+    EXPECT_NEAR(Theme::color(Role::secondary, ColorScheme::dark, 0.5).alphaF(), 0.25, 0.005);
 }
 
 TEST(Theme, SchemeFollowsTheApplicationPalette)
