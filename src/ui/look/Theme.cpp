@@ -37,7 +37,7 @@ const std::array<Pair, 10>& table()
         {grey(1.0, 1.0), grey(0.0, 1.0)},                   // inverse
         {grey(0.0, 1.0), grey(1.0, 1.0)},                   // primary
         // Text in this level keeps 4.5:1 against the surface and the cards in both schemes.
-        {grey(0.0, 0.58), grey(1.0, 0.50)},                 // secondary
+        {grey(0.0, 0.58), grey(1.0, 0.55)},                 // secondary
         {grey(0.0, 0.26), grey(1.0, 0.25)},                 // tertiary
     }};
     return rows;
