@@ -81,6 +81,7 @@ DistractingSitesSection::DistractingSitesSection(const WindowEnvironment& enviro
     m_suggestions->setMenu(new QMenu(m_suggestions));
     m_suggestions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QWidget* entry = addLabeled({}, {m_field, m_add, m_suggestions});
+    m_rows->setAddControl(m_field);
     fillFromLeadingEdge(entry, m_field);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         setInvalid(false);

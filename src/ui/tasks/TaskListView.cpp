@@ -1,5 +1,6 @@
 #include "TaskListView.h"
 
+#include "ui/look/FocusRing.h"
 #include "AddTaskField.h"
 #include "TaskRowStack.h"
 #include "platform/MotionPreference.h"
@@ -35,7 +36,8 @@ public:
         setText(text);
         setFont(Fonts::caption());
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::StrongFocus);
+        FocusRing::attach(this);
     }
 
     QSize sizeHint() const override
