@@ -50,6 +50,8 @@ void FormListBlock::set(const QList<Entry>& entries)
         row->removeButton()->setToolTip(QStringLiteral("Remove"));
         connect(row, &FormListRow::removeClicked, this, entry.remove);
         m_layout->addWidget(row);
+        // Shown now rather than on the layout's later turn, so the focus can move to it.
+        row->show();
         m_rows << row;
     }
     m_placeholder->setVisible(entries.isEmpty());

@@ -13,6 +13,9 @@ SettingsForm::SettingsForm(QWidget* parent)
 {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes through the form's controls (each scrolled into view); the column itself is no
+    // stop.
+    setFocusPolicy(Qt::NoFocus);
     m_layout->setContentsMargins(20, 20, 20, 24);
     m_layout->setSpacing(22);
     m_layout->addStretch(1);
