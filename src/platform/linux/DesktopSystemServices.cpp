@@ -100,18 +100,32 @@ void DesktopSystemServices::takeDesktopScheme(const QVariant& value)
     }
 }
 
+SystemServices::ColorScheme DesktopSystemServices::schemeOf(const QPalette& palette)
+{
+    const int text = palette.color(QPalette::WindowText).lightness();
+    const int window = palette.color(QPalette::Window).lightness();
+    return text > window ? ColorScheme::dark : ColorScheme::light;
+}
+
 void DesktopSystemServices::apply()
 {
     if (!m_mode || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         return;
     }
-    if (!m_originalPalette) {
-        m_originalPalette = QGuiApplication::palette();
+    // The desktop's own palette, as it was before the first scheme was applied: where the portal
+    // states no scheme, its lightness tells the desktop's.
+    if (!m_desktopPalette) {
+        m_desktopPalette = QGuiApplication::palette();
     }
     const ColorScheme wanted =
-        *m_mode == ColorScheme::system ? m_desktopScheme.value_or(ColorScheme::system) : *m_mode;
-    QGuiApplication::setPalette(wanted == ColorScheme::system ? *m_originalPalette
-                                                              : m_makePalette(wanted));
+        *m_mode == ColorScheme::system ? m_desktopScheme.value_or(schemeOf(*m_desktopPalette))
+                                       : *m_mode;
+    // One palette per switch: asking again for the scheme in force repaints nothing.
+    if (wanted == m_applied) {
+        return;
+    }
+    m_applied = wanted;
+    QGuiApplication::setPalette(m_makePalette(wanted));
 }
 
 } // namespace pendril

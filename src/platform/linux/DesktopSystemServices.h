@@ -17,14 +17,15 @@
 namespace pendril {
 
 // The desktop's services around the timer: end sounds from the sound theme (silent while the
-// desktop's event sounds are off), Reduce Motion from the settings portal, and the application
-// palette for the chosen appearance, which in the system mode follows the portal's colour scheme
-// while the desktop states one.
+// desktop's event sounds are off), Reduce Motion from the settings portal, and the one owner of
+// the application palette: the palette of the chosen appearance's scheme, where the system mode
+// takes the portal's colour scheme, else the lightness of the desktop's own palette. Widgets
+// follow a switch through Qt's palette change events.
 class DesktopSystemServices : public QObject, public SystemServices {
     Q_OBJECT
 
 public:
-    // The application palette for a light or a dark scheme.
+    // The application palette for a light or a dark scheme (never called with `system`).
     using PaletteMaker = std::function<QPalette(ColorScheme scheme)>;
 
     static inline const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
@@ -47,9 +48,14 @@ public:
     // The portal's colour-scheme value: 1 prefers dark, 2 light; anything else states nothing.
     static std::optional<ColorScheme> fromPortal(const QVariant& value);
     static QPalette basicPalette(ColorScheme scheme);
+    // Dark when the palette's text is lighter than its window; a palette that reads neither way
+    // counts as light.
+    static ColorScheme schemeOf(const QPalette& palette);
+
+    // What the portal answered for its colour scheme, at start or on a change.
+    void takeDesktopScheme(const QVariant& value);
 
 private:
-    void takeDesktopScheme(const QVariant& value);
     void apply();
 
     QDBusConnection m_bus;
@@ -61,8 +67,10 @@ private:
     // None until the application chooses one: nothing is applied before that.
     std::optional<ColorScheme> m_mode;
     std::optional<ColorScheme> m_desktopScheme;
-    // The palette the application had before the first change, restored when nothing is forced.
-    std::optional<QPalette> m_originalPalette;
+    // The palette the application had before the first change: the desktop's.
+    std::optional<QPalette> m_desktopPalette;
+    // The scheme whose palette is in force; none before the first.
+    std::optional<ColorScheme> m_applied;
     bool m_soundFailureLogged = false;
 };
 

@@ -1,5 +1,6 @@
 #include "IconButton.h"
 
+#include "FocusRing.h"
 #include "IconButtonStyle.h"
 
 #include <QPainter>
@@ -11,7 +12,8 @@ IconButton::IconButton(const QString& symbol, QWidget* parent)
     , m_symbol(symbol)
 {
     setFixedSize(sizeHint());
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this);
     setAttribute(Qt::WA_Hover);
 }
 

@@ -1,5 +1,7 @@
 #include "MonoSwitch.h"
 
+#include "FocusRing.h"
+
 #include "CapsuleSurface.h"
 #include "Theme.h"
 
@@ -77,7 +79,11 @@ MonoSwitch::MonoSwitch(const QString& label, QWidget* parent)
     std::call_once(accessible, [] { QAccessible::installFactory(switchAccessible); });
     setCheckable(true);
     setText(label);
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches it and Space flips it, as every switch of the desktop.
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this, [](const QWidget& control) {
+        return FocusRing::Shape{QRectF(static_cast<const MonoSwitch&>(control).trackRect()), -1};
+    });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&m_position, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }

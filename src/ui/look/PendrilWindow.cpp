@@ -7,18 +7,6 @@
 
 namespace pendril {
 
-namespace {
-
-// Scroll areas are made later, whenever a pane is built, so a rule on the window reaches them
-// all; the viewport is the area's child that otherwise fills itself with the base colour. Only
-// the panes' own scroll areas: the rule also reaches dialogs opened over the window, whose lists
-// and header views must keep their fill.
-const QString transparentScrollAreas =
-    QStringLiteral("QScrollArea { background: transparent; }"
-                   " QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }");
-
-} // namespace
-
 PendrilWindow* PendrilWindow::apply(QWidget* window)
 {
     if (auto* existing = window->findChild<PendrilWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -33,7 +21,6 @@ PendrilWindow::PendrilWindow(QWidget* window)
     , m_window(window)
 {
     m_window->setAutoFillBackground(true);
-    m_window->setStyleSheet(m_window->styleSheet() + transparentScrollAreas);
     m_window->installEventFilter(this);
     restyle();
 }

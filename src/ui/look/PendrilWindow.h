@@ -7,9 +7,9 @@ class QWidget;
 namespace pendril {
 
 // The main window's look: the surface colour as its background (the window manager's title bar
-// stays), the accent as the highlight, and scroll areas without a background of their own so
-// the surface shows through. Follows scheme changes. Owned by the window it styles; the panes
-// use MonoSwitch for their switches.
+// stays) and the accent as the highlight; the panes' scroll areas let it show through
+// (ScrollSurface). Follows scheme changes. Owned by the window it styles; the panes use
+// MonoSwitch for their switches.
 class PendrilWindow : public QObject {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "PillButton.h"
 
 #include "CapsuleSurface.h"
+#include "FocusRing.h"
 
 #include <QPainter>
 
@@ -13,7 +14,8 @@ PillButton::PillButton(Variant variant, const QString& text, QWidget* parent)
 {
     setFont(PillButtonStyle::font(variant));
     setText(text);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this, FocusRing::capsule);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(&m_scale, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));

@@ -1,12 +1,14 @@
 #include "PillTabs.h"
 
 #include "CapsuleSurface.h"
+#include "FocusRing.h"
 #include "Fonts.h"
 #include "Theme.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -32,11 +34,34 @@ public:
         , m_index(index)
     {
         setFocusPolicy(Qt::ClickFocus);
+        FocusRing::attach(this, FocusRing::capsule);
     }
 
     bool isSelected() const { return m_strip->selectedIndex() == m_index; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // The arrows move the selection, one segment at a time, as in a desktop's segmented
+        // control; Space picks the focused segment as any button does.
+        int step = 0;
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            step = layoutDirection() == Qt::RightToLeft && event->key() == Qt::Key_Left ? 1 : -1;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            step = layoutDirection() == Qt::RightToLeft && event->key() == Qt::Key_Right ? -1 : 1;
+            break;
+        default:
+            QAbstractButton::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        m_strip->step(m_index, step);
+    }
+
     bool hitButton(const QPoint& position) const override
     {
         return CapsuleSurface::capsule(rect()).contains(position);
@@ -159,8 +184,11 @@ void PillTabs::setSelection(const QVariant& value, bool animated)
     const QRectF from = selectionRect();
     m_selection = value;
     const int selected = selectedIndex();
-    for (PillTabSegment* segment : std::as_const(m_segments)) {
-        segment->update();
+    // One stop for Tab: the selected segment (the first while none is); a click focuses any.
+    const int tabStop = std::max(selected, 0);
+    for (int index = 0; index < m_segments.size(); ++index) {
+        m_segments[index]->setFocusPolicy(index == tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        m_segments[index]->update();
     }
     if (animated && isVisible() && !from.isEmpty() && selected >= 0 &&
         from != segmentRect(selected)) {
@@ -171,6 +199,21 @@ void PillTabs::setSelection(const QVariant& value, bool animated)
         m_glide.jumpTo(1);
     }
     update();
+}
+
+void PillTabs::step(int from, int step)
+{
+    const int to = from + step;
+    if (to < 0 || to >= m_items.size()) {
+        return;
+    }
+    QAbstractButton* leaving = m_segments[from];
+    pick(to);
+    // The focus goes with the selection; the owner may have refused the pick.
+    const int selected = selectedIndex();
+    if (selected >= 0 && m_segments[selected] != leaving) {
+        FocusRing::handOver(leaving, m_segments[selected]);
+    }
 }
 
 void PillTabs::pick(int index)

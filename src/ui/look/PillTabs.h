@@ -67,6 +67,9 @@ protected:
 private:
     void layoutSegments();
     void pick(int index);
+    // The keyboard's move from segment `from` by `step` segments.
+    void step(int from, int step);
+    friend class PillTabSegment;
     QRectF segmentRect(int index) const;
 
     QList<Item> m_items;

@@ -36,7 +36,8 @@ const std::array<Pair, 10>& table()
         {grey(1.0, 1.0), grey(1.0, 0.16)},                  // selectedSegment
         {grey(1.0, 1.0), grey(0.0, 1.0)},                   // inverse
         {grey(0.0, 1.0), grey(1.0, 1.0)},                   // primary
-        {grey(0.0, 0.50), grey(1.0, 0.50)},                 // secondary
+        // Text in this level keeps 4.5:1 against the surface and the cards in both schemes.
+        {grey(0.0, 0.58), grey(1.0, 0.55)},                 // secondary
         {grey(0.0, 0.26), grey(1.0, 0.25)},                 // tertiary
     }};
     return rows;
@@ -79,49 +80,63 @@ ColorScheme scheme()
     return schemeOf(QGuiApplication::palette());
 }
 
+QColor over(const QColor& top, const QColor& bottom)
+{
+    const qreal a = top.alphaF();
+    const auto blend = [a](float front, float back) { return float(front * a + back * (1 - a)); };
+    return QColor::fromRgbF(blend(top.redF(), bottom.redF()), blend(top.greenF(), bottom.greenF()),
+                            blend(top.blueF(), bottom.blueF()));
+}
+
 QPalette palette(ColorScheme scheme)
 {
     const auto pick = [scheme](Role role) { return color(role, scheme); };
     // Roles with alpha are flattened over the surface: a palette colour is often used as an
     // opaque fill by the platform style.
     const QColor surface = pick(Role::surface);
-    const auto over = [&surface](const QColor& top) {
-        const qreal a = top.alphaF();
-        return QColor::fromRgbF(float(top.redF() * a + surface.redF() * (1 - a)),
-                                float(top.greenF() * a + surface.greenF() * (1 - a)),
-                                float(top.blueF() * a + surface.blueF() * (1 - a)));
+    const auto flat = [&](Role role, qreal opacity = 1.0) {
+        return over(color(role, scheme, opacity), surface);
     };
     const QColor text = pick(Role::primary);
-    const QColor secondary = over(pick(Role::secondary));
-    const QColor tertiary = over(pick(Role::tertiary));
-    const QColor card = over(pick(Role::card));
+    const QColor secondary = flat(Role::secondary);
+    const QColor tertiary = flat(Role::tertiary);
+    const QColor card = flat(Role::card);
+    const QColor base = scheme == ColorScheme::dark ? card : surface;
 
-    QPalette result;
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        result.setColor(group, QPalette::Window, surface);
-        result.setColor(group, QPalette::WindowText, text);
-        result.setColor(group, QPalette::Base, scheme == ColorScheme::dark ? card : surface);
-        result.setColor(group, QPalette::AlternateBase, card);
-        result.setColor(group, QPalette::Text, text);
-        result.setColor(group, QPalette::Button, card);
-        result.setColor(group, QPalette::ButtonText, text);
-        result.setColor(group, QPalette::BrightText, pick(Role::onSolidPrimary));
-        result.setColor(group, QPalette::PlaceholderText, tertiary);
-        result.setColor(group, QPalette::Highlight, pick(Role::solidPrimary));
-        result.setColor(group, QPalette::HighlightedText, pick(Role::onSolidPrimary));
-        result.setColor(group, QPalette::ToolTipBase, surface);
-        result.setColor(group, QPalette::ToolTipText, text);
-        result.setColor(group, QPalette::Link, text);
-        result.setColor(group, QPalette::LinkVisited, secondary);
+    // Every role of every group is set: a role left unset would show the desktop's or Qt's own
+    // colour (its blue highlight, its grey window) wherever the platform style reads it.
+    QPalette result(text, surface);
+    const auto setAll = [&result](QPalette::ColorGroup group, QPalette::ColorRole role,
+                                  const QColor& colour) { result.setColor(group, role, colour); };
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor ink = disabled ? tertiary : text;
+        setAll(group, QPalette::Window, surface);
+        setAll(group, QPalette::WindowText, ink);
+        setAll(group, QPalette::Base, disabled ? surface : base);
+        setAll(group, QPalette::AlternateBase, card);
+        setAll(group, QPalette::Text, ink);
+        setAll(group, QPalette::Button, card);
+        setAll(group, QPalette::ButtonText, ink);
+        setAll(group, QPalette::BrightText, pick(Role::onSolidPrimary));
+        setAll(group, QPalette::PlaceholderText, disabled ? tertiary : secondary);
+        setAll(group, QPalette::Highlight, disabled ? secondary : pick(Role::solidPrimary));
+        setAll(group, QPalette::HighlightedText, disabled ? surface : pick(Role::onSolidPrimary));
+        setAll(group, QPalette::ToolTipBase, surface);
+        setAll(group, QPalette::ToolTipText, text);
+        setAll(group, QPalette::Link, ink);
+        setAll(group, QPalette::LinkVisited, disabled ? tertiary : secondary);
+        // The bevel shades the platform style draws edges and grooves with: steps of the
+        // primary level over the surface.
+        setAll(group, QPalette::Light, scheme == ColorScheme::dark ? flat(Role::primary, 0.16)
+                                                                   : pick(Role::inverse));
+        setAll(group, QPalette::Midlight, flat(Role::primary, 0.08));
+        setAll(group, QPalette::Mid, flat(Role::primary, 0.20));
+        setAll(group, QPalette::Dark, flat(Role::primary, 0.30));
+        setAll(group, QPalette::Shadow, flat(Role::primary, 0.45));
+        setAll(group, QPalette::NoRole, surface);
     }
-    result.setColor(QPalette::Disabled, QPalette::Window, surface);
-    result.setColor(QPalette::Disabled, QPalette::Base, surface);
-    result.setColor(QPalette::Disabled, QPalette::Button, card);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        result.setColor(QPalette::Disabled, role, tertiary);
-    }
-    result.setColor(QPalette::Disabled, QPalette::Highlight, secondary);
-    result.setColor(QPalette::Disabled, QPalette::HighlightedText, surface);
     return result;
 }
 

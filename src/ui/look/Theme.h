@@ -53,8 +53,13 @@ ColorScheme schemeOf(const QPalette& palette);
 // The scheme the application applies now (its palette).
 ColorScheme scheme();
 
-// An application palette for the scheme, built from the table: window and base on the surface,
-// text in the primary level, placeholders in the tertiary one, the accent as highlight.
+// `top` composited over the opaque `bottom`: the opaque colour a translucent one shows there.
+QColor over(const QColor& top, const QColor& bottom);
+
+// The application palette for the scheme, built from the table alone: window and base on the
+// surface, text in the primary level, placeholders in the secondary one, the accent as
+// highlight. Every role of every colour group is set, so nothing of the desktop's palette or of
+// Qt's default one shows through.
 QPalette palette(ColorScheme scheme);
 
 } // namespace Theme

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace pendril {
@@ -68,6 +69,20 @@ void sectionLabel(QLabel& label)
     label.setTextFormat(Qt::PlainText);
     label.setFont(Fonts::sectionLabel());
     ThemeForeground::bind(&label, Theme::Role::secondary);
+}
+
+void bareField(QLineEdit& field)
+{
+    field.setFrame(false);
+    // A palette role rather than a style sheet: a style sheet would freeze the field's palette
+    // at its first show, and a scheme switch would leave the placeholder in the old colours.
+    QPalette palette = field.palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::transparent);
+    }
+    field.setPalette(palette);
+    ThemeForeground::bind(&field, Theme::Role::primary, QPalette::Text);
+    ThemeForeground::bind(&field, Theme::Role::secondary, QPalette::PlaceholderText);
 }
 
 } // namespace pendril

@@ -6,6 +6,7 @@
 #include <QPalette>
 
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace pendril {
@@ -40,5 +41,10 @@ private:
 // Gives a label the look of the small upper-case headings: the heading font, plain text, the
 // secondary level. The caller writes the text upper-case.
 void sectionLabel(QLabel& label);
+
+// Lets a line edit draw only its text, caret and selection, for a field that stands on a box its
+// owner paints: no frame and no fill of its own; the text in the primary level and the
+// placeholder in the secondary one, following the scheme.
+void bareField(QLineEdit& field);
 
 } // namespace pendril

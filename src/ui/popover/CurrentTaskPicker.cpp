@@ -1,5 +1,7 @@
 #include "CurrentTaskPicker.h"
 
+#include "ui/look/FocusRing.h"
+#include "ui/look/ReturnKey.h"
 #include "app/AppModel.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/PlainText.h"
@@ -74,7 +76,9 @@ CurrentTaskPicker::CurrentTaskPicker(AppModel& model, QWidget* parent)
     , m_menu(new QMenu(this))
 {
     setFont(labelFont());
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this);
+    ReturnKey::clicks(*this);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setMaximumWidth(maximumWidth);
     setToolTip(QStringLiteral("The task this focus session counts toward"));

@@ -1,5 +1,7 @@
 #include "HeaderView.h"
 
+#include "ui/look/FocusRing.h"
+#include "ui/look/ReturnKey.h"
 #include "app/AppModel.h"
 #include "app/Updater.h"
 #include "app/Windows.h"
@@ -138,7 +140,9 @@ MoreButton::MoreButton(QMenu* menu, QWidget* parent)
     , m_menu(menu)
 {
     setFixedSize(side, side);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this);
+    ReturnKey::clicks(*this);
     setAccessibleName(QStringLiteral("More"));
     connect(this, &QAbstractButton::clicked, this,
             [this] { m_menu->popup(mapToGlobal(rect().bottomLeft())); });

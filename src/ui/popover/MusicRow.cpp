@@ -1,5 +1,7 @@
 #include "ui/popover/MusicRow.h"
 
+#include "ui/look/FocusRing.h"
+#include "ui/look/ReturnKey.h"
 #include "app/AppModel.h"
 #include "music/MusicController.h"
 #include "ui/look/Fonts.h"
@@ -73,7 +75,9 @@ public:
         : QAbstractButton(parent)
     {
         setFont(Fonts::callout());
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::StrongFocus);
+        FocusRing::attach(this);
+        ReturnKey::clicks(*this);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override
@@ -232,7 +236,9 @@ MusicRow::MusicRow(AppModel& model, QWidget* parent)
     m_volume->setRange(0, volumeSteps);
     m_volume->setFixedWidth(72);
     m_volume->setAccessibleName(QStringLiteral("Volume"));
-    m_volume->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and the arrows move it, as any slider.
+    m_volume->setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(m_volume, FocusRing::capsule);
     m_volume->setGraphicsEffect(m_volumeEffect);
     m_volumeEffect->setOpacity(0);
     // Only the user's own moves write the volume.

@@ -1,5 +1,7 @@
 #include "PhaseMenu.h"
 
+#include "ui/look/FocusRing.h"
+#include "ui/look/ReturnKey.h"
 #include "core/timer/TimerEngine.h"
 #include "ui/look/CapsuleSurface.h"
 #include "ui/look/Fonts.h"
@@ -85,7 +87,9 @@ PhaseMenu::PhaseMenu(TimerEngine& engine, QWidget* parent)
     , m_change(Spring(0.2, 0.85), 1)
 {
     setFont(titleFont());
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this, FocusRing::capsule);
+    ReturnKey::clicks(*this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this,
             [this] { m_menu->popup(mapToGlobal(rect().bottomLeft())); });

@@ -3,6 +3,7 @@
 #include "AppDisplayName.h"
 #include "FormCaption.h"
 #include "FormCard.h"
+#include "FormLineEdit.h"
 #include "FormListBlock.h"
 #include "ListSetting.h"
 #include "SettingsTexts.h"
@@ -69,10 +70,10 @@ DistractingSitesSection::DistractingSitesSection(const WindowEnvironment& enviro
 {
     addWidget(m_rows);
 
-    m_field = new QLineEdit;
+    // The form's own rounded field, as every other entry of the panes.
+    m_field = new FormLineEdit;
     m_field->setAccessibleName(QStringLiteral("Add Website"));
     m_field->setPlaceholderText(QStringLiteral("e.g. ") + SiteSuggestions::common().at(1));
-    m_field->setFont(Fonts::system(13));
     m_field->setMinimumWidth(200);
     m_add = makeButton(QStringLiteral("Add"));
     m_add->setEnabled(false);
@@ -80,6 +81,7 @@ DistractingSitesSection::DistractingSitesSection(const WindowEnvironment& enviro
     m_suggestions->setMenu(new QMenu(m_suggestions));
     m_suggestions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QWidget* entry = addLabeled({}, {m_field, m_add, m_suggestions});
+    m_rows->setAddControl(m_field);
     fillFromLeadingEdge(entry, m_field);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         setInvalid(false);

@@ -61,6 +61,7 @@ FocusSettings::FocusSettings(const WindowEnvironment& environment, QWidget* pare
     m_addApp = new AddAppMenu(m_settings, m_model.appIdentity(), std::move(sources),
                               [this](const QString& id) { addApp(id); });
     apps->addLabeled({}, {m_addApp});
+    m_apps->setAddControl(m_addApp);
     connect(&m_settings, &AppSettings::distractingAppsChanged, this, &FocusSettings::showApps);
 
     m_sites = new DistractingSitesSection(environment);

@@ -1,6 +1,8 @@
 #include "FormButton.h"
 
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Theme.h"
 
 #include <QPainter>
@@ -22,6 +24,8 @@ FormButton::FormButton(const QString& text, QWidget* parent)
     setFont(Fonts::system(13));
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusRing::attach(this);
+    ReturnKey::clicks(*this);
 }
 
 QSize FormButton::sizeHint() const

@@ -1,6 +1,7 @@
 #include "FormDisclosure.h"
 
 #include "FormCard.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
@@ -25,6 +26,12 @@ public:
         setFont(Fonts::system(13));
         setMinimumHeight(36);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The row fills the card: its ring stays inside.
+        FocusRing::attach(this, [](const QWidget& control) {
+            const qreal inset = FocusRing::gap + FocusRing::width + 1;
+            return FocusRing::Shape{QRectF(control.rect()).adjusted(inset, inset, -inset, -inset),
+                                    6};
+        });
     }
 
     QSize sizeHint() const override

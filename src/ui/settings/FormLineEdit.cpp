@@ -20,12 +20,10 @@ FormLineEdit::FormLineEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     setFont(Fonts::system(13));
-    setFrame(false);
+    // The box is painted here; the style draws only the text.
+    bareField(*this);
     setTextMargins(sideMargin, 0, sideMargin, 0);
     setAttribute(Qt::WA_MacShowFocusRect, false);
-    // The box is painted here; the style draws only the text.
-    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-    ThemeForeground::bind(this, Theme::Role::primary, QPalette::Text);
 }
 
 QSize FormLineEdit::sizeHint() const

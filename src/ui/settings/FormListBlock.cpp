@@ -2,6 +2,7 @@
 
 #include "FormCard.h"
 #include "FormListRow.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ThemeForeground.h"
 
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pendril {
 
@@ -30,10 +33,12 @@ FormListBlock::FormListBlock(const QString& emptyText, QWidget* parent)
 
 void FormListBlock::set(const QList<Entry>& entries)
 {
-    for (FormListRow* row : m_rows) {
-        // Later: the click that asked for this may still be on the row's stack.
-        row->hide();
-        row->deleteLater();
+    const QList<FormListRow*> old = m_rows;
+    qsizetype focusedAt = -1;
+    for (qsizetype index = 0; index < old.size(); ++index) {
+        if (old[index]->removeButton()->hasFocus()) {
+            focusedAt = index;
+        }
     }
     m_rows.clear();
     for (const Entry& entry : entries) {
@@ -45,9 +50,24 @@ void FormListBlock::set(const QList<Entry>& entries)
         row->removeButton()->setToolTip(QStringLiteral("Remove"));
         connect(row, &FormListRow::removeClicked, this, entry.remove);
         m_layout->addWidget(row);
+        // Shown now rather than on the layout's later turn, so the focus can move to it.
+        row->show();
         m_rows << row;
     }
     m_placeholder->setVisible(entries.isEmpty());
+    // The focus moves before the old rows go, so it never falls out of the pane.
+    if (focusedAt >= 0) {
+        QWidget* next = m_addControl;
+        if (!m_rows.isEmpty()) {
+            next = m_rows[std::min(focusedAt, m_rows.size() - 1)]->removeButton();
+        }
+        FocusRing::handOver(old[focusedAt]->removeButton(), next);
+    }
+    for (FormListRow* row : old) {
+        // Later: the click that asked for this may still be on the row's stack.
+        row->hide();
+        row->deleteLater();
+    }
     update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -31,7 +32,11 @@ public:
 
     explicit FormListBlock(const QString& emptyText, QWidget* parent = nullptr);
 
+    // After a row's removal the focus, when it was on a remove button, stays in the list: on
+    // the next row's button, else the previous one's, else on `addControl`.
     void set(const QList<Entry>& entries);
+    // Where the focus goes when the last row is removed (the list's add control).
+    void setAddControl(QWidget* addControl) { m_addControl = addControl; }
     QList<FormListRow*> rows() const { return m_rows; }
     QLabel* placeholder() const { return m_placeholder; }
 
@@ -42,6 +47,7 @@ private:
     QVBoxLayout* m_layout;
     QLabel* m_placeholder;
     QList<FormListRow*> m_rows;
+    QPointer<QWidget> m_addControl;
 };
 
 } // namespace pendril

@@ -1,6 +1,7 @@
 #include "FormListRow.h"
 
 #include "FormCard.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/SymbolLabel.h"
@@ -26,6 +27,8 @@ public:
         setFixedSize(18, 18);
         setAccessibleName(QStringLiteral("Remove"));
         setCursor(Qt::ArrowCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        FocusRing::attach(this, FocusRing::circle);
     }
 
 protected:

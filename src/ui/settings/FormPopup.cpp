@@ -1,9 +1,11 @@
 #include "FormPopup.h"
 
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -30,6 +32,19 @@ FormPopup::FormPopup(QWidget* parent)
     // Items can arrive after the first layout (a list read in the background): the layout is
     // told each time, so a picker never stays at the width of its first items.
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    FocusRing::attach(this);
+}
+
+void FormPopup::keyPressEvent(QKeyEvent* event)
+{
+    // Return opens the list as Space does, as pop-up buttons do on the desktop.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        showPopup();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 QSize FormPopup::sizeHint() const

@@ -1,5 +1,6 @@
 #include "FormStepper.h"
 
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ThemeForeground.h"
 
@@ -26,6 +27,8 @@ public:
         setFixedSize(22, 22);
         setFont(Fonts::system(15, QFont::Medium));
         setAutoRepeat(true);
+        setFocusPolicy(Qt::StrongFocus);
+        FocusRing::attach(this);
     }
 
 protected:

@@ -1,6 +1,6 @@
 #include "SettingsForm.h"
 
-#include "ui/look/SlimScrollBar.h"
+#include "ui/look/ScrollSurface.h"
 
 #include <QVBoxLayout>
 
@@ -11,15 +11,16 @@ SettingsForm::SettingsForm(QWidget* parent)
     , m_column(new QWidget)
     , m_layout(new QVBoxLayout(m_column))
 {
-    setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SlimScrollBar::apply(*this);
+    // Tab goes through the form's controls (each scrolled into view); the column itself is no
+    // stop.
+    setFocusPolicy(Qt::NoFocus);
     m_layout->setContentsMargins(20, 20, 20, 24);
     m_layout->setSpacing(22);
     m_layout->addStretch(1);
-    m_column->setAutoFillBackground(false);
     setWidget(m_column);
+    ScrollSurface::apply(*this);
 }
 
 FormSection* SettingsForm::addSection(const QString& header, const QString& footer)

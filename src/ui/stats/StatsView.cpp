@@ -7,7 +7,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/HeatmapLegend.h"
 #include "ui/look/HeatmapView.h"
-#include "ui/look/SlimScrollBar.h"
+#include "ui/look/ScrollSurface.h"
 #include "ui/look/StatBlock.h"
 #include "ui/look/ThemeForeground.h"
 
@@ -46,14 +46,9 @@ StatsView::StatsView(AppModel& model, Clock clock, Calendar calendar, QLocale lo
     , m_chart(new DailyFocusChart(m_content))
     , m_whereFocusWent(new WhereFocusWent(model.appIdentity(), m_content))
 {
-    setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    SlimScrollBar::apply(*this);
     setWidgetResizable(true);
-    // The window's surface shows through.
-    viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
     m_chart->setLocale(m_locale);
 
     auto* column = new QVBoxLayout(m_content);
@@ -100,6 +95,7 @@ StatsView::StatsView(AppModel& model, Clock clock, Calendar calendar, QLocale lo
     column->addWidget(m_whereFocusWent);
     column->addStretch();
     setWidget(m_content);
+    ScrollSurface::apply(*this);
 
     // Every input of the state: the history, the settings it reads, and the streak, which the
     // model also announces when the day rolls over.

@@ -43,14 +43,10 @@ AddTaskField::AddTaskField(AppModel& model, QWidget* parent)
     layout->setContentsMargins(sidePadding + glyphFrame + spacing, 0, sidePadding, 0);
     layout->addWidget(m_edit);
 
-    m_edit->setFrame(false);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; "
-                                         "padding: 0px; }"));
+    bareField(*m_edit);
     m_edit->setFont(Fonts::system(textPixelSize));
     m_edit->setPlaceholderText(QStringLiteral("Add a task\u2026"));
     m_edit->setAccessibleName(QStringLiteral("Add a task"));
-    ThemeForeground::bind(m_edit, Theme::Role::primary, QPalette::Text);
-    ThemeForeground::bind(m_edit, Theme::Role::tertiary, QPalette::PlaceholderText);
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::returnPressed, this, &AddTaskField::submit);
 }

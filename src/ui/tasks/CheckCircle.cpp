@@ -1,5 +1,6 @@
 #include "CheckCircle.h"
 
+#include "ui/look/FocusRing.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
@@ -47,7 +48,8 @@ CheckCircle::CheckCircle(QWidget* parent)
     : QAbstractButton(parent)
     , m_progress(Spring(0.25, 0.85), 0.0)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this, FocusRing::circle);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(side, side);
     setAccessibleName(accessibleNameFor(false));

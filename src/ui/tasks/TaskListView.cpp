@@ -1,9 +1,11 @@
 #include "TaskListView.h"
 
+#include "ui/look/FocusRing.h"
 #include "AddTaskField.h"
 #include "TaskRowStack.h"
 #include "platform/MotionPreference.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/ScrollSurface.h"
 #include "ui/look/SpringAnimation.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
@@ -34,7 +36,8 @@ public:
         setText(text);
         setFont(Fonts::caption());
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::StrongFocus);
+        FocusRing::attach(this);
     }
 
     QSize sizeHint() const override
@@ -168,18 +171,15 @@ TaskListView::TaskListView(AppModel& model, const MotionPreference* motion, QWid
     auto* stack = new QStackedLayout(body);
     stack->setStackingMode(QStackedLayout::StackAll);
     m_scroll = new QScrollArea(body);
-    m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    // The popover's surface shows through.
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_rows = new TaskRowStack(model);
-    m_rows->setAutoFillBackground(false);
     m_rows->setReduceMotion(reduceMotion());
     m_rows->setScrollArea(m_scroll);
     m_scroll->setWidget(m_rows);
+    // The popover's surface shows through: the rows stand on no band of their own.
+    ScrollSurface::apply(*m_scroll);
     m_empty = new TaskListEmptyState(body);
     stack->addWidget(m_scroll);
     stack->addWidget(m_empty);

@@ -86,14 +86,10 @@ TaskRow::TaskRow(AppModel& model, const TaskItem& task, QWidget* parent)
     layout->addWidget(m_dots, 0, Qt::AlignVCenter);
 
     m_field->hide();
-    m_field->setFrame(false);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; "
-                                          "padding: 0px; }"));
+    bareField(*m_field);
     m_field->setFont(Fonts::system(textPixelSize));
     m_field->setPlaceholderText(QStringLiteral("Task"));
     m_field->setAccessibleName(QStringLiteral("Task"));
-    ThemeForeground::bind(m_field, Theme::Role::primary, QPalette::Text);
-    ThemeForeground::bind(m_field, Theme::Role::tertiary, QPalette::PlaceholderText);
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::returnPressed, this, &TaskRow::finishRenaming);
 

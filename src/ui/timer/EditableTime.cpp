@@ -17,14 +17,12 @@ namespace pendril {
 MinutesField::MinutesField(QWidget* parent)
     : QLineEdit(parent)
 {
-    setFrame(false);
+    bareField(*this);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setPlaceholderText(QStringLiteral("Minutes"));
     setAccessibleName(QStringLiteral("Minutes"));
     setTextMargins(0, 0, 0, 0);
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-    ThemeForeground::bind(this, Theme::Role::primary, QPalette::Text);
 }
 
 bool MinutesField::event(QEvent* event)

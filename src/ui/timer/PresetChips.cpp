@@ -1,5 +1,7 @@
 #include "ui/timer/PresetChips.h"
 
+#include "ui/look/FocusRing.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
 
@@ -37,6 +39,8 @@ PresetChip::PresetChip(const DurationPreset& preset, int fontSize, QWidget* pare
     setAccessibleName(preset.summary());
     // A click takes the focus, so a number field being edited commits before the preset applies.
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this, FocusRing::capsule);
+    ReturnKey::clicks(*this);
 }
 
 QFont PresetChip::chipFont() const

@@ -1,5 +1,7 @@
 #include "ui/timer/SymbolPickerButton.h"
 
+#include "ui/look/FocusRing.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
@@ -19,6 +21,8 @@ SymbolPickerButton::SymbolPickerButton(QWidget* parent)
     : QPushButton(parent)
 {
     connect(this, &QPushButton::clicked, this, &SymbolPickerButton::openPopover);
+    FocusRing::attach(this);
+    ReturnKey::clicks(*this);
     setSelection({});
 }
 

@@ -1,12 +1,16 @@
 #include "Sidebar.h"
 
 #include "SidebarRow.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/Theme.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pendril {
 
@@ -61,16 +65,61 @@ void Sidebar::addRow(Pane pane)
     m_rows[pane] = row;
     m_group->addButton(row);
     layout()->addWidget(row);
+    row->installEventFilter(this);
     connect(row, &QAbstractButton::clicked, this, [this, pane] { emit picked(pane); });
 }
 
 void Sidebar::setSelection(Pane pane)
 {
     m_selection = pane;
+    const SidebarRow* focused = nullptr;
     for (const auto& [rowPane, row] : m_rows) {
         const QSignalBlocker blocker(row);
         row->setChecked(rowPane == pane);
+        // One stop for Tab: the selected row; a click focuses any row.
+        row->setFocusPolicy(rowPane == pane ? Qt::StrongFocus : Qt::ClickFocus);
+        if (row->hasFocus()) {
+            focused = row;
+        }
     }
+    // The focus (and a keyboard's ring) goes with the selection, never staying on a row that
+    // is no longer selected.
+    if (focused != nullptr && focused != m_rows.at(pane)) {
+        FocusRing::handOver(focused, m_rows.at(pane));
+    }
+}
+
+bool Sidebar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    // The arrows, Home and End move the selection through the list, as in a desktop's sidebar.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto last = qsizetype(allPanes.size()) - 1;
+    const auto at = qsizetype(std::find(allPanes.begin(), allPanes.end(), m_selection) -
+                              allPanes.begin());
+    qsizetype next = at;
+    switch (key->key()) {
+    case Qt::Key_Up:
+        next = std::max<qsizetype>(at - 1, 0);
+        break;
+    case Qt::Key_Down:
+        next = std::min<qsizetype>(at + 1, last);
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = last;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    if (next != at) {
+        emit picked(allPanes[std::size_t(next)]);
+    }
+    return true;
 }
 
 } // namespace pendril

@@ -31,6 +31,9 @@ signals:
     // The user clicked a row (also the selected one).
     void picked(pendril::Pane pane);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void addRow(Pane pane);
 

@@ -1,5 +1,6 @@
 #include "SidebarRow.h"
 
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
@@ -35,7 +36,11 @@ SidebarRow::SidebarRow(Pane pane, QWidget* parent)
     setFont(Fonts::system(13, QFont::Medium));
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::TabFocus);
+    // The sidebar decides which row Tab reaches (the selected one).
+    setFocusPolicy(Qt::ClickFocus);
+    FocusRing::attach(this, [](const QWidget& control) {
+        return FocusRing::Shape{QRectF(control.rect()), radius};
+    });
     setAttribute(Qt::WA_Hover);
 }
 
@@ -82,11 +87,6 @@ void SidebarRow::paintEvent(QPaintEvent* /*event*/)
     painter.setRenderHint(QPainter::Antialiasing);
     if (const qreal opacity = fillOpacity(selected, m_hovering); opacity > 0) {
         painter.fillPath(shape(rect()), Theme::color(Theme::Role::primary, scheme, opacity));
-    }
-    // The ring shows once the keyboard moved focus, not after a click.
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(Theme::color(Theme::Role::primary, scheme, 0.35), 1.5));
-        painter.drawPath(shape(rect().adjusted(1, 1, -1, -1)));
     }
     const QColor ink =
         Theme::color(selected ? Theme::Role::primary : Theme::Role::secondary, scheme);

@@ -1,7 +1,7 @@
 #include "WhatsNewView.h"
 
 #include "ui/look/Fonts.h"
-#include "ui/look/SlimScrollBar.h"
+#include "ui/look/ScrollSurface.h"
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
 #include "ui/settings/LocaleFormat.h"
@@ -116,10 +116,8 @@ WhatsNewView::WhatsNewView(QList<ChangelogEntry> entries, const QLocale& locale,
     : QScrollArea(parent)
     , m_entries(std::move(entries))
 {
-    setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SlimScrollBar::apply(*this);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(28, 28, 28, 28);
@@ -132,6 +130,7 @@ WhatsNewView::WhatsNewView(QList<ChangelogEntry> entries, const QLocale& locale,
     }
     layout->addStretch(1);
     setWidget(column);
+    ScrollSurface::apply(*this);
 }
 
 QString WhatsNewView::dateText(const ChangelogEntry& entry, const QLocale& locale,

@@ -82,12 +82,14 @@ TEST(DesktopSystemServices, ReduceMotionComesFromTheDesktopPreference)
     EXPECT_TRUE(s.services->reduceMotion());
 }
 
-TEST(DesktopSystemServices, AForcedSchemeSetsItsPaletteAndSystemRestoresTheOriginal)
+TEST(DesktopSystemServices, EachSchemeSetsItsOwnPaletteOncePerSwitch)
 {
-    const QPalette original = QGuiApplication::palette();
+    const QPalette desktop = QGuiApplication::palette();
     const QColor dark(1, 2, 3);
     const QColor light(250, 251, 252);
+    QList<Scheme> made;
     Services s([&](Scheme scheme) {
+        made << scheme;
         QPalette palette;
         palette.setColor(QPalette::Window, scheme == Scheme::dark ? dark : light);
         return palette;
@@ -95,22 +97,72 @@ TEST(DesktopSystemServices, AForcedSchemeSetsItsPaletteAndSystemRestoresTheOrigi
 
     s.services->setColorScheme(Scheme::dark);
     EXPECT_EQ(windowColor(), dark);
+    s.services->setColorScheme(Scheme::dark);
     s.services->setColorScheme(Scheme::light);
     EXPECT_EQ(windowColor(), light);
-    // Without a portal the desktop states no scheme: the application's own palette returns.
+    // Without a portal the desktop's own palette tells its scheme (a light one here); that is the
+    // scheme in force, so nothing is set again.
     s.services->setColorScheme(Scheme::system);
-    EXPECT_EQ(windowColor(), original.color(QPalette::Window));
-    QGuiApplication::setPalette(original);
+    EXPECT_EQ(windowColor(), light);
+    EXPECT_EQ(made, QList<Scheme>({Scheme::dark, Scheme::light}));
+    QGuiApplication::setPalette(desktop);
+}
+
+TEST(DesktopSystemServices, SystemWithoutAPortalTakesTheDesktopPalettesLightness)
+{
+    const QPalette desktop = QGuiApplication::palette();
+    const struct {
+        QPalette desktop;
+        Scheme expected;
+    } cases[] = {
+        {DesktopSystemServices::basicPalette(Scheme::dark), Scheme::dark},
+        {DesktopSystemServices::basicPalette(Scheme::light), Scheme::light},
+    };
+    for (const auto& c : cases) {
+        QGuiApplication::setPalette(c.desktop);
+        std::optional<Scheme> made;
+        Services s([&](Scheme scheme) {
+            made = scheme;
+            return QPalette(Qt::red);
+        });
+        s.services->setColorScheme(Scheme::system);
+        // Never the desktop's palette itself: the look's own palette for its scheme.
+        EXPECT_EQ(made, c.expected);
+        EXPECT_EQ(windowColor(), QPalette(Qt::red).color(QPalette::Window));
+    }
+    QGuiApplication::setPalette(desktop);
+}
+
+TEST(DesktopSystemServices, SystemFollowsThePortalsSchemeAsItChanges)
+{
+    const QPalette desktop = QGuiApplication::palette();
+    QList<Scheme> made;
+    Services s([&](Scheme scheme) {
+        made << scheme;
+        return DesktopSystemServices::basicPalette(scheme);
+    });
+    s.services->takeDesktopScheme(QVariant(1u));
+    // Nothing is applied before the application chooses its appearance.
+    EXPECT_TRUE(made.isEmpty());
+    s.services->setColorScheme(Scheme::system);
+    s.services->takeDesktopScheme(QVariant(2u));
+    s.services->takeDesktopScheme(QVariant(2u));
+    // A forced scheme ignores the desktop's changes.
+    s.services->setColorScheme(Scheme::dark);
+    s.services->takeDesktopScheme(QVariant(1u));
+    s.services->takeDesktopScheme(QVariant(2u));
+    EXPECT_EQ(made, QList<Scheme>({Scheme::dark, Scheme::light, Scheme::dark}));
+    QGuiApplication::setPalette(desktop);
 }
 
 TEST(DesktopSystemServices, TheBasicPalettesReadAsTheirScheme)
 {
     for (const Scheme scheme : {Scheme::light, Scheme::dark}) {
-        const QPalette palette = DesktopSystemServices::basicPalette(scheme);
-        const bool darkText = palette.color(QPalette::WindowText).lightness() <
-                              palette.color(QPalette::Window).lightness();
-        EXPECT_EQ(darkText, scheme == Scheme::light);
+        EXPECT_EQ(DesktopSystemServices::schemeOf(DesktopSystemServices::basicPalette(scheme)),
+                  scheme);
     }
+    // A palette that reads neither way counts as light.
+    EXPECT_EQ(DesktopSystemServices::schemeOf(QPalette(Qt::gray, Qt::gray)), Scheme::light);
 }
 
 TEST(DesktopSystemServices, ReadsThePortalsColourSchemeValue)

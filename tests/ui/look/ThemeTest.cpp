@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <cmath>
+
 namespace pendril {
 namespace {
 
@@ -34,7 +36,7 @@ TEST(Theme, EveryRoleHasItsValueInEachScheme)
         {Role::selectedSegment, qRgba(255, 255, 255, 255), qRgba(255, 255, 255, 41)},
         {Role::inverse, qRgba(255, 255, 255, 255), qRgba(0, 0, 0, 255)},
         {Role::primary, qRgba(0, 0, 0, 255), qRgba(255, 255, 255, 255)},
-        {Role::secondary, qRgba(0, 0, 0, 128), qRgba(255, 255, 255, 128)},
+        {Role::secondary, qRgba(0, 0, 0, 148), qRgba(255, 255, 255, 140)},
         {Role::tertiary, qRgba(0, 0, 0, 66), qRgba(255, 255, 255, 64)},
     };
     for (const Row& row : rows) {
@@ -44,12 +46,49 @@ TEST(Theme, EveryRoleHasItsValueInEachScheme)
     }
 }
 
+// The contrast ratio of two opaque colours, as the accessibility guidelines define it.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double light = std::max(luminance(a), luminance(b));
+    const double dark = std::min(luminance(a), luminance(b));
+    return (light + 0.05) / (dark + 0.05);
+}
+
+TEST(Theme, SecondaryTextAndPlaceholdersReadOnEverySurface)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(int(scheme));
+        const QColor surface = Theme::color(Role::surface, scheme);
+        // Text stands on the surface, on cards and on the capsules of fields and rows.
+        const QColor grounds[] = {surface, Theme::over(Theme::color(Role::card, scheme), surface)};
+        const QPalette palette = Theme::palette(scheme);
+        for (const QColor& ground : grounds) {
+            const QColor texts[] = {
+                Theme::over(Theme::color(Role::secondary, scheme), ground),
+                Theme::over(palette.color(QPalette::Active, QPalette::PlaceholderText), ground),
+                Theme::over(palette.color(QPalette::Inactive, QPalette::PlaceholderText), ground),
+            };
+            for (const QColor& text : texts) {
+                EXPECT_GE(contrast(text, ground), 4.5)
+                    << text.name().toStdString() << " on " << ground.name().toStdString();
+            }
+        }
+    }
+}
+
 TEST(Theme, LookupsReturnTheOneStoredColour)
 {
     EXPECT_EQ(&Theme::color(Role::card, ColorScheme::dark),
               &Theme::color(Role::card, ColorScheme::dark));
     EXPECT_NEAR(Theme::color(Role::primary, ColorScheme::dark, 0.12).alphaF(), 0.12, 0.005);
-    EXPECT_NEAR(Theme::color(Role::secondary, ColorScheme::light, 0.5).alphaF(), 0.25, 0.005);
+    EXPECT_NEAR(Theme::color(Role::tertiary, ColorScheme::dark, 0.5).alphaF(), 0.125, 0.005);
 }
 
 TEST(Theme, SchemeFollowsTheApplicationPalette)

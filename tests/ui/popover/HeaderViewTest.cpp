@@ -128,7 +128,8 @@ TEST(HeaderView, BadgeFollowsTheStreakWhenTheModelAnnouncesIt)
     EXPECT_FALSE(header.badge()->todayMet());
     EXPECT_EQ(header.badge()->toolTip(),
               QStringLiteral("0-day streak. Hit today's goal to keep it going."));
-    EXPECT_NEAR(strongestAlpha(*header.badge()), 128, 10);
+    EXPECT_NEAR(strongestAlpha(*header.badge()),
+                Theme::color(Theme::Role::secondary, ColorScheme::light).alpha(), 10);
 
     // Today's goal reached while the popover is open.
     model.setSessions({test::focusSession(harness.now.addSecs(-60), 1500)});

@@ -265,11 +265,11 @@ TEST(TaskTitle, DoneStrikesThroughInTheSecondaryColour)
             }
             return alpha;
         };
-        // Open: solid primary text; done: at most the secondary level's half opacity.
+        // Open: solid primary text; done: at most the secondary level's opacity.
         EXPECT_GT(darkest(test::render(title)), 200);
         title.setDone(true);
         const QImage done = test::render(title);
-        EXPECT_LT(darkest(done), 140);
+        EXPECT_LT(darkest(done), Theme::color(Theme::Role::secondary, scheme).alpha() + 12);
         // The strike: a run of ink across the middle, also between the words.
         const int middle = title.height() / 2;
         int inked = 0;

@@ -1,0 +1,312 @@
+// The keyboard through the views: Tab in reading order, the ring on keyboard focus only, and the
+// keys of switches, segmented controls, pop-ups, lists and the sidebar.
+
+#include "ui/look/FocusRing.h"
+
+#include "../window/WindowFixture.h"
+#include "app/AppModelHarness.h"
+#include "tasks/TaskViewsFixture.h"
+#include "ui/look/MonoSwitch.h"
+#include "ui/look/PillButton.h"
+#include "ui/look/PillTabs.h"
+#include "ui/popover/HeaderView.h"
+#include "ui/popover/PhaseMenu.h"
+#include "ui/popover/PopoverView.h"
+#include "ui/settings/FocusSettings.h"
+#include "ui/settings/FormListBlock.h"
+#include "ui/settings/FormListRow.h"
+#include "ui/settings/FormPopup.h"
+#include "ui/settings/GeneralSettings.h"
+#include "ui/window/PendrilWindowView.h"
+#include "ui/window/Sidebar.h"
+#include "ui/window/SidebarRow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTest>
+
+namespace pendril {
+namespace {
+
+void tab(QWidget& window, bool back = false)
+{
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window,
+                    back ? Qt::Key_Backtab : Qt::Key_Tab);
+}
+
+void press(int key)
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The widgets Tab visits from the one focused now, until it comes back around (at most
+// `limit`).
+QList<QWidget*> tabCycle(QWidget& window, int limit = 60)
+{
+    QList<QWidget*> visited;
+    QWidget* first = nullptr;
+    for (int presses = 0; presses < limit; ++presses) {
+        tab(window);
+        QWidget* now = QApplication::focusWidget();
+        if (now == nullptr || now == first) {
+            break;
+        }
+        if (first == nullptr) {
+            first = now;
+        }
+        visited << now;
+    }
+    return visited;
+}
+
+// Reading order: each stop lies on a lower line than the one before, or on the same line
+// (overlapping vertically) further to the right.
+void expectReadingOrder(const QList<QWidget*>& stops, const QWidget& window)
+{
+    for (qsizetype index = 1; index < stops.size(); ++index) {
+        const QRect before(stops[index - 1]->mapTo(&window, QPoint()), stops[index - 1]->size());
+        const QRect now(stops[index]->mapTo(&window, QPoint()), stops[index]->size());
+        const bool sameLine = now.top() < before.bottom() && before.top() < now.bottom();
+        EXPECT_TRUE(sameLine ? now.left() >= before.right() - 1 : now.top() >= before.bottom() - 1)
+            << "stop " << index << " " << stops[index]->metaObject()->className() << " at "
+            << now.x() << "," << now.y() << " after "
+            << stops[index - 1]->metaObject()->className() << " at " << before.x() << ","
+            << before.y();
+    }
+}
+
+template <typename T> bool visits(const QList<QWidget*>& stops)
+{
+    return std::any_of(stops.begin(), stops.end(),
+                       [](QWidget* stop) { return qobject_cast<T*>(stop) != nullptr; });
+}
+
+// Two controls side by side in a window, as a pane holds them.
+struct TwoControls {
+    QWidget window;
+    MonoSwitch* toggle = new MonoSwitch(QStringLiteral("Sound"), &window);
+    PillButton* button = new PillButton(PillButton::Variant::plain, QStringLiteral("Skip"), &window);
+
+    TwoControls()
+    {
+        auto* layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->addWidget(toggle);
+        layout->addWidget(button);
+        EXPECT_TRUE(test::showActive(window));
+    }
+};
+
+TEST(FocusRing, ShowsOnKeyboardFocusAndNeverAfterAClick)
+{
+    TwoControls c;
+    QTest::mouseClick(c.toggle, Qt::LeftButton, {}, c.toggle->trackRect().center());
+    EXPECT_TRUE(c.toggle->hasFocus());
+    EXPECT_FALSE(FocusRing::isShown(c.toggle)) << "a click takes the focus without a ring";
+
+    tab(c.window);
+    EXPECT_TRUE(c.button->hasFocus());
+    EXPECT_TRUE(FocusRing::isShown(c.button));
+    EXPECT_FALSE(FocusRing::isShown(c.toggle));
+    // The ring is the look's: drawn around the button, outside its edge, in the primary colour.
+    const QWidget* ring = nullptr;
+    for (const QWidget* child : c.window.findChildren<FocusRing*>()) {
+        ring = child->isVisible() ? child : ring;
+    }
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->geometry().contains(c.button->geometry()));
+    EXPECT_GT(ring->width(), c.button->width());
+
+    // A click on the focused control takes its ring away; Tab back brings one to the switch.
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    EXPECT_FALSE(FocusRing::isShown(c.button));
+    tab(c.window, true);
+    EXPECT_TRUE(FocusRing::isShown(c.toggle));
+}
+
+TEST(FocusRing, SpaceFlipsASwitchAndReturnOpensAPopup)
+{
+    TwoControls c;
+    c.toggle->setFocus(Qt::TabFocusReason);
+    int flips = 0;
+    QObject::connect(c.toggle, &QAbstractButton::clicked, [&flips] { ++flips; });
+    press(Qt::Key_Space);
+    EXPECT_TRUE(c.toggle->isChecked());
+    press(Qt::Key_Space);
+    EXPECT_FALSE(c.toggle->isChecked());
+    EXPECT_EQ(flips, 2);
+
+    auto* popup = new FormPopup(&c.window);
+    popup->addItems({QStringLiteral("Dial and time"), QStringLiteral("Dial only")});
+    c.window.layout()->addWidget(popup);
+    popup->show();
+    popup->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(popup->view()->isVisible());
+    popup->hidePopup();
+}
+
+TEST(FocusRing, ASegmentedControlIsOneStopWhoseArrowsMoveTheSelection)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* before = new PillButton(PillButton::Variant::plain, QStringLiteral("Before"), &window);
+    auto* tabs = new PillTabs(&window);
+    tabs->setItems({{0, QStringLiteral("System")}, {1, QStringLiteral("Light")},
+                    {2, QStringLiteral("Dark")}});
+    tabs->setSelection(1);
+    auto* after = new PillButton(PillButton::Variant::plain, QStringLiteral("After"), &window);
+    layout->addWidget(before);
+    layout->addWidget(tabs);
+    layout->addWidget(after);
+    QList<QVariant> picked;
+    QObject::connect(tabs, &PillTabs::activated, [&picked](const QVariant& v) { picked << v; });
+    ASSERT_TRUE(test::showActive(window));
+    before->setFocus(Qt::TabFocusReason);
+
+    tab(window);
+    EXPECT_EQ(QApplication::focusWidget(), tabs->segments()[1]) << "Tab lands on the selection";
+    EXPECT_TRUE(FocusRing::isShown(tabs->segments()[1]));
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    EXPECT_EQ(picked, QList<QVariant>({2}));
+    EXPECT_EQ(tabs->selection(), QVariant(2));
+    EXPECT_EQ(QApplication::focusWidget(), tabs->segments()[2]);
+    EXPECT_TRUE(FocusRing::isShown(tabs->segments()[2]));
+    EXPECT_FALSE(FocusRing::isShown(tabs->segments()[1]));
+    press(Qt::Key_Left);
+    EXPECT_EQ(tabs->selection(), QVariant(1));
+    tab(window);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "one stop for the whole control";
+}
+
+TEST(FocusRing, AGeneralPaneInReadingOrderWithEveryKindOfControl)
+{
+    test::WindowFixture f;
+    f.start().setWindowPane(Pane::general);
+    PendrilWindowView view(f.environment());
+    view.resize(900, 900);
+    ASSERT_TRUE(test::showActive(view));
+    view.sidebar()->row(Pane::general)->setFocus(Qt::TabFocusReason);
+
+    const QList<QWidget*> stops = tabCycle(view);
+    ASSERT_GE(stops.size(), 6);
+    // The pane's stops, then back to the sidebar: the pane never traps the focus.
+    EXPECT_EQ(stops.back(), view.sidebar()->row(Pane::general));
+    expectReadingOrder(stops.mid(0, stops.size() - 1), view);
+    EXPECT_TRUE(visits<MonoSwitch>(stops));
+    EXPECT_TRUE(visits<FormPopup>(stops));
+    const QList<QAbstractButton*> themes = view.detail()->findChild<PillTabs*>()->segments();
+    EXPECT_EQ(std::count_if(stops.begin(), stops.end(),
+                            [&themes](QWidget* stop) { return themes.contains(stop); }),
+              1);
+    for (QWidget* stop : stops) {
+        EXPECT_TRUE(stop->isEnabled());
+    }
+}
+
+TEST(FocusRing, ThePopoverInReadingOrder)
+{
+    test::ModelHarness harness;
+    AppModel& model = harness.start();
+    model.addTask(QStringLiteral("Write report"));
+    PopoverView popover(model, nullptr, nullptr);
+    ASSERT_TRUE(test::showActive(popover));
+
+    const QList<QWidget*> stops = tabCycle(popover);
+    ASSERT_GE(stops.size(), 8);
+    expectReadingOrder(stops, popover);
+    EXPECT_TRUE(qobject_cast<PhaseMenu*>(stops.front()) != nullptr)
+        << stops.front()->metaObject()->className();
+    EXPECT_TRUE(visits<MoreButton>(stops));
+    EXPECT_TRUE(visits<PillButton>(stops));
+    EXPECT_TRUE(visits<PillTabs>(stops) ||
+                std::any_of(stops.begin(), stops.end(), [](QWidget* stop) {
+                    return qobject_cast<PillTabs*>(stop->parentWidget()) != nullptr;
+                }));
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(stops.back()) != nullptr)
+        << "the add field comes last: " << stops.back()->metaObject()->className();
+}
+
+TEST(FocusRing, ARemovedRowHandsTheFocusOnWithinTheList)
+{
+    test::WindowFixture f;
+    AppSettings& settings = f.start().settings();
+    settings.setDistractingApps(
+        {QStringLiteral("a.one"), QStringLiteral("b.two"), QStringLiteral("c.three")});
+    FocusSettings pane(f.environment());
+    pane.resize(700, 1400);
+    ASSERT_TRUE(test::showActive(pane));
+    const auto removeButton = [&pane](qsizetype row) {
+        return pane.appRows()->rows().at(row)->removeButton();
+    };
+    removeButton(1)->setFocus(Qt::TabFocusReason);
+
+    // The middle row: the next row takes the focus, with the ring.
+    press(Qt::Key_Space);
+    ASSERT_EQ(settings.distractingApps(),
+              (QStringList{QStringLiteral("a.one"), QStringLiteral("c.three")}));
+    EXPECT_EQ(QApplication::focusWidget(), removeButton(1));
+    EXPECT_TRUE(FocusRing::isShown(removeButton(1)));
+    // The last row: the previous one.
+    press(Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), removeButton(0));
+    // The only row: the list's add control.
+    press(Qt::Key_Space);
+    EXPECT_TRUE(settings.distractingApps().isEmpty());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(QString::fromUtf8(focused->metaObject()->className()),
+              QStringLiteral("pendril::AddAppMenu"));
+    EXPECT_TRUE(FocusRing::isShown(focused));
+}
+
+TEST(FocusRing, TheSidebarMovesByArrowsAndNeverKeepsAStaleRing)
+{
+    test::WindowFixture f;
+    AppModel& model = f.start();
+    model.setWindowPane(Pane::general);
+    PendrilWindowView view(f.environment());
+    ASSERT_TRUE(test::showActive(view));
+    Sidebar& sidebar = *view.sidebar();
+    const auto ringed = [&sidebar] {
+        QList<Pane> panes;
+        for (const Pane pane : allPanes) {
+            if (FocusRing::isShown(sidebar.row(pane))) {
+                panes << pane;
+            }
+        }
+        return panes;
+    };
+    // Activating the window may have given the row the focus already: Tab in afresh.
+    if (QApplication::focusWidget() != nullptr) {
+        QApplication::focusWidget()->clearFocus();
+    }
+    sidebar.row(Pane::general)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(ringed(), QList<Pane>({Pane::general}));
+
+    press(Qt::Key_Down);
+    EXPECT_EQ(model.windowPane(), Pane::timer);
+    EXPECT_EQ(ringed(), QList<Pane>({Pane::timer}));
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(model.windowPane(), Pane::statistics);
+    EXPECT_EQ(ringed(), QList<Pane>({Pane::statistics}));
+    press(Qt::Key_End);
+    EXPECT_EQ(model.windowPane(), Pane::whatsNew);
+
+    // A click elsewhere in the list selects there, and no row keeps a ring.
+    QTest::mouseClick(sidebar.row(Pane::music), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(model.windowPane(), Pane::music);
+    EXPECT_TRUE(ringed().isEmpty());
+}
+
+} // namespace
+} // namespace pendril
