@@ -9,6 +9,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FakeFileChooser.h"
 #include "ui/settings/DataSectionState.h"
+#include "ui/settings/FormButton.h"
 #include "ui/settings/FormSection.h"
 
 #include <gtest/gtest.h>
@@ -402,6 +403,10 @@ TEST(DataSection, ResetKeepsEverythingWhenTheSafetyCopyFails)
     s.model().setSessions(history);
     DataSection& section = s.buildLoaded();
 
+    // Drawn as the action that destroys data it is.
+    const auto* reset = qobject_cast<const FormButton*>(section.resetButton());
+    ASSERT_NE(reset, nullptr);
+    EXPECT_TRUE(reset->isDestructive());
     section.resetButton()->click();
     ASSERT_NE(s.prompter.current(), nullptr);
     EXPECT_EQ(s.prompter.current()->title, "Reset all statistics?");
