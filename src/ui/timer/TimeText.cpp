@@ -70,6 +70,16 @@ QRectF TimeText::lineRect(const QFont& font, const QRectF& area)
     return QRectF(area.left(), baseline + top - edge, area.width(), bottom - top + 2 * edge);
 }
 
+QRectF TimeText::lineRect() const
+{
+    if (m_lineSize != m_size || m_lineArea != size()) {
+        m_line = lineRect(font(m_size), rect());
+        m_lineSize = m_size;
+        m_lineArea = size();
+    }
+    return m_line;
+}
+
 void TimeText::setRemaining(double seconds)
 {
     m_remaining = seconds;

@@ -32,7 +32,7 @@ public:
     // Whether changed digits are still rolling into place.
     bool isRolling() const { return m_roll.state() == QAbstractAnimation::Running; }
     // The line the digits fill, across the widget: rolling digits are drawn inside it only.
-    QRectF lineRect() const { return lineRect(font(m_size), rect()); }
+    QRectF lineRect() const;
 
     // The clock's font at a size: semibold, letters drawn 2 % of the size closer together.
     static QFont font(int size);
@@ -62,6 +62,10 @@ private:
     bool m_shown = false;
     int m_size = 40;
     bool m_reduceMotion = false;
+    // The line for the size and widget size it was measured at: a roll draws many frames.
+    mutable QRectF m_line;
+    mutable int m_lineSize = 0;
+    mutable QSize m_lineArea;
     // 0 while the previous text shows, 1 once the new one has rolled in.
     SpringAnimation m_roll;
 };
