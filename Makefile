@@ -19,13 +19,17 @@ FUZZ_SECONDS ?= 30
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
-build: deps
+configure: deps
 	cmake --preset release
+
+# Everything optimized: the program, its tools, the developer tools and the benchmarks.
+build: configure
 	cmake --build --preset release
 
-# Builds the optimized program and starts it from the build tree, where it finds its tools and
-# resources beside itself.
-run: build
+# Builds only the optimized program and the tool it runs (its resources are built into it or
+# laid beside it when configured), then starts it from the build tree, where it finds them.
+run: configure
+	cmake --build --preset release --target pendril pendril-shortcuts
 	build/release/bin/pendril
 
 # Installs the program, its tools, desktop entry and icon under PREFIX (default /usr/local).

@@ -8,6 +8,7 @@
 #include "core/storage/LegacyMigration.h"
 #include "core/text/IdText.h"
 #include "core/time/DayKey.h"
+#include "core/time/LocaleFormat.h"
 #include "core/timer/SessionFit.h"
 
 #include <QFileInfo>
@@ -37,13 +38,10 @@ QString fileName(const QString& path)
     return QFileInfo(path).fileName();
 }
 
-// The moment in the user's locale, short date and time.
+// The moment in the user's locale: the abbreviated date and the short time.
 QString localTimeText(const QDateTime& moment, const Calendar& calendar)
 {
-    const QDateTime local = calendar.local(moment);
-    const QLocale locale;
-    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(local.time(), QLocale::ShortFormat);
+    return LocaleFormat::abbreviatedDateTime(calendar.local(moment), QLocale());
 }
 
 } // namespace

@@ -150,7 +150,7 @@ void BackupManager::prune() const
             }
         }
     } catch (const FileError& error) {
-        Log::line(QStringLiteral("couldn't prune the backups: ") + error.message());
+        Log::line(QStringLiteral("couldn't prune the backups: ") + error.detail());
     }
 }
 
@@ -168,7 +168,7 @@ QList<BackupManager::Entry> BackupManager::readEntries(const QString& folder,
     try {
         listing = files.listFiles(folder);
     } catch (const FileError& error) {
-        Log::line(QStringLiteral("couldn't list the backups: ") + error.message());
+        Log::line(QStringLiteral("couldn't list the backups: ") + error.detail());
         return {};
     }
     QList<Entry> entries;

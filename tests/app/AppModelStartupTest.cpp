@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
 
 using namespace pendril;
 using test::ModelHarness;
@@ -124,7 +126,10 @@ TEST(AppModelStartup, DamagedTasksComeBackFromTheNewestBackup)
     h.putBackup(QStringLiteral("daily-2026-03-12.json"),
                 backupAt(test::modelT0.addDays(-2), older, {}));
 
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     AppModel& model = h.start();
+    QLocale::setDefault(saved);
     EXPECT_EQ(model.tasks(), newer);
     EXPECT_EQ(h.savedTasks(), newer);
     EXPECT_EQ(model.sessions(), history);
@@ -132,8 +137,12 @@ TEST(AppModelStartup, DamagedTasksComeBackFromTheNewestBackup)
     EXPECT_TRUE(model.hadDataAtLaunch());
     EXPECT_TRUE(model.lockedFiles().isEmpty());
     ASSERT_TRUE(model.recoveryNotice());
-    EXPECT_TRUE(model.recoveryNotice()->startsWith(QStringLiteral(
-        "Pendril couldn't read your tasks, so it restored them from the backup of ")))
+    // The abbreviated date and the short time, in the local zone (the same day in both zones
+    // the tests run in).
+    static const QRegularExpression notice(
+        QStringLiteral("^Pendril couldn't read your tasks, so it restored them from the backup of "
+                       "Mar 13, 2026 \\d{1,2}:\\d\\d\\s[AP]M\\.$"));
+    EXPECT_TRUE(notice.match(*model.recoveryNotice()).hasMatch())
         << model.recoveryNotice()->toStdString();
     // The damaged file stays beside the new one.
     EXPECT_EQ(h.dataFiles().filter(QStringLiteral("tasks.corrupt-")).size(), 1)

@@ -192,7 +192,7 @@ TEST(BackupManager, AFailedWriteIsLoggedReportedAndPrunesNothing)
         if (c.failWrite || c.failMakeFolder) {
             EXPECT_EQ(log.lines()[1], QStringLiteral("Pendril: couldn't write backup "
                                                      "before-reset-2026-12-13-140509.json: ") +
-                                          test::FailingFileSystem::message(
+                                          test::FailingFileSystem::detail(
                                               c.failWrite ? QStringLiteral("write")
                                                           : QStringLiteral("makeFolder")));
         }
@@ -273,7 +273,7 @@ TEST(BackupManager, PruningThatCannotListOrRemoveKeepsTheBackupAndTriesAgainNext
         EXPECT_TRUE(QFile::exists(h.path(name))) << c.what;
         EXPECT_EQ(log.lines(),
                   QStringList{QStringLiteral("Pendril: couldn't prune the backups: ") +
-                              test::FailingFileSystem::message(QString::fromUtf8(c.operation))});
+                              test::FailingFileSystem::detail(QString::fromUtf8(c.operation))});
         EXPECT_TRUE(names(h.folder).contains("daily-2026-12-01.json")) << c.what;
     }
     h.files.failList = false;
@@ -292,7 +292,7 @@ TEST(BackupManager, AFolderThatCannotBeListedGivesNoBackupsAndSaysWhy)
     EXPECT_TRUE(BackupManager::readEntries(h.folder, h.files, h.clock()).isEmpty());
     EXPECT_EQ(log.lines(),
               QStringList{QStringLiteral("Pendril: couldn't list the backups: ") +
-                          test::FailingFileSystem::message(QStringLiteral("listFiles"))});
+                          test::FailingFileSystem::detail(QStringLiteral("listFiles"))});
 }
 
 TEST(BackupManager, ListingReadsOnlyRegularBackupFilesNewestExportFirst)

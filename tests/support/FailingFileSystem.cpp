@@ -6,14 +6,27 @@ namespace pendril::test {
 
 QString FailingFileSystem::message(const QString& operation)
 {
-    return QStringLiteral("couldn't ") + operation +
-           QStringLiteral(": Operation not permitted (EPERM, errno 1)");
+    return QStringLiteral("couldn't ") + operation + QStringLiteral(": Operation not permitted");
 }
+
+QString FailingFileSystem::detail(const QString& operation)
+{
+    return message(operation) + QStringLiteral(" (EPERM, errno 1)");
+}
+
+namespace {
+
+FileError failure(const QString& operation)
+{
+    return FileError(FailingFileSystem::message(operation), FailingFileSystem::detail(operation));
+}
+
+} // namespace
 
 bool FailingFileSystem::exists(const QString& path) const
 {
     if (failExists) {
-        throw FileError(message(QStringLiteral("exists")));
+        throw failure(QStringLiteral("exists"));
     }
     return LocalFileSystem::exists(path);
 }
@@ -21,7 +34,7 @@ bool FailingFileSystem::exists(const QString& path) const
 QList<FileEntry> FailingFileSystem::listFiles(const QString& folder) const
 {
     if (failList) {
-        throw FileError(message(QStringLiteral("listFiles")));
+        throw failure(QStringLiteral("listFiles"));
     }
     return LocalFileSystem::listFiles(folder);
 }
@@ -29,7 +42,7 @@ QList<FileEntry> FailingFileSystem::listFiles(const QString& folder) const
 void FailingFileSystem::remove(const QString& path) const
 {
     if (failRemove) {
-        throw FileError(message(QStringLiteral("remove")));
+        throw failure(QStringLiteral("remove"));
     }
     LocalFileSystem::remove(path);
 }
@@ -37,7 +50,7 @@ void FailingFileSystem::remove(const QString& path) const
 std::optional<QByteArray> FailingFileSystem::read(const QString& path, qint64 limit) const
 {
     if (failRead) {
-        throw FileError(message(QStringLiteral("read")));
+        throw failure(QStringLiteral("read"));
     }
     return LocalFileSystem::read(path, limit);
 }
@@ -45,7 +58,7 @@ std::optional<QByteArray> FailingFileSystem::read(const QString& path, qint64 li
 void FailingFileSystem::makeFolder(const QString& path) const
 {
     if (failMakeFolder) {
-        throw FileError(message(QStringLiteral("makeFolder")));
+        throw failure(QStringLiteral("makeFolder"));
     }
     LocalFileSystem::makeFolder(path);
 }
@@ -53,7 +66,7 @@ void FailingFileSystem::makeFolder(const QString& path) const
 void FailingFileSystem::write(const QString& path, const QByteArray& bytes) const
 {
     if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
-        throw FileError(message(QStringLiteral("write")));
+        throw failure(QStringLiteral("write"));
     }
     LocalFileSystem::write(path, bytes);
 }
@@ -61,7 +74,7 @@ void FailingFileSystem::write(const QString& path, const QByteArray& bytes) cons
 void FailingFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
 {
     if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
-        throw FileError(message(QStringLiteral("write")));
+        throw failure(QStringLiteral("write"));
     }
     LocalFileSystem::writePrivate(path, bytes);
 }
@@ -69,7 +82,7 @@ void FailingFileSystem::writePrivate(const QString& path, const QByteArray& byte
 void FailingFileSystem::move(const QString& from, const QString& to) const
 {
     if (failMove) {
-        throw FileError(message(QStringLiteral("move")));
+        throw failure(QStringLiteral("move"));
     }
     LocalFileSystem::move(from, to);
 }
@@ -77,7 +90,7 @@ void FailingFileSystem::move(const QString& from, const QString& to) const
 void FailingFileSystem::copy(const QString& from, const QString& to) const
 {
     if (failCopy) {
-        throw FileError(message(QStringLiteral("copy")));
+        throw failure(QStringLiteral("copy"));
     }
     LocalFileSystem::copy(from, to);
 }

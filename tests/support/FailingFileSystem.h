@@ -32,8 +32,10 @@ public:
     void move(const QString& from, const QString& to) const override;
     void copy(const QString& from, const QString& to) const override;
 
-    // The message of the FileError that the named operation ("read", "move"...) throws.
+    // The message of the FileError that the named operation ("read", "move"...) throws, as the
+    // user reads it, and its detail, as the journal gets it.
     static QString message(const QString& operation);
+    static QString detail(const QString& operation);
 };
 
 } // namespace pendril::test

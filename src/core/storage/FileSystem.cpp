@@ -21,23 +21,29 @@
 
 namespace pendril {
 
-FileError::FileError(const QString& message)
-    : std::runtime_error(message.toStdString())
+FileError::FileError(const QString& message, const QString& detail)
+    : std::runtime_error((detail.isEmpty() ? message : detail).toStdString())
+    , m_message(message)
 {
 }
 
-QString FileError::message() const
+QString FileError::detail() const
 {
     return QString::fromStdString(what());
 }
 
-QString describeErrno(int code)
+QString errnoText(int code)
 {
     const char* text = strerrordesc_np(code);
+    return text ? QString::fromUtf8(text) : QStringLiteral("Unknown error");
+}
+
+QString describeErrno(int code)
+{
     const char* name = strerrorname_np(code);
-    return QStringLiteral("%1 (%2, errno %3)")
-        .arg(text ? QString::fromUtf8(text) : QStringLiteral("Unknown error"),
-             name ? QString::fromUtf8(name) : QStringLiteral("unknown"), QString::number(code));
+    return errnoText(code) + QStringLiteral(" (") +
+           (name ? QString::fromUtf8(name) : QStringLiteral("unknown")) +
+           QStringLiteral(", errno ") + QString::number(code) + u')';
 }
 
 namespace {
@@ -49,7 +55,8 @@ QString nameOf(const QString& path)
 
 [[noreturn]] void fail(const QString& action, int number)
 {
-    throw FileError(action + QStringLiteral(": ") + describeErrno(number));
+    throw FileError(action + QStringLiteral(": ") + errnoText(number),
+                    action + QStringLiteral(": ") + describeErrno(number));
 }
 
 QByteArray native(const QString& path)
@@ -395,8 +402,9 @@ void LocalFileSystem::write(const QString& path, const QByteArray& bytes) const
     const QString action = QStringLiteral("couldn't write ") + nameOf(path);
     QSaveFile file(path);
     const auto qtFailure = [&](const QSaveFile& failed) {
-        return FileError(action + QStringLiteral(": ") + failed.errorString() +
-                         QStringLiteral(" (file error ") + QString::number(failed.error()) + u')');
+        const QString words = action + QStringLiteral(": ") + failed.errorString();
+        return FileError(words, words + QStringLiteral(" (file error ") +
+                                    QString::number(failed.error()) + u')');
     };
     if (!file.open(QIODevice::WriteOnly)) {
         throw qtFailure(file);

@@ -10,17 +10,25 @@
 
 namespace pendril {
 
-// A file operation that failed; the message names the file (last path component) and gives the
-// system's error in full (its text and number).
+// A file operation that failed. The message names the file (last path component) and gives the
+// system's words for the error: it is what the user reads. The detail, for the journal, also
+// carries what only a maintainer needs, such as the error's symbol and number; what() gives it.
 class FileError : public std::runtime_error {
 public:
-    explicit FileError(const QString& message);
-    QString message() const;
+    explicit FileError(const QString& message, const QString& detail = {});
+    QString message() const { return m_message; }
+    QString detail() const;
+
+private:
+    QString m_message;
 };
 
 // A system error's full description: its text, its symbolic name and its number, as in
 // "File exists (EEXIST, errno 17)".
 QString describeErrno(int code);
+
+// A system error in words alone, as in "File exists".
+QString errnoText(int code);
 
 // One regular file of a folder listing.
 struct FileEntry {

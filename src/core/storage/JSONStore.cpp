@@ -69,7 +69,7 @@ std::optional<QString> JSONStoreBase::setAside(const QString& readError) const
             return target;
         } catch (const FileError&) {
             Log::line(QStringLiteral("couldn't read or back up ") + nameOf(m_url) +
-                      QStringLiteral(": ") + moveError.message());
+                      QStringLiteral(": ") + moveError.detail());
             return std::nullopt;
         }
     }
@@ -86,7 +86,7 @@ bool JSONStoreBase::keepCopy(qint64 skipped, const QString& firstReason) const
         Log::line(opening + QStringLiteral("; kept the original as ") + nameOf(target));
         return true;
     } catch (const FileError& error) {
-        Log::line(opening + QStringLiteral(" but couldn't keep a copy (") + error.message() +
+        Log::line(opening + QStringLiteral(" but couldn't keep a copy (") + error.detail() +
                   QStringLiteral("); the file must not be written over"));
         return false;
     }

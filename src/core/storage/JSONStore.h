@@ -148,7 +148,7 @@ public:
         } catch (const JsonError& error) {
             return {typename LoadResult::Unreadable{setAside(error.message())}};
         } catch (const FileError& error) {
-            return {typename LoadResult::Unreadable{setAside(error.message())}};
+            return {typename LoadResult::Unreadable{setAside(error.detail())}};
         }
     }
 
@@ -166,7 +166,7 @@ public:
         } catch (const JsonError& error) {
             return {typename LoadResult::Unreadable{setAside(error.message())}};
         } catch (const FileError& error) {
-            return {typename LoadResult::Unreadable{setAside(error.message())}};
+            return {typename LoadResult::Unreadable{setAside(error.detail())}};
         }
         const bool copyFailed = lossy.skipped > 0 && !keepCopy(lossy.skipped, lossy.firstReason);
         return {typename LoadResult::Loaded{std::move(lossy.elements), copyFailed}};

@@ -1,6 +1,7 @@
 #include "ui/look/HeatmapView.h"
 
 #include "core/stats/Stats.h"
+#include "core/time/LocaleFormat.h"
 #include "core/time/TimeFormat.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
@@ -125,7 +126,7 @@ QString HeatmapView::tooltip(const DayKey& day, qint64 minutes, bool frozen,
                              const Calendar& calendar, const QLocale& locale)
 {
     const QDate date = calendar.date(day.date(calendar));
-    const QString text = locale.toString(date, QStringLiteral("MMM d"));
+    const QString text = LocaleFormat::monthDay(date, locale);
     if (frozen) {
         return text + separator + QStringLiteral("streak freeze used");
     }

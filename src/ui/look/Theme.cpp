@@ -24,10 +24,10 @@ QColor grey(qreal white, qreal alpha)
     return rgb(white, white, white, alpha);
 }
 
-const std::array<Pair, 10>& table()
+const std::array<Pair, 11>& table()
 {
     // One row per Role, in the enum's order.
-    static const std::array<Pair, 10> rows{{
+    static const std::array<Pair, 11> rows{{
         {rgb(0.11, 0.11, 0.12), grey(1.0, 1.0)},            // solidPrimary
         {grey(1.0, 1.0), rgb(0.06, 0.06, 0.07)},            // onSolidPrimary
         {rgb(0.985, 0.985, 0.985), rgb(0.05, 0.05, 0.055)}, // surface
@@ -39,6 +39,7 @@ const std::array<Pair, 10>& table()
         // Text in this level keeps 4.5:1 against the surface and the cards in both schemes.
         {grey(0.0, 0.58), grey(1.0, 0.55)},                 // secondary
         {grey(0.0, 0.26), grey(1.0, 0.25)},                 // tertiary
+        {rgb(0.75, 0.11, 0.16), rgb(1.0, 0.48, 0.39)},      // destructive
     }};
     return rows;
 }

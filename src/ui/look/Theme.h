@@ -34,6 +34,8 @@ enum class Role {
     primary,
     secondary,
     tertiary,
+    // The title of a button whose action destroys data, red as the desktops mark such actions.
+    destructive,
 };
 
 // The colour of a role in a scheme: a reference into the table, so looking up allocates nothing.

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "core/stats/FocusScore.h"
+#include "core/time/LocaleFormat.h"
 #include "core/time/TimeFormat.h"
 #include "core/timer/SessionFit.h"
 #include "focus/CalendarWatcher.h"
@@ -128,7 +129,7 @@ std::optional<SessionNoteState::Note> SessionNoteState::meetingNote(const Sessio
                 return std::nullopt;
             }
             text = title + QStringLiteral(" at ") +
-                   locale.toString(start.toLocalTime().time(), QLocale::ShortFormat);
+                   LocaleFormat::shortTime(start.toLocalTime().time(), locale);
         }
     } else {
         const double seconds = static_cast<double>(inputs.now.msecsTo(start)) / 1000;

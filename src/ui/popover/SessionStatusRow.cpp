@@ -1,12 +1,12 @@
 #include "SessionStatusRow.h"
 
 #include "app/AppModel.h"
+#include "core/time/LocaleFormat.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -18,16 +18,6 @@ namespace {
 QFont rowFont()
 {
     return Fonts::system(SessionStatusRow::fontSize, QFont::Medium);
-}
-
-// The locale's short time format without seconds: the end is shown to the minute, and the C
-// locale's short format would carry seconds that change the text on every tick.
-QString endFormat(const QLocale& locale)
-{
-    static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}"));
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(seconds);
-    return format;
 }
 
 } // namespace
@@ -49,7 +39,7 @@ QString SessionStatusRow::text(const Inputs& inputs, const QLocale& locale)
     }
     const double seconds = std::isfinite(inputs.remaining) ? std::max(inputs.remaining, 0.0) : 0;
     const QDateTime end = inputs.now.addMSecs(qint64(std::llround(seconds * 1000))).toLocalTime();
-    return base + QStringLiteral(" · ends ") + locale.toString(end.time(), endFormat(locale));
+    return base + QStringLiteral(" · ends ") + LocaleFormat::shortTime(end.time(), locale);
 }
 
 SessionStatusRow::SessionStatusRow(AppModel& model, QWidget* parent)

@@ -23,6 +23,9 @@ AddAppMenu::AddAppMenu(AppSettings& settings, AppIdentity& identity, Sources sou
     setFont(Fonts::system(13));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setMenu(m_menu);
+    // The divider before the chooser stays even when nothing comes before it: a menu collapses
+    // a leading divider by default.
+    m_menu->setSeparatorsCollapsible(false);
     // Filled when it opens, so "Open now" is what runs at that moment, and again on every
     // change of the list so a chosen app leaves both groups at once.
     connect(m_menu, &QMenu::aboutToShow, this, &AddAppMenu::rebuild);

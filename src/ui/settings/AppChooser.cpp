@@ -28,9 +28,12 @@ AppChooser::AppChooser(const AppCatalog* catalog, AppIdentity& identity, QWidget
         item->setToolTip(entry.id);
     }
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    QPushButton* add = buttons->button(QDialogButtonBox::Ok);
-    add->setText(QStringLiteral("Add"));
+    // Buttons of our own words rather than the standard ones, which some desktops' styles give
+    // old stock icons.
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* add = buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    add->setDefault(true);
     add->setEnabled(false);
     connect(m_list, &QListWidget::itemSelectionChanged, add,
             [this, add] { add->setEnabled(!m_list->selectedItems().isEmpty()); });

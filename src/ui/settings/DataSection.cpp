@@ -155,7 +155,9 @@ DataSection::DataSection(FormSection* section, AppModel& model, Services service
     section->addLabeled(DataSectionState::storedLabel, {m_showData});
     connect(m_showData, &QPushButton::clicked, this, &DataSection::showDataFolder);
 
-    m_reset = FormRows::makeButton(DataSectionState::resetButton);
+    auto* reset = new FormButton(FormRows::controlText(DataSectionState::resetButton));
+    reset->setDestructive(true);
+    m_reset = reset;
     section->addLabeled(DataSectionState::statisticsLabel, {m_reset});
     connect(m_reset, &QPushButton::clicked, this, &DataSection::confirmReset);
 

@@ -1,6 +1,6 @@
 #include "DataSectionState.h"
 
-#include "LocaleFormat.h"
+#include "core/time/LocaleFormat.h"
 
 #include <QFileInfo>
 

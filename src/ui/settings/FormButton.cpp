@@ -28,6 +28,14 @@ FormButton::FormButton(const QString& text, QWidget* parent)
     ReturnKey::clicks(*this);
 }
 
+void FormButton::setDestructive(bool on)
+{
+    if (on != m_destructive) {
+        m_destructive = on;
+        update();
+    }
+}
+
 QSize FormButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -70,8 +78,10 @@ void FormButton::paintEvent(QPaintEvent* /*event*/)
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
     }
     painter.setFont(font());
-    painter.setPen(
-        Theme::color(isEnabled() ? Theme::Role::primary : Theme::Role::tertiary, scheme));
+    const Theme::Role title = !isEnabled()    ? Theme::Role::tertiary
+                              : m_destructive ? Theme::Role::destructive
+                                              : Theme::Role::primary;
+    painter.setPen(Theme::color(title, scheme));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 

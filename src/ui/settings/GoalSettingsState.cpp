@@ -1,6 +1,6 @@
 #include "GoalSettingsState.h"
 
-#include "LocaleFormat.h"
+#include "core/time/LocaleFormat.h"
 #include "core/time/TimeFormat.h"
 
 #include <QTime>

@@ -1,6 +1,7 @@
 #include "MessageBoxPrompter.h"
 
 #include "ui/look/PlainText.h"
+#include "ui/look/ThemeForeground.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -31,14 +32,24 @@ void MessageBoxPrompter::ask(QWidget* over, const Prompt& prompt, Answer answer)
     // The informative text has no format of its own; file names and error texts in it stay text.
     for (QLabel* label : box->findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
+        // The heading stands above the message in bold, as the desktops' alerts set it.
+        if (label->text() == prompt.title && !prompt.title.isEmpty()) {
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+        }
     }
     QList<QPushButton*> buttons;
     for (const Prompt::Choice& choice : prompt.choices) {
+        // Every desktop's button layout sorts by role; as action buttons, placed before the one
+        // rejecting button, the choices keep the prompt's order everywhere.
         const QMessageBox::ButtonRole role =
-            choice.role == Prompt::Role::destructive ? QMessageBox::DestructiveRole
-            : choice.role == Prompt::Role::cancel    ? QMessageBox::RejectRole
-                                                     : QMessageBox::AcceptRole;
-        buttons << box->addButton(PlainText::forControl(choice.title), role);
+            choice.role == Prompt::Role::cancel ? QMessageBox::RejectRole : QMessageBox::ActionRole;
+        QPushButton* button = box->addButton(PlainText::forControl(choice.title), role);
+        if (choice.role == Prompt::Role::destructive) {
+            ThemeForeground::bind(button, Theme::Role::destructive, QPalette::ButtonText);
+        }
+        buttons << button;
     }
     const qsizetype dismissal = prompt.dismissal();
     if (dismissal >= 0) {

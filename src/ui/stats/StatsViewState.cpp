@@ -2,8 +2,8 @@
 
 #include "StatsTexts.h"
 #include "core/stats/Stats.h"
+#include "core/time/LocaleFormat.h"
 #include "core/time/TimeFormat.h"
-#include "ui/settings/LocaleFormat.h"
 
 #include <QTime>
 

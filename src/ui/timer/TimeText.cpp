@@ -46,6 +46,40 @@ QVector<double> TimeText::cellWidths(const QString& text, const QFont& font)
     return widths;
 }
 
+QSizeF TimeText::textSize(const QString& text, int size)
+{
+    const QFont clockFont = font(size);
+    const auto widths = cellWidths(text, clockFont);
+    return {std::accumulate(widths.cbegin(), widths.cend(), 0.0),
+            QFontMetricsF(clockFont).height()};
+}
+
+QRectF TimeText::lineRect(const QFont& font, const QRectF& area)
+{
+    const QFontMetricsF metrics(font);
+    double top = 0;
+    double bottom = 0;
+    for (char c = '0'; c <= '9'; ++c) {
+        const QRectF ink = metrics.tightBoundingRect(QString(QLatin1Char(c)));
+        top = std::min(top, ink.top());
+        bottom = std::max(bottom, ink.bottom());
+    }
+    // A pixel either side for the antialiased edges.
+    constexpr double edge = 1;
+    const double baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+    return QRectF(area.left(), baseline + top - edge, area.width(), bottom - top + 2 * edge);
+}
+
+QRectF TimeText::lineRect() const
+{
+    if (m_lineSize != m_size || m_lineArea != size()) {
+        m_line = lineRect(font(m_size), rect());
+        m_lineSize = m_size;
+        m_lineArea = size();
+    }
+    return m_line;
+}
+
 void TimeText::setRemaining(double seconds)
 {
     m_remaining = seconds;
@@ -54,10 +88,15 @@ void TimeText::setRemaining(double seconds)
         return;
     }
     const bool resized = text.size() != m_text.size();
-    m_previous = m_text;
+    // Several changes between two frames (a phase ending passes through the old phase's full
+    // length) roll from the text last shown straight to the newest.
+    if (m_shown) {
+        m_previous = m_text;
+    }
     m_text = text;
+    m_shown = false;
     setAccessibleName(m_text + QStringLiteral(" remaining"));
-    if (m_reduceMotion || !isVisible()) {
+    if (m_reduceMotion || !isVisible() || m_previous == m_text) {
         m_roll.jumpTo(1);
     } else {
         m_roll.jumpTo(0);
@@ -81,14 +120,13 @@ void TimeText::setPointSize(int size)
 
 QSize TimeText::sizeHint() const
 {
-    const QFont clockFont = font(m_size);
-    const auto widths = cellWidths(m_text, clockFont);
-    const double width = std::accumulate(widths.cbegin(), widths.cend(), 0.0);
-    return {int(std::ceil(width)), int(std::ceil(QFontMetricsF(clockFont).height()))};
+    const QSizeF size = textSize(m_text, m_size);
+    return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
 
 void TimeText::paintEvent(QPaintEvent*)
 {
+    m_shown = true;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font(m_size));
@@ -98,11 +136,16 @@ void TimeText::paintEvent(QPaintEvent*)
         paintText(painter, m_text, 0, 1, {}, false);
         return;
     }
-    // Counting down, the new digit drops in from above and the old one falls out below.
-    const double travel = height() * 0.6;
     paintText(painter, m_text, 0, 1, m_previous, false);
+    // Counting down, the new digit drops in from above the line and the old one falls out
+    // below it, each a full line's travel, never beyond it.
+    const QRectF line = lineRect();
+    const double travel = line.height();
+    painter.save();
+    painter.setClipRect(line);
     paintText(painter, m_previous, travel * t, 1 - t, m_text, true);
     paintText(painter, m_text, -travel * (1 - t), t, m_previous, true);
+    painter.restore();
 }
 
 void TimeText::paintText(QPainter& painter, const QString& text, double shift, double opacity,
@@ -116,7 +159,6 @@ void TimeText::paintText(QPainter& painter, const QString& text, double shift, d
     const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
     QColor ink = Theme::color(Theme::Role::primary, Theme::scheme());
     painter.save();
-    painter.setClipRect(rect());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool changed = other.isEmpty() || other.at(i) != text.at(i);
         // The unchanged characters are drawn once, by the settled pass.

@@ -3,13 +3,16 @@
 #include "ui/look/SpringAnimation.h"
 
 #include <QFont>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 
 namespace pendril {
 
 // The remaining time as a clock whose digits roll down as it counts. Digits sit in cells of one
-// width so the clock never jitters; with Reduce Motion on they change in place.
+// width so the clock never jitters; with Reduce Motion on they change in place. Only the changed
+// digits move, inside the line the digits fill, so nothing rolls over the views above or below.
 class TimeText : public QWidget {
     Q_OBJECT
 
@@ -22,15 +25,24 @@ public:
 
     double remaining() const { return m_remaining; }
     const QString& text() const { return m_text; }
+    // The text the last change rolls from: the one on screen when it came, so values that came
+    // and went between two frames never show.
+    const QString& previousText() const { return m_previous; }
     int pointSize() const { return m_size; }
     // Whether changed digits are still rolling into place.
     bool isRolling() const { return m_roll.state() == QAbstractAnimation::Running; }
+    // The line the digits fill, across the widget: rolling digits are drawn inside it only.
+    QRectF lineRect() const;
 
     // The clock's font at a size: semibold, letters drawn 2 % of the size closer together.
     static QFont font(int size);
     // The advance of each character of `text` in the clock's layout: every digit takes the
     // widest digit's cell.
     static QVector<double> cellWidths(const QString& text, const QFont& font);
+    // The size the clock takes for `text` at a point size.
+    static QSizeF textSize(const QString& text, int size);
+    // The band the digits' ink fills when the clock is drawn in `area`, full width.
+    static QRectF lineRect(const QFont& font, const QRectF& area);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -45,8 +57,15 @@ private:
     double m_remaining = 0;
     QString m_text;
     QString m_previous;
+    // Whether the current text has been on screen; until it has, a new text replaces it as the
+    // roll's destination and the roll still starts from what was shown before.
+    bool m_shown = false;
     int m_size = 40;
     bool m_reduceMotion = false;
+    // The line for the size and widget size it was measured at: a roll draws many frames.
+    mutable QRectF m_line;
+    mutable int m_lineSize = 0;
+    mutable QSize m_lineArea;
     // 0 while the previous text shows, 1 once the new one has rolled in.
     SpringAnimation m_roll;
 };

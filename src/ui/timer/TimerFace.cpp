@@ -1,5 +1,6 @@
 #include "ui/timer/TimerFace.h"
 
+#include "core/time/TimeFormat.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
 #include "ui/timer/ArcHead.h"
@@ -7,6 +8,7 @@
 #include "ui/timer/EditableTime.h"
 #include "ui/timer/PhaseGlyph.h"
 #include "ui/timer/RingBezel.h"
+#include "ui/timer/TimeText.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -23,8 +25,6 @@ namespace pendril {
 
 namespace {
 
-// The width of a popover row, which the face fills.
-constexpr int preferredWidth = 316;
 constexpr double faintArc = 0.22;
 constexpr double trackOpacity = 0.08;
 
@@ -133,7 +133,7 @@ void TimerFace::setValues(TimerFaceValues values)
 
     m_glyph->setState(m_values.phase, m_values.isPaused);
     m_time->setReduceMotion(m_reduceMotion);
-    m_time->setPointSize(m_state.timeSize);
+    m_time->setPointSize(timeSizeFor(m_values.style, TimeFormat::clock(m_values.remaining)));
     m_time->setRemaining(m_values.remaining);
     m_time->setOnCommit(m_values.onEditMinutes);
     m_dashes->setValues(m_values.phase, m_values.cyclePosition, m_values.cycleLength,
@@ -202,17 +202,65 @@ void TimerFace::moveProgress(double target)
 
 QSize TimerFace::sizeHint() const
 {
-    return {preferredWidth, m_state.height};
+    // The width of a popover row, which the face fills.
+    return {int(TimerFaceState::rowWidth), m_state.height};
+}
+
+int TimerFace::timeSizeFor(TimerStyle style, const QString& text) const
+{
+    if (m_fittedTime.style == style && m_fittedTime.length == text.size()) {
+        return m_fittedTime.size;
+    }
+    TimerFaceValues designed;
+    designed.style = style;
+    int size = TimerFaceState::of(designed, false).timeSize;
+    // Never so small that it stops reading as the timer.
+    const int smallest = size / 2;
+    while (size > smallest && !timeFits(style, text, size)) {
+        --size;
+    }
+    m_fittedTime = {style, text.size(), size};
+    return size;
+}
+
+bool TimerFace::timeFits(TimerStyle style, const QString& text, int size) const
+{
+    const QSizeF time = TimeText::textSize(text, size);
+    switch (style) {
+    case TimerStyle::ring: {
+        // Where the column puts the clock at this size: the line its digits fill must lie inside
+        // the track with room to spare at its outer corners.
+        const Layout layout = layoutFor(style, time);
+        const QRectF line = TimeText::lineRect(TimeText::font(size), layout.time);
+        const double centre = layout.ring.center().y();
+        const double reach =
+            std::max(std::abs(line.top() - centre), std::abs(line.bottom() - centre));
+        const double radius = TimerFaceState::ringInnerRadius() - TimerFaceState::timeClearance;
+        if (reach >= radius) {
+            return false;
+        }
+        return time.width() / 2 <= std::sqrt(radius * radius - reach * reach);
+    }
+    case TimerStyle::bar:
+        return time.width() <= TimerFaceState::barWidth;
+    case TimerStyle::minimal:
+        return time.width() <= TimerFaceState::rowWidth - 2 * TimerFaceState::timeClearance;
+    }
+    return true;
 }
 
 TimerFace::Layout TimerFace::layoutFor(TimerStyle style) const
+{
+    return layoutFor(style, m_time->sizeHint());
+}
+
+TimerFace::Layout TimerFace::layoutFor(TimerStyle style, QSizeF time) const
 {
     Layout layout;
     const double centreX = width() / 2.0;
     const double faceHeight = TimerFaceState::heightFor(style);
     const double centreY = faceHeight / 2;
     const QSizeF glyph = m_glyph->sizeHint();
-    const QSizeF time = m_time->sizeHint();
     const QSizeF dashes = m_dashes->sizeHint();
     const QFontMetricsF captionMetrics(Fonts::sectionLabel());
     const QSizeF caption(std::ceil(captionMetrics.horizontalAdvance(m_state.caption)) + 2,

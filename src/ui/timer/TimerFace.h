@@ -50,6 +50,11 @@ public:
     };
     Layout layoutFor(TimerStyle style) const;
 
+    // The clock's size for a text in a look: the designed size, or the largest smaller one at
+    // which the text fits the look's space (inside the ring's track, within the bar, within the
+    // row), so the hours form never runs over the ring.
+    int timeSizeFor(TimerStyle style, const QString& text) const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -57,6 +62,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    Layout layoutFor(TimerStyle style, QSizeF time) const;
+    bool timeFits(TimerStyle style, const QString& text, int size) const;
     void moveProgress(double target);
     void placeChildren();
     void paintLook(QPainter& painter, TimerStyle style, const Layout& layout) const;
@@ -90,6 +97,14 @@ private:
     mutable ColorScheme m_headSpriteScheme = ColorScheme::light;
     QString m_previousCaption;
     SpringAnimation m_captionChange;
+    // The last fitted clock size and what it was fitted for; the digits take cells of one width,
+    // so the text's length stands for the text.
+    struct FittedTime {
+        TimerStyle style = TimerStyle::ring;
+        qsizetype length = -1;
+        int size = 0;
+    };
+    mutable FittedTime m_fittedTime;
 };
 
 } // namespace pendril

@@ -42,6 +42,8 @@ struct TimerFaceState {
     // Opacity of the ring's progress layer and of the bar's fill and head.
     double arcOpacity = 1;
     int height = 0;
+    // The clock's designed size; the face takes a smaller one where the hours form would not
+    // fit its look.
     int timeSize = 0;
     // The progress to move towards, clamped to 0...1 (NaN counts as 0).
     double progress = 0;
@@ -64,6 +66,12 @@ struct TimerFaceState {
     static double arcDegrees(double progress);
     // Where the gradient reaches full colour: the head, but at least 1 degree on.
     static double gradientEndDegrees(double progress);
+
+    // The clock's digits keep this far inside the ring's track, and within the bar's width or
+    // the popover's row in the other looks.
+    static constexpr double timeClearance = 6;
+    static constexpr double rowWidth = 316;
+    static double ringInnerRadius() { return ringDiameter / 2 - ringLineWidth / 2; }
 
     // Bar look.
     static constexpr double barWidth = 220;

@@ -1,10 +1,10 @@
 #include "WhatsNewView.h"
 
+#include "core/time/LocaleFormat.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ScrollSurface.h"
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
-#include "ui/settings/LocaleFormat.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -187,7 +187,7 @@ TEST_F(JSONStore, ADamagedFileIsCopiedWhenItCannotBeMovedAndKeptInPlaceWhenNeith
     EXPECT_EQ(names().size(), 2) << "only the file and the earlier copy";
     EXPECT_EQ(m_log.lines(), QStringList{QStringLiteral("Pendril: couldn't read or back up "
                                                         "tasks.json: ") +
-                                         test::FailingFileSystem::message(QStringLiteral("move"))});
+                                         test::FailingFileSystem::detail(QStringLiteral("move"))});
 }
 
 TEST_F(JSONStore, AFileThatCannotBeReadIsSetAsideWithTheReadError)
@@ -199,7 +199,7 @@ TEST_F(JSONStore, AFileThatCannotBeReadIsSetAsideWithTheReadError)
     ASSERT_EQ(m_log.lines().size(), 1);
     EXPECT_TRUE(
         m_log.lines()[0].startsWith(QStringLiteral("Pendril: couldn't read tasks.json (") +
-                                    test::FailingFileSystem::message(QStringLiteral("read")) +
+                                    test::FailingFileSystem::detail(QStringLiteral("read")) +
                                     QStringLiteral("); moved it to tasks.corrupt-")));
 }
 
@@ -213,7 +213,7 @@ TEST_F(JSONStore, AFileWhoseExistenceCannotBeToldIsUnreadableNeverMissing)
     ASSERT_EQ(m_log.lines().size(), 2);
     EXPECT_TRUE(
         m_log.lines()[0].startsWith(QStringLiteral("Pendril: couldn't read tasks.json (") +
-                                    test::FailingFileSystem::message(QStringLiteral("exists"))));
+                                    test::FailingFileSystem::detail(QStringLiteral("exists"))));
 }
 
 TEST_F(JSONStore, LenientReadKeepsGoodEntriesAndACopyOfTheFileAsItWas)
@@ -270,7 +270,7 @@ TEST_F(JSONStore, LenientReadWithoutACopyTellsTheCallerNotToWriteOverTheFile)
         QStringList{QStringLiteral("Pendril: skipped 1 unreadable entries in sessions.json (the "
                                    "first: session \"end\" is missing) but couldn't keep a "
                                    "copy (") +
-                    test::FailingFileSystem::message(QStringLiteral("copy")) +
+                    test::FailingFileSystem::detail(QStringLiteral("copy")) +
                     QStringLiteral("); the file must not be written over")});
 }
 

@@ -65,8 +65,11 @@ TEST_F(LocalFileSystem, ErrorsNameTheFileAndTheSystemError)
         m_files.move(path("a.json"), path("b.json"));
         FAIL() << "the move replaced a file";
     } catch (const FileError& error) {
-        EXPECT_EQ(error.message(),
+        // The user reads the system's words; the journal also gets the symbol and the number.
+        EXPECT_EQ(error.message(), QStringLiteral("couldn't move a.json to b.json: File exists"));
+        EXPECT_EQ(error.detail(),
                   QStringLiteral("couldn't move a.json to b.json: File exists (EEXIST, errno 17)"));
+        EXPECT_EQ(QString::fromUtf8(error.what()), error.detail());
     }
 }
 
@@ -191,7 +194,7 @@ TEST_F(LocalFileSystem, ListingHoldsRegularFilesWithSizesAndMarksLinks)
         FAIL() << "a file was listed as a folder";
     } catch (const FileError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("couldn't list the folder a.json: Not a "
-                                                  "directory (ENOTDIR, errno 20)"));
+                                                  "directory"));
     }
 }
 

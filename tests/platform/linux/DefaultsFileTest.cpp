@@ -365,7 +365,7 @@ TEST_F(DefaultsFile, ADamagedFileThatCannotBeSetAsideIsNeverOverwritten)
     Log::Capture log;
     File defaults = open(files);
     EXPECT_EQ(log.lines(), QStringList{"Pendril: couldn't read or back up defaults.json: " +
-                                       test::FailingFileSystem::message("move")});
+                                       test::FailingFileSystem::detail("move")});
 
     defaults.setValue("a", qint64(7));
     defaults.flush();
@@ -387,7 +387,7 @@ TEST_F(DefaultsFile, AFailedWriteIsLoggedAndTheValueStaysInMemory)
     // Also when the write happens on the next turn of the event loop.
     test::runEventLoop(0);
     EXPECT_EQ(defaults.value("a"), DefaultsValue(false));
-    EXPECT_EQ(log.lines(), QStringList{"Pendril: " + test::FailingFileSystem::message("write")});
+    EXPECT_EQ(log.lines(), QStringList{"Pendril: " + test::FailingFileSystem::detail("write")});
     EXPECT_EQ(open().value("a"), DefaultsValue(true));
 }
 

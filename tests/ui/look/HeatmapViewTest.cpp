@@ -157,6 +157,11 @@ TEST(HeatmapView, ShadesBordersAndTooltips)
                   QString::fromUtf8(t.tooltip))
             << t.column << "/" << t.row;
     }
+    // The locale's own month-and-day form, not the English order.
+    view.setLocale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(view.toolTipAt(view.slotRect(17, 1).center().toPoint()),
+              QString::fromUtf8("14. Dez. \u00B7 1h 5m"));
+
     // Between squares and over the labels: nothing.
     const QRectF square = view.slotRect(5, 2);
     EXPECT_EQ(view.toolTipAt(QPointF(square.right() + 2, square.center().y()).toPoint()), "");

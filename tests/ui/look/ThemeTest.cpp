@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pendril {
@@ -38,6 +39,7 @@ TEST(Theme, EveryRoleHasItsValueInEachScheme)
         {Role::primary, qRgba(0, 0, 0, 255), qRgba(255, 255, 255, 255)},
         {Role::secondary, qRgba(0, 0, 0, 148), qRgba(255, 255, 255, 140)},
         {Role::tertiary, qRgba(0, 0, 0, 66), qRgba(255, 255, 255, 64)},
+        {Role::destructive, qRgba(191, 28, 41, 255), qRgba(255, 122, 99, 255)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(int(row.role));
@@ -143,6 +145,38 @@ TEST(ThemeForeground, SectionLabelFontAndFormat)
     EXPECT_EQ(Fonts::callout().pixelSize(), 12);
     EXPECT_EQ(Fonts::caption().pixelSize(), 10);
     EXPECT_EQ(Fonts::caption2().pixelSize(), 10);
+}
+
+// The colour seen where `top` is drawn over the opaque `bottom`.
+QColor over(const QColor& bottom, const QColor& top)
+{
+    const auto blend = [&](float b, float t) { return b + (t - b) * top.alphaF(); };
+    return QColor::fromRgbF(blend(bottom.redF(), top.redF()), blend(bottom.greenF(), top.greenF()),
+                            blend(bottom.blueF(), top.blueF()));
+}
+
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+TEST(Theme, DestructiveTitlesReadOnAFormButtonInACard)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(int(scheme));
+        // The form button's resting fill (the lighter of its two states) on a card.
+        const double fill = scheme == ColorScheme::dark ? 0.10 : 0.06;
+        const QColor button =
+            over(over(Theme::color(Role::surface, scheme), Theme::color(Role::card, scheme)),
+                 Theme::color(Role::primary, scheme, fill));
+        const double a = luminance(button);
+        const double b = luminance(Theme::color(Role::destructive, scheme));
+        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5);
+    }
 }
 
 TEST(PlainText, ControlTextsShowWhatWasTyped)

@@ -176,6 +176,12 @@ TEST(SessionNote, MeetingTextsByTimerStateAndDistance)
             << c.what;
     }
 
+    // A locale whose short time carries seconds: the start is shown to the minute, as the status
+    // row shows the end.
+    SessionNoteInputs withSeconds = running(45 * 60);
+    withSeconds.nextEvent = eventIn(30 * 60 + 42);
+    EXPECT_EQ(textOf(SessionNoteState::note(withSeconds, QLocale::c())), "Standup at 15:30");
+
     SessionNoteInputs noFitting = idle();
     noFitting.fitSessionsToCalendar = false;
     noFitting.nextEvent = eventIn(20 * 60);

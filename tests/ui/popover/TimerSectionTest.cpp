@@ -2,6 +2,8 @@
 
 #include "PopoverHarness.h"
 #include "ui/popover/CurrentTaskPicker.h"
+#include "ui/timer/EditableTime.h"
+#include "ui/timer/TimeText.h"
 #include "ui/timer/TimerFace.h"
 
 #include <gtest/gtest.h>
@@ -57,4 +59,43 @@ TEST(TimerSection, TypedMinutesSetThePhaseSelectedAtCommitClamped)
     model.engine().select(Phase::longBreak);
     section.face()->values().onEditMinutes(90);
     EXPECT_EQ(settings.longBreakMinutes(), 60);
+}
+
+TEST(TimerSection, APhaseEndRollsFromTheLastShownTimeStraightToTheNextPhase)
+{
+    // One-minute focus and five-minute breaks, as a first try of the timer sets them: the engine
+    // passes through the ended phase's full length before it moves on, in one turn.
+    const struct {
+        const char* what;
+        Phase phase;
+        bool autoStartBreaks;
+        const char* next;
+    } cases[] = {
+        {"a break ends", Phase::shortBreak, false, "1:00"},
+        {"focus ends, the break waits", Phase::focus, false, "5:00"},
+        {"focus ends, the break starts", Phase::focus, true, "5:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ModelHarness harness;
+        AppModel& model = harness.start();
+        model.settings().setFocusMinutes(1);
+        model.settings().setShortBreakMinutes(5);
+        model.settings().setAutoStartBreaks(c.autoStartBreaks);
+        TimerSection section(model);
+        section.show();
+        const TimeText& clock = *section.face()->time()->clock();
+        TimerEngine& engine = model.engine();
+        engine.select(c.phase);
+        engine.toggle();
+        harness.now = harness.now.addSecs(qint64(engine.currentDuration()) - 1);
+        engine.tick();
+        ASSERT_EQ(clock.text(), "0:01");
+        section.face()->grab(); // the frame that shows it
+
+        harness.now = harness.now.addSecs(1);
+        engine.tick();
+        EXPECT_EQ(clock.text(), c.next);
+        EXPECT_EQ(clock.previousText(), "0:01");
+    }
 }

@@ -1,6 +1,7 @@
 // The real message boxes and file dialogs behind the data section's seams, on the offscreen
 // platform: what they show and what they report, answered without a nested event loop.
 
+#include "ui/look/Theme.h"
 #include "ui/settings/DialogFileChooser.h"
 #include "ui/settings/MessageBoxPrompter.h"
 
@@ -8,13 +9,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace pendril;
 
@@ -106,6 +112,84 @@ TEST(MessageBoxPrompter, EscapeCancelsAndAViewThatGoesTakesItsPromptAlong)
     QApplication::processEvents();
     EXPECT_TRUE(window.findChildren<QMessageBox*>().isEmpty());
     EXPECT_TRUE(answers.isEmpty());
+}
+
+namespace {
+
+// Lays dialog buttons out as one desktop does.
+class ButtonLayoutStyle : public QProxyStyle {
+public:
+    explicit ButtonLayoutStyle(QDialogButtonBox::ButtonLayout layout)
+        : m_layout(layout)
+    {
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_DialogButtonLayout) {
+            return m_layout;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+
+private:
+    QDialogButtonBox::ButtonLayout m_layout;
+};
+
+// The box's button titles from left to right.
+QStringList titlesInRow(QMessageBox& box)
+{
+    QList<QAbstractButton*> buttons = box.buttons();
+    std::sort(buttons.begin(), buttons.end(), [&box](QAbstractButton* a, QAbstractButton* b) {
+        return a->mapTo(&box, QPoint()).x() < b->mapTo(&box, QPoint()).x();
+    });
+    QStringList titles;
+    for (const QAbstractButton* button : buttons) {
+        titles << button->text();
+    }
+    return titles;
+}
+
+} // namespace
+
+TEST(MessageBoxPrompter, ButtonsKeepTheirOrderOnEveryDesktopAndTheHeadingIsBold)
+{
+    const std::pair<const char*, QDialogButtonBox::ButtonLayout> desktops[] = {
+        {"KDE", QDialogButtonBox::KdeLayout},
+        {"GNOME", QDialogButtonBox::GnomeLayout},
+        {"Windows", QDialogButtonBox::WinLayout},
+    };
+    for (const auto& [desktop, layout] : desktops) {
+        SCOPED_TRACE(desktop);
+        QWidget window;
+        window.show();
+        MessageBoxPrompter prompter;
+        prompter.ask(&window, importPrompt, {});
+        QMessageBox* box = openBox(window);
+        ASSERT_NE(box, nullptr);
+        auto* row = box->findChild<QDialogButtonBox*>();
+        ASSERT_NE(row, nullptr);
+        ButtonLayoutStyle style(layout);
+        row->setStyle(&style);
+        box->layout()->activate();
+        EXPECT_EQ(titlesInRow(*box), (QStringList{"Replace Current Data", "Merge", "Cancel"}));
+        // The destructive choice alone is marked; the heading stands out, the message does not.
+        const QColor red = Theme::color(Theme::Role::destructive, Theme::scheme());
+        EXPECT_EQ(buttonNamed(*box, "Replace Current Data")->palette().color(QPalette::ButtonText),
+                  red);
+        EXPECT_NE(buttonNamed(*box, "Merge")->palette().color(QPalette::ButtonText), red);
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() == importPrompt.title) {
+                EXPECT_TRUE(label->font().bold());
+            } else if (label->text() == importPrompt.message) {
+                EXPECT_FALSE(label->font().bold());
+            }
+        }
+        row->setStyle(nullptr);
+        box->reject();
+        QApplication::processEvents();
+    }
 }
 
 TEST(DialogFileChooser, SaveDialogAsksForJsonUnderTheSuggestedName)

@@ -9,6 +9,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FakeFileChooser.h"
 #include "ui/settings/DataSectionState.h"
+#include "ui/settings/FormButton.h"
 #include "ui/settings/FormSection.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +202,10 @@ TEST(DataSection, ExportWriteFailureShowsItsText)
     EXPECT_EQ(s.prompter.current()->title, "Couldn't export your data");
     EXPECT_TRUE(s.prompter.current()->message.startsWith("Pendril couldn't write the file: "))
         << s.alertText().toStdString();
-    EXPECT_TRUE(s.prompter.current()->message.contains("ENOTDIR")) << s.alertText().toStdString();
+    // The system's words, with no symbol or number.
+    EXPECT_TRUE(s.prompter.current()->message.endsWith(
+        "couldn't create the folder plain-file: Not a directory"))
+        << s.alertText().toStdString();
     EXPECT_EQ(s.prompter.current()->choices, (QList<Prompt::Choice>{{"OK", Prompt::Role::cancel}}));
     // OK closes the alert and forgets the problem.
     EXPECT_TRUE(s.prompter.choose(QStringLiteral("OK")));
@@ -245,11 +249,12 @@ TEST(DataSection, ChosenFileIsSizeCheckedBeforeItIsOpened)
     section.chooseFile();
     EXPECT_EQ(s.alertText(), "Couldn't bring back that data: This file isn't a Pendril backup.");
 
-    // A missing file reports the read's own error.
+    // A missing file reports the read's own error, in words.
     s.prompter.open.clear();
     s.chooser.answer = folder + QStringLiteral("/gone.json");
     section.chooseFile();
-    EXPECT_TRUE(s.alertText().contains("ENOENT")) << s.alertText().toStdString();
+    EXPECT_EQ(s.alertText(),
+              "Couldn't bring back that data: couldn't read gone.json: No such file or directory");
 }
 
 TEST(DataSection, ConfirmationCancelReplaceAndMergeReachTheModel)
@@ -398,6 +403,10 @@ TEST(DataSection, ResetKeepsEverythingWhenTheSafetyCopyFails)
     s.model().setSessions(history);
     DataSection& section = s.buildLoaded();
 
+    // Drawn as the action that destroys data it is.
+    const auto* reset = qobject_cast<const FormButton*>(section.resetButton());
+    ASSERT_NE(reset, nullptr);
+    EXPECT_TRUE(reset->isDestructive());
     section.resetButton()->click();
     ASSERT_NE(s.prompter.current(), nullptr);
     EXPECT_EQ(s.prompter.current()->title, "Reset all statistics?");

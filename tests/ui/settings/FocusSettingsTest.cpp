@@ -18,11 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -231,6 +233,10 @@ TEST(AddAppMenu, NothingToOfferLeavesTheChooserAlone)
     auto menu = m.make();
     EXPECT_EQ(menuTexts(*menu->menu()),
               (QStringList{QStringLiteral("—"), QStringLiteral("Choose from Applications…")}));
+    // The divider is drawn even with nothing above it.
+    menu->menu()->popup(QPoint(0, 0));
+    EXPECT_GT(menu->menu()->actionGeometry(menu->menu()->actions().first()).height(), 0);
+    menu->menu()->hide();
     m.running = {test::makeApp(4242, QStringLiteral("org.pendril"))};
     menu->rebuild();
     EXPECT_EQ(menu->running(), QStringList());
@@ -267,6 +273,37 @@ TEST(AppChooser, ListsInstalledAppsByNameAndHandsOverThePicked)
     chooser.list()->item(0)->setSelected(true);
     EXPECT_EQ(chooser.chosenApps(),
               (QStringList{QStringLiteral("b.alpha"), QStringLiteral("a.zed")}));
+}
+
+TEST(AppChooser, ButtonsCarryNoStockIconsUnderAStyleThatGivesThem)
+{
+    // Such styles decorate the standard buttons of a button box with their stock icons.
+    class IconButtons : public QProxyStyle {
+    public:
+        using QProxyStyle::QProxyStyle;
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* data) const override
+        {
+            return hint == SH_DialogButtonBox_ButtonsHaveIcons
+                       ? 1
+                       : QProxyStyle::styleHint(hint, option, widget, data);
+        }
+    };
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(new IconButtons(previous));
+    {
+        test::FakeAppCatalog catalog;
+        AppIdentity identity(&catalog);
+        AppChooser chooser(&catalog, identity);
+        QStringList titles;
+        for (const QPushButton* button : chooser.findChildren<QPushButton*>()) {
+            titles << button->text();
+            EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+        }
+        titles.sort();
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("Add"), QStringLiteral("Cancel")}));
+    }
+    QApplication::setStyle(previous);
 }
 
 TEST(DistractingSitesSection, EntryFieldAddsTheHostOrExplains)

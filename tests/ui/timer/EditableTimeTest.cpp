@@ -1,10 +1,12 @@
 #include "ui/timer/EditableTime.h"
 
+#include "WidgetImages.h"
 #include "ui/look/SpringAnimation.h"
 #include "ui/timer/TimeText.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -178,4 +180,38 @@ TEST(TimeText, LabelAndDigitCells)
     const auto ones = TimeText::cellWidths("11:11", font);
     const auto eights = TimeText::cellWidths("88:88", font);
     EXPECT_EQ(ones, eights);
+}
+
+TEST(TimeText, RollingDigitsStayInsideTheirLine)
+{
+    // Animations run for real here, so frames in the middle of a roll can be drawn.
+    const bool landing = pendril::SpringAnimation::landsAtOnce();
+    pendril::SpringAnimation::setLandAtOnce(false);
+    TimeText text;
+    text.setPointSize(40);
+    text.setRemaining(5400);
+    text.resize(text.sizeHint());
+    text.show();
+    pendril::test::render(text);
+    // Three digits change at once: "1:30:00" to "1:29:59".
+    text.setRemaining(5399);
+    const QRect line = text.lineRect().toAlignedRect();
+    EXPECT_TRUE(text.rect().contains(line));
+    EXPECT_LT(line.height(), text.height()) << "the line is the digits', not the widget's";
+    int rollingFrames = 0;
+    while (text.isRolling() && rollingFrames < 8) {
+        QTest::qWait(25);
+        const QImage frame = pendril::test::render(text);
+        int outside = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                outside += qAlpha(frame.pixel(x, y)) > 0 && !line.contains(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "frame " << rollingFrames;
+        ++rollingFrames;
+    }
+    // At least one frame falls in the middle of the roll, however slow the machine.
+    EXPECT_GE(rollingFrames, 1);
+    pendril::SpringAnimation::setLandAtOnce(landing);
 }

@@ -1,6 +1,7 @@
 #include "ui/timer/TimerFace.h"
 
 #include "ApplicationScheme.h"
+#include "core/records/DurationPreset.h"
 #include "settings/AppSettings.h"
 #include "support/MemoryDefaults.h"
 #include "ui/look/SpringAnimation.h"
@@ -215,4 +216,59 @@ TEST_F(TimerFace, PreviewShowsTheFixedValuesAndTheSecondDashResting)
     EXPECT_FALSE(face.dashes()->isPulsing());
     EXPECT_EQ(face.dashes()->state().dashes[1].opacity, 0.5);
     EXPECT_EQ(face.dashes()->accessibleName(), "Session 2 of 4");
+}
+
+TEST_F(TimerFace, EveryPresetsClockFitsItsLookAndClearsTheGlyphAndDashes)
+{
+    // Each length the presets give, and the longest a phase can be typed to.
+    QList<qint64> minutes{120};
+    for (const pendril::DurationPreset& preset : pendril::DurationPreset::all()) {
+        minutes << preset.focusMinutes << preset.shortBreakMinutes << preset.longBreakMinutes;
+    }
+    pendril::TimerFace face(m_settings);
+    face.resize(316, 188);
+    face.show();
+    for (const TimerStyle style : {TimerStyle::ring, TimerStyle::bar, TimerStyle::minimal}) {
+        for (const qint64 length : minutes) {
+            SCOPED_TRACE(rawValue(style).toStdString() + " " + std::to_string(length) + " min");
+            TimerFaceValues values = running(style, 0.5);
+            values.remaining = double(length) * 60;
+            face.setValues(values);
+            const pendril::TimeText& clock = *face.time()->clock();
+            const int designed = face.state().timeSize;
+            // The minutes form keeps its designed size; only the hours form is made smaller.
+            if (length < 60) {
+                EXPECT_EQ(clock.pointSize(), designed);
+            } else {
+                EXPECT_LE(clock.pointSize(), designed);
+            }
+            const auto layout = face.layoutFor(style);
+            // The line the digits fill, as wide as the text, in the face's coordinates.
+            const QSizeF text = pendril::TimeText::textSize(clock.text(), clock.pointSize());
+            QRectF line = clock.lineRect().translated(clock.mapTo(&face, QPoint()));
+            line.setLeft(line.center().x() - text.width() / 2);
+            line.setWidth(text.width());
+            EXPECT_FALSE(line.intersects(layout.glyph));
+            EXPECT_FALSE(line.intersects(layout.dashes));
+            switch (style) {
+            case TimerStyle::ring: {
+                // Every corner inside the track's inner edge.
+                const QPointF centre = layout.ring.center();
+                for (const QPointF corner :
+                     {line.topLeft(), line.topRight(), line.bottomLeft(), line.bottomRight()}) {
+                    EXPECT_LT(std::hypot(corner.x() - centre.x(), corner.y() - centre.y()),
+                              TimerFaceState::ringInnerRadius());
+                }
+                break;
+            }
+            case TimerStyle::bar:
+                EXPECT_GE(line.left(), layout.bar.left());
+                EXPECT_LE(line.right(), layout.bar.right());
+                break;
+            case TimerStyle::minimal:
+                EXPECT_LE(line.width(), face.width());
+                break;
+            }
+        }
+    }
 }

@@ -1,7 +1,8 @@
-#include "LocaleFormat.h"
+#include "core/time/LocaleFormat.h"
 
 #include <QList>
 
+#include <algorithm>
 #include <functional>
 
 namespace pendril::LocaleFormat {
@@ -107,6 +108,37 @@ QString without(const QString& format, const std::function<bool(const QString&)>
     return join(pieces);
 }
 
+// Removes the year with the text that tied it to the day and month: when it comes last, the
+// text before it ("MMM d, yyyy", "d 'de' MMMM 'de' yyyy") and any words after it ("yyyy 'г'.");
+// when it comes first, the text up to the next field ("yyyy年M月d日"). A year between fields
+// goes with its separator as any field does.
+QString withoutYear(const QString& format)
+{
+    QList<Piece> pieces = split(format);
+    const auto isYear = [](const Piece& piece) {
+        return piece.field && piece.text.startsWith(u'y');
+    };
+    const auto year = std::find_if(pieces.cbegin(), pieces.cend(), isYear);
+    if (year == pieces.cend()) {
+        return format;
+    }
+    const qsizetype index = year - pieces.cbegin();
+    const auto isField = [](const Piece& piece) { return piece.field; };
+    const bool fieldBefore = std::any_of(pieces.cbegin(), year, isField);
+    const bool fieldAfter = std::any_of(year + 1, pieces.cend(), isField);
+    if (fieldBefore && !fieldAfter) {
+        const qsizetype from = index > 0 && !pieces[index - 1].field ? index - 1 : index;
+        pieces.remove(from, pieces.size() - from);
+    } else if (fieldAfter && !fieldBefore) {
+        const qsizetype to =
+            index + 1 < pieces.size() && !pieces[index + 1].field ? index + 2 : index + 1;
+        pieces.remove(0, to);
+    } else {
+        return without(format, [](const QString& field) { return field.startsWith(u'y'); });
+    }
+    return join(pieces);
+}
+
 bool isWeekday(const QString& field)
 {
     return field.startsWith(u'd') && field.size() >= 3;
@@ -115,6 +147,11 @@ bool isWeekday(const QString& field)
 bool isMinuteOrSecond(const QString& field)
 {
     return field.startsWith(u'm') || field.startsWith(u's') || field.startsWith(u'z');
+}
+
+bool isSecond(const QString& field)
+{
+    return field.startsWith(u's') || field.startsWith(u'z');
 }
 
 } // namespace
@@ -135,6 +172,16 @@ QString abbreviatedDateFormat(const QLocale& locale)
     return join(pieces);
 }
 
+QString monthDayFormat(const QLocale& locale)
+{
+    return withoutYear(abbreviatedDateFormat(locale));
+}
+
+QString shortTimeFormat(const QLocale& locale)
+{
+    return without(locale.timeFormat(QLocale::ShortFormat), isSecond);
+}
+
 QString hourFormat(const QLocale& locale)
 {
     return without(locale.timeFormat(QLocale::ShortFormat), isMinuteOrSecond);
@@ -150,10 +197,20 @@ QString abbreviatedDate(const QDate& date, const QLocale& locale)
     return locale.toString(date, abbreviatedDateFormat(locale));
 }
 
+QString monthDay(const QDate& date, const QLocale& locale)
+{
+    return locale.toString(date, monthDayFormat(locale));
+}
+
+QString shortTime(const QTime& time, const QLocale& locale)
+{
+    return locale.toString(time, shortTimeFormat(locale));
+}
+
 QString abbreviatedDateTime(const QDateTime& moment, const QLocale& locale)
 {
     return abbreviatedDate(moment.date(), locale) + QLatin1Char(' ') +
-           locale.toString(moment.time(), QLocale::ShortFormat);
+           shortTime(moment.time(), locale);
 }
 
 QString hour(const QTime& time, const QLocale& locale)

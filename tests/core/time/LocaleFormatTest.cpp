@@ -1,4 +1,4 @@
-#include "ui/settings/LocaleFormat.h"
+#include "core/time/LocaleFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -52,4 +52,47 @@ TEST(LocaleFormat, AbbreviatedDateWithShortTime)
     const QLocale us(QStringLiteral("en_US"));
     EXPECT_EQ(LocaleFormat::abbreviatedDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7)), us),
               QStringLiteral("Mar 5, 2026 2:07\u202fPM").replace(u'\u202f', u' '));
+}
+
+TEST(LocaleFormat, MonthAndDayInEachLocalesOwnForm)
+{
+    const QDate date(2026, 12, 13);
+    const struct {
+        const char* locale;
+        const char* monthDay;
+    } cases[] = {
+        // The year goes with what tied it to the rest: a comma, a word, a unit after it.
+        {"en_US", "Dec 13"},  {"en_GB", "13 Dec"},    {"de_DE", "13. Dez."},
+        {"fr_FR", "13 déc."}, {"ja_JP", "12月13日"},  {"ko_KR", "12월 13일"},
+        {"ru_RU", "13 дек."}, {"es_ES", "13 de dic"}, {"lv_LV", "13. dec."},
+        {"C", "13 Dec"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(LocaleFormat::monthDay(date, locale), QString::fromUtf8(c.monthDay));
+    }
+}
+
+TEST(LocaleFormat, TimesOfDayAreShownToTheMinute)
+{
+    const QTime time(15, 56, 42);
+    const struct {
+        const char* locale;
+        const char* shortTime;
+    } cases[] = {
+        // The C locale's short format carries seconds; every other keeps its own clock.
+        {"C", "15:56"},     {"en_US", "3:56 PM"},   {"de_DE", "15:56"},
+        {"fi_FI", "15.56"}, {"ko_KR", "오후 3:56"}, {"bg_BG", "15:56 ч."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(LocaleFormat::shortTime(time, locale).replace(u'\u202f', u' '),
+                  QString::fromUtf8(c.shortTime));
+    }
+    // The abbreviated date and time of the backup lists and the restore notice use the same rule.
+    EXPECT_EQ(LocaleFormat::abbreviatedDateTime(QDateTime(QDate(2026, 12, 12), QTime(9, 30, 15)),
+                                                QLocale::c()),
+              QStringLiteral("12 Dec 2026 09:30"));
 }
