@@ -208,9 +208,20 @@ void expectLookPalettes(const QWidget& root, ColorScheme scheme, const char* whe
     }
 }
 
-// The check on pixels: the look is mono, so no drawn pixel has a hue (Qt's blue highlight and
-// slider would). Nearly transparent pixels carry no colour worth the name.
-void expectNoHue(const QImage& drawn, const char* where)
+// Whether a pixel carries the look's one hue: the red of destructive actions, or its edge blended
+// into the surface, which keeps its hue.
+bool isDestructiveRed(QRgb pixel, ColorScheme scheme)
+{
+    const int red = Theme::color(Theme::Role::destructive, scheme).hslHue();
+    const int hue = QColor::fromRgb(pixel).hslHue();
+    const int apart = std::abs(hue - red);
+    return hue >= 0 && std::min(apart, 360 - apart) <= 12;
+}
+
+// The check on pixels: the look is mono but for its destructive red, so no other drawn pixel has
+// a hue (Qt's blue highlight and slider would). Nearly transparent pixels carry no colour worth
+// the name.
+void expectNoHue(const QImage& drawn, ColorScheme scheme, const char* where)
 {
     const QImage image = drawn.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
@@ -221,7 +232,7 @@ void expectNoHue(const QImage& drawn, const char* where)
             }
             const int high = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
             const int low = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
-            if (high - low > 8) {
+            if (high - low > 8 && !isDestructiveRed(pixel, scheme)) {
                 ADD_FAILURE() << where << ": pixel " << x << "," << y << " is "
                               << QColor::fromRgba(pixel).name().toStdString();
                 return;
@@ -279,7 +290,7 @@ TEST_F(Appearance, EveryViewAndPaneShowsOnlyTheLookInEachMode)
             expectLookPalettes(*menu, mode.shown, "popover menu");
         }
         const QImage panel = popover.grab().toImage();
-        expectNoHue(panel, "popover");
+        expectNoHue(panel, mode.shown, "popover");
 
         // The task rows stand on the popover's own surface, not on a band of their own.
         const auto rows = popover.findChildren<TaskRow*>();
@@ -299,7 +310,7 @@ TEST_F(Appearance, EveryViewAndPaneShowsOnlyTheLookInEachMode)
                 expectLookPalettes(*menu, mode.shown, "window menu");
             }
             const QImage shot = window.grab().toImage();
-            expectNoHue(shot, "window");
+            expectNoHue(shot, mode.shown, "window");
             // One surface: the empty top-left corner of the pane is the sidebar's colour.
             const QWidget* detail = window.view()->detail();
             const QPoint paneCorner = detail->mapTo(&window, QPoint(4, 4));
