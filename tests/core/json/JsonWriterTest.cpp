@@ -1,8 +1,12 @@
 #include "core/json/JsonWriter.h"
 
 #include "core/json/JsonValue.h"
+#include "core/json/StrictJson.h"
+#include "support/SampleRecords.h"
 
 #include <gtest/gtest.h>
+
+#include <QCryptographicHash>
 
 #include <cmath>
 #include <cstring>
@@ -229,4 +233,14 @@ TEST(JsonWriter, WritesAParsedValueBackSortedWithTheLastOfARepeatedKey)
             }
         ]
     })"));
+}
+
+TEST(JsonWriter, WritesTheLongHistoryByteForByteAsItAlwaysHas)
+{
+    // The digest of what the writer made of this history before its indentation was
+    // precomputed: files written by any version read and compare the same.
+    const QByteArray text = StrictJson::encode(test::longHistory());
+    EXPECT_EQ(text.size(), 26'897'166);
+    EXPECT_EQ(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex(),
+              QByteArray("c1a9da7853111da9102480470e6fc715bdb422e349ab34dc6a633482c48196f8"));
 }
