@@ -36,6 +36,15 @@ TaskList someTasks()
 
 using SessionStore = JSONStore<QList<FocusSession>>;
 
+// The CPU part of a save: the history as the bytes written.
+void encodeHistory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StrictJson::encode(history()));
+    }
+}
+BENCHMARK(encodeHistory)->Unit(benchmark::kMillisecond);
+
 void saveHistory(benchmark::State& state)
 {
     QTemporaryDir dir;

@@ -18,8 +18,8 @@ QList<FocusSession> longHistory()
 {
     // Ids from a counter, so the written bytes are the same at every call.
     const auto idOf = [](quint32 kind, quint32 n) {
-        return QUuid(n, quint16(kind), quint16(n >> 16), 0x80, 0x01, 0x02, 0x03, 0x04, 0x05,
-                     0x06, quint8(n % 251));
+        return QUuid(n, quint16(kind), quint16(n >> 16), 0x80, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+                     quint8(n % 251));
     };
     const QString names[] = {
         QStringLiteral("Editor"),
@@ -31,8 +31,10 @@ QList<FocusSession> longHistory()
             QString(200, u'x'),
     };
     const QString ids[] = {
-        QStringLiteral("org.example.Editor"), QStringLiteral("org.example.Caf\u00E9"),
-        QStringLiteral("pid.4242"),           AppUsage::away,
+        QStringLiteral("org.example.Editor"),
+        QStringLiteral("org.example.Caf\u00E9"),
+        QStringLiteral("pid.4242"),
+        AppUsage::away,
         AppUsage::siteID(QStringLiteral("news.example.com")),
         QStringLiteral("org.example.Long"),
     };
@@ -43,8 +45,8 @@ QList<FocusSession> longHistory()
         FocusSession session;
         session.id = idOf(1, i);
         session.start = first.addSecs(qint64(i) * 10'500);
-        session.phase = i % 3 == 2 ? (i % 12 == 11 ? Phase::longBreak : Phase::shortBreak)
-                                   : Phase::focus;
+        session.phase =
+            i % 3 == 2 ? (i % 12 == 11 ? Phase::longBreak : Phase::shortBreak) : Phase::focus;
         session.plannedSeconds = session.phase == Phase::focus ? 1500 : 300;
         session.completed = i % 7 != 0;
         // Interrupted sessions ran a fraction of their length.

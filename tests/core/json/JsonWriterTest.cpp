@@ -244,3 +244,33 @@ TEST(JsonWriter, WritesTheLongHistoryByteForByteAsItAlwaysHas)
     EXPECT_EQ(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex(),
               QByteArray("c1a9da7853111da9102480470e6fc715bdb422e349ab34dc6a633482c48196f8"));
 }
+
+TEST(JsonWriter, IndentsEveryDepthByFourSpacesAroundTheCopiedLineBreaks)
+{
+    // Each level holds a member, then a list whose second element is the next level, so that
+    // lines with and without a comma and closing lines occur at every depth.
+    for (const int levels : {1, 3, 7, 8, 15, 16, 31, 32, 33, 64, 65, 100}) {
+        JsonWriter json;
+        QByteArray expected;
+        const auto line = [&](int depth) { return '\n' + QByteArray(4 * depth, ' '); };
+        for (int level = 0; level < levels; ++level) {
+            const int depth = 2 * level;
+            json.beginObject();
+            json.member("a", qint64(level));
+            json.key("b");
+            json.beginArray();
+            json.value(true);
+            expected += (level == 0 ? QByteArray() : ',' + line(depth)) + '{' + line(depth + 1) +
+                        "\"a\": " + QByteArray::number(level) + ',' + line(depth + 1) + "\"b\": [" +
+                        line(depth + 2) + "true";
+        }
+        for (int level = levels - 1; level >= 0; --level) {
+            const int depth = 2 * level;
+            json.endArray();
+            json.endObject();
+            expected += line(depth + 1) + ']' + line(depth) + '}';
+        }
+        expected += '\n';
+        EXPECT_EQ(json.finish(), expected) << levels << " levels";
+    }
+}
