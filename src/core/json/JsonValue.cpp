@@ -153,16 +153,19 @@ public:
     // those of an array in the whole text.
     bool nextElement(Document& document, bool first)
     {
+        bool end = first && m_p < m_end && *m_p == ']';
         if (!first) {
             skipSpace();
             if (m_p < m_end && *m_p == ',') {
                 ++m_p;
                 skipSpace();
-            } else if (m_p == m_end || *m_p != ']') {
+            } else if (m_p < m_end && *m_p == ']') {
+                end = true;
+            } else {
                 fail(m_p, "expected ',' or ']'");
             }
         }
-        if (m_p < m_end && *m_p == ']') {
+        if (end) {
             ++m_p;
             endOfText();
             return false;
