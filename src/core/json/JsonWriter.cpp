@@ -22,8 +22,9 @@ constexpr qsizetype indentWidth = 4;
 // to a few stores and no loop; only deeper levels copy their own length.
 constexpr qsizetype precomputedDepth = 64;
 constexpr qsizetype fixedLineCopy = 32;
-constexpr std::array<char, 2 + precomputedDepth* indentWidth> lineBreaks = [] {
-    std::array<char, 2 + precomputedDepth * indentWidth> text{};
+constexpr std::size_t lineBreaksSize = 2 + precomputedDepth * indentWidth;
+constexpr std::array<char, lineBreaksSize> lineBreaks = [] {
+    std::array<char, lineBreaksSize> text{};
     text.fill(' ');
     text[0] = ',';
     text[1] = '\n';
