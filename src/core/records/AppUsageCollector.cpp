@@ -2,6 +2,8 @@
 
 #include "core/text/Utf8Text.h"
 
+#include <algorithm>
+
 namespace pendril {
 
 AppUsageCollector::AppUsageCollector()
@@ -20,6 +22,29 @@ void AppUsageCollector::beginList()
 }
 
 std::size_t AppUsageCollector::pairOf(QByteArrayView bundleID, QByteArrayView name)
+{
+    const auto same = [](const std::string& kept, QByteArrayView text) {
+        return kept.size() == std::size_t(text.size()) &&
+               std::equal(kept.begin(), kept.end(), text.begin());
+    };
+    for (std::size_t i = 0; i < m_recentCount; ++i) {
+        if (same(m_recent[i].bundleID, bundleID) && same(m_recent[i].name, name)) {
+            return m_recent[i].pair;
+        }
+    }
+    const std::size_t pair = lookedUpPairOf(bundleID, name);
+    if (bundleID.size() <= maxLookedUpLength && name.size() <= maxLookedUpLength) {
+        Recent& recent = m_recent[m_nextRecent];
+        recent.bundleID.assign(bundleID.data(), std::size_t(bundleID.size()));
+        recent.name.assign(name.data(), std::size_t(name.size()));
+        recent.pair = pair;
+        m_nextRecent = (m_nextRecent + 1) % m_recent.size();
+        m_recentCount = std::min(m_recentCount + 1, m_recent.size());
+    }
+    return pair;
+}
+
+std::size_t AppUsageCollector::lookedUpPairOf(QByteArrayView bundleID, QByteArrayView name)
 {
     const bool lookUp = bundleID.size() <= maxLookedUpLength && name.size() <= maxLookedUpLength;
     if (lookUp) {

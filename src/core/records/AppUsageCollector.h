@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QExplicitlySharedDataPointer>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,11 +48,22 @@ private:
     };
 
     std::size_t pairOf(QByteArrayView bundleID, QByteArrayView name);
+    std::size_t lookedUpPairOf(QByteArrayView bundleID, QByteArrayView name);
 
     QExplicitlySharedDataPointer<AppUsagePool> m_pool;
     // A pair's lookup key: the id's length, the id and the name.
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> m_lookup;
     std::string m_key;
+    // The pairs met last, looked at before the table: a history names the same few apps again
+    // and again.
+    struct Recent {
+        std::string bundleID;
+        std::string name;
+        std::size_t pair = 0;
+    };
+    std::array<Recent, 8> m_recent;
+    std::size_t m_recentCount = 0;
+    std::size_t m_nextRecent = 0;
     struct Pending {
         QByteArrayView bundleID;
         QByteArrayView name;
