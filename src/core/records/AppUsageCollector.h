@@ -16,7 +16,8 @@ namespace pendril {
 
 // Gathers the app-usage lists of the sessions of one read into one pool, which the history they
 // make then shares: an (id, name) pair that repeats is kept once. When it goes away, the read is
-// over and the pool gives back the room its growing left.
+// over and the pool gives back the room its growing left. Until then it is still filling the pool
+// its lists share, so they may go to another thread only after it is gone.
 class AppUsageCollector {
 public:
     AppUsageCollector();

@@ -4,6 +4,10 @@
 
 namespace pendril {
 
+// A long history holds tens of thousands of sessions: a field that breaks the layout costs
+// megabytes.
+static_assert(sizeof(void*) != 8 || sizeof(FocusSession) <= 96);
+
 void FocusSession::toJson(JsonWriter& json) const
 {
     json.beginObject();
