@@ -19,9 +19,18 @@ namespace ProcessMemory = pendril::bench::ProcessMemory;
 
 namespace {
 
+using SessionStore = JSONStore<QList<FocusSession>>;
+
+// The ten years as the program holds them: read from a file, so that their app usage shares one
+// pool.
 const QList<FocusSession>& history()
 {
-    static const QList<FocusSession> sessions = tenYears();
+    static const QList<FocusSession> sessions = [] {
+        QTemporaryDir dir;
+        const SessionStore store(dir.filePath(QStringLiteral("sessions.json")));
+        store.save(tenYears());
+        return store.readLossy().loaded()->value;
+    }();
     return sessions;
 }
 
@@ -34,8 +43,16 @@ TaskList someTasks()
     return tasks;
 }
 
-using SessionStore = JSONStore<QList<FocusSession>>;
+// The CPU part of a save: the history as the bytes written.
+void encodeHistory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StrictJson::encode(history()));
+    }
+}
+BENCHMARK(encodeHistory)->Unit(benchmark::kMillisecond);
 
+// Encoding and the synced write: the wall time is what the goal counts.
 void saveHistory(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -44,7 +61,7 @@ void saveHistory(benchmark::State& state)
         store.save(history());
     }
 }
-BENCHMARK(saveHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 template <SessionStore::LoadResult (SessionStore::*readFile)() const>
 void readHistory(benchmark::State& state)
@@ -73,8 +90,9 @@ void readHistoryLeniently(benchmark::State& state)
 BENCHMARK(readHistoryLeniently)->Unit(benchmark::kMillisecond);
 
 // The first read in a process: its memory is given back to the system before each read, so the
-// read faults in fresh pages. "historyMB" is what the decoded history holds once read, "peakMB"
-// what the read made resident at most.
+// read faults in fresh pages. "historyMB" is the heap the decoded history holds once read,
+// "peakMB" what the read made resident at most, "residentMB" what stays resident for the history
+// once the read's own buffers are given back.
 void readHistoryCold(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -83,6 +101,7 @@ void readHistoryCold(benchmark::State& state)
     std::optional<QList<FocusSession>> held;
     double historyBytes = 0;
     double peak = 0;
+    double residentBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         held.reset();
@@ -102,10 +121,13 @@ void readHistoryCold(benchmark::State& state)
         state.PauseTiming();
         historyBytes = double(ProcessMemory::allocated() - allocated);
         peak = std::max(peak, double(ProcessMemory::peak() - resident));
+        ProcessMemory::returnFree();
+        residentBytes = double(ProcessMemory::resident()) - double(resident);
         state.ResumeTiming();
     }
     state.counters["historyMB"] = historyBytes / 1e6;
     state.counters["peakMB"] = peak / 1e6;
+    state.counters["residentMB"] = residentBytes / 1e6;
 }
 BENCHMARK(readHistoryCold)->Unit(benchmark::kMillisecond);
 

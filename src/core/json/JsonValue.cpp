@@ -99,36 +99,108 @@ class JsonValue::Parser {
     static_assert(sizeof(Node) == 8);
 
 public:
+    // The whole text of the document, into the document.
     explicit Parser(Document& document)
-        : m_document(document)
+        : m_document(&document)
         , m_begin(document.source.constData())
         , m_p(m_begin)
         , m_end(m_begin + document.source.size())
+        , m_wholeText(true)
+    {
+    }
+
+    // The elements of the text's array one by one, each into a document of its own; the text
+    // must live, unchanged, as long as the parser.
+    explicit Parser(const QByteArray& source)
+        : m_begin(source.constData())
+        , m_p(m_begin)
+        , m_end(m_begin + source.size())
+        , m_wholeText(false)
     {
     }
 
     void run()
     {
-        if (m_end - m_begin > std::numeric_limits<quint32>::max()) {
-            fail(m_begin, "the text is too large");
-        }
+        checkLength();
         // Every node but the first takes two bytes of text at least ("0," or "[]"), so this
         // many never moves: the table is not copied while it grows, and the pages that a
         // pretty-printed text never fills are never touched.
-        m_document.nodes.reserve(static_cast<std::size_t>(m_end - m_begin) / 2 + 2);
-        preferLargePages(m_document.nodes.data(), m_document.nodes.capacity() * sizeof(Node));
+        m_document->nodes.reserve(static_cast<std::size_t>(m_end - m_begin) / 2 + 2);
+        preferLargePages(m_document->nodes.data(), m_document->nodes.capacity() * sizeof(Node));
+        skipByteOrderMark();
+        skipSpace();
+        parseValue();
+        endOfText();
+    }
+
+    // Steps into the text's value when it is an array, and tells whether it is.
+    bool openArray()
+    {
+        checkLength();
+        skipByteOrderMark();
+        skipSpace();
+        if (m_p == m_end || *m_p != '[') {
+            return false;
+        }
+        ++m_p;
+        m_depth = 1;
+        skipSpace();
+        return true;
+    }
+
+    // The next element of the array into the document, emptied first; false after the last one,
+    // once the rest of the text has been found to hold nothing more. The steps and errors are
+    // those of an array in the whole text.
+    bool nextElement(Document& document, bool first)
+    {
+        bool end = first && m_p < m_end && *m_p == ']';
+        if (!first) {
+            skipSpace();
+            if (m_p < m_end && *m_p == ',') {
+                ++m_p;
+                skipSpace();
+            } else if (m_p < m_end && *m_p == ']') {
+                end = true;
+            } else {
+                fail(m_p, "expected ',' or ']'");
+            }
+        }
+        if (end) {
+            ++m_p;
+            endOfText();
+            return false;
+        }
+        m_document = &document;
+        document.nodes.clear();
+        document.wide.clear();
+        document.unescaped.resize(0);
+        parseValue();
+        return true;
+    }
+
+private:
+    void checkLength() const
+    {
+        if (m_end - m_begin > std::numeric_limits<quint32>::max()) {
+            fail(m_begin, "the text is too large");
+        }
+    }
+
+    void skipByteOrderMark()
+    {
         if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) {
             m_p += 3;
         }
-        skipSpace();
-        parseValue();
+    }
+
+    void endOfText()
+    {
         skipSpace();
         if (m_p != m_end) {
             fail(m_p, "text after the value");
         }
     }
 
-private:
     [[noreturn]] void fail(const char* at, const char* reason) const
     {
         throw JsonError(
@@ -139,16 +211,16 @@ private:
 
     quint32 push(Type type, quint32 flags, quint32 small, quint32 value)
     {
-        m_document.nodes.push_back(
+        m_document->nodes.push_back(
             Node{static_cast<quint32>(type) | flags << 3 | small << Node::smallShift, value});
-        return static_cast<quint32>(m_document.nodes.size() - 1);
+        return static_cast<quint32>(m_document->nodes.size() - 1);
     }
 
     // The index of a new wide entry.
     quint32 addWide(quint64 wide)
     {
-        std::vector<quint64>& table = m_document.wide;
-        if (table.capacity() == 0) {
+        std::vector<quint64>& table = m_document->wide;
+        if (m_wholeText && table.capacity() == 0) {
             // A wide number takes three bytes of text at least ("1e5," or "-0,"): the table is
             // sized once, like the nodes, when the first one turns up.
             table.reserve(static_cast<std::size_t>(m_end - m_begin) / 3 + 2);
@@ -282,8 +354,8 @@ private:
         }
         // Filled in now that its end is known; a wide entry would come out of order, so the
         // rare container too large for the node is moved to the wide table in place.
-        const auto after = static_cast<quint32>(m_document.nodes.size());
-        Node& node = m_document.nodes[index];
+        const auto after = static_cast<quint32>(m_document->nodes.size());
+        Node& node = m_document->nodes[index];
         if (count < Node::smallLimit) {
             node = Node{static_cast<quint32>(type) | count << Node::smallShift, after};
         } else {
@@ -366,7 +438,7 @@ private:
     // The rest of a string from its first backslash, resolved into the unescaped text.
     void parseEscapedString(const char* start, const char* p)
     {
-        QByteArray& out = m_document.unescaped;
+        QByteArray& out = m_document->unescaped;
         const qsizetype offset = out.size();
         out.append(start, p - start);
         for (;;) {
@@ -552,10 +624,12 @@ private:
         return exponent - zeros - 1 > 0;
     }
 
-    Document& m_document;
+    Document* m_document = nullptr;
     const char* const m_begin;
     const char* m_p;
     const char* const m_end;
+    // Whole texts size their tables for the text at once; single elements let them grow.
+    const bool m_wholeText;
     int m_depth = 0;
 };
 
@@ -571,6 +645,36 @@ JsonValue JsonValue::parse(const QByteArray& utf8)
     document->source = utf8;
     Parser(*document).run();
     return JsonValue(std::move(document), 0);
+}
+
+JsonValue::ArrayReader::ArrayReader(const QByteArray& utf8)
+    : m_source(utf8)
+    , m_parser(std::make_unique<Parser>(m_source))
+{
+    m_isArray = m_parser->openArray();
+    m_done = !m_isArray;
+}
+
+JsonValue::ArrayReader::~ArrayReader() = default;
+
+std::optional<JsonValue> JsonValue::ArrayReader::next()
+{
+    if (m_done) {
+        return std::nullopt;
+    }
+    // The last element's tree serves again, unless a handle on it is still held.
+    if (!m_document || m_document.use_count() > 1) {
+        m_document = std::make_shared<Document>();
+        m_document->source = m_source;
+    }
+    // A text found faulty is read no further.
+    m_done = true;
+    if (!m_parser->nextElement(*m_document, m_first)) {
+        return std::nullopt;
+    }
+    m_first = false;
+    m_done = false;
+    return JsonValue(m_document, 0);
 }
 
 const JsonValue::Node& JsonValue::node(Type expected) const

@@ -34,6 +34,7 @@ public:
 
     struct Member;
     template <typename Item> class Contents;
+    class ArrayReader;
     using Elements = Contents<JsonValue>;
     using Members = Contents<Member>;
 
@@ -148,6 +149,7 @@ private:
 
     class Parser;
     friend class StrictJson::ObjectReader;
+    friend class ArrayReader;
 
     JsonValue(std::shared_ptr<const Document> document, quint32 index);
 
@@ -176,6 +178,32 @@ struct JsonValue::Member {
     JsonValue value;
 
     QString keyText() const { return utf8Text(key); }
+};
+
+// A text whose value is an array, read one element at a time: each element is parsed alone, as
+// strictly as parse() parses the whole text and with the same errors, into a small tree that the
+// next element reuses once no handle on it is held. A long array so never has a tree of its own.
+class JsonValue::ArrayReader {
+public:
+    explicit ArrayReader(const QByteArray& utf8);
+    ~ArrayReader();
+    ArrayReader(const ArrayReader&) = delete;
+    ArrayReader& operator=(const ArrayReader&) = delete;
+
+    // Whether the text's value is an array (after a byte order mark and white space). When it is
+    // not, next() gives nothing, and parse() of the text tells what it holds.
+    bool isArray() const { return m_isArray; }
+    // The next element; none after the last, once the rest of the text has been found to be
+    // well-formed. Throws JsonError, after which it gives nothing more.
+    std::optional<JsonValue> next();
+
+private:
+    const QByteArray m_source;
+    std::unique_ptr<Parser> m_parser;
+    std::shared_ptr<Document> m_document;
+    bool m_isArray = false;
+    bool m_first = true;
+    bool m_done = true;
 };
 
 // The contents of an array (Item = JsonValue) or of an object (Item = Member), in document

@@ -5,6 +5,7 @@
 #include "core/time/IsoDate.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,36 @@ namespace pendril {
 namespace {
 
 constexpr qsizetype indentWidth = 4;
+
+// A comma, a new line and the indentation of a deep level. A line break is one copy of a fixed
+// length out of it (whatever follows the break overwrites the surplus), so that the copy compiles
+// to a few stores and no loop; only deeper levels copy their own length.
+constexpr qsizetype precomputedDepth = 64;
+constexpr qsizetype fixedLineCopy = 32;
+constexpr std::size_t lineBreaksSize = 2 + precomputedDepth * indentWidth;
+constexpr std::array<char, lineBreaksSize> lineBreaks = [] {
+    std::array<char, lineBreaksSize> text{};
+    text.fill(' ');
+    text[0] = ',';
+    text[1] = '\n';
+    return text;
+}();
+
+// The room a line break needs at `depth`, surplus included.
+constexpr qsizetype lineRoom(qsizetype depth)
+{
+    return std::max(fixedLineCopy, 2 + depth * indentWidth);
+}
+
+// The ASCII bytes that a string cannot hold as they are: looked up before the escape itself, since
+// nearly every byte stands as it is.
+constexpr std::array<bool, 0x80> mustEscape = [] {
+    std::array<bool, 0x80> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) {
+        table[c] = c < 0x20 || c == '"' || c == '\\';
+    }
+    return table;
+}();
 
 // The escape of an ASCII byte, or nothing when it stands as it is.
 const char* escapeOf(unsigned char c)
@@ -101,15 +132,24 @@ void JsonWriter::append(std::string_view bytes)
 
 char* JsonWriter::putNewLine(char* out, bool comma, qsizetype depth)
 {
-    if (comma) {
-        *out++ = ',';
+    const qsizetype length = (comma ? 2 : 1) + depth * indentWidth;
+    const char* const from = lineBreaks.data() + (comma ? 0 : 1);
+    if (length <= fixedLineCopy) {
+        std::memcpy(out, from, fixedLineCopy);
+    } else if (depth <= precomputedDepth) {
+        std::memcpy(out, from, static_cast<std::size_t>(length));
+    } else {
+        if (comma) {
+            *out++ = ',';
+        }
+        *out++ = '\n';
+        for (qsizetype i = 0; i < depth; ++i) {
+            std::memcpy(out, "    ", indentWidth);
+            out += indentWidth;
+        }
+        return out;
     }
-    *out++ = '\n';
-    for (qsizetype i = 0; i < depth; ++i) {
-        std::memcpy(out, "    ", indentWidth);
-        out += indentWidth;
-    }
-    return out;
+    return out + length;
 }
 
 QString JsonWriter::where() const
@@ -139,7 +179,7 @@ void JsonWriter::beginValue(bool container)
         m_keyPending = false;
         return;
     }
-    advance(putNewLine(reserve(2 + m_depth * indentWidth), level.count > 0, m_depth));
+    advance(putNewLine(reserve(lineRoom(m_depth)), level.count > 0, m_depth));
     ++level.count;
 }
 
@@ -164,7 +204,7 @@ void JsonWriter::end(bool object, char close)
     const bool empty = m_levels[m_depth - 1].count == 0;
     --m_depth;
     if (!empty) {
-        advance(putNewLine(reserve(1 + m_depth * indentWidth), false, m_depth));
+        advance(putNewLine(reserve(lineRoom(m_depth)), false, m_depth));
     }
     append(std::string_view(&close, 1));
     if (m_depth == 0) {
@@ -205,7 +245,7 @@ void JsonWriter::key(std::string_view utf8)
                 .c_str());
     }
     level.previousKey.assign(utf8);
-    char* out = reserve(2 + m_depth * indentWidth + static_cast<qsizetype>(utf8.size()) * 6 + 4);
+    char* out = reserve(lineRoom(m_depth) + static_cast<qsizetype>(utf8.size()) * 6 + 4);
     out = putNewLine(out, level.count > 0, m_depth);
     out = putQuoted(out, utf8);
     *out++ = ':';
@@ -225,8 +265,9 @@ char* JsonWriter::putQuoted(char* out, std::string_view utf8)
 {
     *out++ = '"';
     for (const char c : utf8) {
-        if (const char* escape = escapeOf(static_cast<unsigned char>(c))) {
-            out = putEscaped(out, escape);
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80 && mustEscape[byte]) {
+            out = putEscaped(out, escapeOf(byte));
         } else {
             *out++ = c;
         }
@@ -277,8 +318,8 @@ void JsonWriter::value(QStringView text)
     for (qsizetype i = 0; i < count; ++i) {
         const char16_t unit = units[i];
         if (unit < 0x80) {
-            if (const char* escape = escapeOf(static_cast<unsigned char>(unit))) {
-                out = putEscaped(out, escape);
+            if (mustEscape[unit]) {
+                out = putEscaped(out, escapeOf(static_cast<unsigned char>(unit)));
             } else {
                 *out++ = static_cast<char>(unit);
             }

@@ -111,7 +111,8 @@ private:
     void end(bool object, char close);
     // Puts the quoted, escaped UTF-8 at `out`, which has room for six bytes per byte and two.
     static char* putQuoted(char* out, std::string_view utf8);
-    // Puts a comma when asked, then a new line indented to `depth`.
+    // Puts a comma when asked, then a new line indented to `depth`; returns the end of the break.
+    // It may write a surplus of spaces past that end, within the room that lineRoom() asks for.
     char* putNewLine(char* out, bool comma, qsizetype depth);
     // Room for `count` more bytes; returns where they go.
     char* reserve(qsizetype count)

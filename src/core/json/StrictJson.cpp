@@ -224,22 +224,6 @@ JsonValue decode(const QByteArray& bytes)
     return document;
 }
 
-QString ReadContext::sharedText(QByteArrayView utf8)
-{
-    if (utf8.size() > maxSharedLength) {
-        return utf8Text(utf8);
-    }
-    const std::string_view bytes(utf8.data(), static_cast<std::size_t>(utf8.size()));
-    if (const auto found = m_shared.find(bytes); found != m_shared.end()) {
-        return found->second;
-    }
-    QString text = utf8Text(utf8);
-    if (m_shared.size() < maxShared) {
-        m_shared.emplace(std::string(bytes), text);
-    }
-    return text;
-}
-
 ObjectReader::ObjectReader(const JsonValue& value, const QString& what, ReadContext* context)
     : m_object(readObject(value, what, context))
     , m_what(what)
@@ -296,17 +280,18 @@ QString ObjectReader::string(std::string_view key) const
                                 found, [&] { return name(key); }, m_context);
 }
 
-QString ObjectReader::sharedString(std::string_view key) const
+QByteArrayView ObjectReader::utf8String(std::string_view key) const
 {
     const JsonValue found = member(key);
     if (found.isNull()) {
         return {};
     }
-    if (m_context && found.isString()) {
-        return m_context->sharedText(found.utf8());
+    if (!found.isString()) {
+        wrongType(
+            found, [&] { return name(key); }, "a string", m_context);
+        return {};
     }
-    return readString(
-        found, [&] { return name(key); }, m_context);
+    return found.utf8();
 }
 
 bool ObjectReader::boolean(std::string_view key) const

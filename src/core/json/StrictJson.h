@@ -9,9 +9,7 @@
 #include <QString>
 #include <QUuid>
 
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace pendril {
@@ -46,7 +44,8 @@ JsonValue decode(const QByteArray& bytes);
 
 // What the records of one read share when a record that fails is skipped rather than failing
 // the read: a failure costs a flag, and only the first is put into words (for the log), since a
-// damaged file may hold millions of them. Repeated short texts (app ids and names) are kept once.
+// damaged file may hold millions of them. A record type whose reads share more has a ReadContext
+// of its own that extends this one (see ReadContextOf).
 class ReadContext {
 public:
     // Notes that the record being read failed; `reason` makes the text, and runs only for the
@@ -65,27 +64,25 @@ public:
     bool takeFailed() { return std::exchange(m_failed, false); }
     const QString& firstReason() const { return m_firstReason; }
 
-    // The text of valid UTF-8, one shared copy of each short text that repeats (a hostile file's
-    // endless distinct texts are decoded as usual once the table is full).
-    QString sharedText(QByteArrayView utf8);
-
 private:
-    static constexpr qsizetype maxSharedLength = 256;
-    static constexpr std::size_t maxShared = 4096;
-
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const
-        {
-            return std::hash<std::string_view>()(text);
-        }
-    };
-
     QString m_firstReason;
     bool m_hasReason = false;
     bool m_failed = false;
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_shared;
 };
+
+// The read context of a record type: its own ReadContext when it has one, this one otherwise.
+template <typename Record> struct ReadContextFor {
+    using type = ReadContext;
+};
+template <typename Record>
+requires requires
+{
+    typename Record::ReadContext;
+}
+struct ReadContextFor<Record> {
+    using type = typename Record::ReadContext;
+};
+template <typename Record> using ReadContextOf = typename ReadContextFor<Record>::type;
 
 // Reads the members of one JSON object; a required member that is missing or null is an error.
 // Keys are UTF-8 (in practice ASCII) and compared byte for byte. An error throws JsonError; with a
@@ -107,8 +104,8 @@ public:
     QUuid id(std::string_view key) const;
     JsonValue array(std::string_view key) const;
     JsonValue object(std::string_view key) const;
-    // A text that many records repeat, shared through the read context when there is one.
-    QString sharedString(std::string_view key) const;
+    // A string's text as UTF-8, valid while the parsed document lives.
+    QByteArrayView utf8String(std::string_view key) const;
 
     const JsonValue& json() const { return m_object; }
 

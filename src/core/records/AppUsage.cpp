@@ -2,10 +2,12 @@
 
 #include "core/json/StrictJson.h"
 #include "core/text/TextRules.h"
+#include "core/text/Utf8Text.h"
 
 namespace pendril {
 
-void AppUsage::toJson(JsonWriter& json) const
+void AppUsage::toJson(JsonWriter& json, const QString& bundleID, const QString& name,
+                      double seconds)
 {
     json.beginObject();
     json.member("bundleID", bundleID);
@@ -14,15 +16,20 @@ void AppUsage::toJson(JsonWriter& json) const
     json.endObject();
 }
 
-AppUsage AppUsage::fromJson(const JsonValue& value, StrictJson::ReadContext* context)
+AppUsage::Members AppUsage::readMembers(const JsonValue& value, StrictJson::ReadContext* context)
 {
     const StrictJson::ObjectReader reader(value, QStringLiteral("app usage"), context);
-    AppUsage usage;
-    // A long history repeats a handful of apps: one copy of each text serves every entry.
-    usage.bundleID = reader.sharedString("bundleID");
-    usage.name = reader.sharedString("name");
-    usage.seconds = reader.number("seconds");
-    return usage;
+    Members members;
+    members.bundleID = reader.utf8String("bundleID");
+    members.name = reader.utf8String("name");
+    members.seconds = reader.number("seconds");
+    return members;
+}
+
+AppUsage AppUsage::fromJson(const JsonValue& value)
+{
+    const Members members = readMembers(value);
+    return AppUsage{utf8Text(members.bundleID), utf8Text(members.name), members.seconds};
 }
 
 std::optional<QString> AppUsage::siteDomain() const

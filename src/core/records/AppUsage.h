@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -31,10 +32,21 @@ struct AppUsage {
     std::optional<QString> siteDomain() const;
 
     // Throws JsonError when the seconds are not finite.
-    void toJson(JsonWriter& json) const;
+    void toJson(JsonWriter& json) const { toJson(json, bundleID, name, seconds); }
+    static void toJson(JsonWriter& json, const QString& bundleID, const QString& name,
+                       double seconds);
+    // The members of one entry as written, its texts as UTF-8 that is valid while the parsed
+    // document lives.
+    struct Members {
+        QByteArrayView bundleID;
+        QByteArrayView name;
+        double seconds = 0;
+    };
     // Throws JsonError when a member is missing or of the wrong type; with a read context the
-    // failure is noted there instead, and the id and name are shared with equal ones of the read.
-    static AppUsage fromJson(const JsonValue& value, StrictJson::ReadContext* context = nullptr);
+    // failure is noted there instead (the members are then meaningless).
+    static Members readMembers(const JsonValue& value, StrictJson::ReadContext* context = nullptr);
+    // Throws JsonError as readMembers() does.
+    static AppUsage fromJson(const JsonValue& value);
 
     // Texts compare under canonical equivalence.
     friend bool operator==(const AppUsage& a, const AppUsage& b);

@@ -4,6 +4,10 @@
 
 namespace pendril {
 
+// A long history holds tens of thousands of sessions: a field that breaks the layout costs
+// megabytes.
+static_assert(sizeof(void*) != 8 || sizeof(FocusSession) <= 96);
+
 void FocusSession::toJson(JsonWriter& json) const
 {
     json.beginObject();
@@ -19,8 +23,17 @@ void FocusSession::toJson(JsonWriter& json) const
     json.endObject();
 }
 
-FocusSession FocusSession::fromJson(const JsonValue& value, StrictJson::ReadContext* context)
+FocusSession FocusSession::fromJson(const JsonValue& value, ReadContext* context)
 {
+    if (!context) {
+        // One way of reading: alone, the first failure is thrown.
+        ReadContext own;
+        FocusSession session = fromJson(value, &own);
+        if (own.failed()) {
+            throw JsonError(own.firstReason());
+        }
+        return session;
+    }
     const StrictJson::ObjectReader reader(value, QStringLiteral("session"), context);
     FocusSession session;
     // A damaged history may hold millions of entries that are no object at all.
@@ -53,15 +66,15 @@ FocusSession FocusSession::fromJson(const JsonValue& value, StrictJson::ReadCont
         if (reader.failed()) {
             return session;
         }
-        QList<AppUsage> list;
-        list.reserve(array.size());
+        context->apps.beginList();
         for (const JsonValue& element : array.elements()) {
-            list.append(AppUsage::fromJson(element, context));
+            const AppUsage::Members usage = AppUsage::readMembers(element, context);
             if (reader.failed()) {
                 return session;
             }
+            context->apps.add(usage.bundleID, usage.name, usage.seconds);
         }
-        session.apps = std::move(list);
+        session.apps = context->apps.finishList();
     }
     return session;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QtGlobal>
 
 #include <array>
 #include <optional>
@@ -9,7 +10,7 @@
 namespace pendril {
 
 // The three phases of the focus cycle, in menu order.
-enum class Phase { focus, shortBreak, longBreak };
+enum class Phase : quint8 { focus, shortBreak, longBreak };
 
 inline constexpr std::array<Phase, 3> allPhases{Phase::focus, Phase::shortBreak, Phase::longBreak};
 

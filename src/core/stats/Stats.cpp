@@ -128,21 +128,24 @@ QList<AppUsage> appTotals(const QList<FocusSession>& sessions, const QDateTime& 
         if (!isFocus(session) || !session.apps || session.start < since) {
             continue;
         }
-        for (const AppUsage& usage : *session.apps) {
-            if (usage.bundleID == AppUsage::away) {
+        // By position: the entries' texts stay in the history's pool, uncopied.
+        const AppUsageList& apps = *session.apps;
+        for (qsizetype i = 0; i < apps.size(); ++i) {
+            const QString& bundleID = apps.bundleIDAt(i);
+            if (bundleID == AppUsage::away) {
                 continue;
             }
-            auto found = byId.find(usage.bundleID);
+            auto found = byId.find(bundleID);
             if (found == byId.end()) {
-                const QString canonicalId = TextRules::canonical(usage.bundleID);
+                const QString canonicalId = TextRules::canonical(bundleID);
                 auto sameApp = byCanonicalId.find(canonicalId);
                 if (sameApp == byCanonicalId.end()) {
                     sameApp = byCanonicalId.emplace(canonicalId, totals.size()).first;
-                    totals.append(AppUsage{usage.bundleID, usage.name, 0});
+                    totals.append(AppUsage{bundleID, apps.nameAt(i), 0});
                 }
-                found = byId.emplace(usage.bundleID, sameApp->second).first;
+                found = byId.emplace(bundleID, sameApp->second).first;
             }
-            totals[found->second].seconds += usage.seconds;
+            totals[found->second].seconds += apps.secondsAt(i);
         }
     }
     // Names compared in canonical form so that canonically equal names tie.

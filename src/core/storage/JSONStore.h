@@ -21,22 +21,57 @@ namespace pendril {
 // elements. Writing needs no such form: the writer takes a record or a list of them.
 template <typename T> struct JsonForm {
     static T fromJson(const JsonValue& json) { return T::fromJson(json); }
+    // A whole text. Throws JsonError.
+    static T fromText(const QByteArray& utf8) { return fromJson(StrictJson::decode(utf8)); }
 };
 
 template <typename Element> struct JsonForm<QList<Element>> {
+    using Context = StrictJson::ReadContextOf<Element>;
+
     static QList<Element> fromJson(const JsonValue& json)
     {
         const JsonValue array = StrictJson::toArray(json, QStringLiteral("the file"));
         QList<Element> list;
         list.reserve(std::min<qsizetype>(array.size(), 65'536));
-        // Texts repeated across the elements are shared; the first failure fails the whole.
-        StrictJson::ReadContext context;
+        // What the elements share is shared; the first failure fails the whole.
+        Context context;
         for (const JsonValue& element : array.elements()) {
             list.append(Element::fromJson(element, &context));
             if (context.failed()) {
                 throw JsonError(context.firstReason());
             }
         }
+        return list;
+    }
+
+    // The same of a whole text, read one element at a time so that no tree of the whole text is
+    // built. After a bad element the rest is still checked to be well-formed, so that a text
+    // fails with the error that reading it whole would give.
+    static QList<Element> fromText(const QByteArray& utf8)
+    {
+        JsonValue::ArrayReader reader(utf8);
+        if (!reader.isArray()) {
+            return fromJson(StrictJson::decode(utf8));
+        }
+        QList<Element> list;
+        Context context;
+        while (const std::optional<JsonValue> element = reader.next()) {
+            if (context.failed()) {
+                continue;
+            }
+            try {
+                Element decoded = Element::fromJson(*element, &context);
+                if (!context.failed()) {
+                    list.append(std::move(decoded));
+                }
+            } catch (const JsonError& error) {
+                context.fail([&] { return error.message(); });
+            }
+        }
+        if (context.failed()) {
+            throw JsonError(context.firstReason());
+        }
+        list.squeeze();
         return list;
     }
 };
@@ -143,8 +178,7 @@ public:
             if (!exists()) {
                 return {typename LoadResult::Missing{}};
             }
-            return {typename LoadResult::Loaded{
-                JsonForm<T>::fromJson(StrictJson::decode(readBytes()))}};
+            return {typename LoadResult::Loaded{JsonForm<T>::fromText(readBytes())}};
         } catch (const JsonError& error) {
             return {typename LoadResult::Unreadable{setAside(error.message())}};
         } catch (const FileError& error) {
@@ -162,7 +196,7 @@ public:
             if (!exists()) {
                 return {typename LoadResult::Missing{}};
             }
-            lossy = Lossy::fromJson(StrictJson::decode(readBytes()), QStringLiteral("the file"));
+            lossy = Lossy::fromText(readBytes(), QStringLiteral("the file"));
         } catch (const JsonError& error) {
             return {typename LoadResult::Unreadable{setAside(error.message())}};
         } catch (const FileError& error) {
@@ -173,7 +207,15 @@ public:
     }
 
     // Throws JsonError (nothing on disk changes) or FileError.
-    void save(const T& value) const { saveBytes(StrictJson::encode(value)); }
+    void save(const T& value) const { saveEncoded(encode(value)); }
+
+    // A save in two steps, so that the encoding may run apart from the data's owner: encode()
+    // reads nothing but the value it is given, so it may take, on another thread, a copy of the
+    // data made on the owner's (copies of records share only what no one changes: implicitly
+    // shared lists and texts, and the pools of app usage). Throws JsonError.
+    static QByteArray encode(const T& value) { return StrictJson::encode(value); }
+    // Writes what encode() gave. Throws FileError; the old file is then unchanged.
+    void saveEncoded(const QByteArray& bytes) const { saveBytes(bytes); }
 };
 
 } // namespace pendril

@@ -216,8 +216,15 @@ std::optional<FocusSession> TimerEngine::partialSession() const
     if (std::isnan(elapsed) || elapsed < 1 || !m_phaseStart) {
         return std::nullopt;
     }
-    return FocusSession{QUuid::createUuid(), *m_phaseStart, m_now, m_phase, planned, elapsed, false,
-                        std::nullopt,        std::nullopt};
+    return FocusSession{.id = QUuid::createUuid(),
+                        .start = *m_phaseStart,
+                        .end = m_now,
+                        .plannedSeconds = planned,
+                        .actualSeconds = elapsed,
+                        .apps = std::nullopt,
+                        .taskID = std::nullopt,
+                        .phase = m_phase,
+                        .completed = false};
 }
 
 void TimerEngine::clearActive()
@@ -238,15 +245,15 @@ void TimerEngine::interrupt()
 void TimerEngine::complete(const QDateTime& end)
 {
     const double planned = currentDuration();
-    FocusSession session{QUuid::createUuid(),
-                         m_phaseStart.value_or(end),
-                         end,
-                         m_phase,
-                         planned,
-                         planned,
-                         true,
-                         std::nullopt,
-                         std::nullopt};
+    FocusSession session{.id = QUuid::createUuid(),
+                         .start = m_phaseStart.value_or(end),
+                         .end = end,
+                         .plannedSeconds = planned,
+                         .actualSeconds = planned,
+                         .apps = std::nullopt,
+                         .taskID = std::nullopt,
+                         .phase = m_phase,
+                         .completed = true};
     clearActive();
     send({TimerEvent::Finished{std::move(session)}});
     advance(true, true);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -32,74 +33,127 @@ QByteArray nested(int depth)
     return QByteArray(depth, '[') + QByteArray(depth, ']');
 }
 
+const char* const acceptedTexts[] = {
+    "{}",
+    "[]",
+    " \t\r\n[1, 2.5, -0, 1E+2, -1.5e-3, true, false, null, \"x\", {}, []] \n",
+    "\xEF\xBB\xBF{\"a\": 1}",
+    "\"a lone string\"",
+    "0",
+    "{\"a\":{\"b\":[[{}]]}}",
+    "[\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\", \"\x7F\"]",
+    "[1e-400]",
+};
+
+// Each with the offset where reading stops.
+const struct {
+    QByteArray text;
+    int offset;
+} refusedTexts[] = {
+    {"", 0},
+    {"  ", 2},
+    {"\xEF\xBB\xBF", 3},
+    {"{,}", 1},
+    {"[1,]", 3},
+    {"{\"a\": 1,}", 8},
+    {"[01]", 2},
+    {"[1.]", 3},
+    {"[.5]", 1},
+    {"[+1]", 1},
+    {"[-]", 2},
+    {"[1e]", 3},
+    {"[NaN]", 1},
+    {"[Infinity]", 1},
+    {"[-Infinity]", 2},
+    {"[1e400]", 1},
+    {"[-1.8e308]", 1},
+    {"// note\n[]", 0},
+    {"[] /* note */", 3},
+    {"[1] [2]", 4},
+    {"{'a': 1}", 1},
+    {"{a: 1}", 1},
+    {"{\"a\" 1}", 5},
+    {"[1 2]", 3},
+    {"[tru]", 1},
+    {"{\"a\": 1", 7},
+    {"[\"open", 6},
+    {"[\"tab\there\"]", 5},
+    {QByteArray("[\"nul\0\"]", 8), 5},
+    {"[\"\\x\"]", 2},
+    {"[\"\\u12\"]", 6},
+    {"[\"\\uD800\"]", 2},
+    {"[\"\\uDC00\\uD800\"]", 2},
+    {"[\"\\uD800\\u0041\"]", 2},
+    {"[\"\\uD800x\"]", 2},
+    {"[\"\xC3\x28\"]", 2},
+    {"[\"\xC0\xAF\"]", 2},
+    {"[\"\xED\xA0\x80\"]", 2},
+    {"[\"\xF4\x90\x80\x80\"]", 2},
+    {"[\"\xE2\x82\"]", 2},
+    {"[\"\x80\"]", 2},
+    {"[\xC3\xA9]", 1},
+};
+
+// What a whole text gives when its array is read one element at a time, as the readers of long
+// files do: each element's written form, or the error alone when there is one (whatever
+// elements came before it). A text whose value is no array is parsed whole, as those readers
+// then do.
+QStringList elementByElement(const QByteArray& text)
+{
+    QStringList seen;
+    try {
+        JsonValue::ArrayReader reader(text);
+        if (!reader.isArray()) {
+            JsonValue::parse(text);
+            return {QStringLiteral("no array")};
+        }
+        while (const std::optional<JsonValue> element = reader.next()) {
+            JsonWriter json;
+            json.beginArray();
+            json.value(*element);
+            json.endArray();
+            seen.append(QString::fromUtf8(json.finish()));
+        }
+        if (reader.next()) {
+            seen.append(QStringLiteral("an element after the end"));
+        }
+    } catch (const JsonError& error) {
+        return {error.message()};
+    }
+    return seen;
+}
+
+// The same, from the text parsed whole.
+QStringList wholeElements(const QByteArray& text)
+{
+    QStringList seen;
+    try {
+        const JsonValue value = JsonValue::parse(text);
+        if (!value.isArray()) {
+            return {QStringLiteral("no array")};
+        }
+        for (const JsonValue& element : value.elements()) {
+            JsonWriter json;
+            json.beginArray();
+            json.value(element);
+            json.endArray();
+            seen.append(QString::fromUtf8(json.finish()));
+        }
+    } catch (const JsonError& error) {
+        seen.append(error.message());
+    }
+    return seen;
+}
+
 } // namespace
 
 TEST(JsonValue, AcceptsOnlyStrictJson)
 {
-    const char* accepted[] = {
-        "{}",
-        "[]",
-        " \t\r\n[1, 2.5, -0, 1E+2, -1.5e-3, true, false, null, \"x\", {}, []] \n",
-        "\xEF\xBB\xBF{\"a\": 1}",
-        "\"a lone string\"",
-        "0",
-        "{\"a\":{\"b\":[[{}]]}}",
-        "[\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\", \"\x7F\"]",
-        "[1e-400]",
-    };
-    for (const char* text : accepted) {
+    for (const char* text : acceptedTexts) {
         EXPECT_EQ(errorOf(text), "") << text;
     }
 
-    // Each with the offset where reading stops.
-    const struct {
-        QByteArray text;
-        int offset;
-    } refused[] = {
-        {"", 0},
-        {"  ", 2},
-        {"\xEF\xBB\xBF", 3},
-        {"{,}", 1},
-        {"[1,]", 3},
-        {"{\"a\": 1,}", 8},
-        {"[01]", 2},
-        {"[1.]", 3},
-        {"[.5]", 1},
-        {"[+1]", 1},
-        {"[-]", 2},
-        {"[1e]", 3},
-        {"[NaN]", 1},
-        {"[Infinity]", 1},
-        {"[-Infinity]", 2},
-        {"[1e400]", 1},
-        {"[-1.8e308]", 1},
-        {"// note\n[]", 0},
-        {"[] /* note */", 3},
-        {"[1] [2]", 4},
-        {"{'a': 1}", 1},
-        {"{a: 1}", 1},
-        {"{\"a\" 1}", 5},
-        {"[1 2]", 3},
-        {"[tru]", 1},
-        {"{\"a\": 1", 7},
-        {"[\"open", 6},
-        {"[\"tab\there\"]", 5},
-        {QByteArray("[\"nul\0\"]", 8), 5},
-        {"[\"\\x\"]", 2},
-        {"[\"\\u12\"]", 6},
-        {"[\"\\uD800\"]", 2},
-        {"[\"\\uDC00\\uD800\"]", 2},
-        {"[\"\\uD800\\u0041\"]", 2},
-        {"[\"\\uD800x\"]", 2},
-        {"[\"\xC3\x28\"]", 2},
-        {"[\"\xC0\xAF\"]", 2},
-        {"[\"\xED\xA0\x80\"]", 2},
-        {"[\"\xF4\x90\x80\x80\"]", 2},
-        {"[\"\xE2\x82\"]", 2},
-        {"[\"\x80\"]", 2},
-        {"[\xC3\xA9]", 1},
-    };
-    for (const auto& c : refused) {
+    for (const auto& c : refusedTexts) {
         EXPECT_EQ(
             errorOf(c.text).rfind("not valid JSON at offset " + std::to_string(c.offset) + ": ", 0),
             0u)
@@ -251,4 +305,40 @@ TEST(JsonValue, AccessorsOfAnotherTypeAreProgrammingErrors)
     EXPECT_THROW(JsonValue::parse("2.5").integer(), std::logic_error);
     EXPECT_THROW(JsonValue().size(), std::logic_error);
     EXPECT_TRUE(JsonValue().isNull());
+}
+
+TEST(JsonValue, ReadsAnArrayElementByElementAsStrictlyAsWhole)
+{
+    QList<QByteArray> texts;
+    for (const char* text : acceptedTexts) {
+        texts.append(text);
+    }
+    for (const auto& c : refusedTexts) {
+        texts.append(c.text);
+    }
+    // An element whose fault comes after good ones; elements with escapes and wide numbers, so
+    // that a reused tree starts clean; the nesting limit counts the array itself.
+    texts += {"[1, {\"a\": [true]}, \"x\" 2]",
+              "[\"a\\n\", 9007199254740993, \"b\", 1.5, \"c\\u00e9\", -0]",
+              "[[], {}, [[]]]  \t",
+              "[1, 2] ,",
+              nested(JsonValue::maxDepth),
+              nested(JsonValue::maxDepth + 1),
+              "[" + nested(JsonValue::maxDepth - 1) + ", " + nested(JsonValue::maxDepth) + "]"};
+    for (const QByteArray& text : texts) {
+        EXPECT_EQ(elementByElement(text), wholeElements(text)) << text.toStdString();
+    }
+}
+
+TEST(JsonValue, AnElementHeldPastTheNextStaysAsItWas)
+{
+    JsonValue::ArrayReader reader(R"([{"k": "first\n"}, {"k": "second\t"}, ["third"]])");
+    ASSERT_TRUE(reader.isArray());
+    const JsonValue first = *reader.next();
+    const JsonValue second = *reader.next();
+    const JsonValue third = *reader.next();
+    EXPECT_FALSE(reader.next());
+    EXPECT_EQ(first.find("k")->string(), QStringLiteral("first\n"));
+    EXPECT_EQ(second.find("k")->string(), QStringLiteral("second\t"));
+    EXPECT_EQ((*third.elements().begin()).string(), QStringLiteral("third"));
 }

@@ -1,8 +1,12 @@
 #include "core/json/JsonWriter.h"
 
 #include "core/json/JsonValue.h"
+#include "core/json/StrictJson.h"
+#include "support/SampleRecords.h"
 
 #include <gtest/gtest.h>
+
+#include <QCryptographicHash>
 
 #include <cmath>
 #include <cstring>
@@ -229,4 +233,44 @@ TEST(JsonWriter, WritesAParsedValueBackSortedWithTheLastOfARepeatedKey)
             }
         ]
     })"));
+}
+
+TEST(JsonWriter, WritesTheLongHistoryByteForByteAsItAlwaysHas)
+{
+    // The digest of what the writer made of this history before its indentation was
+    // precomputed: files written by any version read and compare the same.
+    const QByteArray text = StrictJson::encode(test::longHistory());
+    EXPECT_EQ(text.size(), 26'897'166);
+    EXPECT_EQ(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex(),
+              QByteArray("c1a9da7853111da9102480470e6fc715bdb422e349ab34dc6a633482c48196f8"));
+}
+
+TEST(JsonWriter, IndentsEveryDepthByFourSpacesAroundTheCopiedLineBreaks)
+{
+    // Each level holds a member, then a list whose second element is the next level, so that
+    // lines with and without a comma and closing lines occur at every depth.
+    for (const int levels : {1, 3, 7, 8, 15, 16, 31, 32, 33, 64, 65, 100}) {
+        JsonWriter json;
+        QByteArray expected;
+        const auto line = [&](int depth) { return '\n' + QByteArray(4 * depth, ' '); };
+        for (int level = 0; level < levels; ++level) {
+            const int depth = 2 * level;
+            json.beginObject();
+            json.member("a", qint64(level));
+            json.key("b");
+            json.beginArray();
+            json.value(true);
+            expected += (level == 0 ? QByteArray() : ',' + line(depth)) + '{' + line(depth + 1) +
+                        "\"a\": " + QByteArray::number(level) + ',' + line(depth + 1) + "\"b\": [" +
+                        line(depth + 2) + "true";
+        }
+        for (int level = levels - 1; level >= 0; --level) {
+            const int depth = 2 * level;
+            json.endArray();
+            json.endObject();
+            expected += line(depth + 1) + ']' + line(depth) + '}';
+        }
+        expected += '\n';
+        EXPECT_EQ(json.finish(), expected) << levels << " levels";
+    }
 }

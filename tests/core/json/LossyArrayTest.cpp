@@ -12,9 +12,16 @@ namespace {
 
 using Sessions = LossyArray<FocusSession>;
 
+// Read both ways, which must agree: from the parsed array, and from the text one element at a
+// time (as the history file is read).
 Sessions read(const QByteArray& array)
 {
-    return Sessions::fromJson(JsonValue::parse(array), QStringLiteral("sessions"));
+    const Sessions parsed = Sessions::fromJson(JsonValue::parse(array), QStringLiteral("sessions"));
+    Sessions streamed = Sessions::fromText(array, QStringLiteral("sessions"));
+    EXPECT_EQ(streamed.elements, parsed.elements) << array.constData();
+    EXPECT_EQ(streamed.skipped, parsed.skipped) << array.constData();
+    EXPECT_EQ(streamed.firstReason, parsed.firstReason) << array.constData();
+    return streamed;
 }
 
 } // namespace
@@ -83,6 +90,16 @@ TEST(LossyArray, SharesRepeatedAppTextsAcrossTheRead)
 TEST(LossyArray, FailsAsAWholeWhenNotAnArray)
 {
     for (const char* json : {R"({"items": []})", "3", "null"}) {
-        EXPECT_THROW(read(json), JsonError) << json;
+        EXPECT_THROW(Sessions::fromJson(JsonValue::parse(json), QStringLiteral("sessions")),
+                     JsonError)
+            << json;
+        EXPECT_THROW(Sessions::fromText(json, QStringLiteral("sessions")), JsonError) << json;
+    }
+    // Read element by element, a text that is not well-formed fails as a whole too, after
+    // elements that decoded.
+    const QByteArray good = StrictJson::encode(test::minuteSession(1));
+    for (const QByteArray& text : {test::arrayOf({good, good}) + "x", "[" + good + ", nul]"}) {
+        EXPECT_THROW(Sessions::fromText(text, QStringLiteral("sessions")), JsonError)
+            << text.constData();
     }
 }

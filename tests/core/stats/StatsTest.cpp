@@ -254,7 +254,9 @@ TEST(Stats, AppTotalsTreatCanonicallyEqualTextsAsEqual)
     EXPECT_EQ(totals[2].bundleID, QStringLiteral("other"));
 
     QList<FocusSession> withNaN = sessions;
-    (*withNaN[1].apps)[1].seconds = std::nan("");
+    QList<AppUsage> apps = withNaN[1].apps->toList();
+    apps[1].seconds = std::nan("");
+    withNaN[1].apps = apps;
     EXPECT_EQ(ids(Stats::appTotals(withNaN, QDateTime())),
               (QStringList{composed, "other", "first"}));
 }

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <sys/stat.h>
+#include <thread>
 
 // Inside a namespace of its own, so that the fixture can carry the name of the type it tests.
 namespace pendril::storage_test {
@@ -128,6 +129,27 @@ TEST_F(JSONStore, SavedFilesAreSortedPrettyJsonWithWholeSecondDates)
     ASSERT_TRUE(result.loaded());
     s.start = IsoDate::wholeSeconds(s.start);
     EXPECT_EQ(result.loaded()->value, QList<FocusSession>{s});
+}
+
+TEST_F(JSONStore, ASaveEncodedApartFromItsWriteWritesTheSameFile)
+{
+    const QList<FocusSession> history = test::longHistory().mid(0, 300);
+    const auto sessions = store<SessionStore>("sessions.json");
+    sessions.save(history);
+    const QByteArray saved = contents(path("sessions.json"));
+
+    // The owner goes on changing its own list while another thread encodes the copy it took.
+    QList<FocusSession> owned = history;
+    const QList<FocusSession> snapshot = owned;
+    QByteArray encoded;
+    std::thread encoder([&] { encoded = SessionStore::encode(snapshot); });
+    for (int i = 0; i < 100; ++i) {
+        owned[i].apps = QList<AppUsage>{{QStringLiteral("x"), QStringLiteral("X"), double(i)}};
+        owned.append(owned[i]);
+    }
+    encoder.join();
+    sessions.saveEncoded(encoded);
+    EXPECT_EQ(contents(path("sessions.json")), saved);
 }
 
 TEST_F(JSONStore, AFileOfTheWrongShapeIsMovedAsideAndTheNameFreed)
@@ -346,6 +368,48 @@ TEST(AppPaths, DataFolderIsPendrilInTheUsersDataFolder)
     EXPECT_EQ(AppPaths::file(QStringLiteral("tasks.json")),
               dataHome + QStringLiteral("/Pendril/tasks.json"));
     EXPECT_FALSE(QFileInfo::exists(AppPaths::dataDirectory()));
+}
+
+TEST(JsonForm, ReadsAListTextOneElementAtATimeFailingAsAWholeReadWould)
+{
+    using Form = JsonForm<QList<FocusSession>>;
+    const QByteArray good = StrictJson::encode(test::minuteSession(1));
+    const QByteArray noEnd = test::withMember(good, "end", {});
+    const struct {
+        QByteArray text;
+        // The error of a whole read; empty when the text reads.
+        QString error;
+    } cases[] = {
+        {test::arrayOf({good, good}), {}},
+        {"[]", {}},
+        {test::arrayOf({good, noEnd, good}), R"(session "end" is missing)"},
+        // A fault of the text wins over a bad element before it, as when the text is parsed
+        // before any element is read.
+        {test::arrayOf({noEnd, good}) + " x", {}},
+        {R"({"items": []})", "the file: expected an array, found an object"},
+        {"3", "the document holds neither an object nor an array"},
+    };
+    for (const auto& c : cases) {
+        QString whole;
+        QString streamed;
+        QList<FocusSession> wholeList;
+        QList<FocusSession> streamedList;
+        try {
+            wholeList = Form::fromJson(StrictJson::decode(c.text));
+        } catch (const JsonError& error) {
+            whole = error.message();
+        }
+        try {
+            streamedList = Form::fromText(c.text);
+        } catch (const JsonError& error) {
+            streamed = error.message();
+        }
+        EXPECT_EQ(streamed, whole) << c.text.constData();
+        EXPECT_EQ(streamedList, wholeList) << c.text.constData();
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(whole, c.error);
+        }
+    }
 }
 
 } // namespace pendril::storage_test

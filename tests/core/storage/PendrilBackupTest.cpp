@@ -301,7 +301,12 @@ TEST(PendrilBackup, ValidationRulesApplyInOrder)
 {
     using Change = std::function<void(PendrilBackup&)>;
     const auto first = [](PendrilBackup& b) -> FocusSession& { return b.sessions[0]; };
-    const auto app = [](PendrilBackup& b) -> AppUsage& { return (*b.sessions[0].apps)[0]; };
+    // A session's app list is a value: an entry changes by a new list.
+    const auto app = [](PendrilBackup& b, const std::function<void(AppUsage&)>& change) {
+        QList<AppUsage> apps = b.sessions[0].apps->toList();
+        change(apps[0]);
+        b.sessions[0].apps = apps;
+    };
     const QDateTime y2k = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
 
     const QString times = QStringLiteral("a session with impossible times");
@@ -340,24 +345,34 @@ TEST(PendrilBackup, ValidationRulesApplyInOrder)
         {"actual 86,400", [&](PendrilBackup& b) { first(b).actualSeconds = 86'400; }, accepted},
         {"actual 86,400.5", [&](PendrilBackup& b) { first(b).actualSeconds = 86'400.5; }, times},
         {"planned -1", [&](PendrilBackup& b) { first(b).plannedSeconds = -1; }, times},
-        {"app 90,000 seconds", [&](PendrilBackup& b) { app(b).seconds = 90'000; }, appTimes},
-        {"app -0.5 seconds", [&](PendrilBackup& b) { app(b).seconds = -0.5; }, appTimes},
+        {"app 90,000 seconds",
+         [&](PendrilBackup& b) { app(b, [](AppUsage& a) { a.seconds = 90'000; }); }, appTimes},
+        {"app -0.5 seconds",
+         [&](PendrilBackup& b) { app(b, [](AppUsage& a) { a.seconds = -0.5; }); }, appTimes},
         {"app bundle id of 301 characters",
-         [&](PendrilBackup& b) { app(b).bundleID = QStringLiteral("a").repeated(301); }, appTimes},
+         [&](PendrilBackup& b) {
+             app(b, [](AppUsage& a) { a.bundleID = QStringLiteral("a").repeated(301); });
+         },
+         appTimes},
         {"app name of 300 characters of two code points",
-         [&](PendrilBackup& b) { app(b).name = QStringLiteral("e\u0301").repeated(300); },
+         [&](PendrilBackup& b) {
+             app(b, [](AppUsage& a) { a.name = QStringLiteral("e\u0301").repeated(300); });
+         },
          accepted},
         {"app name of 301 characters",
-         [&](PendrilBackup& b) { app(b).name = QStringLiteral("n").repeated(301); }, appTimes},
+         [&](PendrilBackup& b) {
+             app(b, [](AppUsage& a) { a.name = QStringLiteral("n").repeated(301); });
+         },
+         appTimes},
         {"bad times win over bad apps in one session",
          [&](PendrilBackup& b) {
              first(b).actualSeconds = -1;
-             app(b).seconds = 90'000;
+             app(b, [](AppUsage& a) { a.seconds = 90'000; });
          },
          times},
         {"sessions are checked one after the other",
          [&](PendrilBackup& b) {
-             app(b).seconds = 90'000;
+             app(b, [](AppUsage& a) { a.seconds = 90'000; });
              b.sessions[1].end = b.sessions[1].start.addSecs(-1);
          },
          appTimes},

@@ -398,8 +398,15 @@ TEST(TimerEngine, ResetAbandonsThePhaseAndHandsOverWhatRanFromOneSecondOn)
     const Seen& s = h.seen.at(1);
     expectCleared(s, Phase::focus, 0);
     EXPECT_EQ(s.event.as<TimerEvent::Interrupted>()->session,
-              (FocusSession{s.event.as<TimerEvent::Interrupted>()->session->id, at(10), at(100),
-                            Phase::focus, 1500, 90, false, std::nullopt, std::nullopt}));
+              (FocusSession{.id = s.event.as<TimerEvent::Interrupted>()->session->id,
+                            .start = at(10),
+                            .end = at(100),
+                            .plannedSeconds = 1500,
+                            .actualSeconds = 90,
+                            .apps = std::nullopt,
+                            .taskID = std::nullopt,
+                            .phase = Phase::focus,
+                            .completed = false}));
 
     // Paused: only the time that ran counts, and the session ends at the reset.
     h.forget();
