@@ -455,6 +455,7 @@ void AppModel::connectDerivedValues()
     connect(settings, &AppSettings::dayStartHourChanged, this, [this] {
         announceStats();
         m_nextDayStart = nextDayStart();
+        awaitNextDay();
     });
     connect(settings, &AppSettings::dailyGoalMinutesChanged, this, &AppModel::streakChanged);
     connect(settings, &AppSettings::streakFreezesEnabledChanged, this, &AppModel::streakChanged);
@@ -464,6 +465,7 @@ void AppModel::connectDerivedValues()
         connect(settings, changed, this, &AppModel::todayFocusScoreChanged);
     }
     m_nextDayStart = nextDayStart();
+    awaitNextDay();
 }
 
 QDateTime AppModel::nextDayStart() const
@@ -477,11 +479,29 @@ QDateTime AppModel::nextDayStart() const
 
 void AppModel::startTicker()
 {
-    // A coarse timer: the one-second tick may come a little late, which costs nothing here.
-    m_ticker.setInterval(1000);
-    m_ticker.setTimerType(Qt::CoarseTimer);
+    // Nothing wakes the program without a reason: the ticker runs only while a phase runs, and
+    // the day's figures wait for the day's end instead of looking at the clock each second.
+    m_ticker.setSingleShot(true);
+    m_ticker.setTimerType(Qt::PreciseTimer);
     connect(&m_ticker, &QTimer::timeout, this, &AppModel::tick);
-    m_ticker.start();
+    connect(m_engine.get(), &TimerEngine::statusChanged, this, &AppModel::scheduleTick);
+    m_dayChange.setSingleShot(true);
+    connect(&m_dayChange, &QTimer::timeout, this, &AppModel::checkDay);
+    scheduleTick();
+}
+
+void AppModel::scheduleTick()
+{
+    const auto* running = std::get_if<TimerEngine::Running>(&m_engine->status());
+    if (running == nullptr) {
+        m_ticker.stop();
+        return;
+    }
+    // The time shown is the remaining whole seconds rounded up, so it changes each time the
+    // remaining time passes a whole second: tick just after that, and once at the end.
+    const qint64 left = m_environment.clock().msecsTo(running->end);
+    const qint64 toNextSecond = left > 0 ? (left % 1000 == 0 ? 1000 : left % 1000) : 0;
+    m_ticker.start(static_cast<int>(toNextSecond + tickLateMs));
 }
 
 void AppModel::tick()
@@ -489,9 +509,26 @@ void AppModel::tick()
     m_engine->tick();
     // The day's values change when a new day begins, not with the seconds.
     if (m_environment.clock() >= m_nextDayStart) {
+        checkDay();
+    }
+    scheduleTick();
+}
+
+void AppModel::checkDay()
+{
+    if (m_environment.clock() >= m_nextDayStart) {
         m_nextDayStart = nextDayStart();
         announceStats();
     }
+    awaitNextDay();
+}
+
+void AppModel::awaitNextDay()
+{
+    // The timer counts time awake and the wall clock may be set, so it is only a prompt to look
+    // at the clock again: a wake checks too, and an early prompt waits anew.
+    const qint64 left = m_environment.clock().msecsTo(m_nextDayStart);
+    m_dayChange.start(static_cast<int>(std::clamp<qint64>(left, 0, maxDayWaitMs)));
 }
 
 void AppModel::handle(const TimerEvent& event)
@@ -742,9 +779,13 @@ void AppModel::observeWake()
     if (!m_environment.systemEvents) {
         return;
     }
-    // A phase that ended during sleep completes at once, and notifications that fell due show.
+    // A phase that ended during sleep completes at once, the day's figures follow a day that
+    // began meanwhile, and notifications that fell due show.
     connect(m_environment.systemEvents.get(), &SystemEvents::didWake, this, [this] {
         m_engine->tick();
+        // The timers counted no time asleep: both wait anew from the clock.
+        checkDay();
+        scheduleTick();
         m_notifier->systemDidWake();
     });
 }

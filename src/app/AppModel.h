@@ -72,6 +72,11 @@ public:
     static constexpr double snoozeMinutes = 5;
     // An interrupted focus phase shorter than this is not worth a history entry.
     static constexpr double minimumInterruptedSeconds = 60.0;
+    // How far past a change of the shown second the ticker fires, so the clock has surely moved.
+    static constexpr int tickLateMs = 5;
+    // The longest wait for the day's end before the clock is looked at again (a day and an hour,
+    // for a day that a change of clocks makes longer).
+    static constexpr qint64 maxDayWaitMs = 25LL * 3600 * 1000;
 
     // Runs the whole start-up: migration, settings, timer, loading, recovery, hooks. Never fails:
     // every problem becomes state (empty lists, locked files, saveError, recoveryNotice).
@@ -157,6 +162,10 @@ public:
     // Whether the running focus phase was shortened to end before a calendar event.
     bool sessionWasShortened() const;
 
+    // Brings the timer and the day's figures up to the clock; the ticker, a wake and the
+    // popover's opening call it.
+    void tick();
+
     // The current data as a backup document.
     PendrilBackup makeBackup() const;
     // One backup per day, named after the statistics' day; skipped while damaged data is
@@ -206,8 +215,10 @@ private:
     void wireSettings();
     void wireFocusGuard();
     void startTicker();
+    void scheduleTick();
+    void checkDay();
+    void awaitNextDay();
     void observeWake();
-    void tick();
     std::optional<QString> storedText(const QString& key) const;
 
     // Changes the task list in place, announces a real change, then saves.
@@ -241,12 +252,14 @@ private:
     bool m_hadDataAtLaunch = false;
     QSet<QString> m_lockedFiles;
     QTimer m_reorderTimer;
-    QTimer m_ticker;
+    // Children of the model, so that tests see which of them run.
+    QTimer m_ticker{this};
+    QTimer m_dayChange{this};
     bool m_focusModeSyncPending = false;
     // Whether the drift notification on screen says the app was hidden, so it stays after the
     // drift ends.
     bool m_driftHidden = false;
-    // When the statistics' day next changes; checked on each tick.
+    // When the statistics' day next changes.
     QDateTime m_nextDayStart;
     Pane m_windowPane = Pane::statistics;
 };

@@ -41,6 +41,7 @@ FocusGuard::FocusGuard(AppSettings& settings, FrontAppSource& frontApps, SystemE
     : QObject(parent)
     , m_settings(settings)
     , m_frontApps(frontApps)
+    , m_systemEvents(systemEvents)
     , m_scheduler(scheduler)
     , m_clock(std::move(clock))
     , m_browser(browser ? std::move(browser)
@@ -68,6 +69,9 @@ FocusGuard::FocusGuard(AppSettings& settings, FrontAppSource& frontApps, SystemE
 
 FocusGuard::~FocusGuard()
 {
+    if (m_active) {
+        m_systemEvents.setScreensWatched(false);
+    }
     cancelGrace();
     m_browser->onHostChange = nullptr;
 }
@@ -109,6 +113,9 @@ void FocusGuard::focusStarted()
     if (m_settings.focusGuardMode() == FocusGuardMode::off) {
         return;
     }
+    // The screens' sleep counts as away only while the guard records, so it is watched only
+    // then; the watch first brings the away flags up to date.
+    m_systemEvents.setScreensWatched(true);
     const QDateTime now = m_clock();
     if (!m_sessionOpen) {
         m_sessionOpen = true;
@@ -132,6 +139,7 @@ void FocusGuard::focusPaused()
         return;
     }
     m_active = false;
+    m_systemEvents.setScreensWatched(false);
     m_recorder.suspend(m_clock());
     updateBrowserWatch();
     clearDrift();
@@ -144,6 +152,7 @@ std::optional<QList<AppUsage>> FocusGuard::finish()
     }
     m_sessionOpen = false;
     m_active = false;
+    m_systemEvents.setScreensWatched(false);
     updateBrowserWatch();
     clearDrift();
     const QList<AppUsage> usage = m_recorder.finish(m_clock());

@@ -111,6 +111,7 @@ private:
 
     AppSettings& m_settings;
     FrontAppSource& m_frontApps;
+    SystemEvents& m_systemEvents;
     Scheduler& m_scheduler;
     Clock m_clock;
     std::unique_ptr<BrowserWatcher> m_browser;

@@ -44,11 +44,17 @@ void AmbientPlayer::play(NoiseKind kind, double volume)
 void AmbientPlayer::pause()
 {
     m_wantsPlayback = false;
+    setOutputProblem(std::nullopt);
     m_synth->setTargetGain(0.0f);
     cancelStopTask();
+    if (!m_output->isRunning()) {
+        // Nothing to fade out: the output (and its watch for a device) goes at once.
+        m_output->stop();
+        return;
+    }
     m_stopTask = m_scheduler.schedule(engineStopDelaySeconds, this, [this] {
         m_stopTask.reset();
-        m_output->pause();
+        m_output->stop();
     });
 }
 
@@ -72,11 +78,21 @@ bool AmbientPlayer::startEngine()
     try {
         m_output->start();
     } catch (const AudioOutputError& error) {
-        Log::line(QStringLiteral("couldn't start audio engine: ") +
-                  QString::fromStdString(error.what()));
+        const QString reason = QString::fromStdString(error.what());
+        Log::line(QStringLiteral("couldn't start audio engine: ") + reason);
+        setOutputProblem(reason);
         return false;
     }
+    setOutputProblem(std::nullopt);
     return true;
+}
+
+void AmbientPlayer::setOutputProblem(const std::optional<QString>& problem)
+{
+    if (problem != m_outputProblem) {
+        m_outputProblem = problem;
+        emit outputProblemChanged();
+    }
 }
 
 void AmbientPlayer::configurationChanged()

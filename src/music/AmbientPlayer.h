@@ -5,6 +5,7 @@
 #include "platform/Scheduler.h"
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -12,8 +13,8 @@
 namespace pendril {
 
 // Plays the built-in noise: feeds the synthesizer to the sound output, fades in on play, fades
-// out on pause and lets the output rest a few seconds later, and starts the output again when
-// the hardware changes while sound is wanted.
+// out on pause and lets the output go a few seconds later, and starts the output again when
+// the hardware changes while sound is wanted. When the output cannot start, it says why.
 class AmbientPlayer : public QObject {
     Q_OBJECT
 
@@ -42,8 +43,16 @@ public:
     bool wantsPlayback() const { return m_wantsPlayback; }
     const NoiseSynth& synth() const { return *m_synth; }
 
+    // Why the noise is not heard while it is wanted: the output's own words from its last
+    // failed start. None while it plays, and once it is no longer wanted.
+    const std::optional<QString>& outputProblem() const { return m_outputProblem; }
+
+signals:
+    void outputProblemChanged();
+
 private:
     bool startEngine();
+    void setOutputProblem(const std::optional<QString>& problem);
     void configurationChanged();
     void cancelStopTask();
 
@@ -56,6 +65,7 @@ private:
     bool m_wantsPlayback = false;
     float m_volume = 0.6f;
     NoiseKind m_sound = NoiseKind::rain;
+    std::optional<QString> m_outputProblem;
 };
 
 } // namespace pendril

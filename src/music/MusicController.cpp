@@ -64,8 +64,11 @@ void MusicController::play()
     case MusicSource::ambient:
         if (!m_ambient) {
             m_ambient = new AmbientPlayer(m_makeAudioOutput(), m_scheduler, this);
+            connect(m_ambient, &AmbientPlayer::outputProblemChanged, this,
+                    &MusicController::updateSoundProblem);
         }
-        // Shown as playing even when the output fails to start; the player logs the failure.
+        // Playing even when the output fails to start: the player logs the failure, and
+        // soundProblem says why nothing is heard until a device change starts it.
         m_ambient->play(noiseKind(m_settings.ambientSound()), m_settings.musicVolume());
         break;
     case MusicSource::appleMusic:
@@ -129,6 +132,19 @@ void MusicController::setPlaying(std::optional<MusicSource> source)
     if (playing != m_isPlaying) {
         m_isPlaying = playing;
         emit isPlayingChanged(playing);
+    }
+    updateSoundProblem();
+}
+
+void MusicController::updateSoundProblem()
+{
+    std::optional<QString> problem;
+    if (m_isPlaying && m_activeSource == MusicSource::ambient && m_ambient) {
+        problem = m_ambient->outputProblem();
+    }
+    if (problem != m_soundProblem) {
+        m_soundProblem = problem;
+        emit soundProblemChanged();
     }
 }
 

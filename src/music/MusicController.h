@@ -45,11 +45,17 @@ public:
     // None until the first ambient play.
     const AmbientPlayer* ambient() const { return m_ambient; }
 
+    // While ambient noise is meant to play but the sound output could not start: why, in the
+    // output's own words. None otherwise; a later device change may end it.
+    const std::optional<QString>& soundProblem() const { return m_soundProblem; }
+
 signals:
     void isPlayingChanged(bool isPlaying);
+    void soundProblemChanged();
 
 private:
     void setPlaying(std::optional<MusicSource> source);
+    void updateSoundProblem();
 
     AppSettings& m_settings;
     Scheduler& m_scheduler;
@@ -61,6 +67,7 @@ private:
     std::optional<MusicSource> m_activeSource;
     // Per outside player, the playlist text it was last started with.
     QHash<MusicSource, QString> m_startedPlaylist;
+    std::optional<QString> m_soundProblem;
 };
 
 } // namespace pendril

@@ -14,7 +14,8 @@ public:
 };
 
 // A stereo output stream that the system's audio thread pulls from: the ambient noise's way to
-// the speakers. Everything but the render function runs on the main thread.
+// the speakers. Everything but the render function runs on the main thread. Between a stop (or
+// a failed start) and the next start it holds no device and no sound system.
 class AudioOutput {
 public:
     // Frames asked of the render function per call (a device may ask for other amounts; the
@@ -28,20 +29,23 @@ public:
     virtual ~AudioOutput() = default;
 
     // The default output's sample rate, 0 when it cannot be told.
-    virtual double deviceSampleRate() const = 0;
+    virtual double deviceSampleRate() = 0;
     // The stream's rate and its source; set once, before the first start.
     virtual void setSource(double sampleRate, Render render) = 0;
 
-    // Starts the stream, or resumes a paused one; throws AudioOutputError when it cannot.
+    // Opens the device and starts the stream; throws AudioOutputError when it cannot, having
+    // let go of everything again. After a failure it watches for a device that may come.
     virtual void start() = 0;
     virtual bool isRunning() const = 0;
-    // Stops pulling but keeps the device, so the next start resumes at once.
-    virtual void pause() = 0;
+    // Stops the stream and lets go of the device and the sound system, and of any watch for a
+    // device; the next start opens them anew.
+    virtual void stop() = 0;
     // Applied to every sample from the next buffer on.
     virtual void setVolume(float volume) = 0;
 
-    // Called on the main thread when the output hardware changed. The stream has stopped by
-    // then; whoever still wants sound starts it again.
+    // Called on the main thread when the output hardware changed while the stream ran, or a
+    // device may have come after a failed start. The stream is stopped by then; whoever still
+    // wants sound starts it again.
     std::function<void()> onConfigurationChange;
 
 protected:

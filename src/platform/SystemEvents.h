@@ -13,6 +13,11 @@ class SystemEvents : public QObject {
 public:
     using QObject::QObject;
 
+    // Some of these can only be polled (the screens' sleep on X11): they are watched only while
+    // someone says it needs them, and brought up to date when the watch begins. Sources that
+    // report by themselves ignore it.
+    virtual void setScreensWatched(bool /*watched*/) {}
+
 signals:
     void willSleep();
     void didWake();

@@ -45,7 +45,7 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
     StatusItemController::Source source{[&model] {
                                             model.backUpDaily();
                                             model.rollOverDay();
-                                            model.engine().tick();
+                                            model.tick();
                                             if (FocusAids* aids = model.focusAids()) {
                                                 aids->refreshCalendar();
                                             }

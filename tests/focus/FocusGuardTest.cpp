@@ -589,4 +589,29 @@ TEST(FocusGuard, WatchesTheBrowserOnlyWhileSitesMatter)
     EXPECT_EQ(watcher.watchedBrowser(), std::nullopt);
 }
 
+TEST(FocusGuard, WatchesTheScreensSleepOnlyWhileItRecords)
+{
+    World w;
+    EXPECT_FALSE(w.events.screensWatched);
+    const struct {
+        const char* step;
+        Action action;
+        bool watched;
+    } steps[] = {
+        {"focus", start(), true},
+        {"paused", pause(), false},
+        {"resumed", start(), true},
+        {"finished", finish(), false},
+        {"focus again", start(), true},
+        {"the guard switched off", mode(FocusGuardMode::off), false},
+        {"focus with the guard off", start(), false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.action(w);
+        EXPECT_EQ(w.events.screensWatched, s.watched);
+    }
+    EXPECT_EQ(w.events.screenWatches, 3);
+}
+
 } // namespace

@@ -1,16 +1,17 @@
 #include "music/AmbientPlayer.h"
 
 #include "core/base/Log.h"
+#include "platform/linux/SdlAudioOutput.h"
 #include "support/EventLoop.h"
 #include "support/FakeAudioOutput.h"
 #include "support/FakeScheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <SDL.h>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -101,9 +102,9 @@ TEST(AmbientPlayer, PauseFadesOutAndStopsTheOutputThreeSecondsLater)
     EXPECT_LT(rms(fade, 43'200), rms(fade, 0, 4'800) / 3);
 
     h.scheduler.advance(2.99);
-    EXPECT_EQ(h.output->pauses, 0);
+    EXPECT_EQ(h.output->stops, 0);
     h.scheduler.advance(0.01);
-    EXPECT_EQ(h.output->pauses, 1);
+    EXPECT_EQ(h.output->stops, 1);
     EXPECT_FALSE(h.output->running);
 
     // Playing again resumes the paused output and fades back in.
@@ -121,7 +122,7 @@ TEST(AmbientPlayer, PlayDuringTheFadeKeepsTheOutputRunning)
     h.player->play(NoiseKind::rain, 0.6);
     EXPECT_TRUE(h.scheduler.pendingDelays().isEmpty());
     h.scheduler.advance(10);
-    EXPECT_EQ(h.output->pauses, 0);
+    EXPECT_EQ(h.output->stops, 0);
     EXPECT_EQ(h.output->starts, 1);
     EXPECT_EQ(targetGain(*h.player), 1.0f);
 }
@@ -135,9 +136,9 @@ TEST(AmbientPlayer, SecondPauseReplacesThePendingStop)
     h.player->pause();
     EXPECT_EQ(h.scheduler.pendingDelays(), QList<double>{3.0});
     h.scheduler.advance(2.5);
-    EXPECT_EQ(h.output->pauses, 0);
+    EXPECT_EQ(h.output->stops, 0);
     h.scheduler.advance(0.5);
-    EXPECT_EQ(h.output->pauses, 1);
+    EXPECT_EQ(h.output->stops, 1);
 }
 
 TEST(AmbientPlayer, ConfigurationChangeRestartsOnlyWhilePlaybackIsWanted)
@@ -167,12 +168,41 @@ TEST(AmbientPlayer, FailedStartIsLoggedAndSilentUntilAStartWorks)
     EXPECT_FALSE(h.output->running);
     EXPECT_EQ(targetGain(*h.player), 0.0f);
     EXPECT_TRUE(h.player->wantsPlayback());
+    EXPECT_EQ(h.player->outputProblem(), QStringLiteral("no output device"));
 
     // A later play tries again.
     h.output->failure.clear();
     h.player->play(NoiseKind::white, 0.6);
     EXPECT_TRUE(h.output->running);
     EXPECT_EQ(targetGain(*h.player), 1.0f);
+    EXPECT_EQ(h.player->outputProblem(), std::nullopt);
+}
+
+TEST(AmbientPlayer, APauseAfterAFailedStartLetsTheOutputGoAtOnce)
+{
+    Log::Capture log;
+    Harness h;
+    int problemChanges = 0;
+    QObject::connect(h.player.get(), &AmbientPlayer::outputProblemChanged,
+                     [&] { ++problemChanges; });
+    h.output->failure = QStringLiteral("no output device");
+    h.player->play(NoiseKind::rain, 0.6);
+    ASSERT_TRUE(h.output->watchingForDevice);
+    EXPECT_EQ(problemChanges, 1);
+
+    // Nothing plays, so nothing fades: no delayed stop, and no more waiting for a device.
+    h.player->pause();
+    EXPECT_EQ(h.output->stops, 1);
+    EXPECT_FALSE(h.output->watchingForDevice);
+    EXPECT_TRUE(h.scheduler.pendingDelays().isEmpty());
+    EXPECT_EQ(h.player->outputProblem(), std::nullopt);
+    EXPECT_EQ(problemChanges, 2);
+
+    // No longer wanted: a device that comes now starts nothing.
+    h.output->failure.clear();
+    h.output->changeConfiguration();
+    EXPECT_FALSE(h.output->running);
+    EXPECT_EQ(h.output->starts, 1);
 }
 
 TEST(AmbientPlayer, RestartAfterAFailedStartIsAudible)
@@ -317,25 +347,32 @@ TEST(AmbientPlayer, NoUsableDriverIsLoggedAndADeviceThatAppearsIsHeard)
     Log::Capture log;
     DiskOutput disk;
     qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    // The device folders of a machine without sound, where a sound card will come.
+    const QTemporaryDir machine;
+    const QString devices = machine.filePath(QStringLiteral("dev/snd"));
+    QDir().mkpath(devices);
     const auto scheduler = makeSystemScheduler();
-    AmbientPlayer player(makeSystemAudioOutput(), *scheduler);
+    AmbientPlayer player(
+        std::make_unique<SdlAudioOutput>(
+            &SdlLibrary::load, SoundDeviceWatch::Places{devices, machine.filePath("run")}),
+        *scheduler);
     EXPECT_EQ(player.synth().sampleRate(), AmbientPlayer::fallbackSampleRate);
 
     player.play(NoiseKind::white, 1.0);
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("Pendril: couldn't start audio engine: ")))
         << log.lines()[0].toStdString();
+    ASSERT_TRUE(player.outputProblem());
     test::runEventLoop(50);
     EXPECT_TRUE(disk.samples().empty());
 
     // A device appears (the disk driver stands for it): the restart is audible.
     qputenv("SDL_AUDIODRIVER", "disk");
-    SDL_Event added{};
-    added.type = SDL_AUDIODEVICEADDED;
-    added.adevice.which = 0;
-    added.adevice.iscapture = 0;
-    ASSERT_EQ(SDL_PushEvent(&added), 1) << SDL_GetError();
+    QFile node(devices + QStringLiteral("/pcmC0D0p"));
+    ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+    node.close();
     const std::vector<float> played = disk.waitFor(0, 44'100 * 2);
     EXPECT_GT(rms(leftChannel(played, played.size() - 4'410 * 2)), 0.05);
     EXPECT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(player.outputProblem(), std::nullopt);
 }

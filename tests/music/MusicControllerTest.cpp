@@ -101,6 +101,47 @@ TEST(MusicController, FailedOutputStillCountsAsPlaying)
               QStringList{QStringLiteral("Pendril: couldn't start audio engine: no device")});
 }
 
+TEST(MusicController, SaysWhyTheNoiseIsSilentUntilADeviceOrAPauseEndsIt)
+{
+    Log::Capture log;
+    Harness h;
+    int changes = 0;
+    QObject::connect(h.music.get(), &MusicController::soundProblemChanged, [&] { ++changes; });
+    h.settings.setMusicSource(MusicSource::ambient);
+    h.music->play();
+    h.music->pause();
+    h.scheduler.advance(5);
+    EXPECT_EQ(h.music->soundProblem(), std::nullopt);
+    EXPECT_EQ(changes, 0);
+
+    h.outputs[0]->failure = QStringLiteral("no device");
+    h.music->play();
+    EXPECT_EQ(h.music->soundProblem(), QStringLiteral("no device"));
+    EXPECT_EQ(changes, 1);
+
+    // A device comes: heard, and nothing more to say.
+    h.outputs[0]->failure.clear();
+    h.outputs[0]->changeConfiguration();
+    EXPECT_TRUE(h.noiseAudible());
+    EXPECT_EQ(h.music->soundProblem(), std::nullopt);
+    EXPECT_EQ(changes, 2);
+
+    // Failing again, then paused: nothing is meant to play, so nothing is wrong.
+    h.music->pause();
+    h.scheduler.advance(5);
+    h.outputs[0]->failure = QStringLiteral("no device");
+    h.music->play();
+    ASSERT_TRUE(h.music->soundProblem());
+    h.music->pause();
+    EXPECT_EQ(h.music->soundProblem(), std::nullopt);
+
+    // An outside player has no sound output of Pendril's to fail.
+    h.settings.setMusicSource(MusicSource::spotify);
+    h.music->play();
+    EXPECT_TRUE(h.music->isPlaying());
+    EXPECT_EQ(h.music->soundProblem(), std::nullopt);
+}
+
 TEST(MusicController, NoMusicSourceStopsTheNoise)
 {
     Harness h;
@@ -193,7 +234,7 @@ TEST(MusicController, VolumeAndKindChangesAreHeardAtOnceWithoutARestart)
     EXPECT_EQ(h.outputs[0]->volume, 0.9f);
     EXPECT_EQ(h.music->ambient()->synth().kindRaw.load(), int(NoiseKind::pink));
     EXPECT_EQ(h.outputs[0]->starts, 1);
-    EXPECT_EQ(h.outputs[0]->pauses, 0);
+    EXPECT_EQ(h.outputs[0]->stops, 0);
     EXPECT_EQ(h.announced, QList<bool>{true});
 
     // Also while paused, for the next play.

@@ -313,6 +313,31 @@ TEST(NoiseSynth, RenderWritesOnlyTheFramesAndChannelsItIsGiven)
     EXPECT_GT(synth.gain(), twin.gain());
 }
 
+// The left channel rendered alone takes the one-channel path, beside the right one the path
+// that renders both at once: every kind gives the same samples either way, through drops and
+// changes of the rain's intensity.
+TEST(NoiseSynth, OneChannelAloneSoundsAsItDoesBesideTheOther)
+{
+    for (const NoiseKind kind :
+         {NoiseKind::rain, NoiseKind::white, NoiseKind::pink, NoiseKind::brown}) {
+        SCOPED_TRACE(int(kind));
+        NoiseSynth alone(48'000), beside(48'000);
+        for (NoiseSynth* synth : {&alone, &beside}) {
+            synth->setKind(kind);
+            synth->setTargetGain(1);
+        }
+        std::vector<float> left(1'024);
+        const std::array<float*, 1> leftOnly{left.data()};
+        for (int call = 0; call < 200; ++call) {
+            alone.render(1'024, leftOnly);
+            const Stereo both = render(beside, 1'024, 1'024);
+            ASSERT_EQ(left, both.left) << "call " << call;
+        }
+        EXPECT_EQ(alone.left().rng, beside.left().rng);
+        EXPECT_EQ(alone.gain(), beside.gain());
+    }
+}
+
 TEST(NoiseSynth, SynthesizersShareNoState)
 {
     // Two synthesizers rendered in turn give what each gives alone.

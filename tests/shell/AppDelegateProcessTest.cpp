@@ -103,6 +103,12 @@ public:
 
     // Milliseconds from the start to the end of the process.
     qint64 lifetimeMs() const { return m_lifetimeMs; }
+    // The files the process has mapped (its libraries among them), one a line.
+    QString mappedFiles() const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
+        return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
+    }
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     QString journal() const { return QString::fromUtf8(m_journal); }
@@ -219,4 +225,22 @@ TEST(AppDelegateProcess, ALaunchThatRestoredFromABackupPostsOneNotification)
     ASSERT_TRUE(saved.loaded()) << journalOf(launch);
     EXPECT_EQ(saved.loaded()->value, tasks);
     server.withdraw();
+}
+
+TEST(AppDelegateProcess, ARunThatPlaysNoSoundMapsNoSoundLibrary)
+{
+    const UserFolders user;
+    Launch launch(user);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return QFile::exists(user.path("runtime") + QStringLiteral("/pendril.socket")); },
+        startDeadlineMs))
+        << journalOf(launch);
+    // Past start-up: its last steps run on the next turns of the event loop.
+    test::runEventLoop(300);
+
+    const QString maps = launch.mappedFiles();
+    ASSERT_TRUE(maps.contains(QStringLiteral("libQt6Core"))) << maps.toStdString();
+    EXPECT_FALSE(maps.contains(QStringLiteral("libSDL2"))) << maps.toStdString();
+    EXPECT_FALSE(maps.contains(QStringLiteral("libcanberra"))) << maps.toStdString();
+    expectCleanQuit(launch);
 }

@@ -10,7 +10,8 @@
 namespace pendril::test {
 
 // An output without a device: it records what it is told, and render() pulls from its source
-// as the audio thread would.
+// as the audio thread would. Like the real one, it watches for a device after a failed start
+// until the next start or stop.
 class FakeAudioOutput : public AudioOutput {
 public:
     double reportedSampleRate = 48'000;
@@ -20,11 +21,12 @@ public:
     double sourceRate = 0;
     Render source;
     bool running = false;
+    bool watchingForDevice = false;
     int starts = 0;
-    int pauses = 0;
+    int stops = 0;
     float volume = 1;
 
-    double deviceSampleRate() const override { return reportedSampleRate; }
+    double deviceSampleRate() override { return reportedSampleRate; }
     void setSource(double sampleRate, Render render) override
     {
         sourceRate = sampleRate;
@@ -34,22 +36,26 @@ public:
     {
         ++starts;
         if (!failure.isEmpty()) {
+            watchingForDevice = true;
             throw AudioOutputError(failure.toStdString());
         }
+        watchingForDevice = false;
         running = true;
     }
     bool isRunning() const override { return running; }
-    void pause() override
+    void stop() override
     {
-        ++pauses;
+        ++stops;
         running = false;
+        watchingForDevice = false;
     }
     void setVolume(float value) override { volume = value; }
 
-    // The hardware changed: the stream stops, then the owner hears of it.
+    // The hardware changed (or a device came): the stream stops, then the owner hears of it.
     void changeConfiguration()
     {
         running = false;
+        watchingForDevice = false;
         if (onConfigurationChange) {
             onConfigurationChange();
         }

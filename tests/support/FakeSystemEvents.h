@@ -8,6 +8,16 @@ namespace pendril::test {
 // repeats a state sees what the program would see.
 class FakeSystemEvents : public SystemEvents {
 public:
+    // Whether someone watches the screens' sleep now, and how often a watch began.
+    bool screensWatched = false;
+    int screenWatches = 0;
+
+    void setScreensWatched(bool watched) override
+    {
+        screenWatches += watched && !screensWatched ? 1 : 0;
+        screensWatched = watched;
+    }
+
     void setAsleep(bool on)
     {
         change(m_asleep, on, &SystemEvents::willSleep, &SystemEvents::didWake);

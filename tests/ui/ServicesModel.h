@@ -28,6 +28,10 @@ struct ServicesModel {
     std::shared_ptr<FakeSystemEvents> events = std::make_shared<FakeSystemEvents>();
     FakeExternalPlayer* appleMusic = nullptr;
     FakeExternalPlayer* spotify = nullptr;
+    // The sound output, made at the first ambient play; it fails to start with this text while
+    // the text is set.
+    FakeAudioOutput* audio = nullptr;
+    QString audioFailure;
     FakeCalendarStore* calendarStore = nullptr;
     FocusServices* services = nullptr;
     AppModel* model = nullptr;
@@ -64,7 +68,12 @@ struct ServicesModel {
             sources.catalog = std::make_shared<FakeAppCatalog>();
             sources.frontApps = frontApps;
             sources.systemEvents = events;
-            sources.makeAudioOutput = [] { return std::make_unique<FakeAudioOutput>(); };
+            sources.makeAudioOutput = [this] {
+                auto output = std::make_unique<FakeAudioOutput>();
+                output->failure = audioFailure;
+                audio = output.get();
+                return output;
+            };
             auto apple = std::make_unique<FakeExternalPlayer>(options.appleMusicInstalled);
             appleMusic = apple.get();
             sources.appleMusic = std::move(apple);

@@ -97,11 +97,11 @@ QWidget* statBlocks()
 // it plays, and nothing reaches the speakers or another program.
 class SilentOutput : public AudioOutput {
 public:
-    double deviceSampleRate() const override { return 48000; }
+    double deviceSampleRate() override { return 48000; }
     void setSource(double, Render) override {}
     void start() override { m_running = true; }
     bool isRunning() const override { return m_running; }
-    void pause() override { m_running = false; }
+    void stop() override { m_running = false; }
     void setVolume(float) override {}
 
 private:

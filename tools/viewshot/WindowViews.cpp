@@ -101,11 +101,11 @@ public:
 
 class FixtureOutput : public AudioOutput {
 public:
-    double deviceSampleRate() const override { return 48000; }
+    double deviceSampleRate() override { return 48000; }
     void setSource(double /*sampleRate*/, Render /*render*/) override {}
     void start() override { m_running = true; }
     bool isRunning() const override { return m_running; }
-    void pause() override { m_running = false; }
+    void stop() override { m_running = false; }
     void setVolume(float /*volume*/) override {}
 
 private:

@@ -18,10 +18,19 @@ DesktopSystemEvents::DesktopSystemEvents(QObject* parent)
     connect(logind, &LogindWatcher::screenLocked, this, &SystemEvents::screenLocked);
     connect(logind, &LogindWatcher::screenUnlocked, this, &SystemEvents::screenUnlocked);
 
-    auto* screens = new DpmsScreenWatcher(DpmsScreenWatcher::x11Probe(XcbConnection::open()),
-                                          DpmsScreenWatcher::pollMilliseconds, this);
-    connect(screens, &DpmsScreenWatcher::screensDidSleep, this, &SystemEvents::screensDidSleep);
-    connect(screens, &DpmsScreenWatcher::screensDidWake, this, &SystemEvents::screensDidWake);
+    m_screens = new DpmsScreenWatcher(DpmsScreenWatcher::x11Probe(XcbConnection::open()),
+                                      DpmsScreenWatcher::pollMilliseconds, this);
+    connect(m_screens, &DpmsScreenWatcher::screensDidSleep, this, &SystemEvents::screensDidSleep);
+    connect(m_screens, &DpmsScreenWatcher::screensDidWake, this, &SystemEvents::screensDidWake);
+}
+
+void DesktopSystemEvents::setScreensWatched(bool watched)
+{
+    if (watched) {
+        m_screens->start();
+    } else {
+        m_screens->stop();
+    }
 }
 
 } // namespace pendril

@@ -11,6 +11,11 @@ class DesktopSystemEvents : public SystemEvents {
 
 public:
     explicit DesktopSystemEvents(QObject* parent = nullptr);
+
+    void setScreensWatched(bool watched) override;
+
+private:
+    class DpmsScreenWatcher* m_screens;
 };
 
 } // namespace pendril

@@ -12,8 +12,20 @@ DpmsScreenWatcher::DpmsScreenWatcher(Probe probe, int intervalMilliseconds, QObj
 {
     m_timer.setInterval(intervalMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &DpmsScreenWatcher::poll);
+}
+
+void DpmsScreenWatcher::start()
+{
+    if (m_timer.isActive()) {
+        return;
+    }
     m_timer.start();
     poll();
+}
+
+void DpmsScreenWatcher::stop()
+{
+    m_timer.stop();
 }
 
 DpmsScreenWatcher::Probe DpmsScreenWatcher::x11Probe(std::shared_ptr<XcbConnection> connection)

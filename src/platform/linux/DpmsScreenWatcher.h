@@ -12,8 +12,8 @@
 namespace pendril {
 
 // Whether the screens sleep, from the X server's display power management. It sends no events,
-// so it is polled; the first reading only sets the starting point, so a program that starts
-// with the screens off reports nothing until they wake.
+// so it is polled, and only between start() and stop(). The first reading only sets the
+// starting point; a change that came while stopped is reported at the next start.
 class DpmsScreenWatcher : public QObject {
     Q_OBJECT
 
@@ -21,7 +21,8 @@ public:
     // Whether the screens are off now; none when it cannot be told.
     using Probe = std::function<std::optional<bool>()>;
 
-    static constexpr int pollMilliseconds = 2000;
+    // A screen's sleep is counted this much late at most; the poll runs only during focus.
+    static constexpr int pollMilliseconds = 10'000;
 
     explicit DpmsScreenWatcher(Probe probe, int intervalMilliseconds = pollMilliseconds,
                                QObject* parent = nullptr);
@@ -30,6 +31,11 @@ public:
     static Probe x11Probe(std::shared_ptr<XcbConnection> connection);
 
     bool screensAsleep() const { return m_asleep.value_or(false); }
+
+    // Reads at once, then every interval.
+    void start();
+    void stop();
+    bool isWatching() const { return m_timer.isActive(); }
 
 signals:
     void screensDidSleep();

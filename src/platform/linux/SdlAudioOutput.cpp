@@ -7,66 +7,84 @@ namespace pendril {
 
 namespace {
 
-// How often hot-plug events are read; a device change is heard within this time.
-constexpr int eventPollMilliseconds = 500;
-
-QString sdlError()
-{
-    return QString::fromUtf8(SDL_GetError());
-}
-
-// SDL reports every device present when audio comes up; those are not changes.
-void dropStartupDeviceEvents()
-{
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED);
-}
+constexpr Uint32 subsystems = SDL_INIT_AUDIO | SDL_INIT_EVENTS;
 
 } // namespace
 
-SdlAudioOutput::SdlAudioOutput(QObject* parent)
+SdlAudioOutput::SdlAudioOutput(Loader loader, SoundDeviceWatch::Places devices, QObject* parent)
     : QObject(parent)
+    , m_loader(std::move(loader))
+    , m_deviceWatch(std::move(devices))
 {
-    // Otherwise SDL takes SIGINT and SIGTERM from the application, whose quit path must run.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    m_eventsReady = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-
-    QString ignored;
-    if (initAudio(&ignored)) {
-        SDL_AudioSpec spec{};
-        if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq > 0) {
-            m_deviceSampleRate = spec.freq;
-        }
-    }
-
-    if (m_eventsReady) {
-        connect(&m_eventTimer, &QTimer::timeout, this, &SdlAudioOutput::readDeviceEvents);
-        m_eventTimer.start(eventPollMilliseconds);
-    }
+    m_eventTimer.setInterval(eventPollMilliseconds);
+    connect(&m_eventTimer, &QTimer::timeout, this, &SdlAudioOutput::readDeviceEvents);
+    connect(&m_deviceWatch, &SoundDeviceWatch::changed, this,
+            &SdlAudioOutput::configurationChanged);
 }
 
 SdlAudioOutput::~SdlAudioOutput()
 {
-    closeDevice();
-    if (m_audioReady) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    shutDown();
+}
+
+QString SdlAudioOutput::sdlError() const
+{
+    return QString::fromUtf8(m_sdl->getError());
+}
+
+void SdlAudioOutput::bringUp()
+{
+    if (!m_sdl) {
+        SdlLibrary::Loaded loaded = m_loader();
+        if (const QString* error = std::get_if<QString>(&loaded)) {
+            throw AudioOutputError(error->toStdString());
+        }
+        m_sdl = std::get<std::shared_ptr<const SdlLibrary>>(std::move(loaded));
     }
-    if (m_eventsReady) {
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    if (m_up) {
+        return;
+    }
+    if (m_sdl->initSubSystem(subsystems) != 0) {
+        throw AudioOutputError(sdlError().toStdString());
+    }
+    m_up = true;
+    // SDL reports every device present when its sound system comes up; those are no changes.
+    m_sdl->pumpEvents();
+    m_sdl->flushEvents(SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED);
+}
+
+void SdlAudioOutput::shutDown()
+{
+    m_eventTimer.stop();
+    if (m_device != 0) {
+        // Waits for a running callback to return, so the scratch is free afterwards.
+        m_sdl->closeAudioDevice(m_device);
+        m_device = 0;
+    }
+    if (m_up) {
+        m_sdl->quitSubSystem(subsystems);
+        m_up = false;
     }
 }
 
-bool SdlAudioOutput::initAudio(QString* error)
+double SdlAudioOutput::deviceSampleRate()
 {
-    if (!m_audioReady) {
-        m_audioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (!m_audioReady) {
-            *error = sdlError();
-            return false;
+    const bool wasUp = m_up;
+    double rate = 0;
+    try {
+        bringUp();
+        SDL_AudioSpec spec{};
+        if (m_sdl->getDefaultAudioInfo != nullptr &&
+            m_sdl->getDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq > 0) {
+            rate = spec.freq;
         }
-        dropStartupDeviceEvents();
+    } catch (const AudioOutputError&) {
+        // Not known; the caller has its own rate for that.
     }
-    return true;
+    if (!wasUp) {
+        shutDown();
+    }
+    return rate;
 }
 
 void SdlAudioOutput::setSource(double sampleRate, Render render)
@@ -77,14 +95,22 @@ void SdlAudioOutput::setSource(double sampleRate, Render render)
 
 void SdlAudioOutput::start()
 {
-    QString error;
-    if (!initAudio(&error)) {
-        throw AudioOutputError(error.toStdString());
+    try {
+        bringUp();
+        if (m_device == 0) {
+            openDevice();
+        }
+    } catch (const AudioOutputError&) {
+        shutDown();
+        // A device may come later; without SDL at all, none can.
+        if (m_sdl) {
+            m_deviceWatch.start();
+        }
+        throw;
     }
-    if (m_device == 0) {
-        openDevice();
-    }
-    SDL_PauseAudioDevice(m_device, 0);
+    m_sdl->pauseAudioDevice(m_device, 0);
+    m_deviceWatch.stop();
+    m_eventTimer.start();
 }
 
 void SdlAudioOutput::openDevice()
@@ -99,7 +125,7 @@ void SdlAudioOutput::openDevice()
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to whatever the hardware takes, so the render always
     // gets the rate it was made for.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    const SDL_AudioDeviceID device = m_sdl->openAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
         throw AudioOutputError(sdlError().toStdString());
     }
@@ -110,30 +136,30 @@ void SdlAudioOutput::openDevice()
     m_device = device;
 }
 
-void SdlAudioOutput::closeDevice()
-{
-    if (m_device != 0) {
-        // Waits for a running callback to return, so the scratch is free afterwards.
-        SDL_CloseAudioDevice(m_device);
-        m_device = 0;
-    }
-}
-
 bool SdlAudioOutput::isRunning() const
 {
-    return m_device != 0 && SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_PLAYING;
+    return m_device != 0 && m_sdl->getAudioDeviceStatus(m_device) == SDL_AUDIO_PLAYING;
 }
 
-void SdlAudioOutput::pause()
+void SdlAudioOutput::stop()
 {
-    if (m_device != 0) {
-        SDL_PauseAudioDevice(m_device, 1);
-    }
+    shutDown();
+    m_deviceWatch.stop();
 }
 
 void SdlAudioOutput::setVolume(float volume)
 {
     m_volume.store(volume, std::memory_order_relaxed);
+}
+
+bool SdlAudioOutput::isSoundSystemUp() const
+{
+    return m_sdl != nullptr && m_sdl->wasInit(SDL_INIT_AUDIO) != 0;
+}
+
+bool SdlAudioOutput::isWatchingDevices() const
+{
+    return m_eventTimer.isActive() || m_deviceWatch.isWatching();
 }
 
 void SdlAudioOutput::fill(void* userdata, Uint8* stream, int length)
@@ -166,9 +192,9 @@ void SdlAudioOutput::readDeviceEvents()
 {
     bool changed = false;
     SDL_Event event;
-    SDL_PumpEvents();
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED) >
-           0) {
+    m_sdl->pumpEvents();
+    while (m_sdl->peepEvents(&event, 1, SDL_GETEVENT, SDL_AUDIODEVICEADDED,
+                             SDL_AUDIODEVICEREMOVED) > 0) {
         if (event.adevice.iscapture != 0) {
             continue;
         }
@@ -177,10 +203,14 @@ void SdlAudioOutput::readDeviceEvents()
             changed = true;
         }
     }
-    if (!changed) {
-        return;
+    if (changed) {
+        configurationChanged();
     }
-    closeDevice();
+}
+
+void SdlAudioOutput::configurationChanged()
+{
+    stop();
     if (onConfigurationChange) {
         onConfigurationChange();
     }

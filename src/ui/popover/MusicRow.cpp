@@ -7,6 +7,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/IconButton.h"
 #include "ui/look/IconButtonStyle.h"
+#include "ui/look/PlainText.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
@@ -268,6 +269,7 @@ MusicRow::MusicRow(AppModel& model, QWidget* parent)
     connect(&settings, &AppSettings::musicVolumeChanged, this, &MusicRow::sync);
     if (MusicController* music = m_model.music()) {
         connect(music, &MusicController::isPlayingChanged, this, &MusicRow::sync);
+        connect(music, &MusicController::soundProblemChanged, this, &MusicRow::sync);
     }
     sync();
 }
@@ -276,6 +278,29 @@ bool MusicRow::isPlaying() const
 {
     const MusicController* music = m_model.music();
     return music != nullptr && music->isPlaying();
+}
+
+std::optional<QString> MusicRow::silenceReason() const
+{
+    const MusicController* music = m_model.music();
+    return music != nullptr ? music->soundProblem() : std::nullopt;
+}
+
+bool MusicRow::isAudible() const
+{
+    return isPlaying() && !silenceReason();
+}
+
+QString MusicRow::silentText(const QString& reason)
+{
+    return QStringLiteral("No sound: ") + reason;
+}
+
+QString MusicRow::silentTooltip(const QString& reason)
+{
+    // Rich text, so the two lines stay apart; the system's words are shown as they are.
+    return QStringLiteral("<p style=\"white-space:pre\">") +
+           PlainText::forRichText(silentText(reason)) + QStringLiteral("<br>Turn sound off</p>");
 }
 
 QString MusicRow::sourceTitle() const
@@ -346,12 +371,16 @@ void MusicRow::sync()
         m_open->setAccessibleName(m_open->toolTip());
     }
 
+    // Meant to play but not heard (no sound output): the row shows the silence and says why,
+    // and the button still turns the sound off.
+    const std::optional<QString> silence = silenceReason();
     const QString soundText =
         playing ? QStringLiteral("Turn sound off") : QStringLiteral("Turn sound on");
-    static_cast<SoundButton*>(m_sound)->crossFadeTo(playing ? QStringLiteral("speaker.wave.2.fill")
-                                                            : QStringLiteral("speaker.slash"));
-    m_sound->setToolTip(soundText);
+    static_cast<SoundButton*>(m_sound)->crossFadeTo(
+        isAudible() ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("speaker.slash"));
+    m_sound->setToolTip(silence ? silentTooltip(*silence) : soundText);
     m_sound->setAccessibleName(soundText);
+    m_sound->setAccessibleDescription(silence ? silentText(*silence) : QString());
     m_sound->setEnabled(source != MusicSource::none);
 
     syncVolumeVisibility();
@@ -360,13 +389,13 @@ void MusicRow::sync()
 
 void MusicRow::syncVolumeVisibility()
 {
-    m_volumeFade.animateTo(isPlaying() || m_hovering ? 1.0 : 0.0);
+    m_volumeFade.animateTo(isAudible() || m_hovering ? 1.0 : 0.0);
 }
 
 void MusicRow::syncPulse()
 {
     const bool pulse =
-        isVisible() && isPlaying() && m_model.settings().musicSource() == MusicSource::ambient;
+        isVisible() && isAudible() && m_model.settings().musicSource() == MusicSource::ambient;
     if (pulse && m_pulse.state() != QAbstractAnimation::Running) {
         m_pulse.start();
     } else if (!pulse && m_pulse.state() == QAbstractAnimation::Running) {

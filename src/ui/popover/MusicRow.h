@@ -36,6 +36,10 @@ public:
     static QString soundTitle(AmbientSound sound);
     // The source's icon: "music.note", "cloud.rain", "waveform" or "speaker.slash".
     static QString iconFor(MusicSource source, AmbientSound sound);
+    // What the row says while the noise should play and no sound output would start: "No
+    // sound: " and the output's reason; the sound button's tooltip adds what it does.
+    static QString silentText(const QString& reason);
+    static QString silentTooltip(const QString& reason);
 
     QString sourceTitle() const;
     QString sourceIcon() const;
@@ -46,11 +50,11 @@ public:
     QAction* spotify() const { return m_spotify; }
     QAction* none() const { return m_none; }
     QSlider* volume() const { return m_volume; }
-    // The slider's opacity target: 1 while playing or hovered.
+    // The slider's opacity target: 1 while heard or hovered.
     double volumeOpacity() const { return m_volumeFade.target(); }
     IconButton* openButton() const { return m_open; }
     IconButton* soundButton() const { return m_sound; }
-    // Whether the source icon pulses (ambient noise playing, row visible).
+    // Whether the source icon pulses (ambient noise heard, row visible).
     bool isPulsing() const { return m_pulse.state() == QAbstractAnimation::Running; }
     bool isHovering() const { return m_hovering; }
 
@@ -71,6 +75,10 @@ private:
     void toggleSound();
     void openPlayer();
     bool isPlaying() const;
+    // Why nothing is heard while music plays; none when it is heard or nothing plays.
+    std::optional<QString> silenceReason() const;
+    // Playing, and heard.
+    bool isAudible() const;
 
     AppModel& m_model;
     bool m_hovering = false;

@@ -253,9 +253,44 @@ TEST_F(DpmsScreenWatcher, TheFirstReadingIsTheStartingPointThenChangesAreReporte
                      [&] { events << QStringLiteral("sleep"); });
     QObject::connect(&watcher, &pendril::DpmsScreenWatcher::screensDidWake,
                      [&] { events << QStringLiteral("wake"); });
+    watcher.start();
     ASSERT_TRUE(test::waitUntil([&] { return read == readings.size(); }));
     EXPECT_EQ(events, (QStringList{QStringLiteral("wake"), QStringLiteral("sleep")}));
     EXPECT_TRUE(watcher.screensAsleep());
+}
+
+TEST_F(DpmsScreenWatcher, ReadsOnlyWhileWatchingAndCatchesUpWhenWatchingAgain)
+{
+    bool asleep = false;
+    int reads = 0;
+    pendril::DpmsScreenWatcher watcher(
+        [&]() -> std::optional<bool> {
+            ++reads;
+            return asleep;
+        },
+        1);
+    QStringList events;
+    QObject::connect(&watcher, &pendril::DpmsScreenWatcher::screensDidSleep,
+                     [&] { events << QStringLiteral("sleep"); });
+    QObject::connect(&watcher, &pendril::DpmsScreenWatcher::screensDidWake,
+                     [&] { events << QStringLiteral("wake"); });
+    test::runEventLoop(20);
+    EXPECT_EQ(reads, 0);
+    EXPECT_FALSE(watcher.isWatching());
+
+    watcher.start();
+    EXPECT_EQ(reads, 1) << "a reading at once";
+    ASSERT_TRUE(test::waitUntil([&] { return reads > 3; }));
+    watcher.stop();
+    const int stoppedAt = reads;
+    test::runEventLoop(20);
+    EXPECT_EQ(reads, stoppedAt);
+
+    // The screens slept while nobody watched: the next watch says so at once.
+    asleep = true;
+    watcher.start();
+    EXPECT_EQ(events, QStringList{QStringLiteral("sleep")});
+    watcher.stop();
 }
 
 TEST_F(DpmsScreenWatcher, AServerWithoutPowerManagementTellsNothingAndKeepsWorking)

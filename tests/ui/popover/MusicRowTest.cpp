@@ -1,6 +1,7 @@
 #include "ui/popover/MusicRow.h"
 
 #include "ServicesModel.h"
+#include "core/base/Log.h"
 #include "music/MusicController.h"
 #include "ui/look/IconButton.h"
 
@@ -247,4 +248,48 @@ TEST(MusicRow, SoundAndOpenButtonsCallTheController)
     r.settings().setMusicSource(MusicSource::none);
     QTest::mouseClick(r.row.soundButton(), Qt::LeftButton);
     EXPECT_FALSE(r.music().isPlaying());
+}
+
+TEST(MusicRow, WithoutASoundOutputTheRowShowsItIsSilentAndWhy)
+{
+    Log::Capture log;
+    RowFixture r;
+    r.row.show();
+    r.settings().setMusicSource(MusicSource::ambient);
+    const QString reason = QStringLiteral("ALSA: Couldn't open <audio> device & mixer");
+    r.f.audioFailure = reason;
+    QTest::mouseClick(r.row.soundButton(), Qt::LeftButton);
+    ASSERT_TRUE(r.music().isPlaying());
+
+    // Nothing claims to play: no speaker waves, no pulse, no slider unless hovered; the
+    // tooltip gives the output's reason as text, and the button still turns the sound off.
+    EXPECT_EQ(r.row.soundButton()->symbol(), "speaker.slash");
+    EXPECT_EQ(r.row.soundButton()->toolTip(),
+              "<p style=\"white-space:pre\">No sound: ALSA: Couldn't open &lt;audio&gt; device "
+              "&amp; mixer<br>Turn sound off</p>");
+    EXPECT_EQ(r.row.soundButton()->accessibleName(), "Turn sound off");
+    EXPECT_EQ(r.row.soundButton()->accessibleDescription(), "No sound: " + reason);
+    EXPECT_FALSE(r.row.isPulsing());
+    EXPECT_EQ(r.row.volumeOpacity(), 0);
+
+    // A sound device comes: the output starts again and the row plays as usual.
+    r.f.audio->failure.clear();
+    r.f.audio->changeConfiguration();
+    EXPECT_EQ(r.row.soundButton()->symbol(), "speaker.wave.2.fill");
+    EXPECT_EQ(r.row.soundButton()->toolTip(), "Turn sound off");
+    EXPECT_EQ(r.row.soundButton()->accessibleDescription(), "");
+    EXPECT_TRUE(r.row.isPulsing());
+    EXPECT_EQ(r.row.volumeOpacity(), 1);
+
+    // Silent again after a pause, then turned off from the silent row.
+    QTest::mouseClick(r.row.soundButton(), Qt::LeftButton);
+    r.f.scheduler.advance(5);
+    r.f.audio->failure = reason;
+    QTest::mouseClick(r.row.soundButton(), Qt::LeftButton);
+    ASSERT_TRUE(r.music().soundProblem());
+    QTest::mouseClick(r.row.soundButton(), Qt::LeftButton);
+    EXPECT_FALSE(r.music().isPlaying());
+    EXPECT_EQ(r.row.soundButton()->symbol(), "speaker.slash");
+    EXPECT_EQ(r.row.soundButton()->toolTip(), "Turn sound on");
+    EXPECT_EQ(r.row.soundButton()->accessibleDescription(), "");
 }
