@@ -53,7 +53,7 @@ void FailingFileSystem::makeFolder(const QString& path) const
 void FailingFileSystem::write(const QString& path, const QByteArray& bytes) const
 {
     if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
-        throw FileError(message(QStringLiteral("write")));
+        throw FileError(message(QStringLiteral("write")) + writeDetail);
     }
     LocalFileSystem::write(path, bytes);
 }
@@ -61,7 +61,7 @@ void FailingFileSystem::write(const QString& path, const QByteArray& bytes) cons
 void FailingFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
 {
     if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
-        throw FileError(message(QStringLiteral("write")));
+        throw FileError(message(QStringLiteral("write")) + writeDetail);
     }
     LocalFileSystem::writePrivate(path, bytes);
 }

@@ -5,6 +5,7 @@
 #include "FormSection.h"
 #include "core/json/JsonError.h"
 #include "core/storage/FileSystem.h"
+#include "core/text/TextRules.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/SymbolLabel.h"
@@ -198,7 +199,10 @@ void DataSection::showStatus()
         PlainText::setLabel(*label, text.value_or(QString()));
         row->setVisible(text.has_value());
     };
-    show(m_saveErrorRow, m_saveErrorLabel, m_model.saveError());
+    // The save error carries the system's words: one caption of them.
+    const std::optional<QString>& saveError = m_model.saveError();
+    show(m_saveErrorRow, m_saveErrorLabel,
+         saveError ? std::optional(TextRules::caption(*saveError)) : std::nullopt);
     show(m_recoveryRow, m_recoveryLabel, m_model.recoveryNotice());
 }
 

@@ -5,6 +5,7 @@
 #include "FormDisclosure.h"
 #include "ShortcutPicker.h"
 #include "app/AppModel.h"
+#include "core/text/TextRules.h"
 #include "focus/FocusModeController.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/PlainText.h"
@@ -162,7 +163,9 @@ QString FocusModeSection::footer(bool problem)
 FocusModeSection::Status FocusModeSection::status(const std::optional<QString>& problem)
 {
     if (problem) {
-        return {QStringLiteral("exclamationmark.circle.fill"), orange, *problem};
+        // The problem may name a shortcut of any length: one caption of it.
+        return {QStringLiteral("exclamationmark.circle.fill"), orange,
+                TextRules::caption(*problem)};
     }
     return {QStringLiteral("checkmark.circle.fill"), green,
             QStringLiteral("Ready. Starting a focus session turns on Do Not Disturb.")};

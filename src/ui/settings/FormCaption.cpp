@@ -1,5 +1,6 @@
 #include "FormCaption.h"
 
+#include "core/text/TextRules.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ThemeForeground.h"
 
@@ -19,7 +20,9 @@ FormCaption::FormCaption(const QString& text, QWidget* parent)
 
 void FormCaption::setMessage(const QString& text)
 {
-    setText(text);
+    // An error message from outside may run to megabytes, which a label would take seconds to
+    // lay out: the caption shows its first line, cut.
+    setText(TextRules::caption(text));
     setVisible(!text.isEmpty());
 }
 

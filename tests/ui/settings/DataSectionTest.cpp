@@ -4,6 +4,7 @@
 #include "ui/settings/DataSection.h"
 
 #include "app/AppModelHarness.h"
+#include "core/text/TextRules.h"
 #include "settings/FakePrompter.h"
 #include "support/EventLoop.h"
 #include "support/FakeDesktop.h"
@@ -495,6 +496,14 @@ TEST(DataSection, SaveProblemAndRecoveryNoticeShowWhileTheyAreSet)
     EXPECT_EQ(section.saveErrorLabel()->text(), *s.model().saveError());
     // The save problem comes first.
     EXPECT_LT(section.saveErrorRow()->y(), section.recoveryRow()->y());
+
+    // A system that says a great deal shows as one caption of it.
+    s.h.files.writeDetail = QStringLiteral(" ") + QString(100'000, u'x') + QStringLiteral("\nmore");
+    s.model().addTask(QStringLiteral("long"));
+    ASSERT_TRUE(s.model().saveError());
+    EXPECT_EQ(section.saveErrorLabel()->text(), TextRules::caption(*s.model().saveError()));
+    EXPECT_EQ(TextRules::characterCount(section.saveErrorLabel()->text()),
+              TextRules::captionLength + 1);
 
     s.h.files.failWrite = false;
     s.model().addTask(QStringLiteral("fine"));

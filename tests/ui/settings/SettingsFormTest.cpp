@@ -191,6 +191,9 @@ TEST(SettingsForm, RowsCaptionsDisclosuresAndLists)
     caption->setMessage(QStringLiteral("<i>No</i> access"));
     EXPECT_FALSE(caption->isHidden());
     EXPECT_EQ(caption->textFormat(), Qt::PlainText);
+    // An error message of megabytes shows as its first line, cut.
+    caption->setMessage(QString(4 * 1024 * 1024, u'e') + QStringLiteral("\nsecond"));
+    EXPECT_EQ(caption->text(), QString(300, u'e') + QChar(0x2026));
     caption->setMessage({});
     EXPECT_TRUE(caption->isHidden());
 
