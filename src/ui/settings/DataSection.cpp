@@ -5,7 +5,6 @@
 #include "FormSection.h"
 #include "core/json/JsonError.h"
 #include "core/storage/FileSystem.h"
-#include "core/text/TextRules.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/SymbolLabel.h"
@@ -202,7 +201,7 @@ void DataSection::showStatus()
     // The save error carries the system's words: one caption of them.
     const std::optional<QString>& saveError = m_model.saveError();
     show(m_saveErrorRow, m_saveErrorLabel,
-         saveError ? std::optional(TextRules::caption(*saveError)) : std::nullopt);
+         saveError ? std::optional(PlainText::forCaption(*saveError)) : std::nullopt);
     show(m_recoveryRow, m_recoveryLabel, m_model.recoveryNotice());
 }
 

@@ -5,7 +5,6 @@
 #include "FormDisclosure.h"
 #include "ShortcutPicker.h"
 #include "app/AppModel.h"
-#include "core/text/TextRules.h"
 #include "focus/FocusModeController.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/PlainText.h"
@@ -163,9 +162,7 @@ QString FocusModeSection::footer(bool problem)
 FocusModeSection::Status FocusModeSection::status(const std::optional<QString>& problem)
 {
     if (problem) {
-        // The problem may name a shortcut of any length: one caption of it.
-        return {QStringLiteral("exclamationmark.circle.fill"), orange,
-                TextRules::caption(*problem)};
+        return {QStringLiteral("exclamationmark.circle.fill"), orange, *problem};
     }
     return {QStringLiteral("checkmark.circle.fill"), green,
             QStringLiteral("Ready. Starting a focus session turns on Do Not Disturb.")};
@@ -205,7 +202,8 @@ void FocusModeSection::showState()
     const Status shown = status(currentProblem);
     m_statusIcon->setPicture(
         Symbols::pixmap(shown.symbol, 16, Symbols::Weight::bold, shown.color, devicePixelRatioF()));
-    PlainText::setLabel(*m_statusText, shown.text);
+    // The problem may name a shortcut of any length: one caption of it.
+    PlainText::setLabel(*m_statusText, PlainText::forCaption(shown.text));
     m_buttonRow->setVisible(on && currentProblem.has_value());
 
     const QStringList names = m_controller ? m_controller->shortcuts() : QStringList();

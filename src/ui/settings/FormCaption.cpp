@@ -1,7 +1,7 @@
 #include "FormCaption.h"
 
-#include "core/text/TextRules.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/PlainText.h"
 #include "ui/look/ThemeForeground.h"
 
 namespace pendril {
@@ -22,7 +22,7 @@ void FormCaption::setMessage(const QString& text)
 {
     // An error message from outside may run to megabytes, which a label would take seconds to
     // lay out: the caption shows its first line, cut.
-    setText(TextRules::caption(text));
+    setText(PlainText::forCaption(text));
     setVisible(!text.isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeFileChooser.h"
+#include "ui/look/PlainText.h"
 #include "ui/settings/DataSectionState.h"
 #include "ui/settings/FormSection.h"
 
@@ -501,9 +502,10 @@ TEST(DataSection, SaveProblemAndRecoveryNoticeShowWhileTheyAreSet)
     s.h.files.writeDetail = QStringLiteral(" ") + QString(100'000, u'x') + QStringLiteral("\nmore");
     s.model().addTask(QStringLiteral("long"));
     ASSERT_TRUE(s.model().saveError());
-    EXPECT_EQ(section.saveErrorLabel()->text(), TextRules::caption(*s.model().saveError()));
-    EXPECT_EQ(TextRules::characterCount(section.saveErrorLabel()->text()),
+    EXPECT_EQ(section.saveErrorLabel()->text(), PlainText::forCaption(*s.model().saveError()));
+    EXPECT_EQ(TextRules::characterCount(section.saveErrorLabel()->text().remove(QChar(0x200B))),
               TextRules::captionLength + 1);
+    EXPECT_LT(section.saveErrorLabel()->minimumSizeHint().width(), 300);
 
     s.h.files.failWrite = false;
     s.model().addTask(QStringLiteral("fine"));
