@@ -16,8 +16,9 @@ namespace pendril {
 // change marks its file with a write of its newest contents; flush() runs every marked write,
 // and a write that fails leaves its file marked, to be tried again at the next flush: the next
 // change, a retry that backs off while the problem lasts, and the quit. Nothing is dropped while
-// the disk is full or refuses writes. Each write holds its own copy of what it writes, so that
-// the flush can move off the main thread as a whole.
+// the disk is full or refuses writes. A data file's write holds its own copy of what it writes
+// (the settings' write still reads its store), so that the flush can later move off the main
+// thread as a whole.
 class PendingSaves : public QObject {
     Q_OBJECT
 
