@@ -8,6 +8,7 @@
 #include "core/time/Clock.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 #include "platform/SystemEvents.h"
 #include "platform/SystemServices.h"
 
@@ -50,6 +51,9 @@ struct AppEnvironment {
     std::shared_ptr<SystemServices> systemServices;
     // Reports the machine's wake; none where nothing reports it.
     std::shared_ptr<SystemEvents> systemEvents;
+    // Runs the model's delayed work (the retries of failed saves); the event loop's timers when
+    // none is given.
+    std::shared_ptr<Scheduler> scheduler;
     // Makes the focus guard, Do Not Disturb, calendar and music services on the settings; the
     // model calls it once, right after making the timer. Without it the timer runs without
     // them.

@@ -1,7 +1,5 @@
 #include "AppModel.h"
 
-#include "core/base/Log.h"
-#include "core/json/JsonError.h"
 #include "core/records/Changelog.h"
 #include "core/stats/FocusScore.h"
 #include "core/stats/Stats.h"
@@ -11,6 +9,7 @@
 #include "core/time/LocaleFormat.h"
 #include "core/timer/SessionFit.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
@@ -49,12 +48,21 @@ QString localTimeText(const QDateTime& moment, const Calendar& calendar)
 AppModel::AppModel(AppEnvironment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
+    , m_scheduler(m_environment.scheduler ? m_environment.scheduler
+                                          : std::shared_ptr<Scheduler>(makeSystemScheduler()))
+    , m_saves(*m_scheduler)
     , m_taskStore(inFolder(m_environment.dataDirectory, tasksFile), *m_environment.files,
                   m_environment.clock, m_environment.calendar)
     , m_sessionStore(inFolder(m_environment.dataDirectory, sessionsFile), *m_environment.files,
                      m_environment.clock, m_environment.calendar)
 {
     const AppEnvironment& env = m_environment;
+    connect(&m_saves, &PendingSaves::problemChanged, this, &AppModel::saveErrorChanged);
+    // What waits to be written is written before the program ends.
+    if (const QCoreApplication* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &AppModel::flushSaves);
+    }
+    saveDefaultsWithData();
 
     m_updater = std::make_unique<Updater>(env.bundle, env.makeUpdaterBackend);
     m_backups =
@@ -140,7 +148,30 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     QMetaObject::invokeMethod(this, &AppModel::applyAppearance, Qt::QueuedConnection);
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    m_saves.flush();
+    // The defaults may outlive the model: they write by themselves again.
+    m_environment.defaults->deferSaves({});
+}
+
+void AppModel::saveDefaultsWithData()
+{
+    const std::weak_ptr<Defaults> defaults = m_environment.defaults;
+    const QPointer<AppModel> self(this);
+    m_environment.defaults->deferSaves([self, defaults](const QString& fileName) {
+        if (!self) {
+            return;
+        }
+        self->m_saves.mark(fileName, [defaults] {
+            if (const std::shared_ptr<Defaults> store = defaults.lock()) {
+                store->save();
+            }
+        });
+        // Many settings change at once (an import, a slider's steps): one write for them all.
+        self->m_saves.flushSoon();
+    });
+}
 
 void AppModel::migrateFromLegacy()
 {
@@ -291,39 +322,12 @@ void AppModel::persist(const Value& value, const Store& store)
 {
     const QString name = fileName(store.url());
     if (m_lockedFiles.contains(store.url())) {
-        noteSaveResult(name, lockedFileText(name));
+        m_saves.refuse(name, lockedFileText(name));
         return;
     }
-    std::optional<QString> problem;
-    try {
-        store.save(value);
-    } catch (const FileError& error) {
-        problem = error.message();
-    } catch (const JsonError& error) {
-        problem = error.message();
-    }
-    if (problem) {
-        Log::line(QStringLiteral("failed to save ") + name + QStringLiteral(": ") + *problem);
-        noteSaveResult(name, QStringLiteral("Pendril couldn't save ") + name +
-                                 QStringLiteral(": ") + *problem);
-    } else {
-        noteSaveResult(name, std::nullopt);
-    }
-}
-
-void AppModel::noteSaveResult(const QString& fileName, const std::optional<QString>& error)
-{
-    // Kept per file: a good save of one file says nothing about the other one's problem.
-    std::erase_if(m_saveErrors, [&](const auto& entry) { return entry.first == fileName; });
-    if (error) {
-        m_saveErrors.emplace_back(fileName, *error);
-    }
-    const std::optional<QString> latest =
-        m_saveErrors.empty() ? std::nullopt : std::optional(m_saveErrors.back().second);
-    if (latest != m_saveError) {
-        m_saveError = latest;
-        emit saveErrorChanged();
-    }
+    // The write holds its own copy of the list; whatever else waits is tried again with it.
+    m_saves.mark(name, [store, value] { store.save(value); });
+    m_saves.flush();
 }
 
 // MARK: task operations

@@ -5,6 +5,7 @@
 #include "app/BackupManager.h"
 #include "app/Notifier.h"
 #include "app/Pane.h"
+#include "app/PendingSaves.h"
 #include "app/Updater.h"
 #include "core/records/FocusSession.h"
 #include "core/records/TaskList.h"
@@ -110,8 +111,14 @@ public:
     // The chosen task while it exists and is open; computed on every read.
     std::optional<TaskItem> currentTask() const;
 
-    // The newest save problem still outstanding, none when every file saved.
-    const std::optional<QString>& saveError() const { return m_saveError; }
+    // The newest save problem still outstanding, none when every file saved. A file whose save
+    // failed stays pending and is written again at the next change, on a retry that backs off
+    // while the problem lasts, and at quit; its problem clears only once it is written.
+    const std::optional<QString>& saveError() const { return m_saves.problem(); }
+    // Whether the file (tasks.json, sessions.json or the settings file) waits to be written.
+    bool isSavePending(const QString& fileName) const { return m_saves.isPending(fileName); }
+    // Writes every file that waits to be written, now; the quit does it too.
+    void flushSaves() { m_saves.flush(); }
     // What the start-up recovery did, none when there was nothing to recover.
     const std::optional<QString>& recoveryNotice() const { return m_recoveryNotice; }
 
@@ -225,12 +232,16 @@ private:
     void changeTasks(TaskListChange change, const std::function<void(TaskList&)>& edit);
     void storeTasks(TaskList tasks, TaskListChange change);
     template <typename Value, typename Store> void persist(const Value& value, const Store& store);
-    void noteSaveResult(const QString& fileName, const std::optional<QString>& error);
+    // Hands the writing of the defaults to the pending saves, so that a failed settings save is
+    // kept, retried and shown like a data file's.
+    void saveDefaultsWithData();
     void setRecoveryNotice(const std::optional<QString>& notice);
     void reorderAfterToggle();
     void announceStats();
 
     AppEnvironment m_environment;
+    std::shared_ptr<Scheduler> m_scheduler;
+    PendingSaves m_saves;
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<BackupManager> m_backups;
     std::unique_ptr<Notifier> m_notifier;
@@ -244,9 +255,6 @@ private:
     TaskList m_tasks;
     QList<FocusSession> m_sessions;
     std::optional<QUuid> m_currentTaskID;
-    std::optional<QString> m_saveError;
-    // One outstanding problem per file, oldest first; saveError shows the last.
-    std::vector<std::pair<QString, QString>> m_saveErrors;
     std::optional<QString> m_recoveryNotice;
     bool m_unrecoveredData = false;
     bool m_hadDataAtLaunch = false;

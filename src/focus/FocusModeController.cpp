@@ -1,5 +1,6 @@
 #include "focus/FocusModeController.h"
 
+#include "core/text/TextRules.h"
 #include "platform/Resources.h"
 #include "platform/linux/ShortcutsFolder.h"
 #include "settings/AppSettings.h"
@@ -338,8 +339,11 @@ void FocusModeController::setHasListed(bool listed)
 
 void FocusModeController::setLastError(const std::optional<QString>& error)
 {
-    if (error != m_lastError) {
-        m_lastError = error;
+    // A shortcut may say megabytes on its error output; the views show one caption of it.
+    const std::optional<QString> shown =
+        error ? std::optional(TextRules::caption(*error)) : std::nullopt;
+    if (shown != m_lastError) {
+        m_lastError = shown;
         emit lastErrorChanged();
     }
 }

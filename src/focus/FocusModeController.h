@@ -69,6 +69,7 @@ public:
 
     const QStringList& shortcuts() const { return m_shortcuts; }
     bool hasListed() const { return m_hasListed; }
+    // The last failure's text as a caption shows it: its first line, cut (TextRules::caption).
     const std::optional<QString>& lastError() const { return m_lastError; }
     // What keeps Do Not Disturb from working, for the views; none when nothing is known amiss.
     std::optional<QString> problem() const;

@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "core/base/Log.h"
+#include "core/storage/AppPaths.h"
 #include "platform/linux/QuitOnSignals.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
@@ -26,12 +27,18 @@ int main(int argc, char** argv)
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SingleInstance instance(SingleInstance::runtimeFolder());
+    SingleInstance instance(SingleInstance::runtimeFolder(), AppPaths::dataDirectory());
     switch (instance.claim()) {
     case SingleInstance::Outcome::told:
         return 0;
     case SingleInstance::Outcome::unreachable:
         Log::line(QStringLiteral("another Pendril is running but does not answer"));
+        return 1;
+    case SingleInstance::Outcome::noLock:
+        // Without the lock nothing keeps a second copy from writing the same files.
+        Log::line(QStringLiteral("couldn't make sure that no other Pendril is running, so this one "
+                                 "won't start: ") +
+                  instance.failure());
         return 1;
     case SingleInstance::Outcome::primary:
         break;

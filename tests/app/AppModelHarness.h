@@ -5,6 +5,7 @@
 #include "core/storage/JSONStore.h"
 #include "support/FailingFileSystem.h"
 #include "support/FakeNotificationCenter.h"
+#include "support/FakeScheduler.h"
 #include "support/FakeSystemServices.h"
 #include "support/MemoryDefaults.h"
 #include "support/TestFiles.h"
@@ -86,7 +87,11 @@ struct ModelHarness {
     QTemporaryDir root;
     QDateTime now = modelT0;
     std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+    // Takes the place of `defaults` when set: a store that writes a file.
+    std::shared_ptr<Defaults> defaultsFile;
     FailingFileSystem files;
+    // The model's delayed work (retries of failed saves) runs when the test advances it.
+    std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>(modelT0);
     std::shared_ptr<FakeSystemServices> system = std::make_shared<FakeSystemServices>();
     FakeNotificationCenter* center = nullptr;
     QString data = root.path() + QStringLiteral("/data/Pendril");
@@ -102,7 +107,7 @@ struct ModelHarness {
         AppEnvironment env;
         env.clock = [this] { return now; };
         env.calendar = Calendar::system();
-        env.defaults = defaults;
+        env.defaults = defaultsFile ? defaultsFile : std::shared_ptr<Defaults>(defaults);
         env.legacy = legacy;
         env.dataDirectory = data;
         env.files = &files;
@@ -113,6 +118,7 @@ struct ModelHarness {
             return fake;
         };
         env.systemServices = system;
+        env.scheduler = scheduler;
         env.makeFocusAids = [this](AppSettings&) {
             auto fake = std::make_unique<FakeFocusAids>();
             aids = fake.get();

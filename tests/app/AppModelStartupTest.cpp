@@ -1,10 +1,12 @@
 #include "AppModelHarness.h"
 #include "core/base/Log.h"
 #include "core/text/IdText.h"
+#include "platform/linux/DefaultsFile.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -297,24 +299,126 @@ TEST(AppModelStartup, SaveProblemsAreKeptPerFile)
                                     test::FailingFileSystem::message(QStringLiteral("write"));
     EXPECT_EQ(model.saveError(), sessionsProblem);
     EXPECT_EQ(log.lines(), QStringList({QStringLiteral("Pendril: failed to save sessions.json: ") +
-                                        test::FailingFileSystem::message("write")}));
+                                        test::FailingFileSystem::detail("write")}));
 
     // A good save of the other file does not hide the history's problem.
     model.addTask(QStringLiteral("Task"));
     EXPECT_EQ(model.saveError(), sessionsProblem);
     EXPECT_EQ(h.savedTasks(), model.tasks());
 
-    // The newest outstanding problem shows; each file clears only its own.
+    // The newest outstanding problem shows, and is said once in the journal however often it
+    // is met again.
     h.files.failWritesTo = QStringList({sessionsJson, tasksJson});
     model.addTask(QStringLiteral("Second"));
     EXPECT_EQ(model.saveError(), QStringLiteral("Pendril couldn't save tasks.json: ") +
                                      test::FailingFileSystem::message("write"));
-    h.files.failWritesTo.clear();
+    EXPECT_EQ(log.lines().size(), 2);
+    // The next change writes every file that waits, and each problem clears with its file.
+    h.files.failWritesTo = QStringList({sessionsJson});
     model.addTask(QStringLiteral("Third"));
     EXPECT_EQ(model.saveError(), sessionsProblem);
-    model.setSessions(model.sessions());
+    EXPECT_EQ(h.savedTasks(), model.tasks());
+    h.files.failWritesTo.clear();
+    model.addTask(QStringLiteral("Fourth"));
     EXPECT_EQ(model.saveError(), std::nullopt);
+    EXPECT_EQ(h.savedSessions(), model.sessions());
     EXPECT_EQ(changes.size(), 4);
+}
+
+TEST(AppModelStartup, AFailedSaveIsKeptUntilItIsWritten)
+{
+    // However the disk comes back, the session written while it was full reaches the file:
+    // with the next change, with the retry, or with the quit.
+    const struct {
+        const char* when;
+        std::function<void(ModelHarness&)> afterTheDiskIsBack;
+    } cases[] = {
+        {"next change", [](ModelHarness& h) { h.model->addTask(QStringLiteral("Next")); }},
+        {"retry", [](ModelHarness& h) { h.scheduler->advance(PendingSaves::firstRetrySeconds); }},
+        {"quit",
+         [](ModelHarness&) {
+             ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit",
+                                                   Qt::DirectConnection));
+         }},
+        {"end of the model", [](ModelHarness& h) { h.model.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        ModelHarness h;
+        h.putSessions({test::focusSession(test::modelT0.addDays(-1))});
+        AppModel& model = h.start();
+        h.files.failWritesTo = QStringList({sessionsJson});
+        Log::Capture log;
+        model.setSessions(model.sessions() + QList{test::focusSession(test::modelT0)});
+        ASSERT_TRUE(model.saveError());
+        EXPECT_TRUE(model.isSavePending(sessionsJson));
+        EXPECT_EQ(h.savedSessions().size(), 1);
+
+        h.files.failWritesTo.clear();
+        c.afterTheDiskIsBack(h);
+        EXPECT_EQ(h.savedSessions().size(), 2);
+        if (h.model) {
+            EXPECT_EQ(h.model->saveError(), std::nullopt);
+            EXPECT_FALSE(h.model->isSavePending(sessionsJson));
+        }
+        // A fresh start finds both sessions.
+        EXPECT_EQ(h.start().sessions().size(), 2);
+    }
+}
+
+TEST(AppModelStartup, RetriesBackOffWhileTheProblemLastsAndStopOnceWritten)
+{
+    ModelHarness h;
+    AppModel& model = h.start();
+    h.files.failWritesTo = QStringList({tasksJson});
+    Log::Capture log;
+    model.addTask(QStringLiteral("Task"));
+    QList<double> waits;
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_EQ(h.scheduler->pendingDelays().size(), 1);
+        waits << h.scheduler->pendingDelays().constFirst();
+        h.scheduler->advance(waits.constLast());
+    }
+    EXPECT_EQ(waits, QList<double>({2, 4, 8, 16, 32, 60, 60}));
+    EXPECT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(model.saveError());
+
+    h.files.failWritesTo.clear();
+    h.scheduler->advance(60);
+    EXPECT_EQ(h.savedTasks(), model.tasks());
+    EXPECT_EQ(model.saveError(), std::nullopt);
+    EXPECT_TRUE(h.scheduler->pendingDelays().isEmpty());
+}
+
+TEST(AppModelStartup, AFailedSettingsSaveShowsAndIsKeptLikeADataFile)
+{
+    ModelHarness h;
+    const QString settingsPath = h.root.path() + QStringLiteral("/config/Pendril/defaults.json");
+    h.defaultsFile = std::make_shared<DefaultsFile>(settingsPath, h.files);
+    AppModel& model = h.start();
+    h.scheduler->advance(0);
+    const auto stored = [&settingsPath](const QString& key) {
+        return DefaultsFile(settingsPath).value(key);
+    };
+
+    h.files.failWritesTo = QStringList({QStringLiteral("defaults.json")});
+    Log::Capture log;
+    model.settings().setFocusMinutes(40);
+    model.settings().setDailyGoalMinutes(90);
+    h.scheduler->advance(0);
+    EXPECT_EQ(model.saveError(), QStringLiteral("Pendril couldn't save defaults.json: ") +
+                                     test::FailingFileSystem::message("write"));
+    EXPECT_EQ(log.lines(), QStringList({QStringLiteral("Pendril: failed to save defaults.json: ") +
+                                        test::FailingFileSystem::detail("write")}));
+    EXPECT_EQ(stored(QStringLiteral("focusMinutes")), std::nullopt);
+
+    // A change of the task list tries the settings again; then the quit writes them.
+    model.addTask(QStringLiteral("Task"));
+    EXPECT_TRUE(model.isSavePending(QStringLiteral("defaults.json")));
+    h.files.failWritesTo.clear();
+    h.model.reset();
+    EXPECT_EQ(stored(QStringLiteral("focusMinutes")), DefaultsValue(qint64(40)));
+    EXPECT_EQ(stored(QStringLiteral("dailyGoalMinutes")), DefaultsValue(qint64(90)));
 }
 
 TEST(AppModelStartup, TheStoredCurrentTaskIsReadOnceAndWrittenBackInOneForm)

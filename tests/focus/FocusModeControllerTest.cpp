@@ -216,6 +216,19 @@ TEST_F(FocusModeControllerTest, FailuresAreShownAndAFailedOnStillGetsItsOff)
     EXPECT_EQ(errors, 2);
 }
 
+TEST_F(FocusModeControllerTest, AHugeErrorOutputIsKeptAsOneCaption)
+{
+    enable();
+    FocusModeController controller(m_settings, setup());
+    ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }, patience));
+
+    // Eight megabytes on one line and more lines after it, as a runaway shortcut writes.
+    answerRuns(1, "\n  " + QByteArray(8 * 1024 * 1024, 'e') + "\nsecond line\n");
+    controller.set(true);
+    ASSERT_TRUE(waitUntil([&controller] { return controller.lastError().has_value(); }, patience));
+    EXPECT_EQ(controller.lastError(), QString(300, u'e') + QChar(0x2026));
+}
+
 TEST_F(FocusModeControllerTest, MissingChoicesAreExplainedWithoutRunningAnything)
 {
     m_settings.setFocusModeEnabled(true);

@@ -66,7 +66,8 @@ void FailingFileSystem::makeFolder(const QString& path) const
 void FailingFileSystem::write(const QString& path, const QByteArray& bytes) const
 {
     if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
-        throw failure(QStringLiteral("write"));
+        throw FileError(message(QStringLiteral("write")) + writeDetail,
+                        detail(QStringLiteral("write")) + writeDetail);
     }
     LocalFileSystem::write(path, bytes);
 }
@@ -74,7 +75,8 @@ void FailingFileSystem::write(const QString& path, const QByteArray& bytes) cons
 void FailingFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
 {
     if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
-        throw failure(QStringLiteral("write"));
+        throw FileError(message(QStringLiteral("write")) + writeDetail,
+                        detail(QStringLiteral("write")) + writeDetail);
     }
     LocalFileSystem::writePrivate(path, bytes);
 }

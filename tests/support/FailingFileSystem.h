@@ -20,6 +20,8 @@ public:
     bool failCopy = false;
     // File names (last path components) whose writes fail, whatever failWrite says.
     QStringList failWritesTo;
+    // Said after the message of a failed write, as a system that says more than one line would.
+    QString writeDetail;
 
     bool exists(const QString& path) const override;
     QList<FileEntry> listFiles(const QString& folder) const override;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -25,6 +26,18 @@ public:
     virtual bool contains(const QString& key) const = 0;
     virtual void setValue(const QString& key, const DefaultsValue& value) = 0;
     virtual void remove(const QString& key) = 0;
+
+    // Who decides when changes are written: by default the store itself. Given a callback, a
+    // store that keeps its values in a file calls it with the file's name (last path component)
+    // after each change and writes only when save() is called; an empty callback gives the
+    // writing back to the store. A store that keeps nothing outside memory ignores it.
+    virtual void deferSaves(std::function<void(const QString& fileName)> changed)
+    {
+        static_cast<void>(changed);
+    }
+    // Writes the changes not written yet; throws FileError when that fails, and they then stay
+    // unwritten for the next try. Nothing to do for a store that keeps nothing outside memory.
+    virtual void save() {}
 
 protected:
     Defaults() = default;

@@ -56,13 +56,15 @@ void validate(const PendrilBackup& backup, const QDateTime& now)
 
     const qint64 nowMSecs = now.toMSecsSinceEpoch();
     const qint64 aheadMSecs = 86'400'000;
-    const qint64 latestStartMSecs = nowMSecs > std::numeric_limits<qint64>::max() - aheadMSecs
-                                        ? std::numeric_limits<qint64>::max()
-                                        : nowMSecs + aheadMSecs;
+    const qint64 latestMSecs = nowMSecs > std::numeric_limits<qint64>::max() - aheadMSecs
+                                   ? std::numeric_limits<qint64>::max()
+                                   : nowMSecs + aheadMSecs;
     for (const FocusSession& session : backup.sessions) {
         const qint64 start = session.start.toMSecsSinceEpoch();
-        const bool timesOk = start >= earliestStartMSecs && start <= latestStartMSecs &&
-                             session.end.toMSecsSinceEpoch() >= start &&
+        const qint64 end = session.end.toMSecsSinceEpoch();
+        // The end is held to the start's bound too: a session cannot end far in the future.
+        const bool timesOk = start >= earliestStartMSecs && start <= latestMSecs && end >= start &&
+                             end <= latestMSecs &&
                              within(session.actualSeconds, 0, maxSessionSeconds) &&
                              within(session.plannedSeconds, 0, maxSessionSeconds);
         if (!timesOk) {

@@ -29,6 +29,13 @@ qsizetype codePointStartBefore(QStringView text, qsizetype end)
     return end - 1;
 }
 
+// The line breaks of the trimming rule: U+000A to U+000D, U+0085, U+2028 and U+2029.
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
 bool isRegionalIndicator(char32_t codePoint)
 {
     return codePoint >= 0x1F1E6 && codePoint <= 0x1F1FF;
@@ -118,6 +125,32 @@ QString leftCharacters(QStringView text, qsizetype count)
         return true;
     });
     return text.left(position).toString();
+}
+
+QString caption(QStringView text)
+{
+    qsizetype begin = 0;
+    while (begin < text.size() && isTrimmable(codePointAt(text, begin))) {
+        begin += codePointWidthAt(text, begin);
+    }
+    qsizetype lineEnd = begin;
+    while (lineEnd < text.size() && !isLineBreak(text[lineEnd])) {
+        ++lineEnd;
+    }
+    const QStringView line = text.sliced(begin, lineEnd - begin);
+    // Segmenting costs as much as the text is long: look at a window that holds the characters
+    // kept many times over, and at the whole line only when they do not fit in it.
+    constexpr qsizetype window = captionLength * 16;
+    QString kept = leftCharacters(line.left(window), captionLength);
+    if (line.size() > window && kept.size() == window) {
+        kept = leftCharacters(line, captionLength);
+    }
+    bool cut = kept.size() < line.size();
+    for (qsizetype i = lineEnd; !cut && i < text.size(); i += codePointWidthAt(text, i)) {
+        cut = !isTrimmable(codePointAt(text, i));
+    }
+    kept = trimmed(kept);
+    return cut ? kept + QChar(0x2026) : kept;
 }
 
 QString canonical(QStringView text)

@@ -22,6 +22,13 @@ qsizetype characterCount(QStringView text);
 // The first `count` grapheme clusters (all of the text when it is shorter); never splits one.
 QString leftCharacters(QStringView text, qsizetype count);
 
+// The most of an outside text (an error message, a tool's output) that a caption shows: the
+// first line of the trimmed text, cut to at most `captionLength` characters, followed by "…"
+// when anything was left out. Looks only at what it keeps, so a text of megabytes costs no more
+// than a short one.
+inline constexpr qsizetype captionLength = 300;
+QString caption(QStringView text);
+
 // Equality under Unicode canonical equivalence.
 bool canonicallyEqual(QStringView a, QStringView b);
 

@@ -98,8 +98,12 @@ DefaultsFile::DefaultsFile(QString path, const FileSystem& files, Clock clock, C
     m_saveTimer.setInterval(0);
     QObject::connect(&m_saveTimer, &QTimer::timeout, &m_saveTimer, [this] { flush(); });
     if (const QCoreApplication* application = QCoreApplication::instance()) {
-        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_saveTimer,
-                         [this] { flush(); });
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_saveTimer, [this] {
+            // An owner writes at quit itself.
+            if (!m_onChange) {
+                flush();
+            }
+        });
     }
 }
 
@@ -158,28 +162,49 @@ void DefaultsFile::remove(const QString& key)
     changed();
 }
 
-void DefaultsFile::flush()
+void DefaultsFile::deferSaves(std::function<void(const QString& fileName)> changed)
+{
+    m_onChange = std::move(changed);
+    if (m_onChange) {
+        m_saveTimer.stop();
+    } else if (m_pending) {
+        this->changed();
+    }
+}
+
+void DefaultsFile::save()
 {
     if (!m_pending) {
         return;
     }
-    m_pending = false;
     m_saveTimer.stop();
-    save();
+    write();
+    m_pending = false;
+}
+
+void DefaultsFile::flush()
+{
+    try {
+        save();
+    } catch (const std::runtime_error& error) {
+        Log::line(QString::fromStdString(error.what()));
+    }
 }
 
 void DefaultsFile::changed()
 {
     m_pending = true;
-    // With no application there is no event loop to wait for.
-    if (!QCoreApplication::instance()) {
+    if (m_onChange) {
+        m_onChange(QFileInfo(path()).fileName());
+    } else if (!QCoreApplication::instance()) {
+        // With no application there is no event loop to wait for.
         flush();
     } else if (!m_saveTimer.isActive()) {
         m_saveTimer.start();
     }
 }
 
-void DefaultsFile::save() const
+void DefaultsFile::write() const
 {
     const QString name = QFileInfo(path()).fileName();
     if (!m_writable) {
@@ -198,12 +223,7 @@ void DefaultsFile::save() const
             saved.values.insert(entry.key(), entry.value());
         }
     }
-    try {
-        m_store.save(saved);
-    } catch (const std::runtime_error& error) {
-        Log::line(QString::fromStdString(error.what()));
-        return;
-    }
+    m_store.save(saved);
 }
 
 } // namespace pendril

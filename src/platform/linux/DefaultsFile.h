@@ -12,6 +12,7 @@
 #include <QStringView>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,8 +26,10 @@ namespace pendril {
 // file is rewritten whole (atomically, and synced) once per turn of the event loop that made
 // changes, so that an import of many values or a slider's every step costs one write; pending
 // changes are written at once when the application quits and when the object is destroyed. A
-// write that fails is logged. With no application object (no event loop) each change is written at
-// once. A file that cannot be read is set aside, never overwritten.
+// write that fails is logged and the changes stay pending for the next write. With no
+// application object (no event loop) each change is written at once. An owner may take the
+// timing of writes over (deferSaves). A file that cannot be read is set aside, never
+// overwritten.
 class DefaultsFile : public Defaults {
 public:
     // Reads the file at `path`; a missing file gives empty defaults and creates nothing. The
@@ -56,8 +59,11 @@ public:
     bool contains(const QString& key) const override;
     void setValue(const QString& key, const DefaultsValue& value) override;
     void remove(const QString& key) override;
+    void deferSaves(std::function<void(const QString& fileName)> changed) override;
+    // Throws FileError, the changes staying pending; nothing when none are pending.
+    void save() override;
 
-    // Writes pending changes now; nothing when none are pending.
+    // Writes pending changes now, logging a failure; nothing when none are pending.
     void flush();
 
 private:
@@ -74,13 +80,16 @@ private:
     };
 
     void changed();
-    void save() const;
+    void write() const;
 
     JSONStore<Entries> m_store;
     Entries m_entries;
     // False when a damaged file could be neither moved nor copied: it must not be overwritten.
     bool m_writable = true;
     bool m_pending = false;
+    // The owner that decides when to write, told of each change; none while the object writes
+    // by itself.
+    std::function<void(const QString& fileName)> m_onChange;
     // Fires on the next turn of the event loop after a change; also the context of the
     // connection to the application's quit, which ends with this object.
     QTimer m_saveTimer;

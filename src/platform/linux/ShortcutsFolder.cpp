@@ -1,5 +1,7 @@
 #include "platform/linux/ShortcutsFolder.h"
 
+#include "core/text/TextRules.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -12,13 +14,33 @@ QString path()
            QStringLiteral("/Pendril/Shortcuts");
 }
 
+bool isListable(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(u'.') || name.startsWith(u'-')) {
+        return false;
+    }
+    // A blank at either end would be trimmed by whoever reads the listing.
+    if (TextRules::trimmed(name) != name) {
+        return false;
+    }
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        // Control characters and the line and paragraph separators split or garble the line;
+        // U+FFFD stands for bytes that are not UTF-8, which no name given back would match.
+        if (u <= 0x1F || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || u == 0xFFFD) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QStringList names(const QString& folder)
 {
     QStringList found;
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (entry.isFile() && entry.isExecutable() && !entry.fileName().startsWith(u'.')) {
+        if (entry.isFile() && entry.isExecutable() && isListable(entry.fileName())) {
             found << entry.fileName();
         }
     }

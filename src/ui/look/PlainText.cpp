@@ -1,6 +1,9 @@
 #include "PlainText.h"
 
+#include "core/text/TextRules.h"
+
 #include <QLabel>
+#include <QTextBoundaryFinder>
 
 namespace pendril::PlainText {
 
@@ -48,6 +51,28 @@ QString oneLine(const QString& text)
         if (breaksLine(c)) {
             c = u' ';
         }
+    }
+    return result;
+}
+
+QString forCaption(const QString& text)
+{
+    const QString kept = TextRules::caption(text);
+    QString result;
+    result.reserve(kept.size() + kept.size() / unbrokenRun);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, kept);
+    qsizetype start = 0;
+    qsizetype run = 0;
+    for (qsizetype end = characters.toNextBoundary(); end != -1;
+         end = characters.toNextBoundary()) {
+        const QStringView character = QStringView(kept).sliced(start, end - start);
+        run = character.front().isSpace() ? 0 : run + 1;
+        if (run > unbrokenRun) {
+            result += QChar(0x200B);
+            run = 1;
+        }
+        result += character;
+        start = end;
     }
     return result;
 }

@@ -17,6 +17,13 @@ QString forControl(const QString& text);
 // For text drawn on one line: tabs and line breaks shown as spaces. Display only.
 QString oneLine(const QString& text);
 
+// For a caption (a wrapped label) showing outside text such as an error message: the caption
+// of it (TextRules::caption: its first line, cut), with a zero-width break opportunity every
+// `unbrokenRun` characters of a run without blanks, so that a long path or a runaway word wraps
+// within the caption instead of widening the form. Display only.
+inline constexpr qsizetype unbrokenRun = 24;
+QString forCaption(const QString& text);
+
 // For inside a rich-text tooltip or message: the text with its markup characters escaped.
 QString forRichText(const QString& text);
 

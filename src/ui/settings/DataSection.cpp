@@ -200,7 +200,10 @@ void DataSection::showStatus()
         PlainText::setLabel(*label, text.value_or(QString()));
         row->setVisible(text.has_value());
     };
-    show(m_saveErrorRow, m_saveErrorLabel, m_model.saveError());
+    // The save error carries the system's words: one caption of them.
+    const std::optional<QString>& saveError = m_model.saveError();
+    show(m_saveErrorRow, m_saveErrorLabel,
+         saveError ? std::optional(PlainText::forCaption(*saveError)) : std::nullopt);
     show(m_recoveryRow, m_recoveryLabel, m_model.recoveryNotice());
 }
 

@@ -1,5 +1,6 @@
 #include "DataSectionState.h"
 
+#include "core/text/TextRules.h"
 #include "core/time/LocaleFormat.h"
 
 #include <QFileInfo>
@@ -86,7 +87,7 @@ Prompt alert(Failure failure, const QString& text)
         title = QStringLiteral("Couldn't reset statistics");
         break;
     }
-    return {title, text, {{QStringLiteral("OK"), Prompt::Role::cancel}}};
+    return {title, TextRules::caption(text), {{QStringLiteral("OK"), Prompt::Role::cancel}}};
 }
 
 QList<RestoreItem> restoreItems(const QList<BackupManager::Entry>& entries, const QLocale& locale,

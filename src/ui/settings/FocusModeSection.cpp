@@ -202,7 +202,8 @@ void FocusModeSection::showState()
     const Status shown = status(currentProblem);
     m_statusIcon->setPicture(
         Symbols::pixmap(shown.symbol, 16, Symbols::Weight::bold, shown.color, devicePixelRatioF()));
-    PlainText::setLabel(*m_statusText, shown.text);
+    // The problem may name a shortcut of any length: one caption of it.
+    PlainText::setLabel(*m_statusText, PlainText::forCaption(shown.text));
     m_buttonRow->setVisible(on && currentProblem.has_value());
 
     const QStringList names = m_controller ? m_controller->shortcuts() : QStringList();

@@ -1,6 +1,7 @@
 #include "FormCaption.h"
 
 #include "ui/look/Fonts.h"
+#include "ui/look/PlainText.h"
 #include "ui/look/ThemeForeground.h"
 
 namespace pendril {
@@ -19,7 +20,9 @@ FormCaption::FormCaption(const QString& text, QWidget* parent)
 
 void FormCaption::setMessage(const QString& text)
 {
-    setText(text);
+    // An error message from outside may run to megabytes, which a label would take seconds to
+    // lay out: the caption shows its first line, cut.
+    setText(PlainText::forCaption(text));
     setVisible(!text.isEmpty());
 }
 

@@ -12,7 +12,8 @@ class FormCaption : public QLabel {
 public:
     explicit FormCaption(const QString& text = {}, QWidget* parent = nullptr);
 
-    // Shows `text` as it is; empty hides the caption.
+    // Shows `text` as a caption shows outside text: its first line, cut to 300 characters and
+    // wrapping within the caption (PlainText::forCaption); empty hides the caption.
     void setMessage(const QString& text);
 };
 

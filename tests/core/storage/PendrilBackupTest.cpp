@@ -342,6 +342,13 @@ TEST(PendrilBackup, ValidationRulesApplyInOrder)
         {"end before start", [&](PendrilBackup& b) { first(b).end = first(b).start.addSecs(-1); },
          times},
         {"end equal to start", [&](PendrilBackup& b) { first(b).end = first(b).start; }, accepted},
+        {"end a day after now", [&](PendrilBackup& b) { first(b).end = now.addDays(1); }, accepted},
+        {"end two days after now", [&](PendrilBackup& b) { first(b).end = now.addDays(2); }, times},
+        {"end in 9999",
+         [&](PendrilBackup& b) {
+             first(b).end = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+         },
+         times},
         {"actual 86,400", [&](PendrilBackup& b) { first(b).actualSeconds = 86'400; }, accepted},
         {"actual 86,400.5", [&](PendrilBackup& b) { first(b).actualSeconds = 86'400.5; }, times},
         {"planned -1", [&](PendrilBackup& b) { first(b).plannedSeconds = -1; }, times},

@@ -67,3 +67,41 @@ TEST(TextRules, LowercasesIndependentlyOfLocale)
     EXPECT_EQ(TextRules::lowercased(QStringLiteral("ÉCOLE Istanbul")),
               QStringLiteral("école istanbul"));
 }
+
+TEST(TextRules, ACaptionShowsTheFirstLineCutToItsLength)
+{
+    const QString ellipsis = QString(QChar(0x2026));
+    const QString decomposed = QString::fromUtf16(u"e\u0301");
+    const struct {
+        const char* what;
+        QString input;
+        QString expected;
+    } cases[] = {
+        {"short, one line", QStringLiteral("  oops \n"), QStringLiteral("oops")},
+        {"empty", QString(), QString()},
+        {"blank lines before the first", QStringLiteral("\n\r\n  first\nsecond"),
+         QStringLiteral("first") + ellipsis},
+        {"every line break ends the line", QString::fromUtf16(u"a\u2028b"),
+         QStringLiteral("a") + ellipsis},
+        {"a tab does not end the line", QStringLiteral("a\tb"), QStringLiteral("a\tb")},
+        {"blank lines after the first are no loss", QStringLiteral("only\n \n\t\n"),
+         QStringLiteral("only")},
+        {"exactly the length", QStringLiteral("x").repeated(300),
+         QStringLiteral("x").repeated(300)},
+        {"one more", QStringLiteral("x").repeated(301),
+         QStringLiteral("x").repeated(300) + ellipsis},
+        {"characters, not code units", decomposed.repeated(301),
+         decomposed.repeated(300) + ellipsis},
+        {"clusters longer than the window",
+         (QStringLiteral("a") + QString::fromUtf16(u"\u0301").repeated(20)).repeated(301),
+         (QStringLiteral("a") + QString::fromUtf16(u"\u0301").repeated(20)).repeated(300) +
+             ellipsis},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextRules::caption(c.input), c.expected) << c.what;
+    }
+
+    // Eight megabytes of one line, as a runaway tool writes: the first 300 characters.
+    const QString huge = QStringLiteral("y").repeated(8 * 1024 * 1024);
+    EXPECT_EQ(TextRules::caption(huge), QStringLiteral("y").repeated(300) + ellipsis);
+}

@@ -391,6 +391,39 @@ TEST_F(DefaultsFile, AFailedWriteIsLoggedAndTheValueStaysInMemory)
     EXPECT_EQ(open().value("a"), DefaultsValue(true));
 }
 
+TEST_F(DefaultsFile, AnOwnerDecidesWhenToWriteAndAFailedWriteStaysPending)
+{
+    test::FailingFileSystem files;
+    File defaults = open(files);
+    QStringList told;
+    defaults.deferSaves([&told](const QString& fileName) { told << fileName; });
+
+    // Changes are told, and written neither on the next turn nor at the quit.
+    defaults.setValue("a", qint64(1));
+    defaults.setValue("b", true);
+    test::runEventLoop(0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit",
+                                          Qt::DirectConnection));
+    EXPECT_EQ(told, QStringList({"defaults.json", "defaults.json"}));
+    EXPECT_FALSE(QFileInfo::exists(path()));
+
+    // A failed write says why and keeps the changes for the next one.
+    files.failWrite = true;
+    EXPECT_THROW(defaults.save(), pendril::FileError);
+    EXPECT_FALSE(QFileInfo::exists(path()));
+    files.failWrite = false;
+    defaults.save();
+    EXPECT_EQ(open().value("a"), DefaultsValue(qint64(1)));
+    EXPECT_EQ(open().value("b"), DefaultsValue(true));
+
+    // Given back, the store writes by itself again.
+    defaults.deferSaves({});
+    defaults.setValue("a", qint64(2));
+    test::runEventLoop(0);
+    EXPECT_EQ(open().value("a"), DefaultsValue(qint64(2)));
+    EXPECT_EQ(told.size(), 2);
+}
+
 TEST_F(DefaultsFile, ANumberJsonCannotCarryIsKeptInMemoryOnly)
 {
     File defaults = open();

@@ -197,6 +197,31 @@ TEST(PlainText, ControlTextsShowWhatWasTyped)
     }
 }
 
+TEST(PlainText, CaptionsCutAndBreakLongRuns)
+{
+    const QString zwsp(QChar(0x200B));
+    const QString word24 = QString(24, u'w');
+    const struct {
+        const char* what;
+        QString in;
+        QString out;
+    } rows[] = {
+        {"a sentence stays as it is", QStringLiteral("couldn't write tasks.json: disk full"),
+         QStringLiteral("couldn't write tasks.json: disk full")},
+        {"a run of 24 is left whole", word24 + QStringLiteral(" x"), word24 + QStringLiteral(" x")},
+        {"a longer run breaks after each 24", word24 + word24 + QStringLiteral("ab c"),
+         word24 + zwsp + word24 + zwsp + QStringLiteral("ab c")},
+        {"a character of several code points is never split",
+         QString(24, u'a') + QStringLiteral("e\u0301"),
+         QString(24, u'a') + zwsp + QStringLiteral("e\u0301")},
+        {"only the first line, cut", QStringLiteral("first\nsecond"),
+         QStringLiteral("first") + QChar(0x2026)},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(PlainText::forCaption(row.in), row.out) << row.what;
+    }
+}
+
 TEST(PlainText, RichTextAndLabelsNeverReadMarkup)
 {
     EXPECT_EQ(PlainText::forRichText(QStringLiteral("<i>a</i> & \"b\"")),

@@ -4,10 +4,12 @@
 #include "ui/settings/DataSection.h"
 
 #include "app/AppModelHarness.h"
+#include "core/text/TextRules.h"
 #include "settings/FakePrompter.h"
 #include "support/EventLoop.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeFileChooser.h"
+#include "ui/look/PlainText.h"
 #include "ui/settings/DataSectionState.h"
 #include "ui/settings/FormButton.h"
 #include "ui/settings/FormSection.h"
@@ -504,6 +506,15 @@ TEST(DataSection, SaveProblemAndRecoveryNoticeShowWhileTheyAreSet)
     EXPECT_EQ(section.saveErrorLabel()->text(), *s.model().saveError());
     // The save problem comes first.
     EXPECT_LT(section.saveErrorRow()->y(), section.recoveryRow()->y());
+
+    // A system that says a great deal shows as one caption of it.
+    s.h.files.writeDetail = QStringLiteral(" ") + QString(100'000, u'x') + QStringLiteral("\nmore");
+    s.model().addTask(QStringLiteral("long"));
+    ASSERT_TRUE(s.model().saveError());
+    EXPECT_EQ(section.saveErrorLabel()->text(), PlainText::forCaption(*s.model().saveError()));
+    EXPECT_EQ(TextRules::characterCount(section.saveErrorLabel()->text().remove(QChar(0x200B))),
+              TextRules::captionLength + 1);
+    EXPECT_LT(section.saveErrorLabel()->minimumSizeHint().width(), 300);
 
     s.h.files.failWrite = false;
     s.model().addTask(QStringLiteral("fine"));

@@ -191,6 +191,10 @@ TEST(SettingsForm, RowsCaptionsDisclosuresAndLists)
     caption->setMessage(QStringLiteral("<i>No</i> access"));
     EXPECT_FALSE(caption->isHidden());
     EXPECT_EQ(caption->textFormat(), Qt::PlainText);
+    // An error message of megabytes shows as its first line, cut, and wraps within the form.
+    caption->setMessage(QString(4 * 1024 * 1024, u'e') + QStringLiteral("\nsecond"));
+    EXPECT_EQ(caption->text().remove(QChar(0x200B)), QString(300, u'e') + QChar(0x2026));
+    EXPECT_LT(caption->minimumSizeHint().width(), 300);
     caption->setMessage({});
     EXPECT_TRUE(caption->isHidden());
 
