@@ -24,6 +24,7 @@ AppEnvironment AppEnvironment::system(PaletteMaker makePalette)
     };
     environment.dataDirectory = AppPaths::dataDirectory();
     environment.bundle = Bundle::main();
+    environment.worker = makeSystemWorker();
     environment.makeNotificationCenter = [clock = environment.clock] {
         return makeSystemNotificationCenter(clock);
     };

@@ -11,6 +11,7 @@
 #include "platform/Scheduler.h"
 #include "platform/SystemEvents.h"
 #include "platform/SystemServices.h"
+#include "platform/Worker.h"
 
 #include <QPalette>
 #include <QString>
@@ -54,6 +55,9 @@ struct AppEnvironment {
     // Runs the model's delayed work (the retries of failed saves); the event loop's timers when
     // none is given.
     std::shared_ptr<Scheduler> scheduler;
+    // Reads and writes the data files and the backups off the main thread. Without one that work
+    // runs at once, on the main thread, and the data is in when the model is made.
+    std::shared_ptr<Worker> worker;
     // Makes the focus guard, Do Not Disturb, calendar and music services on the settings; the
     // model calls it once, right after making the timer. Without it the timer runs without
     // them.

@@ -8,6 +8,7 @@
 #include "core/time/DayKey.h"
 #include "core/time/LocaleFormat.h"
 #include "core/timer/SessionFit.h"
+#include "platform/MemoryTrim.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -50,7 +51,9 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     , m_environment(std::move(environment))
     , m_scheduler(m_environment.scheduler ? m_environment.scheduler
                                           : std::shared_ptr<Scheduler>(makeSystemScheduler()))
-    , m_saves(*m_scheduler)
+    , m_worker(m_environment.worker ? m_environment.worker
+                                    : std::shared_ptr<Worker>(makeInlineWorker()))
+    , m_saves(*m_scheduler, *m_worker)
     , m_taskStore(inFolder(m_environment.dataDirectory, tasksFile), *m_environment.files,
                   m_environment.clock, m_environment.calendar)
     , m_sessionStore(inFolder(m_environment.dataDirectory, sessionsFile), *m_environment.files,
@@ -86,16 +89,6 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     }
     m_appIdentity = std::make_unique<AppIdentity>(appCatalog());
 
-    const TaskStore::LoadResult tasks = m_taskStore.read();
-    const SessionStore::LoadResult sessions = m_sessionStore.readLossy();
-    // Loading never writes a file.
-    if (const auto* loaded = tasks.loaded()) {
-        m_tasks = loaded->value;
-    }
-    if (const auto* loaded = sessions.loaded()) {
-        m_sessions = loaded->value;
-    }
-
     std::optional<QUuid> storedID;
     if (const auto stored = env.defaults->value(currentTaskIDKey)) {
         if (const QString* text = std::get_if<QString>(&*stored)) {
@@ -104,20 +97,6 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     }
     // Written back at once: in the one id form, or removed when it was no id.
     setCurrentTaskID(storedID);
-
-    // A file whose only copy of some data is the file itself is never written over, whether it
-    // could not be read at all or only partly with no copy kept.
-    if (tasks.mustNotOverwrite()) {
-        m_lockedFiles.insert(m_taskStore.url());
-    }
-    if (sessions.mustNotOverwrite()) {
-        m_lockedFiles.insert(m_sessionStore.url());
-    }
-
-    recoverDamagedFiles(tasks, sessions);
-    m_hadDataAtLaunch = !m_tasks.items().isEmpty() || !m_sessions.isEmpty();
-
-    backUpBeforeUpdate();
 
     // Callbacks handed out hold the model weakly: they do nothing once it is gone.
     const QPointer<AppModel> self(this);
@@ -139,20 +118,111 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     m_reorderTimer.setInterval(reorderDelayMs);
     connect(&m_reorderTimer, &QTimer::timeout, this, &AppModel::reorderAfterToggle);
 
-    rollOverDay();
-
     if (m_settings->notificationsEnabled() || reactsToDrift(m_settings->focusGuardMode())) {
         m_notifier->requestAuthorization();
     }
 
     QMetaObject::invokeMethod(this, &AppModel::applyAppearance, Qt::QueuedConnection);
+
+    // The history is the largest thing the program reads: the worker reads it once the event
+    // loop runs, when the tray is up, so the tray never waits for it.
+    if (m_environment.worker) {
+        QMetaObject::invokeMethod(this, &AppModel::loadData, Qt::QueuedConnection);
+    } else {
+        loadData();
+    }
 }
 
 AppModel::~AppModel()
 {
-    m_saves.flush();
+    flushSaves();
     // The defaults may outlive the model: they write by themselves again.
     m_environment.defaults->deferSaves({});
+}
+
+void AppModel::flushSaves()
+{
+    m_saves.finish();
+    m_worker->waitForIdle();
+}
+
+void AppModel::loadData()
+{
+    if (m_loading || m_dataLoaded) {
+        return;
+    }
+    auto loaded = std::make_shared<Loaded>();
+    m_loading = loaded;
+    m_worker->post(
+        [loaded, tasks = m_taskStore, sessions = m_sessionStore, backups = m_backups->directory(),
+         files = m_environment.files, clock = m_environment.clock] {
+            loaded->tasks = tasks.read();
+            loaded->sessions = sessions.readLossy();
+            // The recovery's backups are whole documents: read here too, never on the main
+            // thread.
+            if (loaded->tasks->unreadable() || loaded->sessions->unreadable()) {
+                loaded->backups = BackupManager::readEntries(backups, *files, clock);
+            }
+        },
+        this,
+        [this, loaded] {
+            if (m_loading == loaded) {
+                receiveData(*loaded);
+            }
+        });
+}
+
+void AppModel::awaitData()
+{
+    if (m_dataLoaded) {
+        return;
+    }
+    loadData();
+    m_worker->waitForIdle();
+    if (const std::shared_ptr<Loaded> loaded = m_loading) {
+        receiveData(*loaded);
+    }
+}
+
+void AppModel::receiveData(const Loaded& loaded)
+{
+    m_loading.reset();
+    const TaskStore::LoadResult& tasks = *loaded.tasks;
+    const SessionStore::LoadResult& sessions = *loaded.sessions;
+    // Loading never writes a file.
+    if (const auto* result = tasks.loaded()) {
+        m_tasks = result->value;
+    }
+    if (const auto* result = sessions.loaded()) {
+        m_sessions = result->value;
+    }
+    // A file whose only copy of some data is the file itself is never written over, whether it
+    // could not be read at all or only partly with no copy kept.
+    if (tasks.mustNotOverwrite()) {
+        m_lockedFiles.insert(m_taskStore.url());
+    }
+    if (sessions.mustNotOverwrite()) {
+        m_lockedFiles.insert(m_sessionStore.url());
+    }
+    m_dataLoaded = true;
+    recoverDamagedFiles(tasks, sessions, loaded.backups);
+    m_hadDataAtLaunch = !m_tasks.items().isEmpty() || !m_sessions.isEmpty();
+
+    backUpBeforeUpdate();
+    if (removeStaleTasks(m_tasks)) {
+        persist(m_tasks, m_taskStore);
+    }
+
+    // Whatever shows the data learns of it once, now.
+    if (!m_tasks.items().isEmpty()) {
+        emit tasksChanged({TaskListChange::Kind::replaced, false});
+        emit currentTaskChanged();
+    }
+    if (!m_sessions.isEmpty()) {
+        emit sessionsChanged();
+        announceStats();
+    }
+    emit dataLoaded();
 }
 
 void AppModel::saveDefaultsWithData()
@@ -163,10 +233,11 @@ void AppModel::saveDefaultsWithData()
         if (!self) {
             return;
         }
-        self->m_saves.mark(fileName, [defaults] {
-            if (const std::shared_ptr<Defaults> store = defaults.lock()) {
-                store->save();
-            }
+        // The snapshot of the settings is taken at the flush, on the main thread; the worker
+        // writes it.
+        self->m_saves.markLive(fileName, [defaults]() -> PendingSaves::Write {
+            const std::shared_ptr<Defaults> store = defaults.lock();
+            return store ? store->takeSave() : PendingSaves::Write();
         });
         // Many settings change at once (an import, a slider's steps): one write for them all.
         self->m_saves.flushSoon();
@@ -195,7 +266,8 @@ void AppModel::migrateFromLegacy()
 }
 
 void AppModel::recoverDamagedFiles(const TaskStore::LoadResult& tasks,
-                                   const SessionStore::LoadResult& sessions)
+                                   const SessionStore::LoadResult& sessions,
+                                   const QList<BackupManager::Entry>& entries)
 {
     QStringList parts;
     if (tasks.unreadable()) {
@@ -208,8 +280,6 @@ void AppModel::recoverDamagedFiles(const TaskStore::LoadResult& tasks,
         return;
     }
     const QString joined = parts.join(QStringLiteral(" and "));
-    const QList<BackupManager::Entry> entries = BackupManager::readEntries(
-        m_backups->directory(), *m_environment.files, m_environment.clock);
     if (entries.isEmpty()) {
         m_unrecoveredData = true;
         setRecoveryNotice(QStringLiteral("Pendril couldn't read your ") + joined +
@@ -217,12 +287,15 @@ void AppModel::recoverDamagedFiles(const TaskStore::LoadResult& tasks,
                                          "was kept in the data folder."));
         return;
     }
+    // Announced with the rest of the data once it is all in.
     const PendrilBackup& newest = entries.constFirst().backup;
     if (tasks.unreadable()) {
-        setTasks(newest.tasks);
+        m_tasks = newest.tasks;
+        persist(m_tasks, m_taskStore);
     }
     if (sessions.unreadable()) {
-        setSessions(newest.sessions);
+        m_sessions = newest.sessions;
+        persist(m_sessions, m_sessionStore);
     }
     setRecoveryNotice(QStringLiteral("Pendril couldn't read your ") + joined +
                       QStringLiteral(", so it restored them from the backup of ") +
@@ -238,6 +311,7 @@ void AppModel::setTasks(const TaskList& tasks)
 
 void AppModel::storeTasks(TaskList tasks, TaskListChange change)
 {
+    awaitData();
     const bool changed = tasks != m_tasks;
     m_tasks = std::move(tasks);
     if (changed) {
@@ -249,6 +323,7 @@ void AppModel::storeTasks(TaskList tasks, TaskListChange change)
 
 void AppModel::changeTasks(TaskListChange change, const std::function<void(TaskList&)>& edit)
 {
+    awaitData();
     TaskList edited = m_tasks;
     edit(edited);
     storeTasks(std::move(edited), change);
@@ -256,6 +331,7 @@ void AppModel::changeTasks(TaskListChange change, const std::function<void(TaskL
 
 void AppModel::setSessions(const QList<FocusSession>& sessions)
 {
+    awaitData();
     const bool changed = sessions != m_sessions;
     m_sessions = sessions;
     if (changed) {
@@ -341,6 +417,7 @@ void AppModel::addTask(const QString& title)
 
 void AppModel::toggleTask(const QUuid& id)
 {
+    awaitData();
     const std::optional<TaskItem> task = m_tasks[id];
     if (!task) {
         return;
@@ -394,8 +471,17 @@ void AppModel::clearCompletedTasks()
 
 void AppModel::rollOverDay()
 {
+    awaitData();
+    TaskList edited = m_tasks;
+    if (removeStaleTasks(edited)) {
+        storeTasks(std::move(edited), {TaskListChange::Kind::cleared, false});
+    }
+}
+
+bool AppModel::removeStaleTasks(TaskList& tasks) const
+{
     if (!m_settings->autoClearCompletedTasks()) {
-        return;
+        return false;
     }
     const int hour = static_cast<int>(m_settings->dayStartHour());
     const Calendar& calendar = m_environment.calendar;
@@ -404,11 +490,11 @@ void AppModel::rollOverDay()
         return task.isDone &&
                DayKey(task.completedAt.value_or(DayKey::distantPast()), hour, calendar) < today;
     };
-    if (std::none_of(m_tasks.items().cbegin(), m_tasks.items().cend(), stale)) {
-        return;
+    if (std::none_of(tasks.items().cbegin(), tasks.items().cend(), stale)) {
+        return false;
     }
-    changeTasks({TaskListChange::Kind::cleared, false},
-                [&](TaskList& tasks) { tasks.removeAll(stale); });
+    tasks.removeAll(stale);
+    return true;
 }
 
 // MARK: derived values
@@ -568,6 +654,8 @@ void AppModel::handle(const TimerEvent& event)
             }
         }
     } else if (const auto* finished = event.as<TimerEvent::Finished>()) {
+        // The session goes into the whole history, and credits a task of the whole list.
+        awaitData();
         m_notifier->cancelMeetingHeadsUp();
         FocusSession session = finished->session;
         if (session.phase == Phase::focus) {
@@ -581,6 +669,7 @@ void AppModel::handle(const TimerEvent& event)
         setSessions(m_sessions + QList<FocusSession>{session});
         celebrate(session.phase);
     } else if (const auto* interrupted = event.as<TimerEvent::Interrupted>()) {
+        awaitData();
         m_notifier->cancelPhaseEnd();
         m_notifier->cancelMeetingHeadsUp();
         const std::optional<QList<AppUsage>> apps = aids ? aids->finishFocus() : std::nullopt;
@@ -851,13 +940,17 @@ void AppModel::backUpBeforeUpdate()
         return;
     }
     if (m_hadDataAtLaunch && !m_unrecoveredData) {
-        m_backups->writePreUpdate(makeBackup(), last.value_or(QStringLiteral("earlier")));
+        m_worker->post([backups = *m_backups, backup = makeBackup(),
+                        from = last.value_or(
+                            QStringLiteral("earlier"))] { backups.writePreUpdate(backup, from); },
+                       this, {});
     }
     m_environment.defaults->setValue(lastRunBuildKey, *build);
 }
 
 void AppModel::backUpDaily()
 {
+    awaitData();
     if (m_unrecoveredData) {
         return;
     }
@@ -867,16 +960,30 @@ void AppModel::backUpDaily()
     const DayKey day(m_environment.clock(), static_cast<int>(m_settings->dayStartHour()),
                      m_environment.calendar);
     const QString name = QStringLiteral("daily-") + day.description() + QStringLiteral(".json");
-    // The first backup of the day wins; there is no stored date, only the folder.
-    if (QFileInfo::exists(inFolder(m_backups->directory(), name))) {
+    // The first backup of the day wins; there is no stored date, only the folder. Asked again
+    // by the worker, after the writes before it.
+    const QString path = inFolder(m_backups->directory(), name);
+    if (QFileInfo::exists(path)) {
         return;
     }
-    m_backups->write(makeBackup(), name);
+    m_worker->post(
+        [backups = *m_backups, backup = makeBackup(), path, name] {
+            if (!QFileInfo::exists(path)) {
+                backups.write(backup, name);
+            }
+        },
+        this, {});
+}
+
+void AppModel::returnFreedMemory()
+{
+    m_worker->post([] { returnFreedMemoryToSystem(); }, this, {});
 }
 
 void AppModel::importBackup(const PendrilBackup& backup, ImportMode mode,
                             BackupManager::SafetyReason reason)
 {
+    awaitData();
     if (!m_backups->writeSafety(makeBackup(), reason)) {
         throw FileError(QStringLiteral(
             "Pendril couldn't save a copy of your current data first, so nothing was changed."));

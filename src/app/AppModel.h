@@ -79,8 +79,17 @@ public:
     // for a day that a change of clocks makes longer).
     static constexpr qint64 maxDayWaitMs = 25LL * 3600 * 1000;
 
-    // Runs the whole start-up: migration, settings, timer, loading, recovery, hooks. Never fails:
-    // every problem becomes state (empty lists, locked files, saveError, recoveryNotice).
+    // Runs the start-up: migration, settings, timer, hooks, then the loading and recovery of the
+    // data files. Never fails: every problem becomes state (empty lists, locked files, saveError,
+    // recoveryNotice).
+    //
+    // With a worker in the environment the data files are read on it, starting at the first turn
+    // of the event loop (the tray is up by then), and handed over on the main thread: until
+    // then the lists are empty and isDataLoaded() is false. Nothing writes the data files before
+    // they were read: every change of the data, and whatever needs the data (a backup, a timer
+    // event that adds to the history, an import), waits for the read to finish first, so that
+    // it applies to the whole list and is kept. That wait can only come in the first moments
+    // after the start.
     explicit AppModel(AppEnvironment environment, QObject* parent = nullptr);
     ~AppModel() override;
 
@@ -117,8 +126,9 @@ public:
     const std::optional<QString>& saveError() const { return m_saves.problem(); }
     // Whether the file (tasks.json, sessions.json or the settings file) waits to be written.
     bool isSavePending(const QString& fileName) const { return m_saves.isPending(fileName); }
-    // Writes every file that waits to be written, now; the quit does it too.
-    void flushSaves() { m_saves.flush(); }
+    // Writes every file that waits to be written, and waits until it is written (or failed),
+    // with the backups under way; the quit does it too.
+    void flushSaves();
     // What the start-up recovery did, none when there was nothing to recover.
     const std::optional<QString>& recoveryNotice() const { return m_recoveryNotice; }
 
@@ -131,6 +141,11 @@ public:
     bool hadDataAtLaunch() const { return m_hadDataAtLaunch; }
     // Data files never written in this run.
     const QSet<QString>& lockedFiles() const { return m_lockedFiles; }
+
+    // Whether the data files have been read (and recovered); the lists are empty before.
+    bool isDataLoaded() const { return m_dataLoaded; }
+    // Blocks until the data is in, when its read is still under way.
+    void awaitData();
 
     // Set by the application at launch; opens the release notes.
     std::function<void()> showWhatsNewAfterUpdate;
@@ -176,8 +191,11 @@ public:
     // The current data as a backup document.
     PendrilBackup makeBackup() const;
     // One backup per day, named after the statistics' day; skipped while damaged data is
-    // unrecovered or when there is no data at all.
+    // unrecovered or when there is no data at all. Written by the worker.
     void backUpDaily();
+    // Gives the memory the start-up's reading and writing freed back to the system, once the
+    // work handed to the worker until now is done.
+    void returnFreedMemory();
     // Brings a checked backup in after a safety copy of the current data; a running phase is
     // reset first. Throws FileError, changing nothing, when the safety copy cannot be written.
     void importBackup(const PendrilBackup& backup, ImportMode mode,
@@ -200,14 +218,26 @@ signals:
     void streakChanged();
     void todayMinutesChanged();
     void todayFocusScoreChanged();
+    // The data files have been read and recovered; the lists hold what they hold.
+    void dataLoaded();
 
 private:
     using TaskStore = JSONStore<TaskList>;
     using SessionStore = JSONStore<QList<FocusSession>>;
 
+    // What the read of the data files gave, with the backups when a file was damaged.
+    struct Loaded {
+        std::optional<TaskStore::LoadResult> tasks;
+        std::optional<SessionStore::LoadResult> sessions;
+        QList<BackupManager::Entry> backups;
+    };
+
     void migrateFromLegacy();
+    void loadData();
+    void receiveData(const Loaded& loaded);
     void recoverDamagedFiles(const TaskStore::LoadResult& tasks,
-                             const SessionStore::LoadResult& sessions);
+                             const SessionStore::LoadResult& sessions,
+                             const QList<BackupManager::Entry>& backups);
     void connectDerivedValues();
     QDateTime nextDayStart() const;
     void backUpBeforeUpdate();
@@ -237,10 +267,14 @@ private:
     void saveDefaultsWithData();
     void setRecoveryNotice(const std::optional<QString>& notice);
     void reorderAfterToggle();
+    // Removes the tasks done before the current day when automatic clearing is on; true when it
+    // removed any.
+    bool removeStaleTasks(TaskList& tasks) const;
     void announceStats();
 
     AppEnvironment m_environment;
     std::shared_ptr<Scheduler> m_scheduler;
+    std::shared_ptr<Worker> m_worker;
     PendingSaves m_saves;
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<BackupManager> m_backups;
@@ -258,6 +292,9 @@ private:
     std::optional<QString> m_recoveryNotice;
     bool m_unrecoveredData = false;
     bool m_hadDataAtLaunch = false;
+    bool m_dataLoaded = false;
+    // The read under way, until its result is taken in.
+    std::shared_ptr<Loaded> m_loading;
     QSet<QString> m_lockedFiles;
     QTimer m_reorderTimer;
     // Children of the model, so that tests see which of them run.

@@ -8,9 +8,10 @@
 
 namespace pendril {
 
-PendingSaves::PendingSaves(Scheduler& scheduler, QObject* parent)
+PendingSaves::PendingSaves(Scheduler& scheduler, Worker& worker, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
+    , m_worker(worker)
 {
 }
 
@@ -26,7 +27,16 @@ PendingSaves::~PendingSaves()
 void PendingSaves::mark(const QString& fileName, Write write)
 {
     std::erase_if(m_pending, [&](const Pending& pending) { return pending.fileName == fileName; });
-    m_pending.push_back({fileName, std::move(write)});
+    m_pending.push_back({fileName, std::move(write), {}});
+    if (m_inFlight) {
+        m_markedDuringWrite = true;
+    }
+}
+
+void PendingSaves::markLive(const QString& fileName, Snapshot snapshot)
+{
+    mark(fileName, {});
+    m_pending.back().snapshot = std::move(snapshot);
 }
 
 void PendingSaves::refuse(const QString& fileName, const QString& problem)
@@ -44,36 +54,91 @@ void PendingSaves::flush()
         m_scheduler.cancel(m_soon);
         m_soon = 0;
     }
-    std::vector<Pending> batch = std::exchange(m_pending, {});
-    for (Pending& pending : batch) {
-        std::optional<QString> error;
-        // The journal keeps the system's symbol and number; the user reads words.
-        QString detail;
+    // One batch at a time, so a file's writes land in the order of its changes; what waits now
+    // goes when the batch under way is settled.
+    if (m_inFlight) {
+        m_markedDuringWrite = true;
+        return;
+    }
+    if (m_pending.empty()) {
+        return;
+    }
+    auto batch = std::make_shared<Batch>();
+    for (Pending& pending : std::exchange(m_pending, {})) {
+        if (pending.snapshot) {
+            pending.write = std::exchange(pending.snapshot, {})();
+        }
+        // A store with nothing left to write needs no write.
+        if (pending.write) {
+            batch->writes.push_back(std::move(pending));
+        } else {
+            note(pending.fileName, std::nullopt);
+        }
+    }
+    if (batch->writes.empty()) {
+        announce();
+        return;
+    }
+    m_inFlight = batch;
+    m_markedDuringWrite = false;
+    m_worker.post([batch] { batch->outcomes = run(batch->writes); }, this,
+                  [this, batch] { settle(batch); });
+}
+
+std::vector<PendingSaves::Outcome> PendingSaves::run(const std::vector<Pending>& writes)
+{
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(writes.size());
+    for (const Pending& pending : writes) {
+        Outcome outcome;
         try {
             pending.write();
         } catch (const FileError& failure) {
-            error = failure.message();
-            detail = failure.detail();
+            // The journal keeps the system's symbol and number; the user reads words.
+            outcome.error = failure.message();
+            outcome.detail = failure.detail();
         } catch (const JsonError& failure) {
-            error = failure.message();
-            detail = *error;
+            outcome.error = failure.message();
+            outcome.detail = failure.message();
         }
-        if (!error) {
+        outcomes.push_back(std::move(outcome));
+    }
+    return outcomes;
+}
+
+void PendingSaves::settle(const std::shared_ptr<Batch>& batch)
+{
+    if (batch->settled) {
+        return;
+    }
+    batch->settled = true;
+    if (m_inFlight == batch) {
+        m_inFlight.reset();
+    }
+    bool failed = false;
+    for (std::size_t i = 0; i < batch->writes.size(); ++i) {
+        Pending& pending = batch->writes[i];
+        const Outcome& outcome = batch->outcomes[i];
+        if (!outcome.error) {
             note(pending.fileName, std::nullopt);
             continue;
         }
+        failed = true;
         const QString problem = QStringLiteral("Pendril couldn't save ") + pending.fileName +
-                                QStringLiteral(": ") + *error;
+                                QStringLiteral(": ") + *outcome.error;
         // Once per problem, not at every retry.
         const bool known = std::any_of(m_problems.cbegin(), m_problems.cend(), [&](const auto& e) {
             return e.first == pending.fileName && e.second == problem;
         });
         if (!known) {
             Log::line(QStringLiteral("failed to save ") + pending.fileName + QStringLiteral(": ") +
-                      detail);
+                      outcome.detail);
         }
         note(pending.fileName, problem);
-        m_pending.push_back(std::move(pending));
+        // A newer change of the file, marked meanwhile, is what goes next.
+        if (!isMarked(pending.fileName)) {
+            m_pending.push_back(std::move(pending));
+        }
     }
     announce();
     if (m_pending.empty()) {
@@ -82,8 +147,38 @@ void PendingSaves::flush()
             m_retry = 0;
         }
         m_retryDelay = firstRetrySeconds;
-    } else {
+    } else if (m_markedDuringWrite) {
+        flush();
+    } else if (failed) {
         scheduleRetry();
+    }
+}
+
+void PendingSaves::waitAndSettle()
+{
+    if (const std::shared_ptr<Batch> batch = m_inFlight) {
+        m_worker.waitForIdle();
+        settle(batch);
+    }
+}
+
+void PendingSaves::finish()
+{
+    if (m_soon != 0) {
+        m_scheduler.cancel(m_soon);
+        m_soon = 0;
+    }
+    if (m_inFlight) {
+        waitAndSettle();
+        // Settling started the changes made during that write, failed ones with them.
+        if (m_inFlight) {
+            waitAndSettle();
+            return;
+        }
+    }
+    if (!m_pending.empty()) {
+        flush();
+        waitAndSettle();
     }
 }
 
@@ -97,10 +192,19 @@ void PendingSaves::flushSoon()
     }
 }
 
-bool PendingSaves::isPending(const QString& fileName) const
+bool PendingSaves::isMarked(const QString& fileName) const
 {
     return std::any_of(m_pending.cbegin(), m_pending.cend(),
                        [&](const Pending& pending) { return pending.fileName == fileName; });
+}
+
+bool PendingSaves::isPending(const QString& fileName) const
+{
+    if (isMarked(fileName)) {
+        return true;
+    }
+    return m_inFlight && std::any_of(m_inFlight->writes.cbegin(), m_inFlight->writes.cend(),
+                                     [&](const Pending& p) { return p.fileName == fileName; });
 }
 
 void PendingSaves::note(const QString& fileName, const std::optional<QString>& problem)

@@ -64,6 +64,22 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
             self->windows().show(Pane::whatsNew);
         }
     };
+    // What needs the data runs once it is in, after the tray is up: the daily backup, the release
+    // notes and the notice of a recovery.
+    if (model.isDataLoaded()) {
+        afterDataLoaded();
+    } else {
+        connect(&model, &AppModel::dataLoaded, this, &AppDelegate::afterDataLoaded,
+                Qt::SingleShotConnection);
+    }
+    if (!trayAvailable) {
+        m_statusItem->open();
+    }
+}
+
+void AppDelegate::afterDataLoaded()
+{
+    AppModel& model = *m_model;
     model.backUpDaily();
     model.showWhatsNewIfUpdated();
     if (const std::optional<QString>& notice = model.recoveryNotice()) {
@@ -72,9 +88,8 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
                                               : QStringLiteral("Pendril restored your data"),
                                           *notice);
     }
-    if (!trayAvailable) {
-        m_statusItem->open();
-    }
+    // Reading the history and writing the day's backup freed far more than the program keeps.
+    model.returnFreedMemory();
 }
 
 void AppDelegate::applicationShouldHandleReopen()

@@ -37,6 +37,7 @@ public:
     void applicationShouldHandleReopen();
 
 private:
+    void afterDataLoaded();
     void installShortcuts();
     void watchLabelInputs();
 

@@ -38,6 +38,11 @@ public:
     // Writes the changes not written yet; throws FileError when that fails, and they then stay
     // unwritten for the next try. Nothing to do for a store that keeps nothing outside memory.
     virtual void save() {}
+    // The write of the changes not written yet, as they are now, for an owner that writes them
+    // on another thread: the write reads only what it holds and throws FileError. From then on
+    // the store counts them as written; the owner keeps a failed write to try it again. Empty
+    // when nothing waits, and for a store that keeps nothing outside memory.
+    virtual std::function<void()> takeSave() { return {}; }
 
 protected:
     Defaults() = default;

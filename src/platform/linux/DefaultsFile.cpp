@@ -206,14 +206,35 @@ void DefaultsFile::changed()
 
 void DefaultsFile::write() const
 {
-    const QString name = QFileInfo(path()).fileName();
     if (!m_writable) {
-        Log::line(QStringLiteral("didn't save ") + name +
+        Log::line(QStringLiteral("didn't save ") + QFileInfo(path()).fileName() +
                   QStringLiteral(": it could not be read or backed up"));
         return;
     }
+    m_store.save(writable());
+}
+
+std::function<void()> DefaultsFile::takeSave()
+{
+    if (!m_pending) {
+        return {};
+    }
+    m_saveTimer.stop();
+    m_pending = false;
+    if (!m_writable) {
+        return [name = QFileInfo(path()).fileName()] {
+            Log::line(QStringLiteral("didn't save ") + name +
+                      QStringLiteral(": it could not be read or backed up"));
+        };
+    }
+    return [store = m_store, entries = writable()] { store.save(entries); };
+}
+
+DefaultsFile::Entries DefaultsFile::writable() const
+{
     // JSON has no form for NaN or an infinity: such a value lives in memory only, and one of
     // them must not keep every other change from being saved.
+    const QString name = QFileInfo(path()).fileName();
     Entries saved{{}, m_entries.foreign};
     for (auto entry = m_entries.values.cbegin(); entry != m_entries.values.cend(); ++entry) {
         if (isNonFinite(entry.value())) {
@@ -223,7 +244,7 @@ void DefaultsFile::write() const
             saved.values.insert(entry.key(), entry.value());
         }
     }
-    m_store.save(saved);
+    return saved;
 }
 
 } // namespace pendril

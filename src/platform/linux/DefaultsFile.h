@@ -62,6 +62,7 @@ public:
     void deferSaves(std::function<void(const QString& fileName)> changed) override;
     // Throws FileError, the changes staying pending; nothing when none are pending.
     void save() override;
+    std::function<void()> takeSave() override;
 
     // Writes pending changes now, logging a failure; nothing when none are pending.
     void flush();
@@ -81,6 +82,8 @@ private:
 
     void changed();
     void write() const;
+    // What goes into the file: the values less those JSON cannot hold, with the foreign entries.
+    Entries writable() const;
 
     JSONStore<Entries> m_store;
     Entries m_entries;
