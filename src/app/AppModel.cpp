@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pendril {
 
@@ -577,6 +578,13 @@ void AppModel::startTicker()
     connect(m_engine.get(), &TimerEngine::statusChanged, this, &AppModel::scheduleTick);
     m_dayChange.setSingleShot(true);
     connect(&m_dayChange, &QTimer::timeout, this, &AppModel::checkDay);
+    // What shows changed (the popover opened, the tray's clock came): catch up at once, then wake
+    // as the new demand says.
+    connect(&m_clockDemand, &ClockDemand::changed, this, [this] {
+        if (m_engine->isRunning()) {
+            tick();
+        }
+    });
     scheduleTick();
 }
 
@@ -587,11 +595,9 @@ void AppModel::scheduleTick()
         m_ticker.stop();
         return;
     }
-    // The time shown is the remaining whole seconds rounded up, so it changes each time the
-    // remaining time passes a whole second: tick just after that, and once at the end.
     const qint64 left = m_environment.clock().msecsTo(running->end);
-    const qint64 toNextSecond = left > 0 ? (left % 1000 == 0 ? 1000 : left % 1000) : 0;
-    m_ticker.start(static_cast<int>(toNextSecond + tickLateMs));
+    const auto duration = qint64(std::llround(m_engine->currentDuration() * 1000));
+    m_ticker.start(static_cast<int>(m_clockDemand.msToNextChange(left, duration) + tickLateMs));
 }
 
 void AppModel::tick()

@@ -3,6 +3,7 @@
 #include "app/AppEnvironment.h"
 #include "app/AppIdentity.h"
 #include "app/BackupManager.h"
+#include "app/ClockDemand.h"
 #include "app/Notifier.h"
 #include "app/Pane.h"
 #include "app/PendingSaves.h"
@@ -73,7 +74,7 @@ public:
     static constexpr double snoozeMinutes = 5;
     // An interrupted focus phase shorter than this is not worth a history entry.
     static constexpr double minimumInterruptedSeconds = 60.0;
-    // How far past a change of the shown second the ticker fires, so the clock has surely moved.
+    // How far past a change that shows the ticker fires, so the clock has surely moved.
     static constexpr int tickLateMs = 5;
     // The longest wait for the day's end before the clock is looked at again (a day and an hour,
     // for a day that a change of clocks makes longer).
@@ -187,6 +188,10 @@ public:
     // Brings the timer and the day's figures up to the clock; the ticker, a wake and the
     // popover's opening call it.
     void tick();
+    // What the views on screen need of the running clock: while a phase runs the ticker wakes
+    // for the next change of it that shows (each second while the seconds show, else each step
+    // of the tray's dial) and at the phase's end.
+    ClockDemand& clockDemand() { return m_clockDemand; }
 
     // The current data as a backup document.
     PendrilBackup makeBackup() const;
@@ -299,6 +304,7 @@ private:
     QTimer m_reorderTimer;
     // Children of the model, so that tests see which of them run.
     QTimer m_ticker{this};
+    ClockDemand m_clockDemand;
     QTimer m_dayChange{this};
     bool m_focusModeSyncPending = false;
     // Whether the drift notification on screen says the app was hidden, so it stays after the

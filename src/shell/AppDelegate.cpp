@@ -53,9 +53,10 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
                                         [&model] { return MenuBarLabel::inputs(model); }};
     m_statusItem = std::make_unique<StatusItemController>(
         std::move(source), windows(), std::move(button),
-        new PopoverView(model, &windows(), m_motion.get()),
+        [this, &model] { return new PopoverView(model, &windows(), m_motion.get()); },
         trayAvailable ? PopoverPanel::Kind::floating : PopoverPanel::Kind::ordinaryWindow);
     watchLabelInputs();
+    reportClockDemand();
     installShortcuts();
 
     QPointer self(this);
@@ -116,6 +117,21 @@ void AppDelegate::installShortcuts()
         auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
         connect(quit, &QShortcut::activated, qApp, [] { quitApplication(); });
     });
+}
+
+void AppDelegate::reportClockDemand()
+{
+    // While a phase runs the program wakes for what shows: the tray's dial steps, its clock
+    // where the tray shows it, and the open popover's seconds.
+    ClockDemand& demand = m_model->clockDemand();
+    StatusButton& button = m_statusItem->button();
+    PopoverPanel& panel = m_statusItem->panel();
+    demand.setDialSteps(DialGlyph::steps);
+    demand.setShowsSeconds(&button, button.showsClock());
+    connect(&button, &StatusButton::clockShownChanged, &demand,
+            [&demand, &button] { demand.setShowsSeconds(&button, button.showsClock()); });
+    connect(&panel, &PopoverPanel::shownChanged, &demand,
+            [&demand, &panel](bool shown) { demand.setShowsSeconds(&panel, shown); });
 }
 
 void AppDelegate::watchLabelInputs()

@@ -39,6 +39,7 @@ public:
 private:
     void afterDataLoaded();
     void installShortcuts();
+    void reportClockDemand();
     void watchLabelInputs();
 
     std::shared_ptr<Defaults> m_defaults;

@@ -90,6 +90,9 @@ bool PopoverPanel::event(QEvent* event)
         X11WindowState::skipTaskbarAndPager(winId());
     }
     const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        emit shownChanged(event->type() == QEvent::Show);
+    }
     // The content asked for another size (a taller timer look, a row that came or went).
     if (event->type() == QEvent::LayoutRequest && isVisible()) {
         layoutContent();

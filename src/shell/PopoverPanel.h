@@ -39,6 +39,10 @@ public:
     // Stays-on-top follows the level; applied only on a change, and without hiding the window.
     void setLevel(PanelLevel level);
 
+signals:
+    // The panel came on screen (true) or left it.
+    void shownChanged(bool shown);
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

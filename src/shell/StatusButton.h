@@ -43,8 +43,11 @@ public:
     // Where the panel hangs from, in global coordinates: the icon's geometry or the point of the
     // click when the tray tells it, else the pointer's position.
     virtual QRect anchor() const = 0;
+    // Whether the tray shows the look's clock beside (or in place of) the dial now.
+    virtual bool showsClock() const { return false; }
 
 signals:
+    void clockShownChanged();
     // A left or right click on the item.
     void clicked();
 };

@@ -25,17 +25,17 @@ StatusItemController::SteadyClock steadyClock()
 } // namespace
 
 StatusItemController::StatusItemController(Source source, WindowCoordinator& windows,
-                                           std::unique_ptr<StatusButton> button, QWidget* content,
-                                           PopoverPanel::Kind kind, SteadyClock clock,
-                                           QObject* parent)
+                                           std::unique_ptr<StatusButton> button,
+                                           ContentMaker makeContent, PopoverPanel::Kind kind,
+                                           SteadyClock clock, QObject* parent)
     : QObject(parent)
     , m_source(std::move(source))
     , m_windows(windows)
     , m_button(std::move(button))
     , m_panel(std::make_unique<PopoverPanel>(kind))
+    , m_makeContent(std::move(makeContent))
     , m_clock(clock ? std::move(clock) : steadyClock())
 {
-    m_panel->setContent(content);
     QPointer self(this);
     m_panel->onCancel = [self] {
         if (self) {
@@ -65,6 +65,10 @@ void StatusItemController::open()
 {
     if (m_source.refresh) {
         m_source.refresh();
+    }
+    // A user who never opens the popover never pays for its views.
+    if (m_panel->content() == nullptr && m_makeContent) {
+        m_panel->setContent(m_makeContent());
     }
     m_panel->layoutContent();
     if (m_panel->kind() == PopoverPanel::Kind::floating) {

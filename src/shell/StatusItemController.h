@@ -35,14 +35,18 @@ public:
     // that took the focus away: on the tray icon, to close the panel. It must not reopen it.
     static constexpr qint64 retoggleGuardMs = 300;
 
-    // content: the popover's view, hosted for the process. Draws the item once.
+    // Makes the popover's view, at the first opening; it is hosted from then on.
+    using ContentMaker = std::function<QWidget*()>;
+
+    // Draws the item once.
     StatusItemController(Source source, WindowCoordinator& windows,
-                         std::unique_ptr<StatusButton> button, QWidget* content,
+                         std::unique_ptr<StatusButton> button, ContentMaker makeContent,
                          PopoverPanel::Kind kind = PopoverPanel::Kind::floating,
                          SteadyClock clock = {}, QObject* parent = nullptr);
     ~StatusItemController() override;
 
     PopoverPanel& panel() const { return *m_panel; }
+    StatusButton& button() const { return *m_button; }
     const std::optional<MenuBarLabel::Content>& lastContent() const { return m_lastContent; }
 
     // Refreshes the state and shows the panel under the item; while open, places it again.
@@ -66,6 +70,7 @@ private:
     WindowCoordinator& m_windows;
     std::unique_ptr<StatusButton> m_button;
     std::unique_ptr<PopoverPanel> m_panel;
+    ContentMaker m_makeContent;
     SteadyClock m_clock;
     std::optional<MenuBarLabel::Content> m_lastContent;
     // The dial on its step, which a tray that shows no title draws even when the content has no

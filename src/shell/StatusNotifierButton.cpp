@@ -101,6 +101,10 @@ void StatusNotifierButton::show()
     if (dialStepped) {
         m_item->announceToolTip();
     }
+    if (label.isEmpty() == m_showsClock) {
+        m_showsClock = !label.isEmpty();
+        emit clockShownChanged();
+    }
 }
 
 void StatusNotifierButton::setAccessibleText(const QString& text)

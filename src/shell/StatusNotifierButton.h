@@ -38,6 +38,7 @@ public:
     void setLook(const ButtonLook& look) override;
     void setAccessibleText(const QString& text) override;
     QRect anchor() const override;
+    bool showsClock() const override { return m_showsClock; }
 
     // The item's bus name.
     const QString& service() const { return m_service; }
@@ -63,6 +64,7 @@ private:
     std::optional<ButtonLook> m_look;
     // Whether the icon now is the dial (else the blank beside a label).
     bool m_showsDial = true;
+    bool m_showsClock = false;
     QString m_pixmapsKey;
     SniIconPixmapList m_pixmaps;
     std::optional<QRect> m_anchor;

@@ -45,7 +45,7 @@ struct Fixture {
     StatusItemController controller{{[this] { ++refreshes; }, [this] { return inputs; }},
                                     windows,
                                     std::unique_ptr<StatusButton>(button),
-                                    new FixedContent,
+                                    [] { return new FixedContent; },
                                     PopoverPanel::Kind::floating,
                                     [this] { return now; }};
 };
@@ -199,8 +199,9 @@ TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)
     test::ModelFixture state;
     AppModel model(state.environment());
     WindowCoordinator windows(model, *state.defaults);
-    StatusItemController controller({{}, {}}, windows, std::make_unique<FakeButton>(),
-                                    new FixedContent, PopoverPanel::Kind::ordinaryWindow);
+    StatusItemController controller(
+        {{}, {}}, windows, std::make_unique<FakeButton>(), [] { return new FixedContent; },
+        PopoverPanel::Kind::ordinaryWindow);
     controller.open();
     loseFocusToAnotherApp();
     EXPECT_TRUE(controller.panel().isVisible());

@@ -42,7 +42,7 @@ struct Tray {
     StatusItemController controller{{{}, [this] { return inputs; }},
                                     windows,
                                     std::unique_ptr<StatusButton>(button),
-                                    new FixedContent};
+                                    [] { return new FixedContent; }};
 
     Tray()
     {

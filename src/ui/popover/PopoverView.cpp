@@ -91,7 +91,8 @@ PopoverView::PopoverView(AppModel& model, Windows* windows, const MotionPreferen
     }
     m_header = new HeaderView(model, windows, quit, this);
     addRow(m_header, 20, 16);
-    addRow(new SessionStatusRow(model, this), 12, 0);
+    m_status = new SessionStatusRow(model, this);
+    addRow(m_status, 12, 0);
     m_timer = new TimerSection(model, windows, model.clock(), this);
     m_timer->setReduceMotion(motion != nullptr && motion->reduceMotion());
     addRow(m_timer, 12, 0, Qt::AlignHCenter);
@@ -193,6 +194,9 @@ void PopoverView::keepFocusOffFields()
 void PopoverView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // What the clock did while the popover was hidden shows now.
+    m_status->setFollowsClock(true);
+    m_timer->setFollowsClock(true);
     if (m_progressTab != nullptr) {
         // The day may have changed while the popover was closed.
         m_progressTab->refresh();
@@ -208,6 +212,9 @@ void PopoverView::hideEvent(QHideEvent* event)
         m_taskList->finishEditing();
     }
     keepFocusOffFields();
+    // Hidden, the popover does no work per second.
+    m_status->setFollowsClock(false);
+    m_timer->setFollowsClock(false);
     QWidget::hideEvent(event);
 }
 

@@ -13,6 +13,7 @@ namespace pendril {
 
 class AppModel;
 class HeaderView;
+class SessionStatusRow;
 class MotionPreference;
 class ProgressTab;
 class TaskListView;
@@ -70,6 +71,7 @@ private:
     const MotionPreference* m_motion;
     PopoverTab m_tab = PopoverTab::tasks;
     HeaderView* m_header;
+    SessionStatusRow* m_status;
     TimerSection* m_timer;
     TabSwitcher* m_switcher;
     QWidget* m_tabArea;

@@ -87,7 +87,7 @@ private:
 SessionNote::SessionNote(AppModel& model, Clock clock, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_clock(std::move(clock))
+    , m_now(std::move(clock))
     , m_change(Spring(0.25, 1.0), 1)
 {
     static const bool accessibleInstalled = [] {
@@ -101,7 +101,7 @@ SessionNote::SessionNote(AppModel& model, Clock clock, QWidget* parent)
 
     const auto redraw = [this] { refresh(); };
     TimerEngine& engine = m_model.engine();
-    connect(&engine, &TimerEngine::nowChanged, this, redraw);
+    connect(&engine, &TimerEngine::nowChanged, this, [this] { m_clock.tick(); });
     connect(&engine, &TimerEngine::statusChanged, this, redraw);
     connect(&engine, &TimerEngine::phaseChanged, this, redraw);
     connect(&engine, &TimerEngine::plannedDurationChanged, this, redraw);
@@ -131,7 +131,7 @@ SessionNote::SessionNote(AppModel& model, Clock clock, QWidget* parent)
 
 SessionNoteInputs SessionNote::inputs() const
 {
-    return m_inputs ? m_inputs(m_clock()) : SessionNoteInputs::of(m_model, m_clock());
+    return m_inputs ? m_inputs(m_now()) : SessionNoteInputs::of(m_model, m_now());
 }
 
 void SessionNote::setInputSource(InputSource inputs)

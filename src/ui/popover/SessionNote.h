@@ -2,6 +2,7 @@
 
 #include "core/time/Clock.h"
 #include "ui/look/SpringAnimation.h"
+#include "ui/popover/ClockGate.h"
 #include "ui/popover/SessionNoteState.h"
 
 #include <QWidget>
@@ -39,6 +40,8 @@ public:
 
     // Reads the model again; every input signal and tick calls it.
     void refresh();
+    // Off while the popover is hidden: the clock's ticks are skipped until it shows again.
+    void setFollowsClock(bool follows) { m_clock.setOpen(follows); }
 
     // Takes the inputs from `inputs` instead of the model, for drawing the line from a fixture.
     using InputSource = std::function<SessionNoteInputs(const QDateTime& now)>;
@@ -62,12 +65,13 @@ private:
     SessionNoteInputs inputs() const;
 
     AppModel& m_model;
-    Clock m_clock;
+    Clock m_now;
     InputSource m_inputs;
     std::optional<SessionNoteState::Note> m_note;
     std::optional<SessionNoteState::Note> m_previous;
     // 0 shows the previous note, 1 the current one.
     SpringAnimation m_change;
+    ClockGate m_clock{[this] { refresh(); }};
 
     friend class SessionNoteAccessible;
 };

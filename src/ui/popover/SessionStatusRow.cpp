@@ -52,10 +52,11 @@ SessionStatusRow::SessionStatusRow(AppModel& model, QWidget* parent)
     connect(&m_fade, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     TimerEngine& engine = model.engine();
     for (const auto signal :
-         {&TimerEngine::phaseChanged, &TimerEngine::statusChanged, &TimerEngine::nowChanged,
+         {&TimerEngine::phaseChanged, &TimerEngine::statusChanged,
           &TimerEngine::completedFocusSessionsChanged, &TimerEngine::plannedDurationChanged}) {
         connect(&engine, signal, this, &SessionStatusRow::follow);
     }
+    connect(&engine, &TimerEngine::nowChanged, this, [this] { m_clock.tick(); });
     connect(&model.settings(), &AppSettings::sessionsBeforeLongBreakChanged, this,
             &SessionStatusRow::follow);
     follow();

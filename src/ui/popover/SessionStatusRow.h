@@ -2,6 +2,7 @@
 
 #include "core/records/Phase.h"
 #include "ui/look/SpringAnimation.h"
+#include "ui/popover/ClockGate.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -40,6 +41,8 @@ public:
     explicit SessionStatusRow(AppModel& model, QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
+    // Off while the popover is hidden: the clock's ticks are skipped until it shows again.
+    void setFollowsClock(bool follows) { m_clock.setOpen(follows); }
     // 0 just after a change of text, 1 once the new text fully shows.
     double fade() const { return m_fade.value(); }
 
@@ -55,6 +58,7 @@ private:
     QString m_text;
     QString m_previous;
     SpringAnimation m_fade;
+    ClockGate m_clock{[this] { follow(); }};
 };
 
 } // namespace pendril

@@ -33,10 +33,11 @@ TimerSection::TimerSection(AppModel& model, Windows* windows, Clock clock, QWidg
 
     TimerEngine& engine = model.engine();
     for (const auto signal :
-         {&TimerEngine::phaseChanged, &TimerEngine::statusChanged, &TimerEngine::nowChanged,
+         {&TimerEngine::phaseChanged, &TimerEngine::statusChanged,
           &TimerEngine::plannedDurationChanged, &TimerEngine::completedFocusSessionsChanged}) {
         connect(&engine, signal, this, &TimerSection::follow);
     }
+    connect(&engine, &TimerEngine::nowChanged, this, [this] { m_clock.tick(); });
     // While idle the face shows the configured length, so a change of it shows at once.
     AppSettings& settings = model.settings();
     for (const auto signal :
@@ -51,6 +52,12 @@ TimerSection::TimerSection(AppModel& model, Windows* windows, Clock clock, QWidg
 void TimerSection::setReduceMotion(bool on)
 {
     m_face->setReduceMotion(on);
+}
+
+void TimerSection::setFollowsClock(bool follows)
+{
+    m_clock.setOpen(follows);
+    m_note->setFollowsClock(follows);
 }
 
 void TimerSection::follow()

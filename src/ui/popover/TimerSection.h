@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/Clock.h"
+#include "ui/popover/ClockGate.h"
 
 #include <QWidget>
 
@@ -27,6 +28,8 @@ public:
                           QWidget* parent = nullptr);
 
     void setReduceMotion(bool on);
+    // Off while the popover is hidden: the clock's ticks are skipped until it shows again.
+    void setFollowsClock(bool follows);
 
     TimerFace* face() const { return m_face; }
     CurrentTaskPicker* picker() const { return m_picker; }
@@ -39,6 +42,7 @@ private:
     TimerFace* m_face;
     CurrentTaskPicker* m_picker;
     SessionNote* m_note;
+    ClockGate m_clock{[this] { follow(); }};
 };
 
 } // namespace pendril
