@@ -160,3 +160,29 @@ TEST(AppModelTicker, AWakeCatchesUpThePhaseAndTheDay)
     EXPECT_TRUE(runningTimers(*f.model).contains(int(f.h.now.msecsTo(midnight().addDays(1)))))
         << runningTimers(*f.model).size();
 }
+
+TEST(AppModelTicker, WakesOnlyForTheChangesThatShow)
+{
+    TickerFixture f(morning());
+    ClockDemand& demand = f.model->clockDemand();
+    demand.setDialSteps(120);
+    f.engine().toggle();
+    // A 25-minute focus phase with the dial alone: the first step comes after 6.25 s.
+    EXPECT_EQ(runningTimers(*f.model).constFirst(), 6'251 + AppModel::tickLateMs);
+
+    // The popover opens a second and a half in: it catches up at once and wakes each second.
+    QObject popover;
+    f.h.now = morning().addMSecs(1'500);
+    demand.setShowsSeconds(&popover, true);
+    EXPECT_EQ(f.engine().now(), f.h.now);
+    EXPECT_EQ(runningTimers(*f.model).constFirst(), 500 + AppModel::tickLateMs);
+
+    // Closed again: back to the dial's steps.
+    f.h.now = morning().addMSecs(2'000);
+    demand.setShowsSeconds(&popover, false);
+    EXPECT_EQ(runningTimers(*f.model).constFirst(), 4'251 + AppModel::tickLateMs);
+
+    // Nothing shows at all: the end, and only the end, completes the phase.
+    demand.setDialSteps(0);
+    EXPECT_EQ(runningTimers(*f.model).constFirst(), 1'498'000 + AppModel::tickLateMs);
+}
