@@ -47,6 +47,7 @@ public:
 
     TabSwitcher& tabSwitcher() const { return *m_switcher; }
     HeaderView& header() const { return *m_header; }
+    SessionStatusRow& statusRow() const { return *m_status; }
     TimerSection& timerSection() const { return *m_timer; }
     // The task list while the Tasks tab shows, else null.
     TaskListView* taskList() const { return m_taskList; }

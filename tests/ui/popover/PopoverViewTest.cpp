@@ -4,6 +4,9 @@
 #include "support/FakeMotionPreference.h"
 #include "tasks/TaskViewsFixture.h"
 #include "ui/popover/HeaderView.h"
+#include "ui/popover/SessionStatusRow.h"
+#include "ui/popover/TimerSection.h"
+#include "ui/timer/TimerFace.h"
 #include "ui/progress/ProgressTab.h"
 #include "ui/tasks/AddTaskField.h"
 #include "ui/tasks/TaskListView.h"
@@ -202,6 +205,33 @@ TEST_F(PopoverViewTest, AMinuteOfTicksLeavesTheHeaderTabsAndTabContentAlone)
     reopen();
     QApplication::processEvents();
     EXPECT_GT(view->progressTab()->computations(), computed);
+}
+
+TEST_F(PopoverViewTest, HiddenItDoesNoWorkPerSecondAndOpensShowingTheClockAsItIs)
+{
+    make(&windows);
+    model->engine().toggle();
+    QApplication::processEvents();
+    const TimerFace& face = *view->timerSection().face();
+    const double shownBeforeClosing = face.values().remaining;
+    view->hide();
+
+    for (int second = 0; second < 10; ++second) {
+        harness.now = harness.now.addSecs(1);
+        model->engine().tick();
+        QApplication::processEvents();
+    }
+    // The ticks reached the model but not the hidden face.
+    EXPECT_EQ(model->engine().remaining(), shownBeforeClosing - 10);
+    EXPECT_EQ(face.values().remaining, shownBeforeClosing);
+
+    reopen();
+    EXPECT_EQ(face.values().remaining, model->engine().remaining());
+    EXPECT_TRUE(view->statusRow().text().contains(QStringLiteral(" · ends ")));
+    // Open, it follows each second again.
+    harness.now = harness.now.addSecs(1);
+    model->engine().tick();
+    EXPECT_EQ(face.values().remaining, shownBeforeClosing - 11);
 }
 
 } // namespace
