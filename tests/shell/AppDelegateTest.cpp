@@ -1,11 +1,14 @@
 #include "shell/AppDelegate.h"
 
 #include "ModelFixture.h"
+#include "core/storage/JSONStore.h"
 #include "support/EventLoop.h"
+#include "support/HeldWorker.h"
 #include "ui/popover/PopoverView.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTest>
 
 using namespace pendril;
@@ -135,4 +138,53 @@ TEST(AppDelegate, ThePopoverHostsItsViewOnceAndItsKeysReachTheMainWindow)
     ASSERT_NE(delegate.windows().window(), nullptr);
     EXPECT_TRUE(delegate.windows().window()->isVisible());
     EXPECT_EQ(paneChanges, 0);
+}
+
+TEST(AppDelegate, TheTrayComesBeforeTheDataAndTheDaysBackupAfterIt)
+{
+    test::ModelFixture state;
+    QDir().mkpath(state.data);
+    TaskItem task;
+    task.id = QUuid::createUuid();
+    task.title = QStringLiteral("Plan");
+    task.createdAt = state.now.addDays(-1);
+    JSONStore<TaskList>(state.data + QStringLiteral("/tasks.json")).save(TaskList({task}));
+    auto worker = std::make_shared<test::HeldWorker>();
+    AppEnvironment env = state.environment();
+    env.worker = worker;
+    AppDelegate delegate(std::move(env));
+    auto* button = new WatchedButton;
+    delegate.applicationDidFinishLaunching(true, std::unique_ptr<StatusButton>(button));
+
+    // Drawn before the event loop ran, which is when the read begins.
+    EXPECT_GT(button->looks, 0);
+    QCoreApplication::processEvents();
+    const AppModel& model = delegate.model();
+    EXPECT_FALSE(model.isDataLoaded());
+    EXPECT_EQ(worker->waiting(), 1U) << "the read, and nothing else yet";
+    EXPECT_EQ(delegate.statusItem()->panel().content(), nullptr) << "made at the first opening";
+    const QString backups = state.data + QStringLiteral("/Backups");
+    EXPECT_FALSE(QDir(backups).exists());
+
+    worker->runAll();
+    EXPECT_TRUE(model.isDataLoaded());
+    EXPECT_EQ(model.tasks().items().size(), 1);
+    const QStringList written = QDir(backups).entryList({QStringLiteral("daily-*.json")});
+    EXPECT_EQ(written.size(), 1) << "written by the worker once the data was in";
+}
+
+TEST(AppDelegate, WhatShowsTheClockDecidesHowOftenAPhaseWakesTheProgram)
+{
+    test::ModelFixture state;
+    AppDelegate delegate(state.environment());
+    delegate.applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+    const ClockDemand& demand = delegate.model().clockDemand();
+    // A tray that shows the dial alone: its steps, no seconds.
+    EXPECT_EQ(demand.dialSteps(), DialGlyph::steps);
+    EXPECT_FALSE(demand.secondsShown());
+
+    delegate.statusItem()->open();
+    EXPECT_TRUE(demand.secondsShown());
+    delegate.statusItem()->close();
+    EXPECT_FALSE(demand.secondsShown());
 }

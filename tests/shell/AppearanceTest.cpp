@@ -3,11 +3,11 @@
 // highlight, its grey window) must never show: not in a palette role of any widget, menu or
 // pop-up list, not in a pixel.
 
-#include "shell/AppDelegate.h"
-
 #include "ModelFixture.h"
 #include "core/storage/SettingValue.h"
 #include "platform/linux/DesktopSystemServices.h"
+#include "settings/SettingsOptions.h"
+#include "shell/AppDelegate.h"
 #include "shell/MainWindow.h"
 #include "ui/look/PillTabs.h"
 #include "ui/look/SpringAnimation.h"
@@ -15,13 +15,12 @@
 #include "ui/popover/PopoverView.h"
 #include "ui/tasks/AddTaskField.h"
 #include "ui/tasks/TaskRow.h"
-#include "settings/SettingsOptions.h"
 #include "ui/window/PendrilWindowView.h"
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -79,8 +78,7 @@ struct Program {
         : desktop(QApplication::palette())
     {
         QApplication::setPalette(desktopPalette(desktopScheme));
-        state.defaults->setValue(QStringLiteral("appearance"),
-                                 rawValue(appearance));
+        state.defaults->setValue(QStringLiteral("appearance"), rawValue(appearance));
         AppEnvironment env = state.environment();
         auto desktopServices = std::make_shared<DesktopSystemServices>(
             QDBusConnection(QStringLiteral("pendril-no-bus")), nullptr, nullptr,
@@ -141,17 +139,17 @@ struct LookColours {
             }
         }
         const QColor surface = Theme::color(Theme::Role::surface, scheme);
-        for (const auto role : {Theme::Role::primary, Theme::Role::secondary,
-                                Theme::Role::tertiary, Theme::Role::onSolidPrimary}) {
+        for (const auto role : {Theme::Role::primary, Theme::Role::secondary, Theme::Role::tertiary,
+                                Theme::Role::onSolidPrimary}) {
             any << Theme::color(role, scheme).rgba();
             if (role != Theme::Role::onSolidPrimary) {
                 text << Theme::color(role, scheme).rgba()
                      << Theme::over(Theme::color(role, scheme), surface).rgba();
             }
         }
-        for (const auto role : {Theme::Role::solidPrimary, Theme::Role::surface, Theme::Role::card,
-                                Theme::Role::hairline, Theme::Role::selectedSegment,
-                                Theme::Role::inverse}) {
+        for (const auto role :
+             {Theme::Role::solidPrimary, Theme::Role::surface, Theme::Role::card,
+              Theme::Role::hairline, Theme::Role::selectedSegment, Theme::Role::inverse}) {
             any << Theme::color(role, scheme).rgba();
         }
     }
@@ -191,10 +189,9 @@ void expectLookPalettes(const QWidget& root, ColorScheme scheme, const char* whe
             for (int role = 0; role < QPalette::NColorRoles; ++role) {
                 const auto colorRole = QPalette::ColorRole(role);
                 const QRgb colour = palette.color(QPalette::ColorGroup(group), colorRole).rgba();
-                const bool textRole = colorRole == QPalette::WindowText ||
-                                      colorRole == QPalette::Text ||
-                                      colorRole == QPalette::ButtonText ||
-                                      colorRole == QPalette::PlaceholderText;
+                const bool textRole =
+                    colorRole == QPalette::WindowText || colorRole == QPalette::Text ||
+                    colorRole == QPalette::ButtonText || colorRole == QPalette::PlaceholderText;
                 const bool ok = textRole && group != QPalette::Disabled ? look.text.contains(colour)
                                                                         : look.any.contains(colour);
                 if (!ok) {
@@ -297,8 +294,8 @@ TEST_F(Appearance, EveryViewAndPaneShowsOnlyTheLookInEachMode)
         ASSERT_EQ(rows.size(), 2);
         const TaskRow* last = rows[0]->y() > rows[1]->y() ? rows[0] : rows[1];
         const QPoint onRow = last->mapTo(&popover, QPoint(last->width() - 40, 2));
-        const QPoint belowRows = last->mapTo(&popover, QPoint(last->width() - 40,
-                                                              last->height() + 20));
+        const QPoint belowRows =
+            last->mapTo(&popover, QPoint(last->width() - 40, last->height() + 20));
         EXPECT_EQ(QColor(pixelAt(panel, onRow)).name(), QColor(pixelAt(panel, belowRows)).name());
 
         for (const Pane pane : allPanes) {

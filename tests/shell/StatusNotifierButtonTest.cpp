@@ -150,6 +150,8 @@ TEST(StatusNotifierButton, TheLabelFollowsTheDisplaySettingAndThePhase)
         EXPECT_EQ(tray.property("XAyatanaLabel"), c.label) << c.what;
         EXPECT_EQ(tray.property("XAyatanaLabelGuide"), c.guide) << c.what;
         EXPECT_EQ(tray.property("IconName"), c.icon) << c.what;
+        // What decides whether the program wakes each second for the tray.
+        EXPECT_EQ(tray.button->showsClock(), !c.label.isEmpty()) << c.what;
     }
 }
 
