@@ -26,7 +26,8 @@ int main(int argc, char** argv)
         painter.setPen(QPen(Qt::white, 2));
         painter.drawEllipse(QRectF(2, 2, 18, 18));
         const double angle = QTime::currentTime().second() * 6.0 * M_PI / 180.0;
-        painter.drawLine(QPointF(11, 11), QPointF(11 + 7 * std::sin(angle), 11 - 7 * std::cos(angle)));
+        painter.drawLine(QPointF(11, 11),
+                         QPointF(11 + 7 * std::sin(angle), 11 - 7 * std::cos(angle)));
         painter.end();
         tray.setIcon(QIcon(picture));
         tray.setToolTip(QTime::currentTime().toString());

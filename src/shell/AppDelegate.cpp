@@ -50,7 +50,8 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
                                                 aids->refreshCalendar();
                                             }
                                         },
-                                        [&model] { return MenuBarLabel::inputs(model); }};
+                                        [&model] { return MenuBarLabel::inputs(model); },
+                                        [&model] { model.tick(); }};
     m_statusItem = std::make_unique<StatusItemController>(
         std::move(source), windows(), std::move(button),
         [this, &model] { return new PopoverView(model, &windows(), m_motion.get()); },

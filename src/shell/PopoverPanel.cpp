@@ -66,6 +66,13 @@ void PopoverPanel::layoutContent()
     }
 }
 
+void PopoverPanel::releaseWindow()
+{
+    if (!isVisible() && testAttribute(Qt::WA_WState_Created)) {
+        destroy();
+    }
+}
+
 void PopoverPanel::setLevel(PanelLevel level)
 {
     if (level == m_level || m_kind == Kind::ordinaryWindow) {

@@ -35,6 +35,10 @@ public:
     // shown, the panel follows every change of that size by itself.
     void layoutContent();
 
+    // Gives the hidden panel's native window and its paint buffer back; showing it again makes
+    // new ones. The views inside stay as they are.
+    void releaseWindow();
+
     PanelLevel level() const { return m_level; }
     // Stays-on-top follows the level; applied only on a change, and without hiding the window.
     void setLevel(PanelLevel level);

@@ -48,6 +48,9 @@ public:
 
 signals:
     void clockShownChanged();
+    // The tray is about to show the tooltip: the accessible text is wanted current, to the
+    // second, even while the program wakes only for the dial's steps.
+    void toolTipWanted();
     // A left or right click on the item.
     void clicked();
 };

@@ -52,6 +52,12 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
     connect(&m_windows, &WindowCoordinator::windowClosing, this,
             [this](QWidget* window) { updateLevel(window); });
     connect(m_button.get(), &StatusButton::clicked, this, &StatusItemController::toggle);
+    connect(m_button.get(), &StatusButton::toolTipWanted, this, [this] {
+        if (m_source.catchUp) {
+            m_source.catchUp();
+        }
+        updateButton();
+    });
     updateButton();
 }
 
@@ -103,6 +109,9 @@ void StatusItemController::close()
     }
     stopWatchingForDismissal();
     m_panel->hide();
+    // The closed popover holds no paint buffer (a megabyte at 1x, four at 2x); opening it again
+    // costs a new window, far less than making its views anew.
+    m_panel->releaseWindow();
 }
 
 void StatusItemController::toggle()

@@ -27,6 +27,8 @@ public:
         // Brings the state up to date before the panel opens.
         std::function<void()> refresh;
         std::function<MenuBarLabel::Inputs()> inputs;
+        // Brings the timer up to the clock, for a tooltip between two ticks.
+        std::function<void()> catchUp;
     };
     // Milliseconds on a steady clock.
     using SteadyClock = std::function<qint64()>;

@@ -47,6 +47,8 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, QString i
     , m_item(std::make_unique<StatusNotifierItem>(m_icons.root()))
 {
     m_item->makePixmaps = [this] { return pixmaps(); };
+    // A host that reads the tooltip between two ticks gets the time as it is.
+    m_item->beforeToolTipRead = [this] { emit toolTipWanted(); };
     m_item->onActivate = [this](std::optional<QPoint> point) {
         m_anchor = point ? std::optional<QRect>(QRect(*point, QSize(1, 1))) : std::nullopt;
         emit clicked();

@@ -43,6 +43,8 @@ public:
     std::function<void(std::optional<QPoint> point)> onActivate;
     // Makes the icon's pictures when a host reads IconPixmap.
     std::function<SniIconPixmapList()> makePixmaps;
+    // Run when a host reads ToolTip, before it gets the title.
+    std::function<void()> beforeToolTipRead;
 
     void setIconName(const QString& name);
     // The tooltip's title changes quietly: hosts that read it get the new text, hosts that keep
@@ -61,7 +63,13 @@ public:
     QString iconThemePath() const { return m_iconThemePath; }
     QString iconName() const { return m_iconName; }
     SniIconPixmapList iconPixmap() const;
-    SniToolTip toolTip() const { return {QString(), {}, m_toolTipTitle, QString()}; }
+    SniToolTip toolTip() const
+    {
+        if (beforeToolTipRead) {
+            beforeToolTipRead();
+        }
+        return {QString(), {}, m_toolTipTitle, QString()};
+    }
     // No menu (and no Menu property, which hosts would keep asking for): a right click reaches
     // ContextMenu.
     bool itemIsMenu() const { return false; }

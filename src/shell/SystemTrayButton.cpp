@@ -4,6 +4,7 @@
 #include "shell/TrayDialIcon.h"
 
 #include <QCursor>
+#include <QEvent>
 
 namespace pendril {
 
@@ -26,6 +27,16 @@ SystemTrayButton::SystemTrayButton(std::unique_ptr<X11TrayColors> trayColors,
                 }
             });
     connect(&m_tint, &TrayTint::changed, this, &SystemTrayButton::showDial);
+    // The tray's window hands the tooltip's event to the icon object before it shows the text.
+    m_tray.installEventFilter(this);
+}
+
+bool SystemTrayButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_tray && event->type() == QEvent::ToolTip) {
+        emit toolTipWanted();
+    }
+    return StatusButton::eventFilter(watched, event);
 }
 
 SystemTrayButton::~SystemTrayButton() = default;

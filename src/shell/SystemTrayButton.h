@@ -37,6 +37,9 @@ public:
     QString toolTip() const { return m_tray.toolTip(); }
     QColor tint() const { return m_tint.color(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showDial();
 

@@ -26,6 +26,7 @@ public:
     void setAccessibleText(const QString& text) override { labels.append(text); }
     QRect anchor() const override { return icon; }
     void click() { emit clicked(); }
+    void hover() { emit toolTipWanted(); }
 };
 
 class FixedContent : public QWidget {
@@ -40,14 +41,16 @@ struct Fixture {
     MenuBarLabel::Inputs inputs{
         Phase::focus, Status::running, 1499, 1500, MenuBarDisplay::iconAndTime, false};
     int refreshes = 0;
+    int catchUps = 0;
     qint64 now = 1000;
     FakeButton* button = new FakeButton;
-    StatusItemController controller{{[this] { ++refreshes; }, [this] { return inputs; }},
-                                    windows,
-                                    std::unique_ptr<StatusButton>(button),
-                                    [] { return new FixedContent; },
-                                    PopoverPanel::Kind::floating,
-                                    [this] { return now; }};
+    StatusItemController controller{
+        {[this] { ++refreshes; }, [this] { return inputs; }, [this] { ++catchUps; }},
+        windows,
+        std::unique_ptr<StatusButton>(button),
+        [] { return new FixedContent; },
+        PopoverPanel::Kind::floating,
+        [this] { return now; }};
 };
 
 void loseFocusToAnotherApp()
@@ -111,6 +114,17 @@ TEST(StatusItemController, RedrawsOnlyAChangedLabelAndCoalescesABurst)
     test::runEventLoop(20);
     EXPECT_EQ(f.button->looks.size(), 3);
     EXPECT_EQ(f.button->labels.last(), QStringLiteral("Pendril, Focus, 23:20 paused"));
+}
+
+TEST(StatusItemController, ATooltipBetweenTwoTicksGivesTheTimeAsItIs)
+{
+    Fixture f;
+    // The clock moved on since the last tick, which only the next dial step would show.
+    f.inputs.remaining = 1490;
+    f.button->hover();
+    EXPECT_EQ(f.catchUps, 1);
+    EXPECT_EQ(f.button->labels.last(), QStringLiteral("Pendril, Focus, 24:50 remaining"));
+    EXPECT_EQ(f.refreshes, 0) << "no daily backup or calendar refresh for a tooltip";
 }
 
 TEST(StatusItemController, ADialChangeAloneRedrawsForTraysThatShowTheDialInsteadOfTheClock)
@@ -200,7 +214,7 @@ TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)
     AppModel model(state.environment());
     WindowCoordinator windows(model, *state.defaults);
     StatusItemController controller(
-        {{}, {}}, windows, std::make_unique<FakeButton>(), [] { return new FixedContent; },
+        {{}, {}, {}}, windows, std::make_unique<FakeButton>(), [] { return new FixedContent; },
         PopoverPanel::Kind::ordinaryWindow);
     controller.open();
     loseFocusToAnotherApp();

@@ -39,7 +39,7 @@ struct Tray {
     QTemporaryDir icons;
     StatusNotifierButton* button =
         new StatusNotifierButton(QDBusConnection::sessionBus(), icons.path() + "/tray-icons");
-    StatusItemController controller{{{}, [this] { return inputs; }},
+    StatusItemController controller{{{}, [this] { return inputs; }, {}},
                                     windows,
                                     std::unique_ptr<StatusButton>(button),
                                     [] { return new FixedContent; }};

@@ -76,9 +76,28 @@ void DialMark::paint(QPainter& painter, const QRectF& frame) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const auto fill = [&parts](QPainter& p) {
-        for (const Shape& shape : parts) {
-            p.fillPath(shape.outline, QColor(0, 0, 0, int(std::lround(255 * shape.opacity))));
+    const auto fill = [&parts, &frame](QPainter& p) {
+        const QTransform toDevice = p.deviceTransform();
+        if (toDevice.type() > QTransform::TxScale) {
+            for (const Shape& shape : parts) {
+                p.fillPath(shape.outline, QColor(0, 0, 0, int(std::lround(255 * shape.opacity))));
+            }
+            return;
+        }
+        // A few pixel rows at a time: the raster engine hands a fill of more than about a
+        // hundred spans to the global thread pool, whose threads then stay and wake at every
+        // step of the tray's dial. Bands on whole device rows draw the same pixels.
+        const QTransform toLogical = toDevice.inverted();
+        const QRectF device = toDevice.mapRect(frame);
+        for (qreal top = std::floor(device.top()); top < device.bottom(); top += bandRows) {
+            p.save();
+            p.setClipRect(toLogical.mapRect(QRectF(std::floor(device.left()) - 1, top,
+                                                   std::ceil(device.width()) + 2, bandRows)),
+                          Qt::IntersectClip);
+            for (const Shape& shape : parts) {
+                p.fillPath(shape.outline, QColor(0, 0, 0, int(std::lround(255 * shape.opacity))));
+            }
+            p.restore();
         }
     };
     const double group = groupOpacity();

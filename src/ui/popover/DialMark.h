@@ -21,6 +21,9 @@ struct DialMark {
         double opacity = 1;
     };
 
+    // The rows of device pixels filled at a time.
+    static constexpr int bandRows = 8;
+
     DialGlyph::State state;
     double lineWidth = DialGlyph::lineWidth;
 
