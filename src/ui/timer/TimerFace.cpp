@@ -182,6 +182,21 @@ void TimerFace::moveProgress(double target)
         return;
     }
     if (m_state.progressAnimation == ProgressAnimation::linear) {
+        // The head of a 25-minute phase's ring moves a third of a point a second: a step of
+        // less than a pixel is drawn at once, since gliding it would repaint the face sixty
+        // times a second for nothing anyone can see.
+        double track = 0;
+        if (m_values.style == TimerStyle::ring) {
+            track = M_PI * TimerFaceState::ringDiameter;
+        } else if (m_values.style == TimerStyle::bar) {
+            track = TimerFaceState::barWidth;
+        }
+        if (std::abs(target - m_progress) * track * devicePixelRatioF() < 1) {
+            m_linearProgress.stop();
+            m_springProgress.jumpTo(target);
+            m_progress = target;
+            return;
+        }
         if (m_linearProgress.state() == QAbstractAnimation::Running &&
             m_linearProgress.endValue().toDouble() == target) {
             return;

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 using pendril::AppSettings;
@@ -270,5 +272,36 @@ TEST_F(TimerFace, EveryPresetsClockFitsItsLookAndClearsTheGlyphAndDashes)
                 break;
             }
         }
+    }
+}
+
+TEST_F(TimerFace, ATickGlidesTheProgressOnlyWhenItsHeadMovesAVisibleDistance)
+{
+    const struct {
+        const char* what;
+        TimerStyle style;
+        // The phase's length in seconds: one tick moves the progress by its inverse.
+        double phaseSeconds;
+        bool glides;
+    } cases[] = {
+        {"ring, a minute: 8 points a tick", TimerStyle::ring, 60, true},
+        {"ring, 25 minutes: a third of a point", TimerStyle::ring, 1500, false},
+        {"bar, 25 minutes: a seventh of a point", TimerStyle::bar, 1500, false},
+        {"bar, a minute", TimerStyle::bar, 60, true},
+        {"minimal: no ring or bar moves", TimerStyle::minimal, 60, false},
+    };
+    // The tests land animations at once unless one asks to see them run.
+    pendril::SpringAnimation::setLandAtOnce(false);
+    const std::shared_ptr<void> landAgain(
+        nullptr, [](void*) { pendril::SpringAnimation::setLandAtOnce(true); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pendril::TimerFace face(m_settings);
+        face.setValues(running(c.style, 0.5));
+        face.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&face));
+        face.setValues(running(c.style, 0.5 + 1 / c.phaseSeconds));
+        EXPECT_EQ(face.shownProgress() == 0.5, c.glides);
+        EXPECT_EQ(face.shownProgress() == 0.5 + 1 / c.phaseSeconds, !c.glides);
     }
 }
