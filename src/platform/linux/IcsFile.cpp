@@ -9,6 +9,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstring>
 #include <libical/ical.h>
 #include <limits>
 #include <set>
@@ -25,6 +26,49 @@ struct IteratorDeleter {
     void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
 };
 using IteratorPointer = std::unique_ptr<icalrecur_iterator, IteratorDeleter>;
+
+struct ParserDeleter {
+    void operator()(icalparser* parser) const { icalparser_free(parser); }
+};
+using ParserPointer = std::unique_ptr<icalparser, ParserDeleter>;
+
+// Hands the parser its input a piece at a time, as its own string reader does (up to a line, at
+// most what its buffer holds, ending at the first NUL), and ends the input once the deadline
+// has passed.
+struct LineSource {
+    // Pieces between two looks at the clock: a few kilobytes of input.
+    static constexpr int piecesPerCheck = 64;
+
+    const char* position;
+    const char* end;
+    const CpuDeadline* deadline;
+    int pieces = 0;
+    bool cutShort = false;
+
+    static char* next(char* out, size_t room, void* data)
+    {
+        auto* source = static_cast<LineSource*>(data);
+        if (source->position >= source->end || room < 2) {
+            return nullptr;
+        }
+        if (++source->pieces % piecesPerCheck == 0 && source->deadline->expired()) {
+            source->cutShort = true;
+            return nullptr;
+        }
+        const auto left = static_cast<size_t>(source->end - source->position);
+        const size_t most = std::min(left, room - 1);
+        const void* newline = std::memchr(source->position, '\n', most);
+        const size_t size = newline != nullptr
+                                ? static_cast<size_t>(static_cast<const char*>(newline) -
+                                                      source->position) +
+                                      1
+                                : most;
+        std::memcpy(out, source->position, size);
+        out[size] = '\0';
+        source->position += size;
+        return out;
+    }
+};
 
 constexpr qint64 secondsPerDay = 86400;
 
@@ -220,17 +264,95 @@ struct IcsFile::Data {
     QHash<QString, QString> masterTitles;
 
     void expand(const Item& item, icalrecurrencetype rule, qint64 from, qint64 to,
-                const QDeadlineTimer& deadline, bool* cutShort, std::set<qint64>& starts) const;
+                const CpuDeadline& deadline, bool* cutShort, std::set<qint64>& starts) const;
 };
 
 namespace {
 
+// A zone id from a file, fit for a log line: printable ASCII only, and not too long.
+QString loggedZoneId(const QByteArray& id)
+{
+    QString text;
+    for (const char c : id.left(64)) {
+        text += c >= 0x20 && c < 0x7F ? QChar::fromLatin1(c) : QChar(u'?');
+    }
+    return u'"' + text + u'"';
+}
+
+// Why a time zone definition of a file is not used.
+enum class ZoneFault { none, tooOften, tooCostly };
+
+// The expansion a definition needs before its offsets can be read, done ahead and within its
+// own budget: the library would expand a rule that repeats every second into billions of
+// changes, with no way to stop it.
+ZoneFault zoneFault(icalcomponent* vtimezone, const CpuDeadline& deadline)
+{
+    // The library works out changes up to a few years past the times it is asked about, and
+    // never past the 2030s; counting a little further is on the safe side.
+    constexpr int lastYear = 2040;
+    const CpuDeadline own = deadline.within(IcsFile::zoneAllowance);
+    int changes = 0;
+    for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
+         observance != nullptr;
+         observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(observance);
+        if (kind != ICAL_XSTANDARD_COMPONENT && kind != ICAL_XDAYLIGHT_COMPONENT) {
+            continue;
+        }
+        ++changes;
+        for (icalproperty* date = icalcomponent_get_first_property(observance, ICAL_RDATE_PROPERTY);
+             date != nullptr;
+             date = icalcomponent_get_next_property(observance, ICAL_RDATE_PROPERTY)) {
+            ++changes;
+        }
+        icalproperty* startProperty =
+            icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
+        const icaltimetype start = startProperty != nullptr ? icalproperty_get_dtstart(startProperty)
+                                                            : icaltime_null_time();
+        for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY);
+             rule != nullptr;
+             rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+            if (recurrence.freq == ICAL_NO_RECURRENCE) {
+                continue;
+            }
+            if (recurrence.freq != ICAL_YEARLY_RECURRENCE) {
+                return ZoneFault::tooOften;
+            }
+            if (icaltime_is_null_time(start)) {
+                continue;
+            }
+            IteratorPointer iterator(icalrecur_iterator_new(recurrence, start));
+            if (!iterator) {
+                continue;
+            }
+            for (;;) {
+                if (changes > IcsFile::maxZoneChanges || own.expired()) {
+                    return ZoneFault::tooCostly;
+                }
+                const icaltimetype next = icalrecur_iterator_next(iterator.get());
+                if (icaltime_is_null_time(next) || next.year > lastYear) {
+                    break;
+                }
+                ++changes;
+            }
+        }
+        if (changes > IcsFile::maxZoneChanges || own.expired()) {
+            return ZoneFault::tooCostly;
+        }
+    }
+    return ZoneFault::none;
+}
+
 // Reads the files' times: resolves zones once per name.
 class TimeReader {
 public:
-    TimeReader(icalcomponent* vcalendar, const Calendar& local)
+    TimeReader(icalcomponent* vcalendar, const Calendar& local, const CpuDeadline& deadline,
+               QStringList& notes)
         : m_vcalendar(vcalendar)
         , m_local(local)
+        , m_deadline(deadline)
+        , m_notes(notes)
     {
     }
 
@@ -252,24 +374,14 @@ public:
         if (tzid == nullptr || *tzid == '\0') {
             return frame;
         }
-        if (m_vcalendar != nullptr) {
-            if (icaltimezone* zone = icalcomponent_get_timezone(m_vcalendar, tzid)) {
-                frame.kind = Frame::Kind::vtimezone;
-                frame.vtimezone = zone;
-                return frame;
-            }
-        }
         const QByteArray id(tzid);
-        auto known = m_zones.find(id);
-        if (known == m_zones.end()) {
-            std::optional<Calendar> zone;
-            if (plausibleZoneId(id) && QTimeZone::isTimeZoneIdAvailable(id)) {
-                zone.emplace(QTimeZone(id));
-            }
-            known = m_zones.insert(id, zone);
+        if (icaltimezone* zone = definedZone(id)) {
+            frame.kind = Frame::Kind::vtimezone;
+            frame.vtimezone = zone;
+            return frame;
         }
-        if (*known) {
-            frame.wall = **known;
+        if (const std::optional<Calendar>& zone = systemZone(id)) {
+            frame.wall = *zone;
         }
         return frame;
     }
@@ -280,9 +392,56 @@ public:
     }
 
 private:
+    // The file's own definition of the zone, when it has one that is cheap to use.
+    icaltimezone* definedZone(const QByteArray& id)
+    {
+        if (m_vcalendar == nullptr) {
+            return nullptr;
+        }
+        icaltimezone* zone = icalcomponent_get_timezone(m_vcalendar, id.constData());
+        if (zone == nullptr) {
+            return nullptr;
+        }
+        auto checked = m_usable.find(id);
+        if (checked == m_usable.end()) {
+            const ZoneFault fault = zoneFault(icaltimezone_get_component(zone), m_deadline);
+            if (fault != ZoneFault::none) {
+                m_notes << QStringLiteral("the definition of time zone ") + loggedZoneId(id) +
+                               (fault == ZoneFault::tooOften
+                                    ? QStringLiteral(" repeats more often than yearly")
+                                    : QStringLiteral(" takes too long to work out")) +
+                               (systemZone(id) ? QStringLiteral(
+                                                     "; its times are read in the system's zone "
+                                                     "of that name")
+                                               : QStringLiteral("; its times are read as local "
+                                                                "times"));
+            }
+            checked = m_usable.insert(id, fault == ZoneFault::none);
+        }
+        return *checked ? zone : nullptr;
+    }
+
+    // A zone name from a file is only looked up among the zones the system knows, never used
+    // to build a path.
+    const std::optional<Calendar>& systemZone(const QByteArray& id)
+    {
+        auto known = m_zones.find(id);
+        if (known == m_zones.end()) {
+            std::optional<Calendar> zone;
+            if (plausibleZoneId(id) && QTimeZone::isTimeZoneIdAvailable(id)) {
+                zone.emplace(QTimeZone(id));
+            }
+            known = m_zones.insert(id, zone);
+        }
+        return *known;
+    }
+
     icalcomponent* m_vcalendar;
     Calendar m_local;
+    const CpuDeadline& m_deadline;
+    QStringList& m_notes;
     QHash<QByteArray, std::optional<Calendar>> m_zones;
+    QHash<QByteArray, bool> m_usable;
 };
 
 std::optional<IcsFile::Data::Item> readItem(icalcomponent* event, TimeReader& times,
@@ -393,26 +552,47 @@ IcsFile::IcsFile(std::shared_ptr<const Data> data)
 {
 }
 
-std::optional<IcsFile> IcsFile::parse(const QByteArray& bytes, const QStringList& userAddresses,
-                                      const Calendar& local, QString* error)
+IcsFile::Parsed IcsFile::parse(const QByteArray& bytes, const QStringList& userAddresses,
+                               const Calendar& local, const CpuDeadline& deadline)
 {
     // Damaged input must never abort the program.
     icalerror_set_errors_are_fatal(0);
 
+    Parsed outcome;
     auto data = std::make_shared<Data>(Data{nullptr, local, {}, {}, {}});
     // A byte order mark in front of the file is no part of its first line; any other U+FEFF is
-    // text like the rest.
+    // text like the rest. The text ends at the first NUL, as for any C string.
     constexpr QByteArrayView mark("\xEF\xBB\xBF");
-    data->root.reset(icalparser_parse_string(
-        bytes.constData() + (QByteArrayView(bytes).startsWith(mark) ? mark.size() : 0)));
+    const char* begin = bytes.constData() + (QByteArrayView(bytes).startsWith(mark) ? mark.size() : 0);
+    const char* end = bytes.constData() + bytes.size();
+    if (const void* nul = std::memchr(begin, '\0', static_cast<size_t>(end - begin))) {
+        end = static_cast<const char*>(nul);
+    }
+    LineSource source{begin, end, &deadline};
+    {
+        const ParserPointer parser(icalparser_new());
+        icalparser_set_gen_data(parser.get(), &source);
+        const icalerrorstate errors = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
+        icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
+        data->root.reset(icalparser_parse(parser.get(), &LineSource::next));
+        icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, errors);
+    }
+    const auto tooLong = [&outcome] {
+        outcome.error = QStringLiteral("took too long to read");
+        outcome.cutShort = true;
+        return outcome;
+    };
+    if (source.cutShort) {
+        return tooLong();
+    }
     if (!data->root) {
-        *error = QStringLiteral("not an iCalendar file");
-        return std::nullopt;
+        outcome.error = QStringLiteral("not an iCalendar file");
+        return outcome;
     }
     const QList<icalcomponent*> calendars = calendarsIn(data->root.get());
     if (calendars.isEmpty()) {
-        *error = QStringLiteral("no calendar in the file");
-        return std::nullopt;
+        outcome.error = QStringLiteral("no calendar in the file");
+        return outcome;
     }
 
     QSet<QString> addresses;
@@ -421,9 +601,12 @@ std::optional<IcsFile> IcsFile::parse(const QByteArray& bytes, const QStringList
             addresses << normalizedAddress(address);
         }
     }
+    // Items between two looks at the clock.
+    constexpr int itemsPerCheck = 32;
+    int read = 0;
     for (icalcomponent* calendar : calendars) {
         const bool bare = icalcomponent_isa(calendar) == ICAL_VEVENT_COMPONENT;
-        TimeReader times(bare ? nullptr : calendar, local);
+        TimeReader times(bare ? nullptr : calendar, local, deadline, outcome.notes);
         const QList<icalcomponent*> events = [&] {
             if (bare) {
                 return QList<icalcomponent*>{calendar};
@@ -438,6 +621,9 @@ std::optional<IcsFile> IcsFile::parse(const QByteArray& bytes, const QStringList
             return found;
         }();
         for (icalcomponent* event : events) {
+            if (++read % itemsPerCheck == 0 && deadline.expired()) {
+                return tooLong();
+            }
             if (std::optional<Data::Item> item = readItem(event, times, addresses, local)) {
                 if (item->recurrenceId) {
                     data->overridden[item->uid] << *item->recurrenceId;
@@ -448,11 +634,15 @@ std::optional<IcsFile> IcsFile::parse(const QByteArray& bytes, const QStringList
             }
         }
     }
-    return IcsFile(std::move(data));
+    if (deadline.expired()) {
+        return tooLong();
+    }
+    outcome.file = IcsFile(std::move(data));
+    return outcome;
 }
 
 void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 from, qint64 to,
-                           const QDeadlineTimer& deadline, bool* cutShort,
+                           const CpuDeadline& deadline, bool* cutShort,
                            std::set<qint64>& starts) const
 {
     qint64 last = to;
@@ -476,6 +666,10 @@ void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 fro
                         static_cast<qint64>(maxStepsPerRule);
 
     const auto run = [&](qint64 end, bool skipAhead) {
+        if (deadline.expired()) {
+            *cutShort = true;
+            return true;
+        }
         icalrecurrencetype bounded = rule;
         bounded.until = timeIn(end, item.frame, local);
         IteratorPointer iterator(icalrecur_iterator_new(bounded, item.start));
@@ -488,7 +682,7 @@ void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 fro
         }
         int found = 0;
         for (int step = 0; step < maxStepsPerRule; ++step) {
-            if (deadline.hasExpired()) {
+            if (deadline.expired()) {
                 *cutShort = true;
                 break;
             }
@@ -519,7 +713,7 @@ void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 fro
 }
 
 QList<CalendarStore::Event> IcsFile::occurrences(const QDateTime& from, const QDateTime& to,
-                                                 const QDeadlineTimer& deadline,
+                                                 const CpuDeadline& deadline,
                                                  bool* cutShort) const
 {
     const qint64 first = from.toSecsSinceEpoch();
@@ -550,6 +744,12 @@ QList<CalendarStore::Event> IcsFile::occurrences(const QDateTime& from, const QD
             starts.insert(item.startMoment);
         }
         for (const icalrecurrencetype& rule : item.rules) {
+            // Each rule costs a search even when it gives nothing: none starts once the time is
+            // up.
+            if (deadline.expired()) {
+                *cutShort = true;
+                break;
+            }
             m_data->expand(item, rule, first, end, deadline, cutShort, starts);
         }
         for (const qint64 date : item.extraDates) {
