@@ -1,7 +1,9 @@
 // Hostile and large calendar folders read the way a refresh reads them (the calendars listed,
 // then three hours searched), twice, at full size. Goal: each search within its budget plus a
-// small margin, wall and CPU time; "events" counts what the second search found.
+// small margin, wall and CPU time; "events" counts what the second search found, "kept_mb" what
+// the store holds after both.
 
+#include "ProcessMemory.h"
 #include "core/base/Log.h"
 #include "platform/linux/CpuDeadline.h"
 #include "platform/linux/VdirCalendarStore.h"
@@ -16,6 +18,7 @@
 
 using namespace pendril;
 namespace Hostile = pendril::test::HostileCalendars;
+namespace ProcessMemory = pendril::bench::ProcessMemory;
 
 namespace {
 
@@ -48,11 +51,15 @@ void readFolder(benchmark::State& state, const Hostile::Folder& folder)
         QTemporaryDir dir;
         const QString root = dir.filePath(QStringLiteral("calendars"));
         folder.write(root, now, 1.0);
+        ProcessMemory::returnFree();
+        const std::size_t before = ProcessMemory::allocated();
         VdirCalendarStore store(root, {}, Calendar(QTimeZone("Europe/Berlin")));
         Log::Capture quiet;
         state.ResumeTiming();
         const Search first = search(store, now);
         const Search second = search(store, now);
+        state.counters["kept_mb"] =
+            static_cast<double>(ProcessMemory::allocated() - before) / (1024.0 * 1024.0);
         state.counters["first_ms"] = first.wallMs;
         state.counters["first_cpu_ms"] = first.cpuMs;
         state.counters["second_ms"] = second.wallMs;

@@ -1,26 +1,31 @@
 // The calendar file reader: any bytes parse or are refused, and expanding what parsed over a
-// year stays within its bounds.
+// year stays within its bounds. Each input gets a small CPU budget, as a calendar search gives
+// each file its share, so that no input runs long and the fuzzer goes deep in its time.
 
 #include "FuzzSupport.h"
+#include "platform/linux/CpuDeadline.h"
 #include "platform/linux/IcsFile.h"
 
-#include <QDeadlineTimer>
 #include <QTimeZone>
+
+#include <chrono>
 
 using namespace pendril;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    QString error;
-    const auto file = IcsFile::parse(fuzz::bytesOf(data, size), {QStringLiteral("me@example.com")},
-                                     Calendar(QTimeZone("Europe/Berlin")), &error);
-    if (!file) {
-        fuzz::require(!error.isEmpty(), "a refusal says why");
+    // Reading the zone takes longer than most inputs.
+    static const Calendar berlin(QTimeZone("Europe/Berlin"));
+    const CpuDeadline deadline(std::chrono::milliseconds(5));
+    const IcsFile::Parsed parsed = IcsFile::parse(
+        fuzz::bytesOf(data, size), {QStringLiteral("me@example.com")}, berlin, deadline);
+    if (!parsed.file) {
+        fuzz::require(!parsed.error.isEmpty(), "a refusal says why");
         return 0;
     }
     const QDateTime from(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
     bool cutShort = false;
-    const auto events = file->occurrences(from, from.addYears(1), QDeadlineTimer(2000), &cutShort);
+    const auto events = parsed.file->occurrences(from, from.addYears(1), deadline, &cutShort);
     for (const auto& event : events) {
         fuzz::require(event.start >= from && event.start < from.addYears(1),
                       "occurrences lie in the window");

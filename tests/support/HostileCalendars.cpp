@@ -45,12 +45,16 @@ QByteArray event(qint64 number, const QByteArray& start, const QByteArray& lines
            "\r\n" + lines + "END:VEVENT\r\n";
 }
 
-// Events after the template's pattern until the file holds about `bytes`.
+// Events after the pattern until the file holds just under `bytes`.
 QByteArray eventsOf(qint64 bytes, const std::function<QByteArray(qint64)>& make)
 {
     QByteArray body;
-    for (qint64 i = 0; body.size() < bytes; ++i) {
-        body += make(i);
+    for (qint64 i = 0;; ++i) {
+        const QByteArray next = make(i);
+        if (body.size() + next.size() + 100 > bytes) {
+            break;
+        }
+        body += next;
     }
     return calendarOf(body);
 }

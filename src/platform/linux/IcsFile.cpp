@@ -48,7 +48,12 @@ struct LineSource {
     static char* next(char* out, size_t room, void* data)
     {
         auto* source = static_cast<LineSource*>(data);
-        if (source->position >= source->end || room < 2) {
+        if (room < 1) {
+            return nullptr;
+        }
+        // The parser takes what is left in its buffer as more input: none is left at the end.
+        out[0] = '\0';
+        if (source->cutShort || source->position >= source->end || room < 2) {
             return nullptr;
         }
         if (++source->pieces % piecesPerCheck == 0 && source->deadline->expired()) {
@@ -249,14 +254,17 @@ struct IcsFile::Data {
         std::optional<qint64> recurrenceId;
         // Everything but the start; the title is null when the event has none.
         CalendarStore::Event details;
-        QList<icalrecurrencetype> rules;
+        // In their text form, read again when expanded: as values they take kilobytes each.
+        QList<QByteArray> rules;
         QList<qint64> extraDates;
         QSet<qint64> excludedDates;
 
         bool recurs() const { return !rules.isEmpty() || !extraDates.isEmpty(); }
     };
 
-    ComponentPointer root;
+    // The usable zone definitions of each calendar in the file, which the times read in them
+    // refer to.
+    QList<std::shared_ptr<icalcomponent>> zones;
     Calendar local;
     QList<Item> items;
     // Per uid, the instances that an override replaces.
@@ -344,15 +352,61 @@ ZoneFault zoneFault(icalcomponent* vtimezone, const CpuDeadline& deadline)
     return ZoneFault::none;
 }
 
+// The system's zone of a name from a file: only looked up among the zones the system knows,
+// never used to build a path.
+std::optional<Calendar> systemZone(const QByteArray& id)
+{
+    if (plausibleZoneId(id) && QTimeZone::isTimeZoneIdAvailable(id)) {
+        return Calendar(QTimeZone(id));
+    }
+    return std::nullopt;
+}
+
+// The calendar's own zone definitions that are cheap to use, copied into a calendar of their
+// own so that the rest of the parsed file can go; none when there are none. A definition that
+// is not used is noted.
+ComponentPointer usableZones(icalcomponent* calendar, const CpuDeadline& deadline,
+                             QStringList& notes)
+{
+    ComponentPointer zones;
+    QSet<QByteArray> seen;
+    for (icalcomponent* vtimezone =
+             icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+         vtimezone != nullptr;
+         vtimezone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+        icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
+        const char* name = tzid != nullptr ? icalproperty_get_tzid(tzid) : nullptr;
+        if (name == nullptr || *name == '\0' || seen.contains(name)) {
+            continue;
+        }
+        const QByteArray id(name);
+        seen << id;
+        const ZoneFault fault = zoneFault(vtimezone, deadline);
+        if (fault == ZoneFault::none) {
+            if (!zones) {
+                zones.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+            }
+            icalcomponent_add_component(zones.get(), icalcomponent_new_clone(vtimezone));
+            continue;
+        }
+        notes << QStringLiteral("the definition of time zone ") + loggedZoneId(id) +
+                     (fault == ZoneFault::tooOften
+                          ? QStringLiteral(" repeats more often than yearly")
+                          : QStringLiteral(" takes too long to work out")) +
+                     (systemZone(id) ? QStringLiteral("; its times are read in the system's zone "
+                                                      "of that name")
+                                     : QStringLiteral("; its times are read as local times"));
+    }
+    return zones;
+}
+
 // Reads the files' times: resolves zones once per name.
 class TimeReader {
 public:
-    TimeReader(icalcomponent* vcalendar, const Calendar& local, const CpuDeadline& deadline,
-               QStringList& notes)
-        : m_vcalendar(vcalendar)
+    // `zones` holds the file's usable zone definitions; may be null.
+    TimeReader(icalcomponent* zones, const Calendar& local)
+        : m_zones(zones)
         , m_local(local)
-        , m_deadline(deadline)
-        , m_notes(notes)
     {
     }
 
@@ -374,14 +428,20 @@ public:
         if (tzid == nullptr || *tzid == '\0') {
             return frame;
         }
-        const QByteArray id(tzid);
-        if (icaltimezone* zone = definedZone(id)) {
-            frame.kind = Frame::Kind::vtimezone;
-            frame.vtimezone = zone;
-            return frame;
+        if (m_zones != nullptr) {
+            if (icaltimezone* zone = icalcomponent_get_timezone(m_zones, tzid)) {
+                frame.kind = Frame::Kind::vtimezone;
+                frame.vtimezone = zone;
+                return frame;
+            }
         }
-        if (const std::optional<Calendar>& zone = systemZone(id)) {
-            frame.wall = *zone;
+        const QByteArray id(tzid);
+        auto known = m_systemZones.find(id);
+        if (known == m_systemZones.end()) {
+            known = m_systemZones.insert(id, systemZone(id));
+        }
+        if (*known) {
+            frame.wall = **known;
         }
         return frame;
     }
@@ -392,56 +452,9 @@ public:
     }
 
 private:
-    // The file's own definition of the zone, when it has one that is cheap to use.
-    icaltimezone* definedZone(const QByteArray& id)
-    {
-        if (m_vcalendar == nullptr) {
-            return nullptr;
-        }
-        icaltimezone* zone = icalcomponent_get_timezone(m_vcalendar, id.constData());
-        if (zone == nullptr) {
-            return nullptr;
-        }
-        auto checked = m_usable.find(id);
-        if (checked == m_usable.end()) {
-            const ZoneFault fault = zoneFault(icaltimezone_get_component(zone), m_deadline);
-            if (fault != ZoneFault::none) {
-                m_notes << QStringLiteral("the definition of time zone ") + loggedZoneId(id) +
-                               (fault == ZoneFault::tooOften
-                                    ? QStringLiteral(" repeats more often than yearly")
-                                    : QStringLiteral(" takes too long to work out")) +
-                               (systemZone(id) ? QStringLiteral(
-                                                     "; its times are read in the system's zone "
-                                                     "of that name")
-                                               : QStringLiteral("; its times are read as local "
-                                                                "times"));
-            }
-            checked = m_usable.insert(id, fault == ZoneFault::none);
-        }
-        return *checked ? zone : nullptr;
-    }
-
-    // A zone name from a file is only looked up among the zones the system knows, never used
-    // to build a path.
-    const std::optional<Calendar>& systemZone(const QByteArray& id)
-    {
-        auto known = m_zones.find(id);
-        if (known == m_zones.end()) {
-            std::optional<Calendar> zone;
-            if (plausibleZoneId(id) && QTimeZone::isTimeZoneIdAvailable(id)) {
-                zone.emplace(QTimeZone(id));
-            }
-            known = m_zones.insert(id, zone);
-        }
-        return *known;
-    }
-
-    icalcomponent* m_vcalendar;
+    icalcomponent* m_zones;
     Calendar m_local;
-    const CpuDeadline& m_deadline;
-    QStringList& m_notes;
-    QHash<QByteArray, std::optional<Calendar>> m_zones;
-    QHash<QByteArray, bool> m_usable;
+    QHash<QByteArray, std::optional<Calendar>> m_systemZones;
 };
 
 std::optional<IcsFile::Data::Item> readItem(icalcomponent* event, TimeReader& times,
@@ -500,9 +513,12 @@ std::optional<IcsFile::Data::Item> readItem(icalcomponent* event, TimeReader& ti
     }
     for (icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
          rule != nullptr; rule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
-        const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+        icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
         if (recurrence.freq != ICAL_NO_RECURRENCE) {
-            item.rules << recurrence;
+            if (char* text = icalrecurrencetype_as_string_r(&recurrence)) {
+                item.rules << QByteArray(text);
+                icalmemory_free_buffer(text);
+            }
         }
     }
     for (icalproperty* date = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
@@ -559,7 +575,8 @@ IcsFile::Parsed IcsFile::parse(const QByteArray& bytes, const QStringList& userA
     icalerror_set_errors_are_fatal(0);
 
     Parsed outcome;
-    auto data = std::make_shared<Data>(Data{nullptr, local, {}, {}, {}});
+    auto data = std::make_shared<Data>(Data{{}, local, {}, {}, {}});
+    ComponentPointer root;
     // A byte order mark in front of the file is no part of its first line; any other U+FEFF is
     // text like the rest. The text ends at the first NUL, as for any C string.
     constexpr QByteArrayView mark("\xEF\xBB\xBF");
@@ -574,7 +591,7 @@ IcsFile::Parsed IcsFile::parse(const QByteArray& bytes, const QStringList& userA
         icalparser_set_gen_data(parser.get(), &source);
         const icalerrorstate errors = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
         icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
-        data->root.reset(icalparser_parse(parser.get(), &LineSource::next));
+        root.reset(icalparser_parse(parser.get(), &LineSource::next));
         icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, errors);
     }
     const auto tooLong = [&outcome] {
@@ -585,11 +602,11 @@ IcsFile::Parsed IcsFile::parse(const QByteArray& bytes, const QStringList& userA
     if (source.cutShort) {
         return tooLong();
     }
-    if (!data->root) {
+    if (!root) {
         outcome.error = QStringLiteral("not an iCalendar file");
         return outcome;
     }
-    const QList<icalcomponent*> calendars = calendarsIn(data->root.get());
+    const QList<icalcomponent*> calendars = calendarsIn(root.get());
     if (calendars.isEmpty()) {
         outcome.error = QStringLiteral("no calendar in the file");
         return outcome;
@@ -606,7 +623,11 @@ IcsFile::Parsed IcsFile::parse(const QByteArray& bytes, const QStringList& userA
     int read = 0;
     for (icalcomponent* calendar : calendars) {
         const bool bare = icalcomponent_isa(calendar) == ICAL_VEVENT_COMPONENT;
-        TimeReader times(bare ? nullptr : calendar, local, deadline, outcome.notes);
+        ComponentPointer zones = bare ? nullptr : usableZones(calendar, deadline, outcome.notes);
+        TimeReader times(zones.get(), local);
+        if (zones) {
+            data->zones << std::shared_ptr<icalcomponent>(zones.release(), ComponentDeleter());
+        }
         const QList<icalcomponent*> events = [&] {
             if (bare) {
                 return QList<icalcomponent*>{calendar};
@@ -743,14 +764,15 @@ QList<CalendarStore::Event> IcsFile::occurrences(const QDateTime& from, const QD
         if (item.startMoment >= first && item.startMoment < end) {
             starts.insert(item.startMoment);
         }
-        for (const icalrecurrencetype& rule : item.rules) {
+        for (const QByteArray& rule : item.rules) {
             // Each rule costs a search even when it gives nothing: none starts once the time is
-            // up.
-            if (deadline.expired()) {
+            // up, or once the file has given as many occurrences as one file may.
+            if (deadline.expired() || found.size() >= maxOccurrencesPerFile) {
                 *cutShort = true;
                 break;
             }
-            m_data->expand(item, rule, first, end, deadline, cutShort, starts);
+            m_data->expand(item, icalrecurrencetype_from_string(rule.constData()), first, end,
+                           deadline, cutShort, starts);
         }
         for (const qint64 date : item.extraDates) {
             if (date >= first && date < end) {

@@ -20,9 +20,11 @@ namespace pendril {
 // expanding a recurrence are bounded in steps and CPU time whatever the file says.
 class IcsFile {
 public:
-    // What expanding one rule may cost; a rule that would need more is cut short.
+    // What expanding one rule may cost, and what one file may give; a rule that would need more
+    // is cut short.
     static constexpr int maxStepsPerRule = 10000;
     static constexpr int maxOccurrencesPerRule = 1000;
+    static constexpr int maxOccurrencesPerFile = 10000;
     // What working out one time zone definition of the file may cost: every observance repeats
     // at most yearly, and all of them give at most so many changes of offset, found within the
     // allowance. A definition that needs more is not used.
@@ -38,8 +40,8 @@ public:
                         const Calendar& local, const CpuDeadline& deadline);
 
     // The occurrences that start at or after `from` and before `to`, ordered by start (ties in
-    // the file's order). Once the deadline has passed no rule is expanded any further, which
-    // sets `cutShort`; single events still count.
+    // the file's order). Once the deadline has passed, or the file has given its most, no rule
+    // is expanded any further, which sets `cutShort`; single events still count.
     QList<CalendarStore::Event> occurrences(const QDateTime& from, const QDateTime& to,
                                             const CpuDeadline& deadline, bool* cutShort) const;
 

@@ -26,7 +26,7 @@ namespace pendril {
 struct CalendarSearchBudget {
     static constexpr std::chrono::milliseconds defaultCpu{1000};
     static constexpr qint64 defaultBytes = 32 * 1024 * 1024;
-    static constexpr std::chrono::milliseconds defaultFileCpu{250};
+    static constexpr std::chrono::milliseconds defaultFileCpu{500};
 
     std::chrono::nanoseconds cpu = defaultCpu;
     qint64 bytes = defaultBytes;
