@@ -9,14 +9,33 @@
 #include <QTimeZone>
 
 #include <chrono>
+#include <libical/ical.h>
 
 using namespace pendril;
 
+namespace {
+
+int run(const std::uint8_t* data, std::size_t size);
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const int result = run(data, size);
+    // The library keeps short-lived texts in a ring that it frees only when it wraps around; an
+    // input that leaves some there looks like a leak, and each such input would cost a scan of
+    // the whole heap.
+    icalmemory_free_ring();
+    return result;
+}
+
+namespace {
+
+int run(const std::uint8_t* data, std::size_t size)
 {
     // Reading the zone takes longer than most inputs.
     static const Calendar berlin(QTimeZone("Europe/Berlin"));
-    const CpuDeadline deadline(std::chrono::milliseconds(5));
+    const CpuDeadline deadline(std::chrono::milliseconds(2));
     const IcsFile::Parsed parsed = IcsFile::parse(
         fuzz::bytesOf(data, size), {QStringLiteral("me@example.com")}, berlin, deadline);
     if (!parsed.file) {
@@ -32,3 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace

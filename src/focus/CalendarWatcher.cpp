@@ -187,8 +187,8 @@ void CalendarWatcher::startRead()
                 }
             }
             if (next) {
-                answer.next =
-                    Event{next->title.isEmpty() ? QStringLiteral("Event") : next->title, next->start};
+                answer.next = Event{next->title.isEmpty() ? QStringLiteral("Event") : next->title,
+                                    next->start};
             }
         }
         QMetaObject::invokeMethod(

@@ -179,8 +179,7 @@ TEST(AppModelEvents, TheMeetingHeadsUpFollowsTheCalendarsLaterAnswer)
     const auto answer = [&f](const std::optional<FocusAids::Event>& event) {
         f.h.center->calls.clear();
         f.h.aids->event = event;
-        for (const std::function<void()>& done :
-             std::exchange(f.h.aids->heldCalendarAnswers, {})) {
+        for (const std::function<void()>& done : std::exchange(f.h.aids->heldCalendarAnswers, {})) {
             done();
         }
         return f.h.center->calls.filter(QStringLiteral("pendril.meeting"));

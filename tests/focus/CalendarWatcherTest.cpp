@@ -329,8 +329,8 @@ TEST_F(CalendarWatcher, AnOvertakenAnswerIsDroppedAndChangesDuringAReadGiveOneMo
             release.acquire();
         }
     };
-    m_watcher = std::make_unique<Watcher>(m_settings, std::move(m_owned), m_scheduler,
-                                          m_scheduler.clock());
+    m_watcher =
+        std::make_unique<Watcher>(m_settings, std::move(m_owned), m_scheduler, m_scheduler.clock());
     Watcher& watcher = *m_watcher;
     int nextChanges = 0;
     QObject::connect(&watcher, &Watcher::nextEventChanged, [&] { ++nextChanges; });

@@ -77,8 +77,10 @@ QByteArray zoneFile(const QByteArray& frequency, const QDateTime& now)
                             "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
                             "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\n"
                             "END:VTIMEZONE\r\n";
-    const QByteArray start =
-        now.addSecs(7200).toTimeZone(QTimeZone("Europe/Berlin")).toString(QStringLiteral("yyyyMMdd'T'HHmmss")).toLatin1();
+    const QByteArray start = now.addSecs(7200)
+                                 .toTimeZone(QTimeZone("Europe/Berlin"))
+                                 .toString(QStringLiteral("yyyyMMdd'T'HHmmss"))
+                                 .toLatin1();
     return calendarOf(zone + event(1, ";TZID=Europe/Berlin:" + start));
 }
 
@@ -105,8 +107,8 @@ QList<Folder> all()
         put(folder + QStringLiteral("endless.ics"),
             calendarOf(event(2, ":19000101T000000Z", "RRULE:FREQ=SECONDLY\r\n")));
         put(folder + QStringLiteral("february-30.ics"),
-            calendarOf(event(3, ":20200101T000000Z",
-                             "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30\r\n")));
+            calendarOf(
+                event(3, ":20200101T000000Z", "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30\r\n")));
         put(folder + QStringLiteral("second-60.ics"),
             calendarOf(event(4, ":20200101T000000Z",
                              "RRULE:FREQ=MINUTELY;BYSECOND=60;BYSETPOS=1,-1\r\n")));

@@ -25,8 +25,7 @@ CpuDeadline::CpuDeadline(At, Duration end, const std::atomic<bool>* stop)
 
 bool CpuDeadline::expired() const
 {
-    return (m_stop != nullptr && m_stop->load(std::memory_order_relaxed)) ||
-           threadTime() >= m_end;
+    return (m_stop != nullptr && m_stop->load(std::memory_order_relaxed)) || threadTime() >= m_end;
 }
 
 CpuDeadline CpuDeadline::within(Duration allowance) const

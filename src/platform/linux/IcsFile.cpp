@@ -63,11 +63,10 @@ struct LineSource {
         const auto left = static_cast<size_t>(source->end - source->position);
         const size_t most = std::min(left, room - 1);
         const void* newline = std::memchr(source->position, '\n', most);
-        const size_t size = newline != nullptr
-                                ? static_cast<size_t>(static_cast<const char*>(newline) -
-                                                      source->position) +
-                                      1
-                                : most;
+        const size_t size =
+            newline != nullptr
+                ? static_cast<size_t>(static_cast<const char*>(newline) - source->position) + 1
+                : most;
         std::memcpy(out, source->position, size);
         out[size] = '\0';
         source->position += size;
@@ -300,7 +299,8 @@ ZoneFault zoneFault(icalcomponent* vtimezone, const CpuDeadline& deadline)
     constexpr int lastYear = 2040;
     const CpuDeadline own = deadline.within(IcsFile::zoneAllowance);
     int changes = 0;
-    for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
+    for (icalcomponent* observance =
+             icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
          observance != nullptr;
          observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
         const icalcomponent_kind kind = icalcomponent_isa(observance);
@@ -315,8 +315,9 @@ ZoneFault zoneFault(icalcomponent* vtimezone, const CpuDeadline& deadline)
         }
         icalproperty* startProperty =
             icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
-        const icaltimetype start = startProperty != nullptr ? icalproperty_get_dtstart(startProperty)
-                                                            : icaltime_null_time();
+        const icaltimetype start = startProperty != nullptr
+                                       ? icalproperty_get_dtstart(startProperty)
+                                       : icaltime_null_time();
         for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY);
              rule != nullptr;
              rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
@@ -580,7 +581,8 @@ IcsFile::Parsed IcsFile::parse(const QByteArray& bytes, const QStringList& userA
     // A byte order mark in front of the file is no part of its first line; any other U+FEFF is
     // text like the rest. The text ends at the first NUL, as for any C string.
     constexpr QByteArrayView mark("\xEF\xBB\xBF");
-    const char* begin = bytes.constData() + (QByteArrayView(bytes).startsWith(mark) ? mark.size() : 0);
+    const char* begin =
+        bytes.constData() + (QByteArrayView(bytes).startsWith(mark) ? mark.size() : 0);
     const char* end = bytes.constData() + bytes.size();
     if (const void* nul = std::memchr(begin, '\0', static_cast<size_t>(end - begin))) {
         end = static_cast<const char*>(nul);
@@ -734,8 +736,7 @@ void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 fro
 }
 
 QList<CalendarStore::Event> IcsFile::occurrences(const QDateTime& from, const QDateTime& to,
-                                                 const CpuDeadline& deadline,
-                                                 bool* cutShort) const
+                                                 const CpuDeadline& deadline, bool* cutShort) const
 {
     const qint64 first = from.toSecsSinceEpoch();
     const qint64 end = to.toSecsSinceEpoch();

@@ -183,13 +183,14 @@ void VdirCalendarStore::setChangeHandler(ChangeHandler handler)
     m_handler = std::move(handler);
     if (m_watcher == nullptr) {
         m_watcher = new QFileSystemWatcher(this);
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
-            if (path == QFileInfo(m_root).absolutePath()) {
-                rootMayHaveChanged();
-            } else {
-                m_settle.start();
-            }
-        });
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+                [this](const QString& path) {
+                    if (path == QFileInfo(m_root).absolutePath()) {
+                        rootMayHaveChanged();
+                    } else {
+                        m_settle.start();
+                    }
+                });
         m_rootIdentity = identityOf(m_root);
     }
     // The folders inside are watched once a listing or search has found them.
@@ -288,8 +289,12 @@ VdirCalendarStore::CachedFile* VdirCalendarStore::parsed(const QString& path,
                 // The search ran out, not the file: it is read whole next time.
                 return nullptr;
             }
-            for (const QString& note : outcome.notes) {
-                Log::line(QStringLiteral("calendar file ") + name + QStringLiteral(": ") + note);
+            // What a file that ran out of time says of itself may be wrong; only its cut is told.
+            if (!outcome.cutShort) {
+                for (const QString& note : outcome.notes) {
+                    Log::line(QStringLiteral("calendar file ") + name + QStringLiteral(": ") +
+                              note);
+                }
             }
             entry.parsed = std::move(outcome.file);
             entry.overBudget = outcome.cutShort;

@@ -105,7 +105,8 @@ void CalendarSection::showState()
     const bool noneFound = on && !denied && m_watcher != nullptr && m_watcher->hasListed() &&
                            m_watcher->calendars().isEmpty() && !m_watcher->location().isEmpty();
     m_noCalendars->setMessage(
-        noneFound ? SettingsTexts::noCalendarsFound(shownFolder(m_watcher->location())) : QString());
+        noneFound ? SettingsTexts::noCalendarsFound(shownFolder(m_watcher->location()))
+                  : QString());
     if (m_calendars != nullptr) {
         m_calendars->setVisible(on && !denied);
     }

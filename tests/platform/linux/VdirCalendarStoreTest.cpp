@@ -97,9 +97,9 @@ protected:
         return Store(root(), addresses, test::calendar("Europe/Berlin"), files, budget);
     }
 
-    static constexpr pendril::CalendarSearchBudget ample{std::chrono::minutes(10),
-                                                         pendril::CalendarSearchBudget::defaultBytes,
-                                                         std::chrono::minutes(10)};
+    static constexpr pendril::CalendarSearchBudget ample{
+        std::chrono::minutes(10), pendril::CalendarSearchBudget::defaultBytes,
+        std::chrono::minutes(10)};
 
     QTemporaryDir m_dir;
 };

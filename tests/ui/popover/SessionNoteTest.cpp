@@ -2,9 +2,8 @@
 
 #include "ServicesModel.h"
 #include "core/time/TimeFormat.h"
-#include "ui/popover/SessionNoteState.h"
-
 #include "support/EventLoop.h"
+#include "ui/popover/SessionNoteState.h"
 
 #include <gtest/gtest.h>
 

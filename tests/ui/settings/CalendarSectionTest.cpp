@@ -137,9 +137,7 @@ TEST(CalendarSection, WithoutTheFolderItSaysWhereItLooksAndPicksTheFolderUpWhenI
     }});
     CalendarSection section(environmentOf(s));
     section.show();
-    const auto noteShows = [&section] {
-        return section.noCalendarsNote()->isVisibleTo(&section);
-    };
+    const auto noteShows = [&section] { return section.noCalendarsNote()->isVisibleTo(&section); };
     EXPECT_FALSE(noteShows()) << "not while the calendar is off";
 
     s.model->settings().setCalendarEnabled(true);
