@@ -134,7 +134,8 @@ QList<Folder> all()
         put(folder + QStringLiteral("not-utf-8.ics"),
             calendarOf(event(3, soon, "DESCRIPTION:\xff\xfe\xc0\x80\r\n")));
         QByteArray folded = "DESCRIPTION:";
-        for (qint64 i = 0, n = scaled(fourMegabytes / 76, scale); i < n; ++i) {
+        // One line just under the largest file read, folded every 75 bytes.
+        for (qint64 i = 0, n = scaled((fourMegabytes - 1000) / 77, scale); i < n; ++i) {
             folded += QByteArray(74, 'x') + "\r\n ";
         }
         put(folder + QStringLiteral("folded.ics"), calendarOf(event(4, soon, folded + "x\r\n")));
