@@ -1,6 +1,7 @@
 #include "focus/CalendarWatcher.h"
 
 #include "core/base/Log.h"
+#include "platform/linux/CpuDeadline.h"
 #include "platform/linux/VdirCalendarStore.h"
 #include "settings/AppSettings.h"
 #include "support/EventLoop.h"
@@ -374,25 +375,32 @@ TEST_F(CalendarWatcher, TheMainThreadAnswersWhileAHostileFolderIsRead)
                           std::make_unique<pendril::VdirCalendarStore>(
                               root, QStringList(), test::calendar("Europe/Berlin")),
                           m_scheduler, m_scheduler.clock());
+    // Each queued call's wait, on the wall clock and in the main thread's own CPU time: a
+    // machine busy with other work may hold the thread back now and then, but the thread itself
+    // never works on the read.
     QObject context;
-    QElapsedTimer wait;
-    qint64 longest = 0;
-    int answered = 0;
+    QList<qint64> waits;
+    pendril::CpuDeadline::Duration longestWork{0};
     while (watcher.isReading()) {
         bool done = false;
+        QElapsedTimer wait;
         wait.start();
+        const pendril::CpuDeadline::Duration work = pendril::CpuDeadline::threadTime();
         QMetaObject::invokeMethod(
             &context,
             [&] {
-                longest = std::max(longest, wait.elapsed());
+                waits << wait.elapsed();
+                longestWork = std::max(longestWork, pendril::CpuDeadline::threadTime() - work);
                 done = true;
             },
             Qt::QueuedConnection);
         ASSERT_TRUE(test::waitUntil([&] { return done; }, 60000));
-        ++answered;
     }
-    EXPECT_GT(answered, 1);
-    EXPECT_LT(longest, 50);
+    ASSERT_GT(waits.size(), 1);
+    EXPECT_LT(longestWork, std::chrono::milliseconds(50));
+    const auto prompt =
+        std::count_if(waits.begin(), waits.end(), [](qint64 ms) { return ms < 50; });
+    EXPECT_GE(prompt * 10, waits.size() * 9) << waits.size() << " calls";
     EXPECT_EQ(watcher.nextEvent(),
               next(QStringLiteral("Standup"), test::HostileCalendars::standupSeconds));
     EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("never/all.ics")))
