@@ -1,5 +1,5 @@
-// The calendar file reader: any bytes parse or are refused, and expanding what parsed over a
-// year stays within its bounds. Each input gets a small CPU budget, as a calendar search gives
+// The calendar file reader: any bytes parse or are refused, and expanding what parsed over three
+// hours stays within its bounds. Each input gets a small CPU budget, as a calendar search gives
 // each file its share, so that no input runs long and the fuzzer goes deep in its time.
 
 #include "FuzzSupport.h"
@@ -42,12 +42,15 @@ int run(const std::uint8_t* data, std::size_t size)
         fuzz::require(!parsed.error.isEmpty(), "a refusal says why");
         return 0;
     }
+    // Three hours, as a refresh searches: the library hunts for a rule's next match one unit of
+    // its frequency at a time up to the end of the window, in one call that no budget can cut,
+    // so a year of seconds would hold one input for half a minute.
     const QDateTime from(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime to = from.addSecs(3 * 3600);
     bool cutShort = false;
-    const auto events = parsed.file->occurrences(from, from.addYears(1), deadline, &cutShort);
+    const auto events = parsed.file->occurrences(from, to, deadline, &cutShort);
     for (const auto& event : events) {
-        fuzz::require(event.start >= from && event.start < from.addYears(1),
-                      "occurrences lie in the window");
+        fuzz::require(event.start >= from && event.start < to, "occurrences lie in the window");
     }
     return 0;
 }
