@@ -650,6 +650,10 @@ IcsFile::Parsed IcsFile::parse(const QByteArray& bytes, const QStringList& userA
             if (std::optional<Data::Item> item = readItem(event, times, addresses, local)) {
                 if (item->recurrenceId) {
                     data->overridden[item->uid] << *item->recurrenceId;
+                } else if (!item->recurs()) {
+                    // Only a series and its overrides meet by uid; a file of many single events
+                    // is kept small.
+                    item->uid.clear();
                 } else if (!item->details.title.isNull()) {
                     data->masterTitles.insert(item->uid, item->details.title);
                 }
