@@ -6,6 +6,7 @@
 #include "support/TestFiles.h"
 #include "support/TestZones.h"
 #include "ui/look/MonoSwitch.h"
+#include "ui/look/PlainText.h"
 #include "ui/settings/FormCaption.h"
 #include "ui/settings/FormDisclosure.h"
 #include "ui/settings/FormStepper.h"
@@ -142,10 +143,12 @@ TEST(CalendarSection, WithoutTheFolderItSaysWhereItLooksAndPicksTheFolderUpWhenI
 
     s.model->settings().setCalendarEnabled(true);
     ASSERT_TRUE(test::waitUntil(noteShows, 60000));
+    // A caption may break a long path for display; the words are the same.
     EXPECT_EQ(section.noCalendarsNote()->text(),
-              QStringLiteral("No calendars found. Pendril looks in ") + root +
+              PlainText::forCaption(
+                  QStringLiteral("No calendars found. Pendril looks in ") + root +
                   QStringLiteral(", where calendar sync tools keep calendars in the vdir layout: "
-                                 "one folder per calendar, one .ics file per event."));
+                                 "one folder per calendar, one .ics file per event.")));
     EXPECT_FALSE(section.deniedRow()->isVisibleTo(&section));
     EXPECT_TRUE(section.fitSwitch()->isVisibleTo(&section));
     EXPECT_TRUE(section.bufferStepper()->isVisibleTo(&section));
