@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pendril {
@@ -70,6 +71,16 @@ void FocusRing::handOver(const QWidget* from, QWidget* to)
     if (FocusRing* after = ringOf(to)) {
         after->refresh();
     }
+}
+
+void FocusRing::handOverInList(const QWidget* from, const QList<QWidget*>& rows, qsizetype index,
+                               QWidget* fallback)
+{
+    QWidget* to = fallback;
+    if (!rows.isEmpty()) {
+        to = rows[std::clamp<qsizetype>(index, 0, rows.size() - 1)];
+    }
+    handOver(from, to);
 }
 
 FocusRing::FocusRing(QWidget* control, ShapeOf shape)

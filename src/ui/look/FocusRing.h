@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
@@ -43,6 +44,12 @@ public:
     // Moves the focus from a control that goes away (a removed row's button) to `to`, keeping
     // the ring when the keyboard had put the focus there and no ring after a click.
     static void handOver(const QWidget* from, QWidget* to);
+    // The same for a list whose row with the focus went: the focus stays in the list, on
+    // `rows[index]` (the row that followed, now in its place), else on the last of `rows` (the
+    // one before it), else on `fallback` (the list's add control). `rows` are the controls of
+    // the rows left, in order.
+    static void handOverInList(const QWidget* from, const QList<QWidget*>& rows, qsizetype index,
+                               QWidget* fallback);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
