@@ -3,13 +3,17 @@
 #include "CapsuleSurface.h"
 #include "Theme.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pendril {
 
@@ -17,8 +21,9 @@ namespace {
 
 const char* const ringProperty = "pendrilFocusRing";
 
-// Room around the control's rectangle for the gap, the ring and its antialiased edge.
-constexpr int reach = int(FocusRing::gap + FocusRing::width) + 1;
+// Room around the control's rectangle for the gap and the ring, and for its antialiased edge.
+constexpr int room = int(FocusRing::gap + FocusRing::width);
+constexpr int reach = room + 1;
 
 FocusRing* ringOf(const QWidget* control)
 {
@@ -98,9 +103,70 @@ FocusRing::FocusRing(QWidget* control, ShapeOf shape)
     connect(control, &QObject::destroyed, this, &QObject::deleteLater);
 }
 
+FocusRing::~FocusRing()
+{
+    // A host above the control may go first (the control goes with it).
+    if (m_control) {
+        m_control->setProperty(ringProperty, QVariant());
+        m_control->removeEventFilter(this);
+    }
+    for (const QPointer<QWidget>& widget : std::as_const(m_between)) {
+        if (widget) {
+            widget->removeEventFilter(this);
+        }
+    }
+}
+
+QWidget* FocusRing::host() const
+{
+    QWidget* host = m_control->parentWidget();
+    QRect ring = m_control->geometry().adjusted(-room, -room, room, room);
+    while (host != nullptr && !host->isWindow() && !host->rect().contains(ring)) {
+        QWidget* above = host->parentWidget();
+        // A scrolling area's viewport clips what it scrolls, the ring with it.
+        const auto* area =
+            above != nullptr ? qobject_cast<QAbstractScrollArea*>(above->parentWidget()) : nullptr;
+        if (above == nullptr || (area != nullptr && area->viewport() == above)) {
+            break;
+        }
+        ring.translate(host->pos());
+        host = above;
+    }
+    return host;
+}
+
+void FocusRing::moveTo(QWidget* host)
+{
+    if (host == parentWidget()) {
+        return;
+    }
+    for (const QPointer<QWidget>& widget : std::as_const(m_between)) {
+        if (widget) {
+            widget->removeEventFilter(this);
+        }
+    }
+    m_between.clear();
+    for (QWidget* widget = m_control->parentWidget(); widget != nullptr && widget != host;
+         widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        m_between << widget;
+    }
+    setParent(host);
+}
+
 bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_control) {
+        // A widget between the control and the host moved or left.
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ParentChange:
+            refresh();
+            break;
+        default:
+            break;
+        }
         return false;
     }
     switch (event->type()) {
@@ -121,8 +187,12 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         refresh();
         break;
     case QEvent::FocusOut: {
+        // Into a pop-up (a menu, the symbol grid) or another window and back is no leaving.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        const QWidget* next = QApplication::focusWidget();
+        const bool intoPopup = next != nullptr && next->window() != m_control->window() &&
+                               next->window()->windowType() == Qt::Popup;
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !intoPopup) {
             m_keyboard = false;
         }
         refresh();
@@ -133,8 +203,21 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         m_keyboard = false;
         refresh();
         break;
+    case QEvent::KeyPress: {
+        // Tab where it finds no other stop leaves the focus here, with no focus event: the
+        // ring shows all the same (when the focus moves on, its focus-out takes the ring away).
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            m_keyboard = true;
+            refresh();
+        }
+        break;
+    }
     case QEvent::ParentChange:
-        setParent(m_control->parentWidget());
+        hide();
+        if (m_control->parentWidget() != nullptr) {
+            moveTo(m_control->parentWidget());
+        }
         refresh();
         break;
     case QEvent::Move:
@@ -152,9 +235,10 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 
 void FocusRing::refresh()
 {
-    const bool shown = m_control && parentWidget() != nullptr && m_keyboard &&
+    const bool shown = m_control && m_control->parentWidget() != nullptr && m_keyboard &&
                        m_control->hasFocus() && m_control->isVisible();
     if (shown) {
+        moveTo(host());
         follow();
         raise();
     }
@@ -164,7 +248,8 @@ void FocusRing::refresh()
 
 void FocusRing::follow()
 {
-    setGeometry(m_control->geometry().adjusted(-reach, -reach, reach, reach));
+    const QRect control(m_control->mapTo(parentWidget(), QPoint(0, 0)), m_control->size());
+    setGeometry(control.adjusted(-reach, -reach, reach, reach));
 }
 
 void FocusRing::paintEvent(QPaintEvent* /*event*/)

@@ -7,6 +7,7 @@
 #include "platform/MotionPreference.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/ScrollSurface.h"
 #include "ui/look/SpringAnimation.h"
 #include "ui/look/Symbols.h"
@@ -41,6 +42,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         FocusRing::attach(this);
+        ReturnKey::clicks(*this);
     }
 
     QSize sizeHint() const override

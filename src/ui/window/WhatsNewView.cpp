@@ -131,6 +131,7 @@ WhatsNewView::WhatsNewView(QList<ChangelogEntry> entries, const QLocale& locale,
     layout->addStretch(1);
     setWidget(column);
     ScrollSurface::apply(*this);
+    ScrollSurface::scrollsByKeyboard(*this);
 }
 
 QString WhatsNewView::dateText(const ChangelogEntry& entry, const QLocale& locale,
