@@ -62,6 +62,14 @@ bool FocusRing::isShown(const QWidget* control)
     return ring != nullptr && ring->isVisible();
 }
 
+void FocusRing::markKeyboardFocus(const QWidget* control)
+{
+    if (FocusRing* ring = ringOf(control); ring != nullptr && control->hasFocus()) {
+        ring->m_keyboard = true;
+        ring->refresh();
+    }
+}
+
 void FocusRing::handOver(const QWidget* from, QWidget* to)
 {
     if (to == nullptr) {
@@ -203,16 +211,29 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         m_keyboard = false;
         refresh();
         break;
-    case QEvent::KeyPress: {
-        // Tab where it finds no other stop leaves the focus here, with no focus event: the
-        // ring shows all the same (when the focus moves on, its focus-out takes the ring away).
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    case QEvent::KeyPress:
+        // Keys that move the focus or through the control make the focus the keyboard's, as on
+        // the desktop: after a click the arrows bring the ring. Tab that finds no other stop
+        // leaves the focus here with no focus event: the ring shows all the same (when the focus
+        // moves on, its focus-out takes the ring away).
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
             m_keyboard = true;
             refresh();
+            break;
+        default:
+            break;
         }
         break;
-    }
     case QEvent::ParentChange:
         hide();
         if (m_control->parentWidget() != nullptr) {

@@ -42,6 +42,11 @@ public:
 
     // Whether `control`'s ring is drawn now.
     static bool isShown(const QWidget* control);
+    // A key that moves through a control (an arrow in a list or a segmented control) was pressed
+    // on `control` while it has the focus: the focus is the keyboard's now, ring and all, and a
+    // hand-over carries the ring on. (The ring sees such keys itself where no other filter of
+    // the control takes them first.)
+    static void markKeyboardFocus(const QWidget* control);
 
     // Moves the focus from a control that goes away (a removed row's button) to `to`, keeping
     // the ring when the keyboard had put the focus there and no ring after a click.

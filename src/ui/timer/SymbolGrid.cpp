@@ -127,6 +127,7 @@ bool SymbolGrid::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     }
     const qsizetype to = (tile - m_tiles.cbegin()) + (key == Qt::Key_Up ? -columns : columns);
+    FocusRing::markKeyboardFocus(*tile);
     if (to >= 0 && to < m_tiles.size()) {
         FocusRing::handOver(*tile, m_tiles[to]);
     }

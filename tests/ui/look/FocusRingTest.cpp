@@ -464,6 +464,10 @@ TEST(FocusRing, TheSidebarMovesByArrowsAndNeverKeepsAStaleRing)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(model.windowPane(), Pane::music);
     EXPECT_TRUE(ringed().isEmpty());
+    // An arrow after the click is the keyboard again: the ring comes with it.
+    press(Qt::Key_Down);
+    EXPECT_EQ(model.windowPane(), Pane::goals);
+    EXPECT_EQ(ringed(), QList<Pane>({Pane::goals}));
 }
 
 } // namespace
