@@ -71,8 +71,13 @@ QWidget* itemRow(const QString& text, QWidget* parent)
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The text stands at the top of its box, so the bullet meets its first line; and the row
+    // takes the height the text needs at the row's width (an aligned item would keep the height
+    // of the label's own preferred width, leaving a gap under every item).
+    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bullet->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(bullet, 0, Qt::AlignTop);
-    layout->addWidget(body, 1, Qt::AlignTop);
+    layout->addWidget(body, 1);
     row->setAccessibleName(text);
     return row;
 }
