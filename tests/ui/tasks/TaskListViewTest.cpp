@@ -231,15 +231,20 @@ TEST_F(TaskListViewTest, DraggingTheFirstOpenTaskBelowTheDoneOnesMakesItTheLastO
     EXPECT_EQ(changes.list.size(), 1);
 }
 
-// What a keyboard user does to delete a task: the context-menu key on the focused row, then
-// "Delete" in the menu by arrows and Return.
-void deleteByKeyboard()
+// What a keyboard user does to delete a task: the menu key (or Shift+F10) on the focused row,
+// then "Delete" in the menu and Return.
+void deleteByKeyboard(bool shiftF10 = false)
 {
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, focused->rect().center(),
-                          focused->mapToGlobal(focused->rect().center()));
-    QApplication::sendEvent(focused, &key);
+    if (shiftF10) {
+        QTest::keyClick(focused, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        // What the desktop's menu key turns into.
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, focused->rect().center(),
+                              focused->mapToGlobal(focused->rect().center()));
+        QApplication::sendEvent(focused, &key);
+    }
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     QAction* remove = nullptr;
@@ -269,10 +274,11 @@ TEST_F(TaskListViewTest, ADeletedRowHandsTheFocusOnWithinTheList)
         {QStringLiteral("C"), QStringLiteral("A")}, // the last row: the previous one
         {QStringLiteral("A"), QString()},           // the only row: the add field
     };
+    bool shiftF10 = false;
     for (const Case& c : cases) {
         circle(c.deleted)->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(FocusRing::isShown(circle(c.deleted)));
-        deleteByKeyboard();
+        deleteByKeyboard(shiftF10 = !shiftF10);
         ASSERT_FALSE(id(c.deleted).isNull() && model->tasks()[id(c.deleted)].has_value())
             << c.deleted.toStdString();
         QWidget* expected = c.next.isEmpty() ? &view->addField().lineEdit() : circle(c.next);
