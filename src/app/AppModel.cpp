@@ -730,10 +730,29 @@ void AppModel::warnAboutMeeting(const QDateTime& end)
         return;
     }
     m_aids->refreshCalendar();
-    const std::optional<FocusAids::Event> next = m_aids->nextEvent();
-    if (next && next->start < end) {
-        m_notifier->scheduleMeetingHeadsUp(next->title, next->start, meetingLeadSeconds);
+    const std::optional<FocusAids::Event> known = m_aids->nextEvent();
+    if (known && known->start < end) {
+        m_notifier->scheduleMeetingHeadsUp(known->title, known->start, meetingLeadSeconds);
     }
+    // The refresh answers later, from a read off the main thread; while the same phase runs, a
+    // different answer moves the heads-up.
+    const QPointer<AppModel> self(this);
+    m_aids->afterCalendarRefresh([self, end, known] {
+        if (!self || !self->m_aids || !self->m_settings->calendarEnabled() ||
+            !self->m_settings->notificationsEnabled() || self->m_engine->phase() != Phase::focus ||
+            self->m_engine->status() != TimerEngine::Status(TimerEngine::Running{end})) {
+            return;
+        }
+        const std::optional<FocusAids::Event> next = self->m_aids->nextEvent();
+        if (next == known) {
+            return;
+        }
+        if (next && next->start < end) {
+            self->m_notifier->scheduleMeetingHeadsUp(next->title, next->start, meetingLeadSeconds);
+        } else {
+            self->m_notifier->cancelMeetingHeadsUp();
+        }
+    });
 }
 
 double AppModel::fittedDuration(Phase phase, double seconds)
@@ -742,6 +761,8 @@ double AppModel::fittedDuration(Phase phase, double seconds)
         !m_settings->fitSessionsToCalendar()) {
         return seconds;
     }
+    // The timer never waits for a calendar read: the phase is fitted to the event known now,
+    // which the calendar's change reports keep current.
     m_aids->refreshCalendar();
     const std::optional<FocusAids::Event> next = m_aids->nextEvent();
     const SessionFit fit = SessionFit::evaluate(

@@ -56,8 +56,10 @@ public:
     // Do Not Disturb; the controller adds its own switch and ignores a repeated state.
     virtual void setFocusMode(bool on) = 0;
 
-    // Calendar: refresh() recomputes nextEvent() at once.
+    // Calendar: a refresh recomputes nextEvent() from a read that answers later; `done` runs on
+    // the main thread once the latest refresh has its answer (at once when none is under way).
     virtual void refreshCalendar() = 0;
+    virtual void afterCalendarRefresh(std::function<void()> done) = 0;
     virtual std::optional<Event> nextEvent() const = 0;
     virtual bool calendarHasAccess() const = 0;
     // Asks for access when never asked, then connects; finishes later on the main thread.

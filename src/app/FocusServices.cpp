@@ -83,6 +83,11 @@ void FocusServices::refreshCalendar()
     m_calendar.refresh();
 }
 
+void FocusServices::afterCalendarRefresh(std::function<void()> done)
+{
+    m_calendar.afterRefresh(std::move(done));
+}
+
 std::optional<FocusAids::Event> FocusServices::nextEvent() const
 {
     if (const std::optional<CalendarWatcher::Event>& event = m_calendar.nextEvent()) {

@@ -63,6 +63,7 @@ public:
     std::optional<Drift> drifting() const override;
     void setFocusMode(bool on) override;
     void refreshCalendar() override;
+    void afterCalendarRefresh(std::function<void()> done) override;
     std::optional<Event> nextEvent() const override;
     bool calendarHasAccess() const override;
     void enableCalendar() override;

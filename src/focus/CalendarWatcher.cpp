@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace pendril {
 namespace {
@@ -18,6 +19,25 @@ bool isDenied(CalendarStore::Authorization status)
 }
 
 } // namespace
+
+// What one read is asked, taken on the main thread when it starts.
+struct CalendarWatcher::Read {
+    quint64 number = 0;
+    QDateTime now;
+    // Whether to search for the next event, or only to list the calendars.
+    bool search = false;
+    QSet<QString> ignored;
+};
+
+// What one read found.
+struct CalendarWatcher::Answer {
+    quint64 number = 0;
+    QList<CalendarInfo> calendars;
+    bool search = false;
+    // At least one calendar counted, so the store was searched.
+    bool searched = false;
+    std::optional<Event> next;
+};
 
 CalendarWatcher::CalendarWatcher(AppSettings& settings, std::unique_ptr<CalendarStore> store,
                                  Scheduler& scheduler, Clock clock, QObject* parent)
@@ -42,6 +62,9 @@ CalendarWatcher::CalendarWatcher(AppSettings& settings, std::unique_ptr<Calendar
 
 CalendarWatcher::~CalendarWatcher()
 {
+    // A read under way ends soon with what it has, and its answer is never delivered.
+    m_store->stopReading();
+    m_worker.stop();
     // The store may report a change while it is being destroyed; nothing must reach back here.
     if (m_observing) {
         m_store->setChangeHandler({});
@@ -83,12 +106,6 @@ void CalendarWatcher::finishEnabling(bool granted)
 void CalendarWatcher::connectStore()
 {
     m_connected = true;
-    QList<CalendarInfo> calendars = m_store->calendars();
-    sortCalendars(calendars);
-    if (calendars != m_calendars) {
-        m_calendars = calendars;
-        emit calendarsChanged();
-    }
     if (!m_observing) {
         m_observing = true;
         const QPointer<CalendarWatcher> self(this);
@@ -98,7 +115,8 @@ void CalendarWatcher::connectStore()
             }
         });
     }
-    refresh();
+    // The read lists the calendars, then looks for the next event.
+    requestRead();
 }
 
 void CalendarWatcher::refresh()
@@ -111,36 +129,100 @@ void CalendarWatcher::refresh()
         connectStore();
         return;
     }
+    requestRead();
+}
 
-    const QDateTime now = m_clock();
+void CalendarWatcher::afterRefresh(std::function<void()> done)
+{
+    if (m_reading) {
+        m_waiting << std::move(done);
+    } else {
+        done();
+    }
+}
+
+void CalendarWatcher::requestRead()
+{
+    ++m_requested;
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    startRead();
+}
+
+void CalendarWatcher::startRead()
+{
+    m_reading = true;
+    m_readAgain = false;
+    Read read;
+    read.number = m_requested;
+    read.now = m_clock();
+    read.search = m_settings.calendarEnabled() && m_hasAccess;
     const QStringList& ignored = m_settings.ignoredCalendarIDs();
-    const QSet<QString> ignoredIds(ignored.begin(), ignored.end());
-    QStringList candidates;
-    for (const CalendarInfo& calendar : m_store->calendars()) {
-        if (!ignoredIds.contains(calendar.id)) {
-            candidates << calendar.id;
+    read.ignored = QSet<QString>(ignored.begin(), ignored.end());
+    // The store outlives the worker, which the destructor stops first.
+    m_worker.post([this, store = m_store.get(), read](const std::atomic<bool>& cancelled) {
+        Answer answer;
+        answer.number = read.number;
+        answer.search = read.search;
+        answer.calendars = store->calendars();
+        sortCalendars(answer.calendars);
+        QStringList candidates;
+        for (const CalendarInfo& calendar : answer.calendars) {
+            if (!read.ignored.contains(calendar.id)) {
+                candidates << calendar.id;
+            }
         }
-    }
-    if (candidates.isEmpty()) {
-        setNextEvent(std::nullopt);
-        return;
-    }
+        if (read.search && !candidates.isEmpty() && !cancelled) {
+            answer.searched = true;
+            std::optional<CalendarStore::Event> next;
+            for (const CalendarStore::Event& event :
+                 store->events(candidates, read.now, read.now.addSecs(lookAheadSeconds))) {
+                // An event already under way never counts; on equal starts the store's first
+                // wins.
+                if (event.start > read.now && blocksTime(event) &&
+                    (!next || event.start < next->start)) {
+                    next = event;
+                }
+            }
+            if (next) {
+                answer.next = Event{next->title.isEmpty() ? QStringLiteral("Event") : next->title,
+                                    next->start};
+            }
+        }
+        QMetaObject::invokeMethod(
+            this, [this, answer = std::move(answer)] { finish(answer); }, Qt::QueuedConnection);
+    });
+}
 
-    std::optional<CalendarStore::Event> next;
-    for (const CalendarStore::Event& event :
-         m_store->events(candidates, now, now.addSecs(lookAheadSeconds))) {
-        // An event already under way never counts; on equal starts the store's first wins.
-        if (event.start > now && blocksTime(event) && (!next || event.start < next->start)) {
-            next = event;
-        }
+void CalendarWatcher::finish(const Answer& answer)
+{
+    m_reading = false;
+    if (m_readAgain) {
+        startRead();
     }
-    if (!next) {
-        setNextEvent(std::nullopt);
-        scheduleRefresh(std::nullopt);
+    if (answer.number != m_requested) {
+        // A newer request overtook this read.
         return;
     }
-    setNextEvent(Event{next->title.isEmpty() ? QStringLiteral("Event") : next->title, next->start});
-    scheduleRefresh(next->start);
+    if (!m_listed || answer.calendars != m_calendars) {
+        m_listed = true;
+        m_calendars = answer.calendars;
+        emit calendarsChanged();
+    }
+    if (!m_settings.calendarEnabled() || !m_hasAccess) {
+        setNextEvent(std::nullopt);
+    } else if (answer.searched) {
+        setNextEvent(answer.next);
+        scheduleRefresh(answer.next ? std::optional(answer.next->start) : std::nullopt);
+    } else if (answer.search) {
+        // Every calendar is ignored.
+        setNextEvent(std::nullopt);
+    }
+    for (const std::function<void()>& done : std::exchange(m_waiting, {})) {
+        done();
+    }
 }
 
 void CalendarWatcher::stop()

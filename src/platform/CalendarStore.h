@@ -15,7 +15,8 @@
 namespace pendril {
 
 // The user's calendars as the program reads them: never written, only listed and searched for
-// events in a time window.
+// events in a time window. Listing and searching may take long, so they may run on a thread of
+// the caller's choosing, one call at a time; everything else runs on the main thread.
 class CalendarStore {
 public:
     enum class Authorization { notDetermined, restricted, denied, fullAccess, writeOnly };
@@ -71,6 +72,14 @@ public:
     // Called on the main thread after the calendars or their events changed; the store starts
     // watching once a handler is set.
     virtual void setChangeHandler(ChangeHandler handler) = 0;
+
+    // Where the store looks for calendars, for the user to find it; empty when there is no such
+    // place to name.
+    virtual QString location() const { return {}; }
+
+    // Asks a listing or search under way to end soon with what it has, for good: the caller is
+    // going. Any thread.
+    virtual void stopReading() {}
 
 protected:
     CalendarStore() = default;

@@ -132,8 +132,10 @@ void PopoverPanel::closeEvent(QCloseEvent* event)
 void PopoverPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PopoverBackdrop::paint(painter, rect(), m_kind == Kind::floating ? cornerRadius : 0,
-                           Theme::scheme());
+    // Cut to its shape by a mask (no compositing manager runs), the window shows no clear pixel:
+    // a softened edge would turn black there. The fill then covers the window whole.
+    const bool rounded = m_kind == Kind::floating && mask().isEmpty();
+    PopoverBackdrop::paint(painter, rect(), rounded ? cornerRadius : 0, Theme::scheme());
 }
 
 } // namespace pendril

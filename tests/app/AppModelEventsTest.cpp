@@ -166,6 +166,43 @@ TEST(AppModelEvents, TheMeetingHeadsUpComesOnlyForAnEventInsideThePhase)
     }
 }
 
+// The calendar answers a refresh later, from a read off the main thread: the heads-up follows
+// that answer while the phase that asked still runs, and only then.
+TEST(AppModelEvents, TheMeetingHeadsUpFollowsTheCalendarsLaterAnswer)
+{
+    EventFixture f([](ModelHarness& h) {
+        h.defaults->setValue(QStringLiteral("calendarEnabled"), true);
+        h.defaults->setValue(QStringLiteral("fitSessionsToCalendar"), false);
+        h.defaults->setValue(QStringLiteral("notificationsEnabled"), true);
+    });
+    f.h.aids->holdCalendarAnswers = true;
+    const auto answer = [&f](const std::optional<FocusAids::Event>& event) {
+        f.h.center->calls.clear();
+        f.h.aids->event = event;
+        for (const std::function<void()>& done : std::exchange(f.h.aids->heldCalendarAnswers, {})) {
+            done();
+        }
+        return f.h.center->calls.filter(QStringLiteral("pendril.meeting"));
+    };
+    const FocusAids::Event standup{QStringLiteral("Standup"), f.h.now.addSecs(20 * 60)};
+
+    // Nothing was known when the phase started; the answer brings the meeting.
+    f.engine().toggle();
+    EXPECT_EQ(answer(standup),
+              QStringList({"removePending pendril.meeting", "add pendril.meeting"}));
+
+    // Resumed, the known meeting is announced at once; the answer says it was cancelled.
+    f.engine().toggle();
+    f.engine().toggle();
+    EXPECT_EQ(answer(std::nullopt), QStringList({"removePending pendril.meeting"}));
+
+    // An answer that comes after the phase ended changes nothing.
+    f.engine().reset();
+    f.engine().toggle();
+    f.engine().reset();
+    EXPECT_TRUE(answer(standup).isEmpty());
+}
+
 TEST(AppModelEvents, AFocusPhaseIsFittedBeforeTheNextEvent)
 {
     struct Case {

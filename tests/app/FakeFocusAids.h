@@ -16,6 +16,8 @@ public:
     std::optional<Event> event;
     bool hasAccess = true;
     std::optional<Drift> drift;
+    bool holdCalendarAnswers = false;
+    QList<std::function<void()>> heldCalendarAnswers;
 
     void focusStarted() override { calls << QStringLiteral("focusStarted"); }
     void focusPaused() override { calls << QStringLiteral("focusPaused"); }
@@ -35,6 +37,15 @@ public:
         calls << (on ? QStringLiteral("setFocusMode on") : QStringLiteral("setFocusMode off"));
     }
     void refreshCalendar() override { calls << QStringLiteral("refreshCalendar"); }
+    // Answers at once unless the test holds the answer back.
+    void afterCalendarRefresh(std::function<void()> done) override
+    {
+        if (holdCalendarAnswers) {
+            heldCalendarAnswers << std::move(done);
+        } else {
+            done();
+        }
+    }
     std::optional<Event> nextEvent() const override { return event; }
     bool calendarHasAccess() const override { return hasAccess; }
     void enableCalendar() override { calls << QStringLiteral("enableCalendar"); }

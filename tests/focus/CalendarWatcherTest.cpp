@@ -1,10 +1,13 @@
 #include "focus/CalendarWatcher.h"
 
+#include "core/base/Log.h"
+#include "platform/linux/CpuDeadline.h"
 #include "platform/linux/VdirCalendarStore.h"
 #include "settings/AppSettings.h"
 #include "support/EventLoop.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeScheduler.h"
+#include "support/HostileCalendars.h"
 #include "support/MemoryDefaults.h"
 #include "support/TestFiles.h"
 #include "support/TestZones.h"
@@ -12,8 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <semaphore>
 
 using pendril::AppSettings;
 using pendril::CalendarStore;
@@ -26,6 +32,12 @@ using Watcher = pendril::CalendarWatcher;
 
 namespace {
 
+// Waits until the reads the watcher was asked for have given their answers.
+[[nodiscard]] bool settled(const Watcher& watcher)
+{
+    return test::waitUntil([&watcher] { return !watcher.isReading(); }, 60000);
+}
+
 class CalendarWatcher : public testing::Test {
 protected:
     void SetUp() override
@@ -36,12 +48,21 @@ protected:
                                  {QStringLiteral("home"), QStringLiteral("Home"), QString()}};
     }
 
-    // Starts the watcher on the fake store; the fixture keeps a hand on the store.
+    // Starts the watcher on the fake store, and waits for its first read; the fixture keeps a
+    // hand on the store.
     Watcher& start()
     {
         m_watcher = std::make_unique<Watcher>(m_settings, std::move(m_owned), m_scheduler,
                                               m_scheduler.clock());
+        EXPECT_TRUE(settled(*m_watcher));
         return *m_watcher;
+    }
+
+    // Refreshes and waits for the answer.
+    void refreshed(Watcher& watcher)
+    {
+        watcher.refresh();
+        EXPECT_TRUE(settled(watcher));
     }
 
     QDateTime in(qint64 seconds) const { return m_scheduler.now().addSecs(seconds); }
@@ -108,7 +129,7 @@ TEST_F(CalendarWatcher, AnUntitledEventIsCalledEventAndTitlesAreKeptAsStored)
 
     m_store->items.clear();
     add(event(QStringLiteral("  <b>Review</b> "), 600));
-    watcher.refresh();
+    refreshed(watcher);
     EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("  <b>Review</b> "), 600));
 }
 
@@ -122,7 +143,7 @@ TEST_F(CalendarWatcher, IgnoredCalendarsAreNotSearched)
 
     m_settings.setIgnoredCalendarIDs({QStringLiteral("work"), QStringLiteral("home")});
     const qsizetype searches = m_store->searches.size();
-    watcher.refresh();
+    refreshed(watcher);
     EXPECT_EQ(watcher.nextEvent(), std::nullopt);
     EXPECT_EQ(m_store->searches.size(), searches);
 }
@@ -138,11 +159,13 @@ TEST_F(CalendarWatcher, WhenAnEventStartsTheFollowingOneTakesItsPlaceASecondLate
     m_scheduler.advance(600);
     EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Standup"), 0));
     m_scheduler.advance(1);
+    ASSERT_TRUE(settled(watcher));
     // The review lay beyond the look-ahead when the standup was found, and is within it now.
     EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Review"), Watcher::lookAheadSeconds - 1));
 
     // After the last event nothing more is scheduled.
     m_scheduler.advance(Watcher::lookAheadSeconds);
+    ASSERT_TRUE(settled(watcher));
     EXPECT_EQ(watcher.nextEvent(), std::nullopt);
     EXPECT_TRUE(m_scheduler.pendingDelays().isEmpty());
 }
@@ -161,6 +184,7 @@ TEST_F(CalendarWatcher, StoreChangesRelistCalendarsAndTheNextEventObserversHearO
 
     watcher.refresh();
     m_store->reportChange();
+    ASSERT_TRUE(settled(watcher));
     EXPECT_EQ(nextChanges, 0);
     EXPECT_EQ(calendarChanges, 0);
 
@@ -168,6 +192,7 @@ TEST_F(CalendarWatcher, StoreChangesRelistCalendarsAndTheNextEventObserversHearO
         {QStringLiteral("team"), QStringLiteral("Team"), QStringLiteral("Office")});
     add(event(QStringLiteral("Team lunch"), 300), QStringLiteral("team"));
     m_store->reportChange();
+    ASSERT_TRUE(settled(watcher));
     EXPECT_EQ(calendarChanges, 1);
     EXPECT_EQ(watcher.calendars().last().id, QStringLiteral("team"));
     EXPECT_EQ(nextChanges, 1);
@@ -193,6 +218,7 @@ TEST_F(CalendarWatcher, AccessAtStartDecidesWhetherToConnectOrAsk)
         test::FakeCalendarStore& fake = *store;
         const Watcher watcher(m_settings, std::move(store), m_scheduler, m_scheduler.clock());
         m_scheduler.advance(0);
+        ASSERT_TRUE(settled(watcher));
         const int status = static_cast<int>(c.status);
         EXPECT_EQ(watcher.hasAccess(), c.connects) << status;
         EXPECT_EQ(watcher.accessDenied(), c.denied) << status;
@@ -221,6 +247,7 @@ TEST_F(CalendarWatcher, TheAnswerToTheRequestDecidesAccess)
         ASSERT_TRUE(fake.openRequest);
 
         fake.answer(c.granted, c.statusAfter);
+        ASSERT_TRUE(settled(watcher));
         EXPECT_EQ(watcher.hasAccess(), c.granted);
         EXPECT_EQ(watcher.accessDenied(), c.denied);
         EXPECT_EQ(watcher.calendars().size(), c.granted ? 2 : 0);
@@ -252,7 +279,7 @@ TEST_F(CalendarWatcher, SwitchedOnLaterItConnectsThenAndSwitchedOffItForgets)
     EXPECT_EQ(watcher.nextEvent(), std::nullopt);
 
     m_settings.setCalendarEnabled(true);
-    watcher.refresh();
+    refreshed(watcher);
     EXPECT_EQ(watcher.calendars().size(), 2);
     EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Standup"), 600));
     EXPECT_TRUE(m_store->changeHandler);
@@ -275,6 +302,7 @@ TEST_F(CalendarWatcher, AnEventWrittenIntoACalendarFolderBecomesTheNextEvent)
     auto store = std::make_unique<pendril::VdirCalendarStore>(root, QStringList(),
                                                               test::calendar("Europe/Berlin"));
     const Watcher watcher(m_settings, std::move(store), m_scheduler, m_scheduler.clock());
+    ASSERT_TRUE(settled(watcher));
     ASSERT_EQ(watcher.calendars().size(), 1);
     EXPECT_EQ(watcher.nextEvent(), std::nullopt);
 
@@ -286,6 +314,98 @@ TEST_F(CalendarWatcher, AnEventWrittenIntoACalendarFolderBecomesTheNextEvent)
     ASSERT_TRUE(QFile::rename(temporary, root + QStringLiteral("/home/1.ics")));
     EXPECT_TRUE(test::waitUntil([&] { return watcher.nextEvent().has_value(); }));
     EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Planning"), 1800));
+}
+
+// The store is read on a thread of its own: an answer that a newer request overtook is never
+// shown, and requests made during a read give exactly one more read, whose answer is shown.
+TEST_F(CalendarWatcher, AnOvertakenAnswerIsDroppedAndChangesDuringAReadGiveOneMoreRead)
+{
+    add(event(QStringLiteral("Standup"), 600));
+    std::binary_semaphore entered(0);
+    std::binary_semaphore release(0);
+    bool hold = true;
+    m_store->afterSearch = [&] {
+        if (std::exchange(hold, false)) {
+            entered.release();
+            release.acquire();
+        }
+    };
+    m_watcher =
+        std::make_unique<Watcher>(m_settings, std::move(m_owned), m_scheduler, m_scheduler.clock());
+    Watcher& watcher = *m_watcher;
+    int nextChanges = 0;
+    QObject::connect(&watcher, &Watcher::nextEventChanged, [&] { ++nextChanges; });
+    ASSERT_TRUE(entered.try_acquire_for(std::chrono::seconds(60)));
+
+    // While the first read is held, the meeting moves and the store says so, twice; the user
+    // opens the popover too.
+    EXPECT_TRUE(watcher.isReading());
+    m_store->items.clear();
+    add(event(QStringLiteral("Standup, moved"), 900));
+    m_store->reportChange();
+    m_store->reportChange();
+    watcher.refresh();
+    bool answered = false;
+    watcher.afterRefresh([&] { answered = true; });
+    release.release();
+
+    ASSERT_TRUE(settled(watcher));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(m_store->searches.size(), 2);
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Standup, moved"), 900));
+    // The first read's answer never showed.
+    EXPECT_EQ(nextChanges, 1);
+    EXPECT_EQ(m_scheduler.pendingDelays(), QList<double>{901});
+}
+
+// The worst of the hostile folders, read with the program's own budget: the main thread goes on
+// answering while the read runs, and the answer still holds the ordinary event.
+TEST_F(CalendarWatcher, TheMainThreadAnswersWhileAHostileFolderIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("calendars"));
+    for (const test::HostileCalendars::Folder& folder : test::HostileCalendars::all()) {
+        if (folder.name == QStringLiteral("a file of never-matching rules")) {
+            folder.write(root, m_scheduler.now(), 1.0 / 8);
+        }
+    }
+    pendril::Log::Capture log;
+    const Watcher watcher(m_settings,
+                          std::make_unique<pendril::VdirCalendarStore>(
+                              root, QStringList(), test::calendar("Europe/Berlin")),
+                          m_scheduler, m_scheduler.clock());
+    // Each queued call's wait, on the wall clock and in the main thread's own CPU time: a
+    // machine busy with other work may hold the thread back now and then, but the thread itself
+    // never works on the read.
+    QObject context;
+    QList<qint64> waits;
+    pendril::CpuDeadline::Duration longestWork{0};
+    while (watcher.isReading()) {
+        bool done = false;
+        QElapsedTimer wait;
+        wait.start();
+        const pendril::CpuDeadline::Duration work = pendril::CpuDeadline::threadTime();
+        QMetaObject::invokeMethod(
+            &context,
+            [&] {
+                waits << wait.elapsed();
+                longestWork = std::max(longestWork, pendril::CpuDeadline::threadTime() - work);
+                done = true;
+            },
+            Qt::QueuedConnection);
+        ASSERT_TRUE(test::waitUntil([&] { return done; }, 60000));
+    }
+    ASSERT_GT(waits.size(), 1);
+    EXPECT_LT(longestWork, std::chrono::milliseconds(50));
+    const auto prompt =
+        std::count_if(waits.begin(), waits.end(), [](qint64 ms) { return ms < 50; });
+    // On the wall clock a shared machine may hold the thread back: most calls, not all.
+    EXPECT_GE(prompt * 2, waits.size()) << waits.size() << " calls";
+    EXPECT_EQ(watcher.nextEvent(),
+              next(QStringLiteral("Standup"), test::HostileCalendars::standupSeconds));
+    EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("never/all.ics")))
+        << log.lines().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -148,9 +148,35 @@ TEST(PopoverPanel, AsAWindowItWearsThePopoversColoursToItsCorners)
         const QImage windowImage = window.grab().toImage();
         const QPoint centre(100, 60);
         EXPECT_EQ(windowImage.pixelColor(centre), floatingImage.pixelColor(centre));
-        // No rounding: the corner shows the backdrop too, where the floating panel is clear.
+        // No rounding: the corner shows the backdrop too, where the floating panel is cut away
+        // (clear, or outside its mask where no compositing manager runs).
         EXPECT_EQ(windowImage.pixelColor(0, 0), floatingImage.pixelColor(centre));
-        EXPECT_NE(floatingImage.pixelColor(0, 0), floatingImage.pixelColor(centre));
+        if (floating.mask().isEmpty()) {
+            EXPECT_EQ(floatingImage.pixelColor(0, 0).alpha(), 0);
+        } else {
+            EXPECT_FALSE(floating.mask().contains(QPoint(0, 0)));
+        }
     }
     QApplication::setPalette(original);
+}
+
+TEST(PopoverPanel, CutByAMaskItShowsNoHalfClearEdge)
+{
+    // Without a compositing manager a clear pixel shows black: inside the mask every pixel of
+    // the panel is opaque, the rounded edge included.
+    PopoverPanel floating;
+    floating.setContent(new SizedContent({348, 200}));
+    floating.layoutContent();
+    floating.show();
+    ASSERT_FALSE(floating.mask().isEmpty()) << "no compositing manager here: cut to its shape";
+    const QImage image = floating.grab().toImage();
+    int clear = 0;
+    for (const QRect& rect : floating.mask()) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                clear += image.pixelColor(x, y).alpha() < 255 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(clear, 0);
 }

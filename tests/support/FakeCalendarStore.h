@@ -12,7 +12,9 @@
 namespace pendril::test {
 
 // A calendar store held in memory: the test sets the access status, the calendars and the
-// events, answers the access request when it likes and reports changes by hand.
+// events, answers the access request when it likes and reports changes by hand. Listing and
+// searching run on the watcher's reading thread: the test changes the store only between reads,
+// or while a hook holds a read.
 class FakeCalendarStore : public CalendarStore {
 public:
     struct Item {
@@ -30,6 +32,8 @@ public:
     std::function<void(bool)> openRequest;
     QList<std::pair<QDateTime, QDateTime>> searches;
     ChangeHandler changeHandler;
+    // Runs on the reading thread at the end of each search, after the events were taken.
+    std::function<void()> afterSearch;
 
     // Answers the open request, with the status the answer left behind.
     void answer(bool granted, Authorization statusAfter)
@@ -60,6 +64,9 @@ public:
                 item.event.start < to) {
                 found << item.event;
             }
+        }
+        if (afterSearch) {
+            afterSearch();
         }
         return found;
     }

@@ -44,6 +44,8 @@ struct ServicesModel {
         FocusModeController::Setup shortcuts = {};
         // What the calendar store answers when the watcher is made.
         CalendarStore::Authorization calendarAccess = CalendarStore::Authorization::fullAccess;
+        // A store of the test's own in place of the fake one (`calendarStore` is then null).
+        std::function<std::unique_ptr<CalendarStore>()> makeCalendarStore = {};
     };
 
     explicit ServicesModel(const std::function<void(ModelHarness&)>& setUp = {},
@@ -80,10 +82,14 @@ struct ServicesModel {
             auto spot = std::make_unique<FakeExternalPlayer>();
             spotify = spot.get();
             sources.spotify = std::move(spot);
-            auto store = std::make_unique<FakeCalendarStore>();
-            store->status = options.calendarAccess;
-            calendarStore = store.get();
-            sources.calendarStore = std::move(store);
+            if (options.makeCalendarStore) {
+                sources.calendarStore = options.makeCalendarStore();
+            } else {
+                auto store = std::make_unique<FakeCalendarStore>();
+                store->status = options.calendarAccess;
+                calendarStore = store.get();
+                sources.calendarStore = std::move(store);
+            }
             sources.shortcuts = options.shortcuts;
             auto made = std::make_unique<FocusServices>(settings, std::move(sources));
             services = made.get();

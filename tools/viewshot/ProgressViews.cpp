@@ -134,6 +134,7 @@ public:
     std::optional<Drift> drifting() const override { return std::nullopt; }
     void setFocusMode(bool) override {}
     void refreshCalendar() override {}
+    void afterCalendarRefresh(std::function<void()> done) override { done(); }
     std::optional<Event> nextEvent() const override { return std::nullopt; }
     bool calendarHasAccess() const override { return false; }
     void enableCalendar() override {}

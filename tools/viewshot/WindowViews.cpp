@@ -112,12 +112,16 @@ private:
     bool m_running = false;
 };
 
-// Calendars that may be read and hold no events.
+// Calendars that may be read and hold no events, in the usual folder.
 class FixtureCalendarStore : public CalendarStore {
 public:
     explicit FixtureCalendarStore(QList<CalendarInfo> calendars)
         : m_calendars(std::move(calendars))
     {
+    }
+    QString location() const override
+    {
+        return QDir::homePath() + QStringLiteral("/.local/share/calendars");
     }
     Authorization authorizationStatus() const override { return Authorization::fullAccess; }
     void requestFullAccess(std::function<void(bool granted)> done) override { done(true); }
@@ -234,6 +238,15 @@ public:
             focusMode != nullptr && m_model->settings().focusModeEnabled()) {
             const QDeadlineTimer deadline(30000);
             while (!focusMode->hasListed() && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
+        }
+        // The calendars are listed off the main thread; drawn once they are in, as a user sees
+        // the pane.
+        if (CalendarWatcher* calendar = m_model->calendar();
+            calendar != nullptr && m_model->settings().calendarEnabled()) {
+            const QDeadlineTimer deadline(30000);
+            while (calendar->isReading() && !deadline.hasExpired()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             }
         }
@@ -470,6 +483,13 @@ void registerWindowViews(ViewRegistry& registry)
                  scrollTo(section);
              };
          }});
+    // The calendar on, and no calendar folder yet: where Pendril looks.
+    registry.addPaneFixture({QStringLiteral("no-calendars"), [](PaneSetup& setup) {
+                                 setup.settings << QStringLiteral("calendarEnabled=true");
+                                 setup.arrange = [](QWidget& window) {
+                                     scrollTo(window.findChild<CalendarSection*>());
+                                 };
+                             }});
     registry.addPaneFixture({QStringLiteral("no-desktop-id"), [](PaneSetup& setup) {
                                  setup.releaseNotes = ReleaseNotes::all();
                                  setup.desktopFileId.reset();

@@ -9,6 +9,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstring>
 #include <libical/ical.h>
 #include <limits>
 #include <set>
@@ -25,6 +26,53 @@ struct IteratorDeleter {
     void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
 };
 using IteratorPointer = std::unique_ptr<icalrecur_iterator, IteratorDeleter>;
+
+struct ParserDeleter {
+    void operator()(icalparser* parser) const { icalparser_free(parser); }
+};
+using ParserPointer = std::unique_ptr<icalparser, ParserDeleter>;
+
+// Hands the parser its input a piece at a time, as its own string reader does (up to a line, at
+// most what its buffer holds, ending at the first NUL), and ends the input once the deadline
+// has passed.
+struct LineSource {
+    // Pieces between two looks at the clock: a few kilobytes of input.
+    static constexpr int piecesPerCheck = 64;
+
+    const char* position;
+    const char* end;
+    const CpuDeadline* deadline;
+    int pieces = 0;
+    bool cutShort = false;
+
+    static char* next(char* out, size_t room, void* data)
+    {
+        auto* source = static_cast<LineSource*>(data);
+        if (room < 1) {
+            return nullptr;
+        }
+        // The parser takes what is left in its buffer as more input: none is left at the end.
+        out[0] = '\0';
+        if (source->cutShort || source->position >= source->end || room < 2) {
+            return nullptr;
+        }
+        if (++source->pieces % piecesPerCheck == 0 && source->deadline->expired()) {
+            source->cutShort = true;
+            return nullptr;
+        }
+        const auto left = static_cast<size_t>(source->end - source->position);
+        const size_t most = std::min(left, room - 1);
+        const void* newline = std::memchr(source->position, '\n', most);
+        const size_t size =
+            newline != nullptr
+                ? static_cast<size_t>(static_cast<const char*>(newline) - source->position) + 1
+                : most;
+        std::memcpy(out, source->position, size);
+        out[size] = '\0';
+        source->position += size;
+        return out;
+    }
+};
 
 constexpr qint64 secondsPerDay = 86400;
 
@@ -205,14 +253,17 @@ struct IcsFile::Data {
         std::optional<qint64> recurrenceId;
         // Everything but the start; the title is null when the event has none.
         CalendarStore::Event details;
-        QList<icalrecurrencetype> rules;
+        // In their text form, read again when expanded: as values they take kilobytes each.
+        QList<QByteArray> rules;
         QList<qint64> extraDates;
         QSet<qint64> excludedDates;
 
         bool recurs() const { return !rules.isEmpty() || !extraDates.isEmpty(); }
     };
 
-    ComponentPointer root;
+    // The usable zone definitions of each calendar in the file, which the times read in them
+    // refer to.
+    QList<std::shared_ptr<icalcomponent>> zones;
     Calendar local;
     QList<Item> items;
     // Per uid, the instances that an override replaces.
@@ -220,16 +271,142 @@ struct IcsFile::Data {
     QHash<QString, QString> masterTitles;
 
     void expand(const Item& item, icalrecurrencetype rule, qint64 from, qint64 to,
-                const QDeadlineTimer& deadline, bool* cutShort, std::set<qint64>& starts) const;
+                const CpuDeadline& deadline, bool* cutShort, std::set<qint64>& starts) const;
 };
 
 namespace {
 
+// A zone id from a file, fit for a log line: printable ASCII only, and not too long.
+QString loggedZoneId(const QByteArray& id)
+{
+    QString text;
+    for (const char c : id.left(64)) {
+        text += c >= 0x20 && c < 0x7F ? QChar::fromLatin1(c) : QChar(u'?');
+    }
+    return u'"' + text + u'"';
+}
+
+// Why a time zone definition of a file is not used.
+enum class ZoneFault { none, tooOften, tooCostly };
+
+// The expansion a definition needs before its offsets can be read, done ahead and within its
+// own budget: the library would expand a rule that repeats every second into billions of
+// changes, with no way to stop it.
+ZoneFault zoneFault(icalcomponent* vtimezone, const CpuDeadline& deadline)
+{
+    // The library works out changes up to a few years past the times it is asked about, and
+    // never past the 2030s; counting a little further is on the safe side.
+    constexpr int lastYear = 2040;
+    const CpuDeadline own = deadline.within(IcsFile::zoneAllowance);
+    int changes = 0;
+    for (icalcomponent* observance =
+             icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
+         observance != nullptr;
+         observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(observance);
+        if (kind != ICAL_XSTANDARD_COMPONENT && kind != ICAL_XDAYLIGHT_COMPONENT) {
+            continue;
+        }
+        ++changes;
+        for (icalproperty* date = icalcomponent_get_first_property(observance, ICAL_RDATE_PROPERTY);
+             date != nullptr;
+             date = icalcomponent_get_next_property(observance, ICAL_RDATE_PROPERTY)) {
+            ++changes;
+        }
+        icalproperty* startProperty =
+            icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
+        const icaltimetype start = startProperty != nullptr
+                                       ? icalproperty_get_dtstart(startProperty)
+                                       : icaltime_null_time();
+        for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY);
+             rule != nullptr;
+             rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+            if (recurrence.freq == ICAL_NO_RECURRENCE) {
+                continue;
+            }
+            if (recurrence.freq != ICAL_YEARLY_RECURRENCE) {
+                return ZoneFault::tooOften;
+            }
+            if (icaltime_is_null_time(start)) {
+                continue;
+            }
+            IteratorPointer iterator(icalrecur_iterator_new(recurrence, start));
+            if (!iterator) {
+                continue;
+            }
+            for (;;) {
+                if (changes > IcsFile::maxZoneChanges || own.expired()) {
+                    return ZoneFault::tooCostly;
+                }
+                const icaltimetype next = icalrecur_iterator_next(iterator.get());
+                if (icaltime_is_null_time(next) || next.year > lastYear) {
+                    break;
+                }
+                ++changes;
+            }
+        }
+        if (changes > IcsFile::maxZoneChanges || own.expired()) {
+            return ZoneFault::tooCostly;
+        }
+    }
+    return ZoneFault::none;
+}
+
+// The system's zone of a name from a file: only looked up among the zones the system knows,
+// never used to build a path.
+std::optional<Calendar> systemZone(const QByteArray& id)
+{
+    if (plausibleZoneId(id) && QTimeZone::isTimeZoneIdAvailable(id)) {
+        return Calendar(QTimeZone(id));
+    }
+    return std::nullopt;
+}
+
+// The calendar's own zone definitions that are cheap to use, copied into a calendar of their
+// own so that the rest of the parsed file can go; none when there are none. A definition that
+// is not used is noted.
+ComponentPointer usableZones(icalcomponent* calendar, const CpuDeadline& deadline,
+                             QStringList& notes)
+{
+    ComponentPointer zones;
+    QSet<QByteArray> seen;
+    for (icalcomponent* vtimezone =
+             icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+         vtimezone != nullptr;
+         vtimezone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+        icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
+        const char* name = tzid != nullptr ? icalproperty_get_tzid(tzid) : nullptr;
+        if (name == nullptr || *name == '\0' || seen.contains(name)) {
+            continue;
+        }
+        const QByteArray id(name);
+        seen << id;
+        const ZoneFault fault = zoneFault(vtimezone, deadline);
+        if (fault == ZoneFault::none) {
+            if (!zones) {
+                zones.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+            }
+            icalcomponent_add_component(zones.get(), icalcomponent_new_clone(vtimezone));
+            continue;
+        }
+        notes << QStringLiteral("the definition of time zone ") + loggedZoneId(id) +
+                     (fault == ZoneFault::tooOften
+                          ? QStringLiteral(" repeats more often than yearly")
+                          : QStringLiteral(" takes too long to work out")) +
+                     (systemZone(id) ? QStringLiteral("; its times are read in the system's zone "
+                                                      "of that name")
+                                     : QStringLiteral("; its times are read as local times"));
+    }
+    return zones;
+}
+
 // Reads the files' times: resolves zones once per name.
 class TimeReader {
 public:
-    TimeReader(icalcomponent* vcalendar, const Calendar& local)
-        : m_vcalendar(vcalendar)
+    // `zones` holds the file's usable zone definitions; may be null.
+    TimeReader(icalcomponent* zones, const Calendar& local)
+        : m_zones(zones)
         , m_local(local)
     {
     }
@@ -252,21 +429,17 @@ public:
         if (tzid == nullptr || *tzid == '\0') {
             return frame;
         }
-        if (m_vcalendar != nullptr) {
-            if (icaltimezone* zone = icalcomponent_get_timezone(m_vcalendar, tzid)) {
+        if (m_zones != nullptr) {
+            if (icaltimezone* zone = icalcomponent_get_timezone(m_zones, tzid)) {
                 frame.kind = Frame::Kind::vtimezone;
                 frame.vtimezone = zone;
                 return frame;
             }
         }
         const QByteArray id(tzid);
-        auto known = m_zones.find(id);
-        if (known == m_zones.end()) {
-            std::optional<Calendar> zone;
-            if (plausibleZoneId(id) && QTimeZone::isTimeZoneIdAvailable(id)) {
-                zone.emplace(QTimeZone(id));
-            }
-            known = m_zones.insert(id, zone);
+        auto known = m_systemZones.find(id);
+        if (known == m_systemZones.end()) {
+            known = m_systemZones.insert(id, systemZone(id));
         }
         if (*known) {
             frame.wall = **known;
@@ -280,9 +453,9 @@ public:
     }
 
 private:
-    icalcomponent* m_vcalendar;
+    icalcomponent* m_zones;
     Calendar m_local;
-    QHash<QByteArray, std::optional<Calendar>> m_zones;
+    QHash<QByteArray, std::optional<Calendar>> m_systemZones;
 };
 
 std::optional<IcsFile::Data::Item> readItem(icalcomponent* event, TimeReader& times,
@@ -341,9 +514,12 @@ std::optional<IcsFile::Data::Item> readItem(icalcomponent* event, TimeReader& ti
     }
     for (icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
          rule != nullptr; rule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
-        const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+        icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
         if (recurrence.freq != ICAL_NO_RECURRENCE) {
-            item.rules << recurrence;
+            if (char* text = icalrecurrencetype_as_string_r(&recurrence)) {
+                item.rules << QByteArray(text);
+                icalmemory_free_buffer(text);
+            }
         }
     }
     for (icalproperty* date = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
@@ -393,26 +569,49 @@ IcsFile::IcsFile(std::shared_ptr<const Data> data)
 {
 }
 
-std::optional<IcsFile> IcsFile::parse(const QByteArray& bytes, const QStringList& userAddresses,
-                                      const Calendar& local, QString* error)
+IcsFile::Parsed IcsFile::parse(const QByteArray& bytes, const QStringList& userAddresses,
+                               const Calendar& local, const CpuDeadline& deadline)
 {
     // Damaged input must never abort the program.
     icalerror_set_errors_are_fatal(0);
 
-    auto data = std::make_shared<Data>(Data{nullptr, local, {}, {}, {}});
+    Parsed outcome;
+    auto data = std::make_shared<Data>(Data{{}, local, {}, {}, {}});
+    ComponentPointer root;
     // A byte order mark in front of the file is no part of its first line; any other U+FEFF is
-    // text like the rest.
+    // text like the rest. The text ends at the first NUL, as for any C string.
     constexpr QByteArrayView mark("\xEF\xBB\xBF");
-    data->root.reset(icalparser_parse_string(
-        bytes.constData() + (QByteArrayView(bytes).startsWith(mark) ? mark.size() : 0)));
-    if (!data->root) {
-        *error = QStringLiteral("not an iCalendar file");
-        return std::nullopt;
+    const char* begin =
+        bytes.constData() + (QByteArrayView(bytes).startsWith(mark) ? mark.size() : 0);
+    const char* end = bytes.constData() + bytes.size();
+    if (const void* nul = std::memchr(begin, '\0', static_cast<size_t>(end - begin))) {
+        end = static_cast<const char*>(nul);
     }
-    const QList<icalcomponent*> calendars = calendarsIn(data->root.get());
+    LineSource source{begin, end, &deadline};
+    {
+        const ParserPointer parser(icalparser_new());
+        icalparser_set_gen_data(parser.get(), &source);
+        const icalerrorstate errors = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
+        icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
+        root.reset(icalparser_parse(parser.get(), &LineSource::next));
+        icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, errors);
+    }
+    const auto tooLong = [&outcome] {
+        outcome.error = QStringLiteral("took too long to read");
+        outcome.cutShort = true;
+        return outcome;
+    };
+    if (source.cutShort) {
+        return tooLong();
+    }
+    if (!root) {
+        outcome.error = QStringLiteral("not an iCalendar file");
+        return outcome;
+    }
+    const QList<icalcomponent*> calendars = calendarsIn(root.get());
     if (calendars.isEmpty()) {
-        *error = QStringLiteral("no calendar in the file");
-        return std::nullopt;
+        outcome.error = QStringLiteral("no calendar in the file");
+        return outcome;
     }
 
     QSet<QString> addresses;
@@ -421,9 +620,16 @@ std::optional<IcsFile> IcsFile::parse(const QByteArray& bytes, const QStringList
             addresses << normalizedAddress(address);
         }
     }
+    // Items between two looks at the clock.
+    constexpr int itemsPerCheck = 32;
+    int read = 0;
     for (icalcomponent* calendar : calendars) {
         const bool bare = icalcomponent_isa(calendar) == ICAL_VEVENT_COMPONENT;
-        TimeReader times(bare ? nullptr : calendar, local);
+        ComponentPointer zones = bare ? nullptr : usableZones(calendar, deadline, outcome.notes);
+        TimeReader times(zones.get(), local);
+        if (zones) {
+            data->zones << std::shared_ptr<icalcomponent>(zones.release(), ComponentDeleter());
+        }
         const QList<icalcomponent*> events = [&] {
             if (bare) {
                 return QList<icalcomponent*>{calendar};
@@ -438,9 +644,16 @@ std::optional<IcsFile> IcsFile::parse(const QByteArray& bytes, const QStringList
             return found;
         }();
         for (icalcomponent* event : events) {
+            if (++read % itemsPerCheck == 0 && deadline.expired()) {
+                return tooLong();
+            }
             if (std::optional<Data::Item> item = readItem(event, times, addresses, local)) {
                 if (item->recurrenceId) {
                     data->overridden[item->uid] << *item->recurrenceId;
+                } else if (!item->recurs()) {
+                    // Only a series and its overrides meet by uid; a file of many single events
+                    // is kept small.
+                    item->uid.clear();
                 } else if (!item->details.title.isNull()) {
                     data->masterTitles.insert(item->uid, item->details.title);
                 }
@@ -448,11 +661,15 @@ std::optional<IcsFile> IcsFile::parse(const QByteArray& bytes, const QStringList
             }
         }
     }
-    return IcsFile(std::move(data));
+    if (deadline.expired()) {
+        return tooLong();
+    }
+    outcome.file = IcsFile(std::move(data));
+    return outcome;
 }
 
 void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 from, qint64 to,
-                           const QDeadlineTimer& deadline, bool* cutShort,
+                           const CpuDeadline& deadline, bool* cutShort,
                            std::set<qint64>& starts) const
 {
     qint64 last = to;
@@ -476,6 +693,10 @@ void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 fro
                         static_cast<qint64>(maxStepsPerRule);
 
     const auto run = [&](qint64 end, bool skipAhead) {
+        if (deadline.expired()) {
+            *cutShort = true;
+            return true;
+        }
         icalrecurrencetype bounded = rule;
         bounded.until = timeIn(end, item.frame, local);
         IteratorPointer iterator(icalrecur_iterator_new(bounded, item.start));
@@ -488,7 +709,7 @@ void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 fro
         }
         int found = 0;
         for (int step = 0; step < maxStepsPerRule; ++step) {
-            if (deadline.hasExpired()) {
+            if (deadline.expired()) {
                 *cutShort = true;
                 break;
             }
@@ -519,8 +740,7 @@ void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 fro
 }
 
 QList<CalendarStore::Event> IcsFile::occurrences(const QDateTime& from, const QDateTime& to,
-                                                 const QDeadlineTimer& deadline,
-                                                 bool* cutShort) const
+                                                 const CpuDeadline& deadline, bool* cutShort) const
 {
     const qint64 first = from.toSecsSinceEpoch();
     const qint64 end = to.toSecsSinceEpoch();
@@ -549,8 +769,15 @@ QList<CalendarStore::Event> IcsFile::occurrences(const QDateTime& from, const QD
         if (item.startMoment >= first && item.startMoment < end) {
             starts.insert(item.startMoment);
         }
-        for (const icalrecurrencetype& rule : item.rules) {
-            m_data->expand(item, rule, first, end, deadline, cutShort, starts);
+        for (const QByteArray& rule : item.rules) {
+            // Each rule costs a search even when it gives nothing: none starts once the time is
+            // up, or once the file has given as many occurrences as one file may.
+            if (deadline.expired() || found.size() >= maxOccurrencesPerFile) {
+                *cutShort = true;
+                break;
+            }
+            m_data->expand(item, icalrecurrencetype_from_string(rule.constData()), first, end,
+                           deadline, cutShort, starts);
         }
         for (const qint64 date : item.extraDates) {
             if (date >= first && date < end) {

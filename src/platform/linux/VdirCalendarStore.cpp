@@ -4,14 +4,15 @@
 #include "core/text/TextRules.h"
 #include "core/text/Utf8Text.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace pendril {
 namespace {
@@ -38,22 +39,31 @@ QStringList itemFiles(const QString& path)
     return sortedEntries(QDir(path), {QStringLiteral("*.ics")}, QDir::Files);
 }
 
+// The folder a path leads to, links followed: device and inode; none when there is no folder.
+std::optional<std::pair<quint64, quint64>> identityOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return std::nullopt;
+    }
+    return std::pair<quint64, quint64>(status.st_dev, status.st_ino);
+}
+
 } // namespace
 
 VdirCalendarStore::VdirCalendarStore(QString root, QStringList userAddresses, Calendar local,
-                                     const FileSystem& files, int expansionMilliseconds,
+                                     const FileSystem& files, CalendarSearchBudget budget,
                                      QObject* parent)
     : QObject(parent)
     , m_root(std::move(root))
     , m_userAddresses(std::move(userAddresses))
     , m_local(std::move(local))
     , m_files(files)
-    , m_expansionMilliseconds(expansionMilliseconds)
+    , m_budget(budget)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMilliseconds);
     connect(&m_settle, &QTimer::timeout, this, [this] {
-        watch();
         if (m_handler) {
             m_handler();
         }
@@ -70,7 +80,7 @@ CalendarStore::Authorization VdirCalendarStore::authorizationStatus() const
 {
     const QFileInfo info(m_root);
     if (!info.exists()) {
-        return Authorization::notDetermined;
+        return Authorization::fullAccess;
     }
     return info.isDir() && info.isReadable() && info.isExecutable() ? Authorization::fullAccess
                                                                     : Authorization::denied;
@@ -83,9 +93,8 @@ void VdirCalendarStore::requestFullAccess(std::function<void(bool granted)> done
 
 QList<CalendarStore::CalendarInfo> VdirCalendarStore::calendars()
 {
-    QStringList folders;
     QList<CalendarInfo> infos;
-    for (const Folder& folder : scan(&folders)) {
+    for (const Folder& folder : scan()) {
         infos << folder.info;
     }
     return infos;
@@ -94,43 +103,78 @@ QList<CalendarStore::CalendarInfo> VdirCalendarStore::calendars()
 QList<CalendarStore::Event> VdirCalendarStore::events(const QStringList& calendarIds,
                                                       const QDateTime& from, const QDateTime& to)
 {
-    QStringList folders;
+    const CpuDeadline search(m_budget.cpu, &m_stop);
     QHash<QString, QString> pathById;
     QList<CalendarInfo> order;
-    for (const Folder& folder : scan(&folders)) {
+    for (const Folder& folder : scan()) {
         pathById.insert(folder.info.id, folder.path);
         order << folder.info;
     }
     sortCalendars(order);
 
     const QSet<QString> wanted(calendarIds.begin(), calendarIds.end());
-    QStringList cutShort;
+    const QDir root(m_root);
+    LeftOut leftOut;
     QHash<QString, CachedFile> kept;
+    qint64 bytes = 0;
     QList<Event> events;
     for (const CalendarInfo& calendar : order) {
         if (!wanted.contains(calendar.id)) {
             continue;
         }
         const QString folder = pathById.value(calendar.id);
-        for (const QString& name : itemFiles(folder)) {
-            const QString path = folder + u'/' + name;
-            if (const std::optional<IcsFile> file = parsed(path, kept)) {
-                bool cut = false;
-                events << file->occurrences(from, to, QDeadlineTimer(m_expansionMilliseconds),
-                                            &cut);
-                if (cut) {
-                    cutShort << QDir(m_root).relativeFilePath(path);
+        for (const QString& fileName : itemFiles(folder)) {
+            const QString path = folder + u'/' + fileName;
+            const QString name = root.relativeFilePath(path);
+            if (search.expired()) {
+                // Parsed before and still the same: kept for a later search.
+                if (const auto cached = m_cache.constFind(path); cached != m_cache.constEnd()) {
+                    kept.insert(path, *cached);
                 }
+                leftOut.outOfTime << name;
+                continue;
+            }
+            // A larger file is refused before it is read, and costs nothing.
+            const qint64 size = QFileInfo(path).size();
+            if (size <= maxFileBytes) {
+                if (bytes + size > m_budget.bytes) {
+                    leftOut.outOfBytes << name;
+                    continue;
+                }
+                bytes += size;
+            }
+            const CpuDeadline file = search.within(m_budget.fileCpu);
+            CachedFile* entry = parsed(path, search, file, kept);
+            if (entry == nullptr) {
+                leftOut.outOfTime << name;
+                continue;
+            }
+            if (entry->overBudget) {
+                leftOut.overBudget << name;
+                continue;
+            }
+            if (!entry->parsed) {
+                continue;
+            }
+            bool cut = false;
+            events << entry->parsed->occurrences(from, to, file, &cut);
+            if (!cut) {
+                continue;
+            }
+            // What was found still counts.
+            if (search.expired()) {
+                leftOut.outOfTime << name;
+            } else {
+                entry->overBudget = true;
+                entry->parsed.reset();
+                leftOut.overBudget << name;
             }
         }
     }
-    // Files no longer there, or in calendars no longer asked for, are dropped.
+    // Files no longer there, in calendars no longer asked for, or beyond the bytes a search may
+    // keep are dropped.
     m_cache = std::move(kept);
-    if (!cutShort.isEmpty()) {
-        Log::line(QStringLiteral("calendar recurrence rules took too long in ") +
-                  cutShort.join(QStringLiteral(", ")) +
-                  QStringLiteral("; some of their events were left out"));
-    }
+    log(leftOut);
     return events;
 }
 
@@ -139,40 +183,59 @@ void VdirCalendarStore::setChangeHandler(ChangeHandler handler)
     m_handler = std::move(handler);
     if (m_watcher == nullptr) {
         m_watcher = new QFileSystemWatcher(this);
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle,
-                qOverload<>(&QTimer::start));
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+                [this](const QString& path) {
+                    if (path == QFileInfo(m_root).absolutePath()) {
+                        rootMayHaveChanged();
+                    } else {
+                        m_settle.start();
+                    }
+                });
+        m_rootIdentity = identityOf(m_root);
     }
-    watch();
+    // The folders inside are watched once a listing or search has found them.
+    QStringList folders{m_root};
+    folders += m_watcher->directories();
+    watch(folders, false);
 }
 
-QList<VdirCalendarStore::Folder> VdirCalendarStore::scan(QStringList* folders) const
+void VdirCalendarStore::stopReading()
+{
+    m_stop = true;
+}
+
+QList<VdirCalendarStore::Folder> VdirCalendarStore::scan()
 {
     QList<Folder> found;
-    if (!QFileInfo(m_root).isDir()) {
-        return found;
+    QStringList folders;
+    if (QFileInfo(m_root).isDir()) {
+        folders << m_root;
+        const std::function<void(const QString&, const QString&, int)> visit =
+            [&](const QString& path, const QString& relative, int depth) {
+                for (const QString& name : subfolders(path)) {
+                    const QString folder = path + u'/' + name;
+                    const QString id = relative.isEmpty() ? name : relative + u'/' + name;
+                    folders << folder;
+                    const QStringList inner = subfolders(folder);
+                    const bool holdsItems =
+                        !itemFiles(folder).isEmpty() ||
+                        QFileInfo::exists(folder + QStringLiteral("/displayname"));
+                    if (holdsItems || inner.isEmpty()) {
+                        found << Folder{{id, titleOf(folder, name), relative}, folder};
+                    }
+                    if (depth < maxDepth && !inner.isEmpty()) {
+                        visit(folder, id, depth + 1);
+                    }
+                }
+            };
+        visit(m_root, QString(), 1);
+        std::stable_sort(found.begin(), found.end(), [](const Folder& a, const Folder& b) {
+            return TextRules::codePointLess(a.info.id, b.info.id);
+        });
     }
-    folders->append(m_root);
-    const std::function<void(const QString&, const QString&, int)> visit =
-        [&](const QString& path, const QString& relative, int depth) {
-            for (const QString& name : subfolders(path)) {
-                const QString folder = path + u'/' + name;
-                const QString id = relative.isEmpty() ? name : relative + u'/' + name;
-                folders->append(folder);
-                const QStringList inner = subfolders(folder);
-                const bool holdsItems = !itemFiles(folder).isEmpty() ||
-                                        QFileInfo::exists(folder + QStringLiteral("/displayname"));
-                if (holdsItems || inner.isEmpty()) {
-                    found << Folder{{id, titleOf(folder, name), relative}, folder};
-                }
-                if (depth < maxDepth && !inner.isEmpty()) {
-                    visit(folder, id, depth + 1);
-                }
-            }
-        };
-    visit(m_root, QString(), 1);
-    std::stable_sort(found.begin(), found.end(), [](const Folder& a, const Folder& b) {
-        return TextRules::codePointLess(a.info.id, b.info.id);
-    });
+    // The watch is the main thread's; it follows what this listing found.
+    QMetaObject::invokeMethod(
+        this, [this, folders] { watch(folders, true); }, Qt::QueuedConnection);
     return found;
 }
 
@@ -201,18 +264,19 @@ QString VdirCalendarStore::titleOf(const QString& path, const QString& fallback)
     return fallback;
 }
 
-std::optional<IcsFile> VdirCalendarStore::parsed(const QString& path,
-                                                 QHash<QString, CachedFile>& kept)
+VdirCalendarStore::CachedFile* VdirCalendarStore::parsed(const QString& path,
+                                                         const CpuDeadline& search,
+                                                         const CpuDeadline& deadline,
+                                                         QHash<QString, CachedFile>& kept)
 {
     const QFileInfo info(path);
     const auto cached = m_cache.constFind(path);
     if (cached != m_cache.constEnd() && cached->size == info.size() &&
         cached->modified == info.lastModified()) {
-        kept.insert(path, *cached);
-        return cached->parsed;
+        return &*kept.insert(path, *cached);
     }
 
-    CachedFile entry{info.size(), info.lastModified(), std::nullopt};
+    CachedFile entry{info.size(), info.lastModified(), std::nullopt, false};
     const QString name = QDir(m_root).relativeFilePath(path);
     try {
         const std::optional<QByteArray> bytes = m_files.read(path, maxFileBytes);
@@ -220,44 +284,85 @@ std::optional<IcsFile> VdirCalendarStore::parsed(const QString& path,
             Log::line(QStringLiteral("skipped calendar file ") + name +
                       QStringLiteral(": larger than 4 MB"));
         } else {
-            QString error;
-            entry.parsed = IcsFile::parse(*bytes, m_userAddresses, m_local, &error);
-            if (!entry.parsed) {
+            IcsFile::Parsed outcome = IcsFile::parse(*bytes, m_userAddresses, m_local, deadline);
+            if (outcome.cutShort && search.expired()) {
+                // The search ran out, not the file: it is read whole next time.
+                return nullptr;
+            }
+            // What a file that ran out of time says of itself may be wrong; only its cut is told.
+            if (!outcome.cutShort) {
+                for (const QString& note : outcome.notes) {
+                    Log::line(QStringLiteral("calendar file ") + name + QStringLiteral(": ") +
+                              note);
+                }
+            }
+            entry.parsed = std::move(outcome.file);
+            entry.overBudget = outcome.cutShort;
+            if (!entry.parsed && !entry.overBudget) {
                 Log::line(QStringLiteral("skipped calendar file ") + name + QStringLiteral(": ") +
-                          error);
+                          outcome.error);
             }
         }
     } catch (const FileError& error) {
         Log::line(QStringLiteral("skipped calendar file ") + name + QStringLiteral(": ") +
                   error.message());
     }
-    kept.insert(path, entry);
-    return entry.parsed;
+    return &*kept.insert(path, entry);
 }
 
-void VdirCalendarStore::watch()
+void VdirCalendarStore::log(const LeftOut& leftOut) const
+{
+    const auto line = [](const QStringList& names, const QString& head, const QString& tail) {
+        if (!names.isEmpty()) {
+            Log::line(head + names.join(QStringLiteral(", ")) + tail);
+        }
+    };
+    line(leftOut.overBudget, QStringLiteral("calendar files took too long to read: "),
+         QStringLiteral("; they are left out until they change"));
+    line(leftOut.outOfTime, QStringLiteral("the calendar search ran out of time before "),
+         QStringLiteral("; they are left out of this search"));
+    line(leftOut.outOfBytes, QStringLiteral("the calendar files hold more than a search reads; "),
+         QStringLiteral(" are left out"));
+}
+
+void VdirCalendarStore::watch(const QStringList& folders, bool found)
 {
     if (m_watcher == nullptr) {
         return;
     }
-    QStringList folders;
-    scan(&folders);
-    const QSet<QString> wanted(folders.begin(), folders.end());
+    // The parent shows the root appear, go or be replaced.
+    QStringList wanted = folders;
+    wanted << QFileInfo(m_root).absolutePath();
+    const QSet<QString> wantedSet(wanted.begin(), wanted.end());
     const QStringList current = m_watcher->directories();
     for (const QString& folder : current) {
-        if (!wanted.contains(folder)) {
+        if (!wantedSet.contains(folder)) {
             m_watcher->removePath(folder);
         }
     }
     const QSet<QString> watched(current.begin(), current.end());
     QStringList added;
-    for (const QString& folder : folders) {
-        if (!watched.contains(folder)) {
+    for (const QString& folder : wanted) {
+        if (!watched.contains(folder) && !added.contains(folder) && QFileInfo(folder).isDir()) {
             added << folder;
         }
     }
     if (!added.isEmpty()) {
         m_watcher->addPaths(added);
+        // A sync tool may have written into a new folder between the listing and now.
+        if (found) {
+            m_settle.start();
+        }
+    }
+}
+
+void VdirCalendarStore::rootMayHaveChanged()
+{
+    // The parent also changes for files that have nothing to do with calendars.
+    const std::optional<std::pair<quint64, quint64>> identity = identityOf(m_root);
+    if (identity != m_rootIdentity) {
+        m_rootIdentity = identity;
+        m_settle.start();
     }
 }
 

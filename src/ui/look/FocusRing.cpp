@@ -3,12 +3,17 @@
 #include "CapsuleSurface.h"
 #include "Theme.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pendril {
 
@@ -16,8 +21,9 @@ namespace {
 
 const char* const ringProperty = "pendrilFocusRing";
 
-// Room around the control's rectangle for the gap, the ring and its antialiased edge.
-constexpr int reach = int(FocusRing::gap + FocusRing::width) + 1;
+// Room around the control's rectangle for the gap and the ring, and for its antialiased edge.
+constexpr int room = int(FocusRing::gap + FocusRing::width);
+constexpr int reach = room + 1;
 
 FocusRing* ringOf(const QWidget* control)
 {
@@ -56,6 +62,14 @@ bool FocusRing::isShown(const QWidget* control)
     return ring != nullptr && ring->isVisible();
 }
 
+void FocusRing::markKeyboardFocus(const QWidget* control)
+{
+    if (FocusRing* ring = ringOf(control); ring != nullptr && control->hasFocus()) {
+        ring->m_keyboard = true;
+        ring->refresh();
+    }
+}
+
 void FocusRing::handOver(const QWidget* from, QWidget* to)
 {
     if (to == nullptr) {
@@ -70,6 +84,16 @@ void FocusRing::handOver(const QWidget* from, QWidget* to)
     if (FocusRing* after = ringOf(to)) {
         after->refresh();
     }
+}
+
+void FocusRing::handOverInList(const QWidget* from, const QList<QWidget*>& rows, qsizetype index,
+                               QWidget* fallback)
+{
+    QWidget* to = fallback;
+    if (!rows.isEmpty()) {
+        to = rows[std::clamp<qsizetype>(index, 0, rows.size() - 1)];
+    }
+    handOver(from, to);
 }
 
 FocusRing::FocusRing(QWidget* control, ShapeOf shape)
@@ -87,9 +111,70 @@ FocusRing::FocusRing(QWidget* control, ShapeOf shape)
     connect(control, &QObject::destroyed, this, &QObject::deleteLater);
 }
 
+FocusRing::~FocusRing()
+{
+    // A host above the control may go first (the control goes with it).
+    if (m_control) {
+        m_control->setProperty(ringProperty, QVariant());
+        m_control->removeEventFilter(this);
+    }
+    for (const QPointer<QWidget>& widget : std::as_const(m_between)) {
+        if (widget) {
+            widget->removeEventFilter(this);
+        }
+    }
+}
+
+QWidget* FocusRing::host() const
+{
+    QWidget* host = m_control->parentWidget();
+    QRect ring = m_control->geometry().adjusted(-room, -room, room, room);
+    while (host != nullptr && !host->isWindow() && !host->rect().contains(ring)) {
+        QWidget* above = host->parentWidget();
+        // A scrolling area's viewport clips what it scrolls, the ring with it.
+        const auto* area =
+            above != nullptr ? qobject_cast<QAbstractScrollArea*>(above->parentWidget()) : nullptr;
+        if (above == nullptr || (area != nullptr && area->viewport() == above)) {
+            break;
+        }
+        ring.translate(host->pos());
+        host = above;
+    }
+    return host;
+}
+
+void FocusRing::moveTo(QWidget* host)
+{
+    if (host == parentWidget()) {
+        return;
+    }
+    for (const QPointer<QWidget>& widget : std::as_const(m_between)) {
+        if (widget) {
+            widget->removeEventFilter(this);
+        }
+    }
+    m_between.clear();
+    for (QWidget* widget = m_control->parentWidget(); widget != nullptr && widget != host;
+         widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        m_between << widget;
+    }
+    setParent(host);
+}
+
 bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_control) {
+        // A widget between the control and the host moved or left.
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ParentChange:
+            refresh();
+            break;
+        default:
+            break;
+        }
         return false;
     }
     switch (event->type()) {
@@ -110,8 +195,12 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         refresh();
         break;
     case QEvent::FocusOut: {
+        // Into a pop-up (a menu, the symbol grid) or another window and back is no leaving.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        const QWidget* next = QApplication::focusWidget();
+        const bool intoPopup = next != nullptr && next->window() != m_control->window() &&
+                               next->window()->windowType() == Qt::Popup;
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !intoPopup) {
             m_keyboard = false;
         }
         refresh();
@@ -122,8 +211,34 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         m_keyboard = false;
         refresh();
         break;
+    case QEvent::KeyPress:
+        // Keys that move the focus or through the control make the focus the keyboard's, as on
+        // the desktop: after a click the arrows bring the ring. Tab that finds no other stop
+        // leaves the focus here with no focus event: the ring shows all the same (when the focus
+        // moves on, its focus-out takes the ring away).
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            m_keyboard = true;
+            refresh();
+            break;
+        default:
+            break;
+        }
+        break;
     case QEvent::ParentChange:
-        setParent(m_control->parentWidget());
+        hide();
+        if (m_control->parentWidget() != nullptr) {
+            moveTo(m_control->parentWidget());
+        }
         refresh();
         break;
     case QEvent::Move:
@@ -141,9 +256,10 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 
 void FocusRing::refresh()
 {
-    const bool shown = m_control && parentWidget() != nullptr && m_keyboard &&
+    const bool shown = m_control && m_control->parentWidget() != nullptr && m_keyboard &&
                        m_control->hasFocus() && m_control->isVisible();
     if (shown) {
+        moveTo(host());
         follow();
         raise();
     }
@@ -153,7 +269,8 @@ void FocusRing::refresh()
 
 void FocusRing::follow()
 {
-    setGeometry(m_control->geometry().adjusted(-reach, -reach, reach, reach));
+    const QRect control(m_control->mapTo(parentWidget(), QPoint(0, 0)), m_control->size());
+    setGeometry(control.adjusted(-reach, -reach, reach, reach));
 }
 
 void FocusRing::paintEvent(QPaintEvent* /*event*/)

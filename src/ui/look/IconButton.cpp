@@ -2,6 +2,7 @@
 
 #include "FocusRing.h"
 #include "IconButtonStyle.h"
+#include "ReturnKey.h"
 
 #include <QPainter>
 
@@ -14,6 +15,7 @@ IconButton::IconButton(const QString& symbol, QWidget* parent)
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::StrongFocus);
     FocusRing::attach(this);
+    ReturnKey::clicks(*this);
     setAttribute(Qt::WA_Hover);
 }
 

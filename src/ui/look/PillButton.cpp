@@ -2,6 +2,7 @@
 
 #include "CapsuleSurface.h"
 #include "FocusRing.h"
+#include "ReturnKey.h"
 
 #include <QPainter>
 
@@ -16,6 +17,7 @@ PillButton::PillButton(Variant variant, const QString& text, QWidget* parent)
     setText(text);
     setFocusPolicy(Qt::StrongFocus);
     FocusRing::attach(this, FocusRing::capsule);
+    ReturnKey::clicks(*this);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(&m_scale, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));

@@ -1,8 +1,10 @@
 #include "ScrollSurface.h"
 
+#include "FocusRing.h"
 #include "SlimScrollBar.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace pendril::ScrollSurface {
 
@@ -15,6 +17,20 @@ void apply(QScrollArea& area)
         content->setAutoFillBackground(false);
     }
     SlimScrollBar::apply(area);
+}
+
+void scrollsByKeyboard(QScrollArea& area)
+{
+    constexpr int inset = 4;
+    FocusRing::attach(&area, [](const QWidget& control) {
+        return FocusRing::Shape{QRectF(control.rect().adjusted(inset, inset, -inset, -inset)), 8};
+    });
+    const auto follow = [&area](int minimum, int maximum) {
+        area.setFocusPolicy(maximum > minimum ? Qt::StrongFocus : Qt::NoFocus);
+    };
+    QScrollBar* bar = area.verticalScrollBar();
+    follow(bar->minimum(), bar->maximum());
+    QObject::connect(bar, &QScrollBar::rangeChanged, &area, follow);
 }
 
 } // namespace pendril::ScrollSurface

@@ -11,5 +11,10 @@ namespace ScrollSurface {
 
 void apply(QScrollArea& area);
 
+// For a column with nothing inside that Tab reaches (statistics, release notes): while there is
+// something to scroll it is itself a stop, so the arrow and page keys scroll it, with the look's
+// ring inside its edge; with nothing to scroll Tab passes it by.
+void scrollsByKeyboard(QScrollArea& area);
+
 } // namespace ScrollSurface
 } // namespace pendril

@@ -1,18 +1,19 @@
 #include "ui/popover/MusicRow.h"
 
-#include "ui/look/FocusRing.h"
-#include "ui/look/ReturnKey.h"
 #include "app/AppModel.h"
 #include "music/MusicController.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/IconButton.h"
 #include "ui/look/IconButtonStyle.h"
 #include "ui/look/PlainText.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -239,7 +240,8 @@ MusicRow::MusicRow(AppModel& model, QWidget* parent)
     m_volume->setAccessibleName(QStringLiteral("Volume"));
     // Tab reaches it and the arrows move it, as any slider.
     m_volume->setFocusPolicy(Qt::StrongFocus);
-    FocusRing::attach(m_volume, FocusRing::capsule);
+    // The keyboard's ring stands for the pointer: the slider shows while it has the ring too.
+    FocusRing::attach(m_volume, FocusRing::capsule)->installEventFilter(this);
     m_volume->setGraphicsEffect(m_volumeEffect);
     m_volumeEffect->setOpacity(0);
     // Only the user's own moves write the volume.
@@ -389,7 +391,17 @@ void MusicRow::sync()
 
 void MusicRow::syncVolumeVisibility()
 {
-    m_volumeFade.animateTo(isAudible() || m_hovering ? 1.0 : 0.0);
+    const bool shown = isAudible() || m_hovering || FocusRing::isShown(m_volume);
+    m_volumeFade.animateTo(shown ? 1.0 : 0.0);
+}
+
+bool MusicRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (qobject_cast<FocusRing*>(watched) != nullptr &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        syncVolumeVisibility();
+    }
+    return GlassCapsule::eventFilter(watched, event);
 }
 
 void MusicRow::syncPulse()

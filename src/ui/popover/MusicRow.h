@@ -50,7 +50,7 @@ public:
     QAction* spotify() const { return m_spotify; }
     QAction* none() const { return m_none; }
     QSlider* volume() const { return m_volume; }
-    // The slider's opacity target: 1 while heard or hovered.
+    // The slider's opacity target: 1 while heard, hovered or showing the keyboard's ring.
     double volumeOpacity() const { return m_volumeFade.target(); }
     IconButton* openButton() const { return m_open; }
     IconButton* soundButton() const { return m_sound; }
@@ -61,6 +61,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;

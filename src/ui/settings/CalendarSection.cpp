@@ -1,5 +1,6 @@
 #include "CalendarSection.h"
 
+#include "FormCaption.h"
 #include "FormCard.h"
 #include "FormDisclosure.h"
 #include "FormStepper.h"
@@ -11,12 +12,26 @@
 #include "ui/look/PlainText.h"
 #include "ui/look/ThemeForeground.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pendril {
+namespace {
+
+// The folder as the user would type it: the home folder as "~".
+QString shownFolder(const QString& path)
+{
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QStringLiteral("/") && path.startsWith(home + u'/')) {
+        return u'~' + path.mid(home.size());
+    }
+    return path;
+}
+
+} // namespace
 
 CalendarSection::CalendarSection(const WindowEnvironment& environment, QWidget* parent)
     : FormSection(QStringLiteral("Calendar"),
@@ -55,6 +70,7 @@ CalendarSection::CalendarSection(const WindowEnvironment& environment, QWidget* 
                               return QStringLiteral("Leave %1 min before each event").arg(minutes);
                           });
     m_buffer->showTextAsLabel();
+    m_noCalendars = addCaption();
 
     connect(&m_settings, &AppSettings::calendarEnabledChanged, this, &CalendarSection::showState);
     connect(&m_settings, &AppSettings::ignoredCalendarIDsChanged, this,
@@ -86,6 +102,11 @@ void CalendarSection::showState()
     m_deniedRow->setVisible(denied);
     m_fit->parentWidget()->setVisible(on && !denied);
     m_buffer->parentWidget()->setVisible(on && !denied);
+    const bool noneFound = on && !denied && m_watcher != nullptr && m_watcher->hasListed() &&
+                           m_watcher->calendars().isEmpty() && !m_watcher->location().isEmpty();
+    m_noCalendars->setMessage(
+        noneFound ? SettingsTexts::noCalendarsFound(shownFolder(m_watcher->location()))
+                  : QString());
     if (m_calendars != nullptr) {
         m_calendars->setVisible(on && !denied);
     }

@@ -3,6 +3,7 @@
 #include "FormCard.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
@@ -32,6 +33,7 @@ public:
             return FocusRing::Shape{QRectF(control.rect()).adjusted(inset, inset, -inset, -inset),
                                     6};
         });
+        ReturnKey::clicks(*this);
     }
 
     QSize sizeHint() const override

@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 
 namespace pendril {
 
@@ -57,11 +57,11 @@ void FormListBlock::set(const QList<Entry>& entries)
     m_placeholder->setVisible(entries.isEmpty());
     // The focus moves before the old rows go, so it never falls out of the pane.
     if (focusedAt >= 0) {
-        QWidget* next = m_addControl;
-        if (!m_rows.isEmpty()) {
-            next = m_rows[std::min(focusedAt, m_rows.size() - 1)]->removeButton();
+        QList<QWidget*> buttons;
+        for (const FormListRow* row : std::as_const(m_rows)) {
+            buttons << row->removeButton();
         }
-        FocusRing::handOver(old[focusedAt]->removeButton(), next);
+        FocusRing::handOverInList(old[focusedAt]->removeButton(), buttons, focusedAt, m_addControl);
     }
     for (FormListRow* row : old) {
         // Later: the click that asked for this may still be on the row's stack.

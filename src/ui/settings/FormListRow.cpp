@@ -4,6 +4,7 @@
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/PlainText.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/SymbolLabel.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/ThemeForeground.h"
@@ -29,6 +30,7 @@ public:
         setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::StrongFocus);
         FocusRing::attach(this, FocusRing::circle);
+        ReturnKey::clicks(*this);
     }
 
 protected:

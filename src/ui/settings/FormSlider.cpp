@@ -1,5 +1,6 @@
 #include "FormSlider.h"
 
+#include "ui/look/FocusRing.h"
 #include "ui/look/Theme.h"
 
 #include <QMouseEvent>
@@ -22,6 +23,9 @@ FormSlider::FormSlider(QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
 {
     setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    // The look's ring, as every other control and the popover's volume slider have it.
+    FocusRing::attach(this, FocusRing::capsule);
 }
 
 QSize FormSlider::sizeHint() const
@@ -99,11 +103,6 @@ void FormSlider::paintEvent(QPaintEvent* /*event*/)
     painter.setBrush(scheme == ColorScheme::dark ? QColor(0xe8, 0xe8, 0xe8) : QColor(Qt::white));
     painter.setPen(QPen(Theme::color(Theme::Role::primary, scheme, 0.18), 0.75));
     painter.drawEllipse(knob.adjusted(0.5, 0.5, -0.5, -0.5));
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Theme::color(Theme::Role::primary, scheme, 0.45), 1.5));
-        painter.drawEllipse(knob.adjusted(-2, -2, 2, 2));
-    }
 }
 
 } // namespace pendril

@@ -2,6 +2,7 @@
 
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/ThemeForeground.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ public:
         setAutoRepeat(true);
         setFocusPolicy(Qt::StrongFocus);
         FocusRing::attach(this);
+        ReturnKey::clicks(*this);
     }
 
 protected:

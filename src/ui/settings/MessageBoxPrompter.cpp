@@ -3,6 +3,7 @@
 #include "ui/look/PlainText.h"
 #include "ui/look/ThemeForeground.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -50,6 +51,13 @@ void MessageBoxPrompter::ask(QWidget* over, const Prompt& prompt, Answer answer)
             ThemeForeground::bind(button, Theme::Role::destructive, QPalette::ButtonText);
         }
         buttons << button;
+    }
+    // The desktops' alerts set their message in lines of a readable length; Qt sizes the box
+    // by its heading alone and squeezes a longer message into a column of a few words. (The
+    // layout is final once the texts and the icon are set.)
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(messageWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
     const qsizetype dismissal = prompt.dismissal();
     if (dismissal >= 0) {

@@ -19,6 +19,15 @@ inline const QString showInFileManager = QStringLiteral("Show in File Manager");
 // The tooltip of "Open Privacy Settings", which no desktop here offers.
 inline const QString notAvailableHere = QStringLiteral("Not available on this system");
 
+// The Calendar section's note while no calendar is found, the folder missing included: where the
+// calendars are looked for, which the system's own calendar store needs no word on.
+inline QString noCalendarsFound(const QString& folder)
+{
+    return QStringLiteral("No calendars found. Pendril looks in ") + folder +
+           QStringLiteral(", where calendar sync tools keep calendars in the vdir layout: one "
+                          "folder per calendar, one .ics file per event.");
+}
+
 // The Music pane's caption under "Playlist name": no such player runs here, though the option
 // stays for settings that come from a backup.
 inline const QString appleMusicUnavailable =

@@ -98,7 +98,11 @@ TimerSettings::TimerSettings(AppSettings& settings, QWidget* parent)
     m_preview = new TimerFace(settings, previewRow);
     // A still picture: it takes no clicks, so its clock and glyph cannot be edited here.
     m_preview->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A still picture: nothing in it is a stop for Tab either.
     m_preview->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* part : m_preview->findChildren<QWidget*>()) {
+        part->setFocusPolicy(Qt::NoFocus);
+    }
     previewLayout->addWidget(m_preview, 0, Qt::AlignHCenter);
     style->addWidget(previewRow);
     const auto showPreview = [preview = m_preview, &settings] {

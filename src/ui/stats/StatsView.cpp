@@ -96,6 +96,7 @@ StatsView::StatsView(AppModel& model, Clock clock, Calendar calendar, QLocale lo
     column->addStretch();
     setWidget(m_content);
     ScrollSurface::apply(*this);
+    ScrollSurface::scrollsByKeyboard(*this);
 
     // Every input of the state: the history, the settings it reads, and the streak, which the
     // model also announces when the day rolls over.

@@ -1,6 +1,7 @@
 #include "CheckCircle.h"
 
 #include "ui/look/FocusRing.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
@@ -50,6 +51,7 @@ CheckCircle::CheckCircle(QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     FocusRing::attach(this, FocusRing::circle);
+    ReturnKey::clicks(*this);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(side, side);
     setAccessibleName(accessibleNameFor(false));

@@ -1,10 +1,13 @@
 #include "TaskListView.h"
 
-#include "ui/look/FocusRing.h"
 #include "AddTaskField.h"
+#include "CheckCircle.h"
+#include "TaskRow.h"
 #include "TaskRowStack.h"
 #include "platform/MotionPreference.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/ScrollSurface.h"
 #include "ui/look/SpringAnimation.h"
 #include "ui/look/Symbols.h"
@@ -15,6 +18,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -38,6 +42,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         FocusRing::attach(this);
+        ReturnKey::clicks(*this);
     }
 
     QSize sizeHint() const override
@@ -190,14 +195,29 @@ TaskListView::TaskListView(AppModel& model, const MotionPreference* motion, QWid
     bottom->setContentsMargins(16, 8, 16, 16);
     m_addField = new AddTaskField(model, this);
     bottom->addWidget(m_addField);
+    m_rows->setAddControl(&m_addField->lineEdit());
     column->addLayout(bottom);
 
     styleScrollBar();
     connect(m_clearDone, &QAbstractButton::clicked, this,
             [this] { m_model.clearCompletedTasks(); });
     connect(&model, &AppModel::tasksChanged, this, &TaskListView::apply);
+    orderTabs();
     updateHeader();
     m_empty->setShown(m_model.tasks().items().isEmpty(), false);
+}
+
+void TaskListView::orderTabs()
+{
+    // A new row's widgets join the end of the window's tab chain, and ticks re-sort the rows:
+    // Tab follows the rows as they stand, from the header to the add field.
+    QWidget* before = m_clearDone;
+    for (TaskRow* row : m_rows->rows()) {
+        QWidget::setTabOrder(before, &row->checkCircle());
+        QWidget::setTabOrder(&row->checkCircle(), &row->renameField());
+        before = &row->renameField();
+    }
+    QWidget::setTabOrder(before, &m_addField->lineEdit());
 }
 
 bool TaskListView::reduceMotion() const
@@ -212,6 +232,7 @@ void TaskListView::apply(TaskListChange change)
     // Nothing to watch while hidden (a clean-up at the day's change before the popover opens).
     const bool animated = animates(change.kind, reduce) && isVisible();
     m_rows->sync(animated);
+    orderTabs();
     updateHeader();
     m_empty->setShown(m_model.tasks().items().isEmpty(), animated);
 }

@@ -51,6 +51,7 @@ protected:
 private:
     void apply(TaskListChange change);
     void updateHeader();
+    void orderTabs();
     void styleScrollBar();
     bool reduceMotion() const;
 

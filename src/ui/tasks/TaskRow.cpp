@@ -234,6 +234,21 @@ void TaskRow::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
+void TaskRow::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+F10 opens the menu as the menu key does, as on the desktop: keyboards without a
+    // menu key have no other way to the row's actions.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QWidget* focused = focusWidget() != nullptr ? focusWidget() : this;
+        const QPoint at = focused->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, focused->mapTo(this, at),
+                               focused->mapToGlobal(at));
+        contextMenuEvent(&menu);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool TaskRow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_field) {

@@ -1,7 +1,9 @@
 #include "TaskRowStack.h"
 
+#include "CheckCircle.h"
 #include "TaskRow.h"
 #include "app/AppModel.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/SpringAnimation.h"
 #include "ui/look/Theme.h"
 
@@ -65,6 +67,20 @@ TaskRowStack::Entry* TaskRowStack::entry(const QUuid& id) const
     return nullptr;
 }
 
+TaskRowStack::Entry* TaskRowStack::focusedEntry() const
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr) {
+        return nullptr;
+    }
+    for (const auto& item : m_entries) {
+        if (!item->leaving && (item->row == focused || item->row->isAncestorOf(focused))) {
+            return item.get();
+        }
+    }
+    return nullptr;
+}
+
 QList<TaskRow*> TaskRowStack::rows() const
 {
     QList<TaskRow*> result;
@@ -115,6 +131,19 @@ void TaskRowStack::finishEditing()
 void TaskRowStack::sync(bool animated)
 {
     const QList<TaskItem>& items = m_model.tasks().items();
+    const auto listed = [&items](const QUuid& id) {
+        return std::any_of(items.begin(), items.end(),
+                           [&id](const TaskItem& task) { return task.id == id; });
+    };
+    // The row with the focus, and how many rows above it stay.
+    const Entry* focused = focusedEntry();
+    qsizetype staysAbove = 0;
+    for (const auto& item : m_entries) {
+        if (focused == nullptr || item.get() == focused) {
+            break;
+        }
+        staysAbove += !item->leaving && listed(item->id) ? 1 : 0;
+    }
     std::vector<std::unique_ptr<Entry>> ordered;
     ordered.reserve(std::size_t(items.size()) + m_entries.size());
     for (const TaskItem& task : items) {
@@ -139,6 +168,15 @@ void TaskRowStack::sync(bool animated)
         fresh->opacity.jumpTo(animated ? 0.0 : 1.0);
         fresh->row->show();
         ordered.push_back(std::move(fresh));
+    }
+    // The focus leaves a row that goes before the row is disabled, which would send it on
+    // along the window's tab chain.
+    if (focused != nullptr && !listed(focused->id)) {
+        QList<QWidget*> circles;
+        for (const auto& item : ordered) {
+            circles << &item->row->checkCircle();
+        }
+        FocusRing::handOverInList(QApplication::focusWidget(), circles, staysAbove, m_addControl);
     }
     // What is left has no task any more: it fades out where it stands (or goes at once). A
     // rename in progress there is dropped with it.

@@ -53,6 +53,9 @@ public:
 
     // Scrolled while a drag nears its edges.
     void setScrollArea(QScrollArea* area) { m_scrollArea = area; }
+    // When the row holding the focus goes, the focus moves to the next row's tick circle, else
+    // the previous one's, else to `addControl` (the list's add field): never out of the list.
+    void setAddControl(QWidget* addControl) { m_addControl = addControl; }
 
     bool isDragging() const { return m_dragging; }
     // The gap the drop line marks while dragging.
@@ -75,6 +78,8 @@ private:
     struct Entry;
 
     Entry* entry(const QUuid& id) const;
+    // The shown row holding the keyboard focus (or a widget of it), if any.
+    Entry* focusedEntry() const;
     Entry* entryAt(QPoint position) const;
     qsizetype indexOf(const Entry* entry) const;
     // Puts every row at its place; `animated` slides and fades, otherwise everything jumps.
@@ -96,6 +101,7 @@ private:
     bool m_reduceMotion = false;
     int m_contentHeight = 0;
     QPointer<QScrollArea> m_scrollArea;
+    QPointer<QWidget> m_addControl;
 
     Entry* m_pressed = nullptr;
     QPoint m_pressPosition;

@@ -1,5 +1,6 @@
 #include "ui/timer/EditableTime.h"
 
+#include "ui/look/FocusRing.h"
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
 #include "ui/timer/MinutesDraft.h"
@@ -45,6 +46,10 @@ void MinutesField::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // The edit is over: the clock around the field must not take this Return as a new start.
+        event->accept();
+    }
 }
 
 void MinutesField::focusOutEvent(QFocusEvent* event)
@@ -75,6 +80,8 @@ EditableTime::EditableTime(QWidget* parent)
     connect(m_field, &MinutesField::focusLost, this, [this] { finish(true); });
     connect(m_field, &MinutesField::escapePressed, this, [this] { finish(false); });
     setPointSize(m_clock->pointSize());
+    // While editable, Tab reaches the clock too; Space or Return starts the edit there.
+    FocusRing::attach(this);
     applyPresentation();
 }
 
@@ -138,6 +145,11 @@ void EditableTime::finish(bool save)
         return;
     }
     m_editing = false;
+    // Return and Escape leave the focus on the clock (with the ring when the keyboard began the
+    // edit) rather than on whatever follows it.
+    if (m_field->hasFocus()) {
+        setFocus(m_keyboardEdit ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
     applyPresentation();
     if (!save) {
         return;
@@ -177,10 +189,24 @@ void EditableTime::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && isEditable() && !m_editing &&
         rect().contains(event->position().toPoint())) {
         event->accept();
+        m_keyboardEdit = false;
         startEditing();
         return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void EditableTime::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier && isEditable() && !m_editing) {
+        event->accept();
+        m_keyboardEdit = true;
+        startEditing();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EditableTime::resizeEvent(QResizeEvent*)
@@ -191,6 +217,7 @@ void EditableTime::resizeEvent(QResizeEvent*)
 void EditableTime::applyPresentation()
 {
     const bool editing = m_editing && isEditable();
+    setFocusPolicy(isEditable() && !editing ? Qt::TabFocus : Qt::NoFocus);
     // Hiding a focused field takes its focus away, which ends no edit: `m_editing` is already
     // false by then.
     m_editor->setVisible(editing);

@@ -30,9 +30,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
 
-// The clock of the timer face, which the user can click while the host allows it to type the
-// phase's length in whole minutes. Return or moving the focus away commits, at most once per
-// edit; Escape discards.
+// The clock of the timer face, which the user can click (or reach by Tab and press Space or
+// Return) while the host allows it to type the phase's length in whole minutes. Return or moving
+// the focus away commits, at most once per edit; Escape discards.
 class EditableTime : public QWidget {
     Q_OBJECT
 
@@ -65,6 +65,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -78,6 +79,8 @@ private:
     MinutesField* m_field;
     QLabel* m_seconds;
     std::function<void(qint64)> m_onCommit;
+    // Whether the edit under way began from the keyboard.
+    bool m_keyboardEdit = false;
     bool m_editing = false;
 };
 

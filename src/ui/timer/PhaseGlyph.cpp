@@ -1,6 +1,8 @@
 #include "ui/timer/PhaseGlyph.h"
 
 #include "settings/AppSettings.h"
+#include "ui/look/FocusRing.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 #include "ui/timer/SymbolPopover.h"
@@ -29,7 +31,9 @@ PhaseGlyph::PhaseGlyph(AppSettings& settings, QWidget* parent)
     , m_fade(Spring(0.2, 1.0), 1)
 {
     setFixedSize(sizeHint());
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this, FocusRing::capsule);
+    ReturnKey::clicks(*this);
     setAttribute(Qt::WA_Hover);
     setToolTip(QStringLiteral("Change this icon"));
     setAccessibleDescription(QStringLiteral("Choose a different icon"));

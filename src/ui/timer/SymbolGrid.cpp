@@ -1,11 +1,16 @@
 #include "ui/timer/SymbolGrid.h"
 
 #include "settings/PhaseSymbol.h"
+#include "ui/look/FocusRing.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace pendril {
 
@@ -29,7 +34,12 @@ SymbolTile::SymbolTile(const QString& name, QWidget* parent)
     setCheckable(true);
     // The grid decides what is selected; a click only reports.
     setAutoExclusive(false);
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard moves among the tiles (Tab, or the arrows) and picks with Space or Return.
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this, [](const QWidget& control) {
+        return FocusRing::Shape{QRectF(control.rect()), cornerRadius};
+    });
+    ReturnKey::clicks(*this);
     setFixedSize(side, side);
     const QString label = name.isEmpty() ? QStringLiteral("No icon") : name;
     setToolTip(label.toHtmlEscaped());
@@ -88,9 +98,40 @@ SymbolGrid::SymbolGrid(QWidget* parent)
             setSelection(tile->name());
             emit picked(tile->name());
         });
+        tile->installEventFilter(this);
         m_tiles.append(tile);
     }
     setSelection({});
+}
+
+void SymbolGrid::focusSelection(Qt::FocusReason reason)
+{
+    for (SymbolTile* tile : std::as_const(m_tiles)) {
+        if (tile->isChecked()) {
+            tile->setFocus(reason);
+            return;
+        }
+    }
+}
+
+bool SymbolGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // Left and Right go along the tiles as buttons do; Up and Down go by whole rows (a button
+    // would take them as Left and Right).
+    const auto tile = std::find(m_tiles.cbegin(), m_tiles.cend(), watched);
+    if (tile == m_tiles.cend() || event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const qsizetype to = (tile - m_tiles.cbegin()) + (key == Qt::Key_Up ? -columns : columns);
+    FocusRing::markKeyboardFocus(*tile);
+    if (to >= 0 && to < m_tiles.size()) {
+        FocusRing::handOver(*tile, m_tiles[to]);
+    }
+    return true;
 }
 
 void SymbolGrid::setSelection(const QString& name)

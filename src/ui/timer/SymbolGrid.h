@@ -29,7 +29,8 @@ private:
 };
 
 // The 18 phase symbols and a "No icon" tile in rows of six. A pick reports the tile's name (the
-// empty string for no icon), also when it is the selected one; the owner stores it.
+// empty string for no icon), also when it is the selected one; the owner stores it. The arrows
+// move the focus through the tiles, Space or Return picks.
 class SymbolGrid : public QWidget {
     Q_OBJECT
 
@@ -38,6 +39,8 @@ public:
 
     void setSelection(const QString& name);
     const QString& selection() const { return m_selection; }
+    // Gives the selected tile the focus (the keyboard's ring with a keyboard's reason).
+    void focusSelection(Qt::FocusReason reason);
     const QVector<SymbolTile*>& tiles() const { return m_tiles; }
 
     static constexpr int columns = 6;
@@ -45,6 +48,9 @@ public:
 
 signals:
     void picked(const QString& name);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QVector<SymbolTile*> m_tiles;

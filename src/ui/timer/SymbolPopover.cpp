@@ -1,5 +1,6 @@
 #include "ui/timer/SymbolPopover.h"
 
+#include "ui/look/FocusRing.h"
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
 #include "ui/timer/SymbolGrid.h"
@@ -48,7 +49,10 @@ void SymbolPopover::popUp()
                                  std::max(area.top(), area.bottom() - frame.height())));
     }
     move(frame.topLeft());
+    // Opened from the keyboard (its anchor shows the ring), the keyboard carries on in the grid.
+    const bool keyboard = FocusRing::isShown(m_anchor);
     show();
+    m_grid->focusSelection(keyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 void SymbolPopover::paintEvent(QPaintEvent*)

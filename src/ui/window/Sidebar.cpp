@@ -97,8 +97,8 @@ bool Sidebar::eventFilter(QObject* watched, QEvent* event)
     // The arrows, Home and End move the selection through the list, as in a desktop's sidebar.
     const auto* key = static_cast<QKeyEvent*>(event);
     const auto last = qsizetype(allPanes.size()) - 1;
-    const auto at = qsizetype(std::find(allPanes.begin(), allPanes.end(), m_selection) -
-                              allPanes.begin());
+    const auto at =
+        qsizetype(std::find(allPanes.begin(), allPanes.end(), m_selection) - allPanes.begin());
     qsizetype next = at;
     switch (key->key()) {
     case Qt::Key_Up:
@@ -116,6 +116,8 @@ bool Sidebar::eventFilter(QObject* watched, QEvent* event)
     default:
         return QWidget::eventFilter(watched, event);
     }
+    // The keyboard moves the selection: the ring goes along with the focus.
+    FocusRing::markKeyboardFocus(qobject_cast<QWidget*>(watched));
     if (next != at) {
         emit picked(allPanes[std::size_t(next)]);
     }

@@ -71,8 +71,13 @@ QWidget* itemRow(const QString& text, QWidget* parent)
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The text stands at the top of its box, so the bullet meets its first line; and the row
+    // takes the height the text needs at the row's width (an aligned item would keep the height
+    // of the label's own preferred width, leaving a gap under every item).
+    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bullet->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(bullet, 0, Qt::AlignTop);
-    layout->addWidget(body, 1, Qt::AlignTop);
+    layout->addWidget(body, 1);
     row->setAccessibleName(text);
     return row;
 }
@@ -131,6 +136,7 @@ WhatsNewView::WhatsNewView(QList<ChangelogEntry> entries, const QLocale& locale,
     layout->addStretch(1);
     setWidget(column);
     ScrollSurface::apply(*this);
+    ScrollSurface::scrollsByKeyboard(*this);
 }
 
 QString WhatsNewView::dateText(const ChangelogEntry& entry, const QLocale& locale,

@@ -1,7 +1,9 @@
 #include "platform/linux/VdirCalendarStore.h"
 
 #include "core/base/Log.h"
+#include "platform/linux/CpuDeadline.h"
 #include "support/EventLoop.h"
+#include "support/HostileCalendars.h"
 #include "support/TestFiles.h"
 #include "support/TestZones.h"
 
@@ -13,7 +15,9 @@
 
 #include <algorithm>
 
+using pendril::CalendarSearchBudget;
 using pendril::CalendarStore;
+using pendril::CpuDeadline;
 using pendril::LocalFileSystem;
 namespace Log = pendril::Log;
 namespace test = pendril::test;
@@ -84,15 +88,18 @@ protected:
     }
 
     // Floating times and all-day dates count in Berlin, whatever zone the test runs in. The
-    // time allowed for recurrence rules is ample unless a test says otherwise, so that only the
-    // bounds on steps stop a rule, however loaded the machine.
+    // time a search may take is ample unless a test says otherwise, so that only the bounds on
+    // steps stop a rule.
     Store open(const QStringList& addresses = {},
                const pendril::FileSystem& files = pendril::FileSystem::local(),
-               int expansionMilliseconds = 600000) const
+               pendril::CalendarSearchBudget budget = ample) const
     {
-        return Store(root(), addresses, test::calendar("Europe/Berlin"), files,
-                     expansionMilliseconds);
+        return Store(root(), addresses, test::calendar("Europe/Berlin"), files, budget);
     }
+
+    static constexpr pendril::CalendarSearchBudget ample{
+        std::chrono::minutes(10), pendril::CalendarSearchBudget::defaultBytes,
+        std::chrono::minutes(10)};
 
     QTemporaryDir m_dir;
 };
@@ -102,15 +109,19 @@ TEST_F(VdirCalendarStore, AccessFollowsTheRootFolder)
     Store store = open();
     EXPECT_EQ(store.authorizationStatus(), CalendarStore::Authorization::fullAccess);
 
+    // A missing root holds no calendars yet; there is nobody to ask.
     ASSERT_TRUE(QDir(root()).removeRecursively());
-    EXPECT_EQ(store.authorizationStatus(), CalendarStore::Authorization::notDetermined);
+    EXPECT_EQ(store.authorizationStatus(), CalendarStore::Authorization::fullAccess);
     std::optional<bool> granted;
     store.requestFullAccess([&](bool answer) { granted = answer; });
-    EXPECT_EQ(granted, false);
+    EXPECT_EQ(granted, true);
     EXPECT_TRUE(store.calendars().isEmpty());
+    EXPECT_EQ(store.location(), root());
 
     test::put(root(), "not a folder");
     EXPECT_EQ(store.authorizationStatus(), CalendarStore::Authorization::denied);
+    store.requestFullAccess([&](bool answer) { granted = answer; });
+    EXPECT_EQ(granted, false);
 
     // A link in place of the root leads to calendars kept elsewhere.
     ASSERT_TRUE(QFile::remove(root()));
@@ -382,13 +393,13 @@ TEST_F(VdirCalendarStore, HostileRulesAndDamagedFilesCostLittleAndHideNothingEls
     EXPECT_EQ(store.events(ids, from, to).size(), events.size());
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
 
-    // Out of time, rules give nothing more, and say so; single events are still there.
-    Store hurried = open({}, pendril::FileSystem::local(), 0);
-    EXPECT_EQ(hurried.events({QStringLiteral("weekly")}, from, to),
-              QList<Event>{event(QStringLiteral("Single"), "2026-03-10T10:30:00Z")});
+    // A search with no time at all leaves every file out, and says so.
+    Store hurried = open({}, pendril::FileSystem::local(), {std::chrono::nanoseconds(0)});
+    EXPECT_TRUE(hurried.events({QStringLiteral("weekly")}, from, to).isEmpty());
     EXPECT_TRUE(log.lines().contains(
-        QStringLiteral("Pendril: calendar recurrence rules took too long in "
-                       "weekly/since-2020.ics; some of their events were left out")))
+        QStringLiteral("Pendril: the calendar search ran out of time before "
+                       "weekly/since-2020.ics, weekly/single.ics, weekly/truncated.ics; they are "
+                       "left out of this search")))
         << log.lines().join(u'\n').toStdString();
 }
 
@@ -427,7 +438,14 @@ TEST_F(VdirCalendarStore, ChangesAreReportedAlsoInNewCalendars)
     addCalendar(QStringLiteral("home"));
     Store store = open();
     int changes = 0;
-    store.setChangeHandler([&] { ++changes; });
+    // As the watcher does, each change is followed by a listing, which the watch follows.
+    store.setChangeHandler([&] {
+        ++changes;
+        store.calendars();
+    });
+    store.calendars();
+    test::runEventLoop(2 * Store::settleMilliseconds);
+    changes = 0;
 
     // Sync tools write a temporary file and rename it into place.
     const auto deliver = [&](const QString& id, const QString& name) {
@@ -446,6 +464,116 @@ TEST_F(VdirCalendarStore, ChangesAreReportedAlsoInNewCalendars)
     changes = 0;
     deliver(QStringLiteral("work"), QStringLiteral("1.ics"));
     EXPECT_TRUE(test::waitUntil([&] { return changes > 0; }));
+}
+
+TEST_F(VdirCalendarStore, TheRootIsPickedUpWhenItAppearsAndEmptiedWhenItGoes)
+{
+    ASSERT_TRUE(QDir(root()).removeRecursively());
+    Store store = open();
+    int changes = 0;
+    store.setChangeHandler([&] {
+        ++changes;
+        store.calendars();
+    });
+    EXPECT_TRUE(store.calendars().isEmpty());
+
+    // The folder that holds the root changes for other reasons too.
+    test::runEventLoop(2 * Store::settleMilliseconds);
+    changes = 0;
+    test::put(m_dir.filePath(QStringLiteral("recently-used.xbel")), "<xbel/>");
+    test::runEventLoop(2 * Store::settleMilliseconds);
+    EXPECT_EQ(changes, 0);
+
+    // A sync tool makes the folder elsewhere and moves it into place.
+    const QString staged = m_dir.filePath(QStringLiteral("staged"));
+    ASSERT_TRUE(QDir().mkpath(staged + QStringLiteral("/home")));
+    test::put(staged + QStringLiteral("/home/1.ics"),
+              ics(vevent("UID:1\nSUMMARY:Planning\nDTSTART:20260310T100000Z\n")));
+    ASSERT_TRUE(QDir().rename(staged, root()));
+    ASSERT_TRUE(test::waitUntil([&] { return changes > 0; }));
+    ASSERT_EQ(store.calendars().size(), 1);
+    EXPECT_EQ(store.events({QStringLiteral("home")}, at("2026-03-10T00:00:00Z"),
+                           at("2026-03-11T00:00:00Z")),
+              QList<Event>{event(QStringLiteral("Planning"), "2026-03-10T10:00:00Z")});
+
+    // Moved away whole, as removing each calendar would.
+    test::runEventLoop(2 * Store::settleMilliseconds);
+    changes = 0;
+    ASSERT_TRUE(QDir().rename(root(), m_dir.filePath(QStringLiteral("away"))));
+    ASSERT_TRUE(test::waitUntil([&] { return changes > 0; }));
+    EXPECT_TRUE(store.calendars().isEmpty());
+}
+
+// Folders like the ones an attacker or an unlucky user could leave, read the way a refresh reads
+// them, twice: each search keeps to its budget, what it cuts off is logged, and the ordinary
+// event in the first calendar is found every time.
+TEST_F(VdirCalendarStore, EverySearchKeepsToItsBudgetAndFindsWhatItDidNotCutOff)
+{
+    using namespace std::chrono_literals;
+    namespace Hostile = test::HostileCalendars;
+    // Smaller than the program's budget, for folders a thirtieth of the full size.
+    const CalendarSearchBudget budget{400ms, 512 * 1024, 100ms};
+    // What one call into the iCalendar library may take beyond a deadline, and the listing.
+    const auto margin = 100ms;
+    const QDateTime now = at("2026-03-10T10:00:00Z");
+    const Event standup = event(QStringLiteral("Standup"), "2026-03-10T10:30:00Z");
+    struct Expected {
+        // A line the first search logs.
+        QString logged;
+        // Files the second search reads again.
+        int rereads = 0;
+    };
+    const QHash<QString, Expected> expected{
+        {QStringLiteral("damaged and strange files"),
+         {QStringLiteral("skipped calendar file damaged/large.ics: larger than 4 MB")}},
+        {QStringLiteral("a file of never-matching rules"),
+         {QStringLiteral("calendar files took too long to read: never/all.ics; they are left "
+                         "out until they change")}},
+        {QStringLiteral("a file of secondly events"),
+         {QStringLiteral("calendar files took too long to read: secondly/all.ics; they are left "
+                         "out until they change")}},
+        {QStringLiteral("many files of events"),
+         {QStringLiteral("the calendar files hold more than a search reads; ")}},
+        {QStringLiteral("a time zone recurring hourly"),
+         {QStringLiteral("calendar file zone/event.ics: the definition of time zone "
+                         "\"Europe/Berlin\" repeats more often than yearly; its times are read "
+                         "in the system's zone of that name")}},
+    };
+
+    for (const Hostile::Folder& folder : Hostile::all()) {
+        SCOPED_TRACE(folder.name.toStdString());
+        ASSERT_TRUE(QDir(root()).removeRecursively());
+        folder.write(root(), now, 1.0 / 32);
+        CountingFileSystem files;
+        Store store(root(), {}, test::calendar("Europe/Berlin"), files, budget);
+        QStringList ids;
+        for (const CalendarStore::CalendarInfo& calendar : store.calendars()) {
+            ids << calendar.id;
+        }
+        Log::Capture log;
+        for (int search = 0; search < 2; ++search) {
+            SCOPED_TRACE(search);
+            files.reads.clear();
+            const CpuDeadline::Duration before = CpuDeadline::threadTime();
+            const QList<Event> events = store.events(ids, now, now.addSecs(3 * 3600));
+            EXPECT_LE(CpuDeadline::threadTime() - before, budget.cpu + margin);
+            ASSERT_FALSE(events.isEmpty());
+            EXPECT_TRUE(events.contains(standup));
+            if (search == 0) {
+                const QString logged = expected.value(folder.name).logged;
+                const QString all = log.lines().join(u'\n');
+                EXPECT_TRUE(logged.isEmpty() || all.contains(logged)) << all.toStdString();
+            } else {
+                EXPECT_EQ(files.reads.size(), expected.value(folder.name).rereads)
+                    << files.reads.join(u' ').toStdString();
+            }
+        }
+        if (folder.name.startsWith(QStringLiteral("a time zone"))) {
+            // Read in the system's zone of the same name, the event keeps its time.
+            EXPECT_EQ(store.events(ids, now, now.addSecs(3 * 3600)).last().start,
+                      now.addSecs(7200));
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "../window/WindowFixture.h"
 #include "app/AppModelHarness.h"
 #include "tasks/TaskViewsFixture.h"
+#include "ui/look/IconButton.h"
 #include "ui/look/MonoSwitch.h"
 #include "ui/look/PillButton.h"
 #include "ui/look/PillTabs.h"
@@ -17,6 +18,7 @@
 #include "ui/settings/FormListRow.h"
 #include "ui/settings/FormPopup.h"
 #include "ui/settings/GeneralSettings.h"
+#include "ui/tasks/CheckCircle.h"
 #include "ui/window/PendrilWindowView.h"
 #include "ui/window/Sidebar.h"
 #include "ui/window/SidebarRow.h"
@@ -25,10 +27,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace pendril {
 namespace {
@@ -75,9 +79,8 @@ void expectReadingOrder(const QList<QWidget*>& stops, const QWidget& window)
         const bool sameLine = now.top() < before.bottom() && before.top() < now.bottom();
         EXPECT_TRUE(sameLine ? now.left() >= before.right() - 1 : now.top() >= before.bottom() - 1)
             << "stop " << index << " " << stops[index]->metaObject()->className() << " at "
-            << now.x() << "," << now.y() << " after "
-            << stops[index - 1]->metaObject()->className() << " at " << before.x() << ","
-            << before.y();
+            << now.x() << "," << now.y() << " after " << stops[index - 1]->metaObject()->className()
+            << " at " << before.x() << "," << before.y();
     }
 }
 
@@ -91,7 +94,8 @@ template <typename T> bool visits(const QList<QWidget*>& stops)
 struct TwoControls {
     QWidget window;
     MonoSwitch* toggle = new MonoSwitch(QStringLiteral("Sound"), &window);
-    PillButton* button = new PillButton(PillButton::Variant::plain, QStringLiteral("Skip"), &window);
+    PillButton* button =
+        new PillButton(PillButton::Variant::plain, QStringLiteral("Skip"), &window);
 
     TwoControls()
     {
@@ -130,6 +134,63 @@ TEST(FocusRing, ShowsOnKeyboardFocusAndNeverAfterAClick)
     EXPECT_TRUE(FocusRing::isShown(c.toggle));
 }
 
+TEST(FocusRing, AControlHeldFlushGetsItsWholeRingAndTheRingFollowsIt)
+{
+    // A row of chips with no room around them, in a window that has some.
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(12, 12, 12, 12);
+    auto* chips = new QWidget(&window);
+    auto* row = new QHBoxLayout(chips);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* first = new PillButton(PillButton::Variant::plain, QStringLiteral("25 / 5"), chips);
+    auto* second = new PillButton(PillButton::Variant::plain, QStringLiteral("50 / 10"), chips);
+    row->addWidget(first);
+    row->addWidget(second);
+    outer->addWidget(chips);
+    ASSERT_TRUE(test::showActive(window));
+    second->setFocus(Qt::OtherFocusReason);
+    tab(window, true);
+    ASSERT_TRUE(first->hasFocus());
+
+    const auto ringAround = [&window](const QWidget* control) -> const QWidget* {
+        for (const FocusRing* ring : window.findChildren<FocusRing*>()) {
+            const QRect where(ring->mapTo(&window, QPoint()), ring->size());
+            if (ring->isVisible() &&
+                where.contains(QRect(control->mapTo(&window, QPoint()), control->size()))) {
+                return ring;
+            }
+        }
+        return nullptr;
+    };
+    const QWidget* ring = ringAround(first);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE((QRegion(ring->rect().adjusted(1, 1, -1, -1)) - ring->visibleRegion()).isEmpty());
+
+    // The row moves within the window: the ring moves with it.
+    outer->setContentsMargins(12, 40, 12, 12);
+    window.resize(window.width(), window.height() + 30);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ringAround(first), ring);
+    tab(window);
+    EXPECT_NE(ringAround(second), nullptr);
+    EXPECT_EQ(ringAround(first), nullptr);
+}
+
+TEST(FocusRing, TabWithNoOtherStopShowsTheRingWhereTheFocusStays)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* only = new PillButton(PillButton::Variant::plain, QStringLiteral("Only"), &window);
+    layout->addWidget(only);
+    ASSERT_TRUE(test::showActive(window));
+    only->setFocus(Qt::OtherFocusReason);
+    ASSERT_FALSE(FocusRing::isShown(only));
+    tab(window);
+    EXPECT_TRUE(only->hasFocus());
+    EXPECT_TRUE(FocusRing::isShown(only));
+}
+
 TEST(FocusRing, SpaceFlipsASwitchAndReturnOpensAPopup)
 {
     TwoControls c;
@@ -152,14 +213,40 @@ TEST(FocusRing, SpaceFlipsASwitchAndReturnOpensAPopup)
     popup->hidePopup();
 }
 
+TEST(FocusRing, ReturnPressesAFocusedButtonAsSpaceDoes)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    const QList<QAbstractButton*> buttons{
+        new PillButton(PillButton::Variant::prominent, QStringLiteral("Start"), &window),
+        new PillButton(PillButton::Variant::plain, QStringLiteral("Skip"), &window),
+        new IconButton(QStringLiteral("speaker.slash"), &window),
+        new CheckCircle(&window),
+    };
+    for (QAbstractButton* button : buttons) {
+        layout->addWidget(button);
+    }
+    ASSERT_TRUE(test::showActive(window));
+    for (QAbstractButton* button : buttons) {
+        int clicks = 0;
+        QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        button->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        press(Qt::Key_Enter);
+        press(Qt::Key_Space);
+        EXPECT_EQ(clicks, 3) << button->metaObject()->className();
+        button->disconnect();
+    }
+}
+
 TEST(FocusRing, ASegmentedControlIsOneStopWhoseArrowsMoveTheSelection)
 {
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
     auto* before = new PillButton(PillButton::Variant::plain, QStringLiteral("Before"), &window);
     auto* tabs = new PillTabs(&window);
-    tabs->setItems({{0, QStringLiteral("System")}, {1, QStringLiteral("Light")},
-                    {2, QStringLiteral("Dark")}});
+    tabs->setItems(
+        {{0, QStringLiteral("System")}, {1, QStringLiteral("Light")}, {2, QStringLiteral("Dark")}});
     tabs->setSelection(1);
     auto* after = new PillButton(PillButton::Variant::plain, QStringLiteral("After"), &window);
     layout->addWidget(before);
@@ -234,6 +321,77 @@ TEST(FocusRing, ThePopoverInReadingOrder)
         << "the add field comes last: " << stops.back()->metaObject()->className();
 }
 
+// Whether a keyboard user sees where the focus is: the look's ring, or the caret of a field.
+bool showsFocus(const QWidget* stop)
+{
+    return FocusRing::isShown(stop) || qobject_cast<const QLineEdit*>(stop) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(stop) != nullptr;
+}
+
+QString describe(const QWidget* stop)
+{
+    return QString::fromUtf8(stop->metaObject()->className()) + QStringLiteral(" \"") +
+           stop->accessibleName() + QStringLiteral("\" in ") +
+           QString::fromUtf8(stop->parentWidget() != nullptr
+                                 ? stop->parentWidget()->metaObject()->className()
+                                 : "none");
+}
+
+// The ring drawn now around `control`, if any.
+const QWidget* shownRing(const QWidget* control)
+{
+    if (!FocusRing::isShown(control) || control->parentWidget() == nullptr) {
+        return nullptr;
+    }
+    for (const FocusRing* ring : control->parentWidget()->findChildren<FocusRing*>()) {
+        if (ring->isVisible() && ring->geometry().contains(control->geometry())) {
+            return ring;
+        }
+    }
+    return nullptr;
+}
+
+// Tabs once around the window; each stop must show where the focus is, with its whole ring.
+void expectEveryStopShown(QWidget& window, const std::string& where)
+{
+    QWidget* first = nullptr;
+    for (int presses = 0; presses < 60; ++presses) {
+        tab(window);
+        QWidget* now = QApplication::focusWidget();
+        if (now == nullptr || now == first) {
+            break;
+        }
+        first = first == nullptr ? now : first;
+        EXPECT_TRUE(showsFocus(now)) << where << ": " << describe(now).toStdString();
+        if (const QWidget* ring = shownRing(now)) {
+            // Only the last pixel of antialiasing may be cut by what holds the control.
+            const QRegion cut =
+                QRegion(ring->rect().adjusted(1, 1, -1, -1)) - ring->visibleRegion();
+            EXPECT_TRUE(cut.isEmpty())
+                << where << ": the ring of " << describe(now).toStdString() << " is cut";
+        }
+    }
+}
+
+TEST(FocusRing, EveryStopOfEveryPaneAndOfThePopoverShowsWhereTheFocusIs)
+{
+    for (const Pane pane : allPanes) {
+        test::WindowFixture f;
+        f.start().setWindowPane(pane);
+        PendrilWindowView view(f.environment());
+        view.resize(900, 1400);
+        ASSERT_TRUE(test::showActive(view));
+        view.sidebar()->row(pane)->setFocus(Qt::TabFocusReason);
+        expectEveryStopShown(view, title(pane).toStdString());
+    }
+    test::ModelHarness harness;
+    AppModel& model = harness.start();
+    model.addTask(QStringLiteral("Write report"));
+    PopoverView popover(model, nullptr, nullptr);
+    ASSERT_TRUE(test::showActive(popover));
+    expectEveryStopShown(popover, "popover");
+}
+
 TEST(FocusRing, ARemovedRowHandsTheFocusOnWithinTheList)
 {
     test::WindowFixture f;
@@ -306,6 +464,10 @@ TEST(FocusRing, TheSidebarMovesByArrowsAndNeverKeepsAStaleRing)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(model.windowPane(), Pane::music);
     EXPECT_TRUE(ringed().isEmpty());
+    // An arrow after the click is the keyboard again: the ring comes with it.
+    press(Qt::Key_Down);
+    EXPECT_EQ(model.windowPane(), Pane::goals);
+    EXPECT_EQ(ringed(), QList<Pane>({Pane::goals}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ServicesModel.h"
 #include "core/base/Log.h"
 #include "music/MusicController.h"
+#include "tasks/TaskViewsFixture.h"
 #include "ui/look/IconButton.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,24 @@ TEST(MusicRow, MenuWritesTheSoundThenTheSourceEvenWhenCurrent)
     r.row.none()->trigger();
     EXPECT_EQ(r.musicWrites(), (QStringList{"musicSource"}));
     EXPECT_EQ(r.settings().musicSource(), MusicSource::none);
+}
+
+TEST(MusicRow, TheKeyboardsRingShowsTheVolumeAsThePointerDoes)
+{
+    QWidget window;
+    RowFixture r;
+    r.row.setParent(&window);
+    ASSERT_TRUE(test::showActive(window));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&r.row, &leave);
+    ASSERT_EQ(r.row.volumeOpacity(), 0);
+    r.row.volume()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(r.row.volumeOpacity(), 1);
+    r.row.volume()->clearFocus();
+    EXPECT_EQ(r.row.volumeOpacity(), 0);
+    // The focus a click gives it shows no ring, and so does not keep it shown.
+    r.row.volume()->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(r.row.volumeOpacity(), 0);
 }
 
 TEST(MusicRow, VolumeShowsWhilePlayingOrHoveredAndOnlyUserMovesWriteIt)

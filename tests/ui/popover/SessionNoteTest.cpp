@@ -2,6 +2,7 @@
 
 #include "ServicesModel.h"
 #include "core/time/TimeFormat.h"
+#include "support/EventLoop.h"
 #include "ui/popover/SessionNoteState.h"
 
 #include <gtest/gtest.h>
@@ -366,8 +367,13 @@ TEST(SessionNote, FollowsTheGuardAndTheCalendarAndStaysOneLine)
     f.calendarStore->items = {{QStringLiteral("cal"), meeting}};
     f.model->settings().setCalendarEnabled(true);
     f.model->calendar()->refresh();
-    ASSERT_TRUE(note.note());
-    EXPECT_TRUE(note.note()->text.startsWith(QStringLiteral("Quarterly planning")));
+    // The calendar answers from a read off the main thread.
+    ASSERT_TRUE(test::waitUntil(
+        [&note] {
+            return note.note() &&
+                   note.note()->text.startsWith(QStringLiteral("Quarterly planning"));
+        },
+        60000));
     EXPECT_TRUE(note.shownText().endsWith(QChar(0x2026)));
     EXPECT_LE(note.lineRect().width(), SessionNote::maximumLineWidth);
     EXPECT_EQ(note.lineRect().center().x(), note.rect().center().x());

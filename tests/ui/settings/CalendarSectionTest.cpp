@@ -1,15 +1,22 @@
 #include "ui/settings/CalendarSection.h"
 
 #include "../ServicesModel.h"
+#include "platform/linux/VdirCalendarStore.h"
 #include "support/EventLoop.h"
+#include "support/TestFiles.h"
+#include "support/TestZones.h"
 #include "ui/look/MonoSwitch.h"
+#include "ui/look/PlainText.h"
+#include "ui/settings/FormCaption.h"
 #include "ui/settings/FormDisclosure.h"
 #include "ui/settings/FormStepper.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 
 using namespace pendril;
 
@@ -115,4 +122,49 @@ TEST(CalendarSection, RefusedAccessReplacesTheControls)
     EXPECT_TRUE(section.deniedRow()->isVisibleTo(&section));
     EXPECT_FALSE(section.fitSwitch()->isVisibleTo(&section));
     EXPECT_FALSE(section.bufferStepper()->isVisibleTo(&section));
+}
+
+// On this system the calendars are folders that a sync tool keeps: without the folder there are
+// no calendars yet, which is no refusal. The section says where it looks, picks the folder up
+// when it appears, and empties the list when the folder goes.
+TEST(CalendarSection, WithoutTheFolderItSaysWhereItLooksAndPicksTheFolderUpWhenItAppears)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("calendars"));
+    test::ServicesModel s({.makeCalendarStore = [&root] {
+        return std::make_unique<VdirCalendarStore>(root, QStringList(),
+                                                   test::calendar("Europe/Berlin"));
+    }});
+    CalendarSection section(environmentOf(s));
+    section.show();
+    const auto noteShows = [&section] { return section.noCalendarsNote()->isVisibleTo(&section); };
+    EXPECT_FALSE(noteShows()) << "not while the calendar is off";
+
+    s.model->settings().setCalendarEnabled(true);
+    ASSERT_TRUE(test::waitUntil(noteShows, 60000));
+    // A caption may break a long path for display; the words are the same.
+    EXPECT_EQ(section.noCalendarsNote()->text(),
+              PlainText::forCaption(
+                  QStringLiteral("No calendars found. Pendril looks in ") + root +
+                  QStringLiteral(", where calendar sync tools keep calendars in the vdir layout: "
+                                 "one folder per calendar, one .ics file per event.")));
+    EXPECT_FALSE(section.deniedRow()->isVisibleTo(&section));
+    EXPECT_TRUE(section.fitSwitch()->isVisibleTo(&section));
+    EXPECT_TRUE(section.bufferStepper()->isVisibleTo(&section));
+    EXPECT_EQ(section.calendars(), nullptr);
+
+    // A sync tool sets the folder up elsewhere and moves it into place.
+    const QString staged = dir.filePath(QStringLiteral("staged"));
+    ASSERT_TRUE(QDir().mkpath(staged + QStringLiteral("/work")));
+    test::put(staged + QStringLiteral("/work/displayname"), "Work\n");
+    ASSERT_TRUE(QDir().rename(staged, root));
+    ASSERT_TRUE(test::waitUntil([&section] { return section.calendars() != nullptr; }, 60000));
+    EXPECT_FALSE(noteShows());
+    EXPECT_EQ(switchNames(section), QStringList{QStringLiteral("Work")});
+
+    // Moved away whole: the list empties, as when a calendar is removed.
+    ASSERT_TRUE(QDir().rename(root, dir.filePath(QStringLiteral("elsewhere"))));
+    ASSERT_TRUE(test::waitUntil([&section] { return section.calendars() == nullptr; }, 60000));
+    EXPECT_TRUE(noteShows());
 }

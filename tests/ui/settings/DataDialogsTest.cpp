@@ -81,6 +81,33 @@ TEST(MessageBoxPrompter, ShowsPlainTextAndReportsTheChosenButton)
     }
 }
 
+TEST(MessageBoxPrompter, TheMessageReadsInLinesNotANarrowColumn)
+{
+    QWidget window;
+    window.show();
+    MessageBoxPrompter prompter;
+    prompter.ask(&window,
+                 {QStringLiteral("Reset all statistics?"),
+                  QStringLiteral("This clears your session history, streak and heatmap. Your "
+                                 "tasks stay. A backup is kept first, so you can bring it back "
+                                 "with Restore."),
+                  {{QStringLiteral("Reset Statistics"), Prompt::Role::destructive},
+                   {QStringLiteral("Cancel"), Prompt::Role::cancel}}},
+                 {});
+    QMessageBox* box = openBox(window);
+    ASSERT_NE(box, nullptr);
+    QApplication::processEvents();
+    EXPECT_GE(box->width(), MessageBoxPrompter::messageWidth);
+    const QLabel* message = nullptr;
+    for (const QLabel* label : box->findChildren<QLabel*>()) {
+        message = label->text().startsWith(QStringLiteral("This clears")) ? label : message;
+    }
+    ASSERT_NE(message, nullptr);
+    // Three lines or so, not eight.
+    EXPECT_LE(message->height(), 4 * message->fontMetrics().lineSpacing());
+    box->reject();
+}
+
 TEST(MessageBoxPrompter, EscapeCancelsAndAViewThatGoesTakesItsPromptAlong)
 {
     QWidget window;

@@ -2,7 +2,9 @@
 
 #include "TaskViewsFixture.h"
 #include "support/FakeMotionPreference.h"
+#include "ui/look/FocusRing.h"
 #include "ui/tasks/AddTaskField.h"
+#include "ui/tasks/CheckCircle.h"
 #include "ui/tasks/TaskDrag.h"
 #include "ui/tasks/TaskRow.h"
 #include "ui/tasks/TaskRowStack.h"
@@ -11,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTest>
 
@@ -225,6 +229,94 @@ TEST_F(TaskListViewTest, DraggingTheFirstOpenTaskBelowTheDoneOnesMakesItTheLastO
     // A drop back where the row was moves nothing.
     drag(*view->rows().rows().first(), 1);
     EXPECT_EQ(changes.list.size(), 1);
+}
+
+// What a keyboard user does to delete a task: the menu key (or Shift+F10) on the focused row,
+// then "Delete" in the menu and Return.
+void deleteByKeyboard(bool shiftF10 = false)
+{
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    if (shiftF10) {
+        QTest::keyClick(focused, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        // What the desktop's menu key turns into.
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, focused->rect().center(),
+                              focused->mapToGlobal(focused->rect().center()));
+        QApplication::sendEvent(focused, &key);
+    }
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions()) {
+        remove = action->text() == QStringLiteral("Delete") ? action : remove;
+    }
+    ASSERT_NE(remove, nullptr);
+    menu->setActiveAction(remove);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(TaskListViewTest, ADeletedRowHandsTheFocusOnWithinTheList)
+{
+    addTasks({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    const auto circle = [this](const QString& title) -> QWidget* {
+        TaskRow* row = view->rows().row(id(title));
+        return row != nullptr ? &row->checkCircle() : nullptr;
+    };
+    struct Case {
+        QString deleted;
+        // The row whose tick circle takes the focus; none for the add field.
+        QString next;
+    };
+    const Case cases[] = {
+        {QStringLiteral("B"), QStringLiteral("C")}, // a middle row: the next one
+        {QStringLiteral("C"), QStringLiteral("A")}, // the last row: the previous one
+        {QStringLiteral("A"), QString()},           // the only row: the add field
+    };
+    bool shiftF10 = false;
+    for (const Case& c : cases) {
+        circle(c.deleted)->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(FocusRing::isShown(circle(c.deleted)));
+        deleteByKeyboard(shiftF10 = !shiftF10);
+        ASSERT_FALSE(id(c.deleted).isNull() && model->tasks()[id(c.deleted)].has_value())
+            << c.deleted.toStdString();
+        QWidget* expected = c.next.isEmpty() ? &view->addField().lineEdit() : circle(c.next);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << c.deleted.toStdString();
+        if (!c.next.isEmpty()) {
+            EXPECT_TRUE(FocusRing::isShown(expected)) << "the keyboard's ring goes along";
+        }
+    }
+    EXPECT_TRUE(view->rows().rows().isEmpty());
+
+    // After a click, the focus moves along without a ring.
+    addTasks({QStringLiteral("D"), QStringLiteral("E")});
+    QTest::mouseClick(circle(QStringLiteral("D")), Qt::LeftButton, {}, QPoint(9, 9));
+    model->toggleTask(id(QStringLiteral("D")));
+    ASSERT_TRUE(circle(QStringLiteral("D"))->hasFocus());
+    deleteByKeyboard();
+    EXPECT_EQ(QApplication::focusWidget(), circle(QStringLiteral("E")));
+    EXPECT_FALSE(FocusRing::isShown(circle(QStringLiteral("E"))));
+}
+
+TEST_F(TaskListViewTest, TabFollowsTheRowsAsTheyStand)
+{
+    // Rows made while the list shows, and a tick that re-sorts them.
+    addTasks({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    tick({QStringLiteral("A")});
+    ASSERT_EQ(rowTitles(*view),
+              (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
+    view->clearDoneButton().setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int presses = 0; presses < 3; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* row = qobject_cast<TaskRow*>(QApplication::focusWidget()->parentWidget());
+        visited << (row != nullptr ? row->task().title : QString());
+    }
+    EXPECT_EQ(visited,
+              (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &view->addField().lineEdit());
 }
 
 class TaskListViewMotion : public TaskListViewTest {

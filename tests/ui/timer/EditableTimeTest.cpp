@@ -1,6 +1,7 @@
 #include "ui/timer/EditableTime.h"
 
 #include "WidgetImages.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/SpringAnimation.h"
 #include "ui/timer/TimeText.h"
 
@@ -77,6 +78,33 @@ TEST_F(EditableTime, ReturnCommitsOnceDespiteTheFocusLossThatFollows)
     EXPECT_EQ(m_commits, std::vector<qint64>{12});
     EXPECT_FALSE(m_editor->isEditing());
     EXPECT_TRUE(m_editor->clock()->isVisible());
+}
+
+TEST_F(EditableTime, TheKeyboardReachesTheClockAndEditsThere)
+{
+    m_other->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(m_other, Qt::Key_Tab);
+    ASSERT_TRUE(m_editor->hasFocus()) << "a stop while editable";
+    EXPECT_TRUE(pendril::FocusRing::isShown(m_editor));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        QTest::keyClick(m_editor, key);
+        ASSERT_TRUE(m_editor->isEditing());
+        EXPECT_TRUE(m_editor->field()->hasFocus());
+        m_editor->field()->clear();
+        type("30");
+        QTest::keyClick(m_editor->field(), Qt::Key_Return);
+        EXPECT_FALSE(m_editor->isEditing());
+        // Back on the clock, with the ring, ready for the next key.
+        EXPECT_TRUE(m_editor->hasFocus());
+        EXPECT_TRUE(pendril::FocusRing::isShown(m_editor));
+    }
+    EXPECT_EQ(m_commits, (std::vector<qint64>{30, 30}));
+
+    // Not editable (a phase runs): no stop.
+    m_editor->setOnCommit({});
+    m_other->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(m_other, Qt::Key_Tab);
+    EXPECT_FALSE(m_editor->hasFocus());
 }
 
 TEST_F(EditableTime, FocusLossCommits)

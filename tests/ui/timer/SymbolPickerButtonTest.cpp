@@ -1,11 +1,17 @@
 #include "ui/timer/SymbolPickerButton.h"
 
+#include "tasks/TaskViewsFixture.h"
+#include "ui/look/FocusRing.h"
 #include "ui/timer/PresetChips.h"
 #include "ui/timer/SymbolGrid.h"
+#include "ui/timer/SymbolPopover.h"
 
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace pendril;
 
@@ -28,6 +34,48 @@ TEST(SymbolPickerButton, ShowsNoneThenThePickAndCloses)
     EXPECT_EQ(button.selection(), "leaf");
     EXPECT_EQ(button.accessibleName(), "leaf");
     EXPECT_TRUE(popover == nullptr || !popover->isVisible());
+}
+
+TEST(SymbolPickerButton, TheKeyboardPicksInTheGridToo)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    auto* button = new SymbolPickerButton(&window);
+    layout->addWidget(before);
+    layout->addWidget(button);
+    button->setSelection(QStringLiteral("leaf"));
+    ASSERT_TRUE(test::showActive(window));
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(button->hasFocus());
+    QSignalSpy picked(button, &SymbolPickerButton::picked);
+
+    // Space opens it with the focus, and the ring, on the selected tile.
+    QTest::keyClick(button, Qt::Key_Space);
+    QPointer<SymbolPopover> popover = button->popover();
+    ASSERT_NE(popover, nullptr);
+    const QVector<SymbolTile*>& tiles = popover->grid()->tiles();
+    ASSERT_EQ(QApplication::focusWidget(), tiles[5]);
+    EXPECT_TRUE(FocusRing::isShown(tiles[5]));
+    // Down goes a whole row, Left one tile; Up at the top stays.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), tiles[5 + SymbolGrid::columns]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), tiles[4 + SymbolGrid::columns]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), tiles[4]);
+    EXPECT_TRUE(FocusRing::isShown(tiles[4]));
+
+    // Return picks it and closes; the focus is back on the button, ring and all.
+    const QString name = tiles[4]->name();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0][0].toString(), name);
+    EXPECT_TRUE(popover == nullptr || !popover->isVisible());
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_TRUE(FocusRing::isShown(button));
 }
 
 TEST(PresetChips, HighlightTooltipAndClickReport)

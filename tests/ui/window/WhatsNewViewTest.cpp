@@ -87,3 +87,36 @@ TEST(WhatsNewView, ShowsTheEntriesInTheirOrderOrTheEmptyText)
         EXPECT_NE(label->textFormat(), Qt::RichText) << label->text().toStdString();
     }
 }
+
+TEST(WhatsNewView, EachBulletMeetsTheFirstLineOfItsItemAndNoGapFollows)
+{
+    const QLocale us(QStringLiteral("en_US"));
+    const Calendar calendar(QTimeZone("America/New_York"));
+    const QString longItem =
+        QStringLiteral("Daily goal, streaks with streak freezes, a heat map of "
+                       "the year and a focus score for every session.");
+    WhatsNewView view({entry(QStringLiteral("1.0.0"), QStringLiteral("2026-01-20"),
+                             {longItem, QStringLiteral("Short.")})},
+                      us, calendar);
+    view.resize(700, 600);
+    view.show();
+    for (const QString& text : {longItem, QStringLiteral("Short.")}) {
+        const QLabel* body = nullptr;
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
+            body = label->text() == text ? label : body;
+        }
+        ASSERT_NE(body, nullptr);
+        const QWidget* row = body->parentWidget();
+        const QLabel* bullet = nullptr;
+        for (const QLabel* label : row->findChildren<QLabel*>()) {
+            bullet = label->text() == QStringLiteral("\u2022") ? label : bullet;
+        }
+        ASSERT_NE(bullet, nullptr);
+        // Same font and both set at the top: the same first baseline.
+        EXPECT_EQ(bullet->y(), body->y()) << text.toStdString();
+        EXPECT_TRUE(body->alignment() & Qt::AlignTop);
+        EXPECT_TRUE(bullet->alignment() & Qt::AlignTop);
+        // The row is as tall as its text at the row's width.
+        EXPECT_EQ(row->height(), body->heightForWidth(body->width())) << text.toStdString();
+    }
+}
