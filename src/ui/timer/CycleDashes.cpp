@@ -16,13 +16,10 @@ CycleDashes::CycleDashes(QWidget* parent)
     , m_state(CycleDashesState::of(Phase::focus, 1, 4, false, false))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    // Only the clock of the pulse: one loop is a swing up and a swing down, eased in
-    // pulseOpacity().
-    m_pulse.setStartValue(0.0);
-    m_pulse.setEndValue(1.0);
-    m_pulse.setDuration(2 * CycleDashesState::pulseSwingMs);
-    m_pulse.setLoopCount(-1);
-    connect(&m_pulse, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // One loop is a swing up and a swing down, eased in pulseOpacity().
+    m_pulseFrames.setInterval(pulseFrameMs);
+    m_pulseFrames.setTimerType(Qt::PreciseTimer);
+    connect(&m_pulseFrames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     setValues(Phase::focus, 1, 4, false, false);
 }
 
@@ -49,7 +46,7 @@ bool CycleDashes::wantsPulse() const
 
 bool CycleDashes::isPulsing() const
 {
-    return m_pulse.state() == QAbstractAnimation::Running;
+    return m_pulseFrames.isActive();
 }
 
 double CycleDashes::pulseOpacity() const
@@ -58,7 +55,8 @@ double CycleDashes::pulseOpacity() const
         return CycleDashesState::pulseLow;
     }
     // Eases in and out across each swing of the loop.
-    const double t = m_pulse.currentLoopTime() / double(CycleDashesState::pulseSwingMs);
+    const qint64 loop = m_pulseClock.elapsed() % (2 * CycleDashesState::pulseSwingMs);
+    const double t = double(loop) / CycleDashesState::pulseSwingMs;
     const double swing = t <= 1 ? t : 2 - t;
     const double eased = (1 - std::cos(swing * std::numbers::pi)) / 2;
     return CycleDashesState::pulseLow +
@@ -70,9 +68,10 @@ void CycleDashes::syncPulse()
     // Wakes only while shown: a closed panel runs no pulse.
     const bool run = wantsPulse() && isVisible();
     if (run && !isPulsing()) {
-        m_pulse.start();
+        m_pulseClock.start();
+        m_pulseFrames.start();
     } else if (!run && isPulsing()) {
-        m_pulse.stop();
+        m_pulseFrames.stop();
     }
 }
 

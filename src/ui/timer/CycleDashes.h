@@ -2,7 +2,8 @@
 
 #include "ui/timer/CycleDashesState.h"
 
-#include <QVariantAnimation>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 namespace pendril {
@@ -13,6 +14,9 @@ class CycleDashes : public QWidget {
     Q_OBJECT
 
 public:
+    // The time between two frames of the pulse.
+    static constexpr int pulseFrameMs = 33;
+
     explicit CycleDashes(QWidget* parent = nullptr);
 
     void setValues(Phase phase, qint64 position, qint64 length, bool isRunning, bool reduceMotion);
@@ -34,7 +38,10 @@ private:
     void syncPulse();
 
     CycleDashesState m_state;
-    QVariantAnimation m_pulse;
+    // The pulse's clock and its frames: thirty a second keep a swing of a dash this small smooth,
+    // at half the repaints of the animation driver's sixty (each repaints the face under it).
+    QElapsedTimer m_pulseClock;
+    QTimer m_pulseFrames;
 };
 
 } // namespace pendril

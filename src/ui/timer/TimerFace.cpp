@@ -397,7 +397,13 @@ const QImage& TimerFace::arcLayer(double progress, const QColor& primary, qreal 
     if (m_arcLayer.size() != pixels || m_arcLayer.devicePixelRatio() != ratio) {
         m_arcLayer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_arcLayer.setDevicePixelRatio(ratio);
+        m_arcLayerProgress = -1;
     }
+    if (progress == m_arcLayerProgress && primary.rgba() == m_arcLayerColor) {
+        return m_arcLayer;
+    }
+    m_arcLayerProgress = progress;
+    m_arcLayerColor = primary.rgba();
     m_arcLayer.fill(Qt::transparent);
     QPainter layer(&m_arcLayer);
     const QPointF centre(side / 2, side / 2);

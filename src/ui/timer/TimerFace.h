@@ -91,8 +91,11 @@ private:
     SpringAnimation m_styleChange;
     mutable QPixmap m_ringBackground;
     mutable ColorScheme m_ringBackgroundScheme = ColorScheme::light;
-    // Reused between paints: the arc is drawn into it, then copied.
+    // The arc as last drawn, and what it was drawn for: a repaint that leaves the arc as it was
+    // (the pulsing cycle dash below it, sixty times a second) copies it without drawing it anew.
     mutable QImage m_arcLayer;
+    mutable double m_arcLayerProgress = -1;
+    mutable QRgb m_arcLayerColor = 0;
     mutable QImage m_headSprite;
     mutable ColorScheme m_headSpriteScheme = ColorScheme::light;
     QString m_previousCaption;

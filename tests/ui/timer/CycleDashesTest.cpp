@@ -1,5 +1,7 @@
 #include "ui/timer/CycleDashes.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace pendril;
@@ -21,4 +23,16 @@ TEST(CycleDashes, PulsesOnlyWhileShownAndRunningFocus)
     EXPECT_TRUE(dashes.isPulsing());
     dashes.hide();
     EXPECT_FALSE(dashes.isPulsing());
+}
+
+TEST(CycleDashes, ThePulseStartsLowAndRisesOnItsOwnFrames)
+{
+    CycleDashes dashes;
+    dashes.setValues(Phase::focus, 1, 4, true, false);
+    dashes.show();
+    EXPECT_NEAR(dashes.pulseOpacity(), CycleDashesState::pulseLow, 0.02);
+    QTest::qWait(5 * CycleDashes::pulseFrameMs);
+    const double risen = dashes.pulseOpacity();
+    EXPECT_GT(risen, CycleDashesState::pulseLow);
+    EXPECT_LE(risen, CycleDashesState::pulseHigh);
 }

@@ -129,6 +129,26 @@ TEST_F(TimerFace, NoProgressDrawsNoArcAndNoHead)
     EXPECT_GT(ink(full, onRing(face, 270)), 0.5);
 }
 
+// The arc is kept between paints: a repaint with another share or in another scheme must not
+// show the one drawn before.
+TEST_F(TimerFace, TheKeptArcFollowsTheShareAndTheScheme)
+{
+    pendril::TimerFace face(m_settings);
+    face.resize(316, 188);
+    face.setValues(running(TimerStyle::ring, 0.25));
+    QImage image = render(face, ColorScheme::light);
+    EXPECT_LT(ink(image, onRing(face, 160)), 0.12);
+
+    face.setValues(running(TimerStyle::ring, 0.5));
+    image = render(face, ColorScheme::light);
+    EXPECT_GT(ink(image, onRing(face, 160)), 0.5);
+
+    // Dark: the arc's ink is light, so it stands out from the dark surface as much.
+    image = render(face, ColorScheme::dark);
+    EXPECT_GT(ink(image, onRing(face, 160)), 0.5);
+    EXPECT_GT(image.pixelColor(onRing(face, 170).toPoint()).lightnessF(), 0.5);
+}
+
 TEST_F(TimerFace, BarFillAndHeadAtSmallAndFullProgress)
 {
     pendril::TimerFace face(m_settings);
