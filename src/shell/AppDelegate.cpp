@@ -54,7 +54,12 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
                                         [&model] { model.tick(); }};
     m_statusItem = std::make_unique<StatusItemController>(
         std::move(source), windows(), std::move(button),
-        [this, &model] { return new PopoverView(model, &windows(), m_motion.get()); },
+        [this, &model] {
+            // Opened in the first moments, it waits for the read rather than show the empty lists
+            // and a zero streak, then the figures.
+            model.awaitData();
+            return new PopoverView(model, &windows(), m_motion.get());
+        },
         trayAvailable ? PopoverPanel::Kind::floating : PopoverPanel::Kind::ordinaryWindow);
     watchLabelInputs();
     reportClockDemand();

@@ -63,6 +63,9 @@ void WindowCoordinator::saveFrame()
 
 void WindowCoordinator::makeWindow()
 {
+    // The window shows the data as it is, never the empty lists of the first moments before the
+    // read is in.
+    m_model.awaitData();
     m_window = std::make_unique<MainWindow>(makeEnvironment(m_model, *this));
     connect(m_window.get(), &MainWindow::closing, this, [this] {
         saveFrame();

@@ -3,6 +3,7 @@
 #include "app/AppEnvironment.h"
 #include "core/base/Log.h"
 #include "core/storage/AppPaths.h"
+#include "platform/MemoryTrim.h"
 #include "platform/linux/QuitOnSignals.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
@@ -20,6 +21,7 @@ using namespace pendril;
 
 int main(int argc, char** argv)
 {
+    keepLargeBlocksApart();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pendril"));
     QApplication::setDesktopFileName(QStringLiteral("pendril"));

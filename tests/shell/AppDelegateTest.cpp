@@ -173,6 +173,35 @@ TEST(AppDelegate, TheTrayComesBeforeTheDataAndTheDaysBackupAfterIt)
     EXPECT_EQ(written.size(), 1) << "written by the worker once the data was in";
 }
 
+// The popover or the window opened in the first moments shows the data, not the empty lists
+// and zero figures of before the read, then the data.
+TEST(AppDelegate, AViewOpenedBeforeTheDataIsInWaitsForIt)
+{
+    for (const bool popover : {true, false}) {
+        test::ModelFixture state;
+        QDir().mkpath(state.data);
+        TaskItem task;
+        task.id = QUuid::createUuid();
+        task.title = QStringLiteral("Plan");
+        task.createdAt = state.now.addDays(-1);
+        JSONStore<TaskList>(state.data + QStringLiteral("/tasks.json")).save(TaskList({task}));
+        AppEnvironment env = state.environment();
+        env.worker = std::make_shared<test::HeldWorker>();
+        AppDelegate delegate(std::move(env));
+        delegate.applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(delegate.model().isDataLoaded());
+
+        if (popover) {
+            delegate.statusItem()->open();
+        } else {
+            delegate.windows().show(Pane::statistics);
+        }
+        EXPECT_TRUE(delegate.model().isDataLoaded()) << popover;
+        EXPECT_EQ(delegate.model().tasks().items().size(), 1) << popover;
+    }
+}
+
 TEST(AppDelegate, WhatShowsTheClockDecidesHowOftenAPhaseWakesTheProgram)
 {
     test::ModelFixture state;
