@@ -4,7 +4,6 @@ namespace pendril {
 
 AppIdentity::AppIdentity(const AppCatalog* catalog)
     : m_catalog(catalog)
-    , m_generic(AppCatalog::genericAppIcon())
 {
 }
 
@@ -16,7 +15,10 @@ QIcon AppIdentity::icon(const QString& appID)
     }
     QIcon icon = m_catalog ? m_catalog->icon(appID) : QIcon();
     if (icon.isNull()) {
-        icon = m_generic;
+        if (!m_generic) {
+            m_generic = AppCatalog::genericAppIcon();
+        }
+        icon = *m_generic;
     }
     m_icons.insert(appID, icon);
     return icon;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace pendril {
 
 // App icons and the installed test by usage id, for the views that list apps (where focus went,
@@ -37,7 +39,8 @@ public:
 private:
     QPointer<const AppCatalog> m_catalog;
     QHash<QString, QIcon> m_icons;
-    QIcon m_generic;
+    // Looked up at the first app without an icon of its own, not at start.
+    std::optional<QIcon> m_generic;
 };
 
 } // namespace pendril

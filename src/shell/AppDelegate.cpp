@@ -3,6 +3,7 @@
 #include "app/FocusAids.h"
 #include "core/base/ApplicationQuit.h"
 #include "core/base/Log.h"
+#include "shell/AppWindowIcon.h"
 #include "shell/SystemMotionPreference.h"
 #include "ui/popover/PopoverView.h"
 
@@ -58,6 +59,7 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
             // Opened in the first moments, it waits for the read rather than show the empty lists
             // and a zero streak, then the figures.
             model.awaitData();
+            useAppWindowIcon();
             return new PopoverView(model, &windows(), m_motion.get());
         },
         trayAvailable ? PopoverPanel::Kind::floating : PopoverPanel::Kind::ordinaryWindow);

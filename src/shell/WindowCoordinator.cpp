@@ -1,6 +1,7 @@
 #include "WindowCoordinator.h"
 
 #include "app/AppModel.h"
+#include "shell/AppWindowIcon.h"
 #include "shell/WindowPlacement.h"
 
 #include <QGuiApplication>
@@ -66,6 +67,7 @@ void WindowCoordinator::makeWindow()
     // The window shows the data as it is, never the empty lists of the first moments before the
     // read is in.
     m_model.awaitData();
+    useAppWindowIcon();
     m_window = std::make_unique<MainWindow>(makeEnvironment(m_model, *this));
     connect(m_window.get(), &MainWindow::closing, this, [this] {
         saveFrame();

@@ -6,6 +6,7 @@
 #include "platform/MemoryTrim.h"
 #include "platform/linux/QuitOnSignals.h"
 #include "shell/AppDelegate.h"
+#include "shell/AppWindowIcon.h"
 #include "shell/SingleInstance.h"
 #include "shell/StatusNotifierButton.h"
 #include "shell/StatusNotifierRegistration.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QIcon>
 #include <QSystemTrayIcon>
 
 using namespace pendril;
@@ -25,7 +25,6 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pendril"));
     QApplication::setDesktopFileName(QStringLiteral("pendril"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("pendril")));
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -66,6 +65,7 @@ int main(int argc, char** argv)
     const bool trayAvailable = overDBus || QSystemTrayIcon::isSystemTrayAvailable();
     if (!trayAvailable) {
         Log::line(QStringLiteral("no system tray: showing Pendril as a window"));
+        useAppWindowIcon();
     }
     delegate.applicationDidFinishLaunching(trayAvailable, std::move(button));
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,

@@ -34,9 +34,8 @@ struct ObjectDeleter {
 GioAppCatalog::GioAppCatalog(QObject* parent)
     : AppCatalog(parent)
 {
-    // The theme decides the generic icon, so the search paths come first.
+    // The theme decides the icons, so its search paths come first.
     prepareIconThemes();
-    m_genericIcon = genericAppIcon();
     m_monitor = g_app_info_monitor_get();
     g_signal_connect(m_monitor, "changed", G_CALLBACK(&GioAppCatalog::entriesChanged), this);
     reload();
@@ -97,7 +96,15 @@ QIcon GioAppCatalog::icon(const QString& appID) const
             return QIcon::fromTheme(entry->iconName);
         }
     }
-    return m_genericIcon;
+    return genericIcon();
+}
+
+const QIcon& GioAppCatalog::genericIcon() const
+{
+    if (!m_genericIcon) {
+        m_genericIcon = genericAppIcon();
+    }
+    return *m_genericIcon;
 }
 
 QStringList GioAppCatalog::listedApps() const

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QIcon>
 
+#include <optional>
+
 // GLib's types, declared as GLib declares them, so this header needs none of GLib's.
 using GAppInfoMonitor = struct _GAppInfoMonitor;
 
@@ -35,7 +37,7 @@ public:
     bool launch(const QString& appID) override;
 
     // The icon given to apps without one of their own.
-    const QIcon& genericIcon() const { return m_genericIcon; }
+    const QIcon& genericIcon() const;
 
 private:
     struct Entry {
@@ -51,7 +53,9 @@ private:
     static void entriesChanged(GAppInfoMonitor* monitor, void* self);
 
     QHash<QString, Entry> m_entries;
-    QIcon m_genericIcon;
+    // Looked up at its first use: the first look into the icon theme reads the theme's index
+    // files, which the start-up need not wait for.
+    mutable std::optional<QIcon> m_genericIcon;
     GAppInfoMonitor* m_monitor = nullptr;
 };
 
