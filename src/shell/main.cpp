@@ -6,7 +6,6 @@
 #include "platform/MemoryTrim.h"
 #include "platform/linux/QuitOnSignals.h"
 #include "shell/AppDelegate.h"
-#include "shell/AppWindowIcon.h"
 #include "shell/SingleInstance.h"
 #include "shell/StatusNotifierButton.h"
 #include "shell/StatusNotifierRegistration.h"
@@ -65,7 +64,6 @@ int main(int argc, char** argv)
     const bool trayAvailable = overDBus || QSystemTrayIcon::isSystemTrayAvailable();
     if (!trayAvailable) {
         Log::line(QStringLiteral("no system tray: showing Pendril as a window"));
-        useAppWindowIcon();
     }
     delegate.applicationDidFinishLaunching(trayAvailable, std::move(button));
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
