@@ -37,6 +37,17 @@ public:
     QRect anchor() const override { return {700, 0, 20, 24}; }
 };
 
+// A data folder holding one task, for the launches that read it.
+void writeOneTask(const test::ModelFixture& state)
+{
+    QDir().mkpath(state.data);
+    TaskItem task;
+    task.id = QUuid::createUuid();
+    task.title = QStringLiteral("Plan");
+    task.createdAt = state.now.addDays(-1);
+    JSONStore<TaskList>(state.data + QStringLiteral("/tasks.json")).save(TaskList({task}));
+}
+
 } // namespace
 
 TEST(AppDelegate, ANormalLaunchOpensNothingAndPostsNothing)
@@ -143,12 +154,7 @@ TEST(AppDelegate, ThePopoverHostsItsViewOnceAndItsKeysReachTheMainWindow)
 TEST(AppDelegate, TheTrayComesBeforeTheDataAndTheDaysBackupAfterIt)
 {
     test::ModelFixture state;
-    QDir().mkpath(state.data);
-    TaskItem task;
-    task.id = QUuid::createUuid();
-    task.title = QStringLiteral("Plan");
-    task.createdAt = state.now.addDays(-1);
-    JSONStore<TaskList>(state.data + QStringLiteral("/tasks.json")).save(TaskList({task}));
+    writeOneTask(state);
     auto worker = std::make_shared<test::HeldWorker>();
     AppEnvironment env = state.environment();
     env.worker = worker;
@@ -179,12 +185,7 @@ TEST(AppDelegate, AViewOpenedBeforeTheDataIsInWaitsForIt)
 {
     for (const bool popover : {true, false}) {
         test::ModelFixture state;
-        QDir().mkpath(state.data);
-        TaskItem task;
-        task.id = QUuid::createUuid();
-        task.title = QStringLiteral("Plan");
-        task.createdAt = state.now.addDays(-1);
-        JSONStore<TaskList>(state.data + QStringLiteral("/tasks.json")).save(TaskList({task}));
+        writeOneTask(state);
         AppEnvironment env = state.environment();
         env.worker = std::make_shared<test::HeldWorker>();
         AppDelegate delegate(std::move(env));
