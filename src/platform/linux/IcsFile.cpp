@@ -2,6 +2,7 @@
 
 #include "core/text/Utf8Text.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -9,6 +10,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <libical/ical.h>
 #include <limits>
@@ -562,6 +564,43 @@ QList<icalcomponent*> calendarsIn(icalcomponent* root)
     }
 }
 
+// Whether a day the rule names can fall in a month it names (29 February included). A rule of
+// days no month has, such as the 30th of February, gives nothing, and the library hunts for its
+// first instance for a tenth of a second or more within a single call that no deadline can stop.
+bool monthDaysCanOccur(const icalrecurrencetype& rule)
+{
+    // Other calendar scales have other month lengths.
+    if (rule.rscale != nullptr && qstricmp(rule.rscale, "GREGORIAN") != 0) {
+        return true;
+    }
+    constexpr int longest[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int longestNamed = 0;
+    for (const short month : rule.by_month) {
+        if (month == ICAL_RECURRENCE_ARRAY_MAX) {
+            break;
+        }
+        const int number = icalrecurrencetype_month_month(month);
+        if (icalrecurrencetype_month_is_leap(month) || number < 1 || number > 12) {
+            return true;
+        }
+        longestNamed = std::max(longestNamed, longest[number - 1]);
+    }
+    if (longestNamed == 0) {
+        longestNamed = 31;
+    }
+    bool daysNamed = false;
+    for (const short day : rule.by_month_day) {
+        if (day == ICAL_RECURRENCE_ARRAY_MAX) {
+            break;
+        }
+        daysNamed = true;
+        if (std::abs(day) <= longestNamed) {
+            return true;
+        }
+    }
+    return !daysNamed;
+}
+
 } // namespace
 
 IcsFile::IcsFile(std::shared_ptr<const Data> data)
@@ -684,7 +723,7 @@ void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 fro
         }
         last = std::min(last, *until);
     }
-    if (last < from || last < item.startMoment) {
+    if (last < from || last < item.startMoment || !monthDaysCanOccur(rule)) {
         return;
     }
     // The iterator hunts for matches one unit of the rule's frequency at a time, even for a

@@ -27,9 +27,10 @@ public:
     static constexpr int maxOccurrencesPerFile = 10000;
     // What working out one time zone definition of the file may cost: every observance repeats
     // at most yearly, and all of them give at most so many changes of offset, found within the
-    // allowance. A definition that needs more is not used.
+    // allowance (a real zone needs a few milliseconds; the rest is room for a slow, busy
+    // machine). A definition that needs more is not used.
     static constexpr int maxZoneChanges = 2000;
-    static constexpr std::chrono::milliseconds zoneAllowance{10};
+    static constexpr std::chrono::milliseconds zoneAllowance{50};
 
     // What parse() gives; defined below.
     struct Parsed;

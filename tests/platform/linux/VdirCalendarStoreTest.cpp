@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 using pendril::CalendarSearchBudget;
 using pendril::CalendarStore;
@@ -403,6 +404,38 @@ TEST_F(VdirCalendarStore, HostileRulesAndDamagedFilesCostLittleAndHideNothingEls
         << log.lines().join(u'\n').toStdString();
 }
 
+// A day no month of the rule has never comes; it is left out before the library hunts for it (a
+// tenth of a second or more in one call), and days that some month has must still come.
+TEST_F(VdirCalendarStore, RulesOfDaysNoMonthHasGiveNothingAndTheRestKeepTheirDays)
+{
+    const struct {
+        const char* rule;
+        std::optional<const char*> first;
+    } cases[] = {
+        {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", "2028-02-29T09:00:00Z"},
+        {"FREQ=YEARLY;BYMONTH=4,5;BYMONTHDAY=31", "2026-05-31T09:00:00Z"},
+        {"FREQ=MONTHLY;BYMONTHDAY=-31", "2026-01-01T09:00:00Z"},
+        {"FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=31", std::nullopt},
+        {"FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30", std::nullopt},
+        {"FREQ=MONTHLY;BYMONTH=2,4,6,9,11;BYMONTHDAY=31,-31", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        ASSERT_TRUE(QDir(root()).removeRecursively());
+        addItem(QStringLiteral("home"), QStringLiteral("rule.ics"),
+                vevent(QByteArray("UID:r\nSUMMARY:Rule\nDTSTART:20251231T090000Z\nRRULE:") +
+                       c.rule + "\n"));
+        const QList<Event> events = open().events(
+            {QStringLiteral("home")}, at("2026-01-01T00:00:00Z"), at("2029-01-01T00:00:00Z"));
+        if (c.first) {
+            ASSERT_FALSE(events.isEmpty());
+            EXPECT_EQ(events.first(), event(QStringLiteral("Rule"), *c.first));
+        } else {
+            EXPECT_TRUE(events.isEmpty());
+        }
+    }
+}
+
 TEST_F(VdirCalendarStore, OnlyFilesThatChangedAreReadAgain)
 {
     addItem(QStringLiteral("home"), QStringLiteral("a.ics"),
@@ -518,26 +551,28 @@ TEST_F(VdirCalendarStore, EverySearchKeepsToItsBudgetAndFindsWhatItDidNotCutOff)
     const QDateTime now = at("2026-03-10T10:00:00Z");
     const Event standup = event(QStringLiteral("Standup"), "2026-03-10T10:30:00Z");
     struct Expected {
-        // A line the first search logs.
-        QString logged;
-        // Files the second search reads again.
-        int rereads = 0;
+        // Lines of which the first search logs one.
+        QStringList logged;
+        // Files the second search reads again; none given where that depends on which limit
+        // came first.
+        std::optional<int> rereads = 0;
     };
     const QHash<QString, Expected> expected{
         {QStringLiteral("damaged and strange files"),
-         {QStringLiteral("skipped calendar file damaged/large.ics: larger than 4 MB")}},
-        {QStringLiteral("a file of never-matching rules"),
-         {QStringLiteral("calendar files took too long to read: never/all.ics; they are left "
-                         "out until they change")}},
+         Expected{{QStringLiteral("skipped calendar file damaged/large.ics: larger than 4 MB")}}},
         {QStringLiteral("a file of secondly events"),
-         {QStringLiteral("calendar files took too long to read: secondly/all.ics; they are left "
-                         "out until they change")}},
+         Expected{{QStringLiteral("calendar files took too long to read: secondly/all.ics; they "
+                                  "are left out until they change")}}},
+        // Cut by its bytes, or on a busy machine by its time, which may run out first.
         {QStringLiteral("many files of events"),
-         {QStringLiteral("the calendar files hold more than a search reads; ")}},
+         Expected{{QStringLiteral("the calendar files hold more than a search reads; "),
+                   QStringLiteral("calendar files took too long to read: large/"),
+                   QStringLiteral("the calendar search ran out of time before large/")},
+                  std::nullopt}},
         {QStringLiteral("a time zone recurring hourly"),
-         {QStringLiteral("calendar file zone/event.ics: the definition of time zone "
-                         "\"Europe/Berlin\" repeats more often than yearly; its times are read "
-                         "in the system's zone of that name")}},
+         Expected{{QStringLiteral("calendar file zone/event.ics: the definition of time zone "
+                                  "\"Europe/Berlin\" repeats more often than yearly; its times "
+                                  "are read in the system's zone of that name")}}},
     };
 
     for (const Hostile::Folder& folder : Hostile::all()) {
@@ -560,12 +595,14 @@ TEST_F(VdirCalendarStore, EverySearchKeepsToItsBudgetAndFindsWhatItDidNotCutOff)
             ASSERT_FALSE(events.isEmpty());
             EXPECT_TRUE(events.contains(standup));
             if (search == 0) {
-                const QString logged = expected.value(folder.name).logged;
+                const QStringList logged = expected.value(folder.name).logged;
                 const QString all = log.lines().join(u'\n');
-                EXPECT_TRUE(logged.isEmpty() || all.contains(logged)) << all.toStdString();
-            } else {
-                EXPECT_EQ(files.reads.size(), expected.value(folder.name).rereads)
-                    << files.reads.join(u' ').toStdString();
+                EXPECT_TRUE(logged.isEmpty() ||
+                            std::any_of(logged.cbegin(), logged.cend(),
+                                        [&all](const QString& line) { return all.contains(line); }))
+                    << all.toStdString();
+            } else if (const std::optional<int> rereads = expected.value(folder.name).rereads) {
+                EXPECT_EQ(files.reads.size(), *rereads) << files.reads.join(u' ').toStdString();
             }
         }
         if (folder.name.startsWith(QStringLiteral("a time zone"))) {
