@@ -2,7 +2,6 @@
 
 #include "core/text/Utf8Text.h"
 
-#include <QByteArray>
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -569,8 +568,9 @@ QList<icalcomponent*> calendarsIn(icalcomponent* root)
 // first instance for a tenth of a second or more within a single call that no deadline can stop.
 bool monthDaysCanOccur(const icalrecurrencetype& rule)
 {
-    // Other calendar scales have other month lengths.
-    if (rule.rscale != nullptr && qstricmp(rule.rscale, "GREGORIAN") != 0) {
+    // With a calendar scale, months have that scale's lengths and a missing day may move to a
+    // neighbouring one (SKIP).
+    if (rule.rscale != nullptr) {
         return true;
     }
     constexpr int longest[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
