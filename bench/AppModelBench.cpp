@@ -3,21 +3,18 @@
 
 #include "TenYears.h"
 #include "app/AppModel.h"
-#include "core/records/FocusSession.h"
-#include "core/storage/JSONStore.h"
 #include "core/storage/MemoryDefaults.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QHash>
 #include <QTemporaryDir>
 
 #include <memory>
 
 using namespace pendril;
-using pendril::bench::tenYears;
+using pendril::bench::writeDataFolder;
 
 namespace {
 
@@ -31,13 +28,7 @@ void startUpWithTenYearsOfHistory(benchmark::State& state)
 
     QTemporaryDir root;
     const QString data = root.path() + QStringLiteral("/Pendril");
-    QDir().mkpath(data);
-    JSONStore<QList<FocusSession>>(data + QStringLiteral("/sessions.json")).save(tenYears());
-    TaskList tasks;
-    for (int i = 0; i < 200; ++i) {
-        tasks.add(QStringLiteral("Task number %1").arg(i), QDateTime::currentDateTimeUtc());
-    }
-    JSONStore<TaskList>(data + QStringLiteral("/tasks.json")).save(tasks);
+    writeDataFolder(data);
 
     const Bundle bundle{QStringLiteral("1.0"), QStringLiteral("1"), std::nullopt};
     const auto defaults = std::make_shared<MemoryDefaults>();

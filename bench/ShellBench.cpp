@@ -3,21 +3,18 @@
 
 #include "TenYears.h"
 #include "app/AppModel.h"
-#include "core/records/FocusSession.h"
-#include "core/storage/JSONStore.h"
 #include "core/storage/MemoryDefaults.h"
 #include "shell/AppDelegate.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <memory>
 
 using namespace pendril;
-using pendril::bench::tenYears;
+using pendril::bench::writeDataFolder;
 
 namespace {
 
@@ -35,13 +32,7 @@ const QString& dataFolder()
     static QTemporaryDir root;
     static const QString data = [] {
         const QString folder = root.path() + QStringLiteral("/Pendril");
-        QDir().mkpath(folder);
-        JSONStore<QList<FocusSession>>(folder + QStringLiteral("/sessions.json")).save(tenYears());
-        TaskList tasks;
-        for (int i = 0; i < 200; ++i) {
-            tasks.add(QStringLiteral("Task number %1").arg(i), QDateTime::currentDateTimeUtc());
-        }
-        JSONStore<TaskList>(folder + QStringLiteral("/tasks.json")).save(tasks);
+        writeDataFolder(folder);
         return folder;
     }();
     return data;

@@ -1,5 +1,10 @@
 #include "TenYears.h"
 
+#include "core/records/TaskList.h"
+#include "core/storage/JSONStore.h"
+
+#include <QDir>
+
 namespace pendril::bench {
 
 QList<FocusSession> tenYears()
@@ -28,6 +33,17 @@ QList<FocusSession> tenYears()
         sessions.append(session);
     }
     return sessions;
+}
+
+void writeDataFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    JSONStore<QList<FocusSession>>(folder + QStringLiteral("/sessions.json")).save(tenYears());
+    TaskList tasks;
+    for (int i = 0; i < 200; ++i) {
+        tasks.add(QStringLiteral("Task number %1").arg(i), QDateTime::currentDateTimeUtc());
+    }
+    JSONStore<TaskList>(folder + QStringLiteral("/tasks.json")).save(tasks);
 }
 
 } // namespace pendril::bench
