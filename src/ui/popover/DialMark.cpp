@@ -76,12 +76,15 @@ void DialMark::paint(QPainter& painter, const QRectF& frame) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const auto fill = [&parts, &frame](QPainter& p) {
+    const auto fillParts = [&parts](QPainter& p) {
+        for (const Shape& shape : parts) {
+            p.fillPath(shape.outline, QColor(0, 0, 0, int(std::lround(255 * shape.opacity))));
+        }
+    };
+    const auto fill = [&fillParts, &frame](QPainter& p) {
         const QTransform toDevice = p.deviceTransform();
         if (toDevice.type() > QTransform::TxScale) {
-            for (const Shape& shape : parts) {
-                p.fillPath(shape.outline, QColor(0, 0, 0, int(std::lround(255 * shape.opacity))));
-            }
+            fillParts(p);
             return;
         }
         // A few pixel rows at a time: the raster engine hands a fill of more than about a
@@ -94,9 +97,7 @@ void DialMark::paint(QPainter& painter, const QRectF& frame) const
             p.setClipRect(toLogical.mapRect(QRectF(std::floor(device.left()) - 1, top,
                                                    std::ceil(device.width()) + 2, bandRows)),
                           Qt::IntersectClip);
-            for (const Shape& shape : parts) {
-                p.fillPath(shape.outline, QColor(0, 0, 0, int(std::lround(255 * shape.opacity))));
-            }
+            fillParts(p);
             p.restore();
         }
     };
