@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -16,6 +17,7 @@ namespace pendril {
 namespace {
 
 constexpr qreal cornerRadius = 26;
+constexpr int nestedLoopRetryMs = 1000;
 
 Qt::WindowFlags flagsFor(PopoverPanel::Kind kind)
 {
@@ -43,6 +45,19 @@ PopoverPanel::PopoverPanel(Kind kind, QWidget* parent)
         PendrilWindow::apply(this);
         m_level = PanelLevel::normal;
     }
+    m_release.setSingleShot(true);
+    connect(&m_release, &QTimer::timeout, this, [this] {
+        if (isVisible() || !testAttribute(Qt::WA_WState_Created)) {
+            return;
+        }
+        // A nested loop (a modal dialog, a menu run to its end) may be running inside one of this
+        // window's events: wait until it has returned.
+        if (thread()->loopLevel() > 1) {
+            m_release.start(nestedLoopRetryMs);
+            return;
+        }
+        destroy();
+    });
 }
 
 void PopoverPanel::setContent(QWidget* content)
@@ -68,9 +83,7 @@ void PopoverPanel::layoutContent()
 
 void PopoverPanel::releaseWindow()
 {
-    if (!isVisible() && testAttribute(Qt::WA_WState_Created)) {
-        destroy();
-    }
+    m_release.start(0);
 }
 
 void PopoverPanel::setLevel(PanelLevel level)

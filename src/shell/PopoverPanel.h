@@ -2,6 +2,7 @@
 
 #include "shell/PanelLevel.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -35,8 +36,11 @@ public:
     // shown, the panel follows every change of that size by itself.
     void layoutContent();
 
-    // Gives the hidden panel's native window and its paint buffer back; showing it again makes
-    // new ones. The views inside stay as they are.
+    // Gives the hidden panel's native window and its paint buffer back once control is back in
+    // the event loop, if it is still hidden then; showing it again makes new ones. The views
+    // inside stay as they are. Never at once: the panel is often closed from inside the delivery
+    // of one of its own window's events (the activation change of a click elsewhere), and Qt
+    // still uses that window when the handlers return.
     void releaseWindow();
 
     PanelLevel level() const { return m_level; }
@@ -57,6 +61,7 @@ private:
     Kind m_kind;
     QWidget* m_content = nullptr;
     PanelLevel m_level = PanelLevel::floating;
+    QTimer m_release;
 };
 
 } // namespace pendril

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 using namespace pendril;
 
@@ -83,6 +86,47 @@ TEST(PopoverPanel, FloatsFramelessAsAToolWindowAndKeepsItsContentAcrossHiding)
     panel.show();
     EXPECT_EQ(panel.content(), content);
     EXPECT_TRUE(panel.isVisible());
+}
+
+TEST(PopoverPanel, GivesItsWindowBackOnlyOnceControlIsBackInTheOuterLoop)
+{
+    PopoverPanel panel;
+    auto* content = new QLabel(QStringLiteral("kept"));
+    panel.setContent(content);
+    const auto showAndTakeWindow = [&panel] {
+        panel.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        return QPointer<QWindow>(panel.windowHandle());
+    };
+
+    // Closed from inside one of its window's events, the window outlives that event.
+    QPointer<QWindow> window = showAndTakeWindow();
+    panel.hide();
+    panel.releaseWindow();
+    EXPECT_FALSE(window.isNull());
+    EXPECT_TRUE(test::waitUntil([&window] { return window.isNull(); }));
+    EXPECT_FALSE(panel.testAttribute(Qt::WA_WState_Created));
+    EXPECT_EQ(panel.content(), content);
+
+    // Shown again before the release runs, it keeps its window.
+    window = showAndTakeWindow();
+    panel.hide();
+    panel.releaseWindow();
+    panel.show();
+    test::runEventLoop(50);
+    EXPECT_FALSE(window.isNull());
+
+    // A nested loop (a modal dialog) runs inside one of its events: the window stays until that
+    // loop has returned.
+    bool keptThroughNestedLoop = false;
+    QTimer::singleShot(0, &panel, [&] {
+        panel.hide();
+        panel.releaseWindow();
+        test::runEventLoop(100);
+        keptThroughNestedLoop = !window.isNull();
+    });
+    EXPECT_TRUE(test::waitUntil([&window] { return window.isNull(); }));
+    EXPECT_TRUE(keptThroughNestedLoop);
 }
 
 TEST(PopoverPanel, EscapeAndWindowCloseRunOnCancelOnly)

@@ -8,7 +8,9 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 using namespace pendril;
 using Status = MenuBarLabel::Inputs::Status;
@@ -206,6 +208,27 @@ TEST(StatusItemController, ClosesWhenAnotherAppComesForwardAndIgnoresTheClickTha
     f.now += 1;
     f.button->click();
     EXPECT_TRUE(f.controller.panel().isVisible());
+}
+
+TEST(StatusItemController, AClickElsewhereLeavesTheWindowForQtToFinishItsEventWith)
+{
+    Fixture f;
+    f.controller.open();
+    const QPointer<QWindow> window = f.controller.panel().windowHandle();
+    ASSERT_FALSE(window.isNull());
+
+    // The activation change that closes the panel is still being delivered when the handlers
+    // return: the window it is about must still be there.
+    loseFocusToAnotherApp();
+    EXPECT_FALSE(f.controller.panel().isVisible());
+    EXPECT_FALSE(window.isNull());
+    // Back in the loop, the closed panel gives its window back.
+    EXPECT_TRUE(test::waitUntil([&window] { return window.isNull(); }));
+
+    f.now += StatusItemController::retoggleGuardMs;
+    f.button->click();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+    EXPECT_NE(f.controller.panel().windowHandle(), nullptr);
 }
 
 TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)
