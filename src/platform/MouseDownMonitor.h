@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+
+namespace pendril {
+
+// Tells of mouse-button presses anywhere on the desktop, in other programs' windows, on panels
+// and on the bare desktop too, while it watches: what a click elsewhere is made of where the
+// window manager does not move the focus for it.
+class MouseDownMonitor : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Whether presses can be watched here at all.
+    virtual bool available() const = 0;
+    // Costs nothing while off: the program hears of no press.
+    virtual void setWatching(bool watching) = 0;
+
+signals:
+    // A left, middle or right button (not a wheel) went down.
+    void mouseDown();
+};
+
+} // namespace pendril
