@@ -23,7 +23,7 @@ class QuietButton : public StatusButton {
 public:
     void setLook(const ButtonLook& look) override { benchmark::DoNotOptimize(look.text); }
     void setAccessibleText(const QString& text) override { benchmark::DoNotOptimize(text); }
-    QRect anchor() const override { return {700, 0, 20, 24}; }
+    std::optional<TrayAnchor> anchor() const override { return TrayAnchor{{700, 0, 20, 24}}; }
 };
 
 // A data folder holding ten years of history and 200 tasks, made once.

@@ -3,6 +3,7 @@
 #include "app/FocusAids.h"
 #include "core/base/ApplicationQuit.h"
 #include "core/base/Log.h"
+#include "platform/linux/X11MouseDownMonitor.h"
 #include "shell/AppWindowIcon.h"
 #include "shell/SystemMotionPreference.h"
 #include "ui/popover/PopoverView.h"
@@ -53,6 +54,12 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
                                         },
                                         [&model] { return MenuBarLabel::inputs(model); },
                                         [&model] { model.tick(); }};
+    StatusItemController::Desktop desktop;
+    // A click on a panel or on the bare desktop moves the focus under few window managers: the
+    // popover hears of presses from the X server itself.
+    if (trayAvailable && QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        desktop.presses = std::make_unique<X11MouseDownMonitor>(XcbConnection::open());
+    }
     m_statusItem = std::make_unique<StatusItemController>(
         std::move(source), windows(), std::move(button),
         [this, &model] {
@@ -62,7 +69,8 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
             useAppWindowIcon();
             return new PopoverView(model, &windows(), m_motion.get());
         },
-        trayAvailable ? PopoverPanel::Kind::floating : PopoverPanel::Kind::ordinaryWindow);
+        trayAvailable ? PopoverPanel::Kind::floating : PopoverPanel::Kind::ordinaryWindow,
+        std::move(desktop));
     watchLabelInputs();
     reportClockDemand();
     installShortcuts();

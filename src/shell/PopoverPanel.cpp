@@ -3,14 +3,19 @@
 #include "platform/linux/X11WindowState.h"
 #include "ui/look/PendrilWindow.h"
 #include "ui/look/PopoverBackdrop.h"
+#include "ui/look/ScrollSurface.h"
 #include "ui/look/WindowCorners.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace pendril {
 
@@ -37,6 +42,12 @@ PopoverPanel::PopoverPanel(Kind kind, QWidget* parent)
     setWindowTitle(QStringLiteral("Pendril"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The content scrolls as a whole only on a screen shorter than even its least height.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_scroll);
     if (kind == Kind::floating) {
         setAttribute(Qt::WA_TranslucentBackground);
         new WindowCorners(this, cornerRadius);
@@ -65,8 +76,19 @@ void PopoverPanel::setContent(QWidget* content)
     delete m_content;
     m_content = content;
     if (content != nullptr) {
-        layout()->addWidget(content);
+        m_scroll->setWidget(content);
+        ScrollSurface::apply(*m_scroll);
+        // Inside the scroll area the content's new size reaches the panel by no other way.
+        content->installEventFilter(this);
     }
+}
+
+bool PopoverPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest && isVisible()) {
+        QMetaObject::invokeMethod(this, &PopoverPanel::layoutContent, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PopoverPanel::layoutContent()
@@ -75,7 +97,14 @@ void PopoverPanel::layoutContent()
         return;
     }
     layout()->activate();
-    const QSize size = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
+    QSize size = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
+    if (m_heightLimit && size.height() > *m_heightLimit && size.width() > 0) {
+        // Shorter than the content's least height, the column scrolls beside its bar.
+        if (*m_heightLimit < m_content->minimumSizeHint().height()) {
+            size.rwidth() += m_scroll->verticalScrollBar()->sizeHint().width();
+        }
+        size.setHeight(std::max(*m_heightLimit, 1));
+    }
     if (size.width() > 0 && size.height() > 0 && size != this->size()) {
         resize(size);
     }

@@ -5,7 +5,10 @@
 #include <QTimer>
 #include <QWidget>
 
+class QScrollArea;
+
 #include <functional>
+#include <optional>
 
 namespace pendril {
 
@@ -29,12 +32,16 @@ public:
     // then, so the owner decides.
     std::function<void()> onCancel;
 
-    // The content becomes the panel's only child, filling it.
+    // The content fills the panel; it scrolls only where the panel is held shorter than the
+    // content's least height.
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
     // Sizes the panel to its content's size hint, only when that is not empty and differs. While
     // shown, the panel follows every change of that size by itself.
     void layoutContent();
+    // The most height the panel takes, for a screen shorter than the content wants; the content
+    // then gets less than it asks for, never less than its minimum. None: no limit.
+    void setHeightLimit(std::optional<int> limit) { m_heightLimit = limit; }
 
     // Gives the hidden panel's native window and its paint buffer back once control is back in
     // the event loop, if it is still hidden then; showing it again makes new ones. The views
@@ -53,14 +60,17 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Kind m_kind;
+    QScrollArea* m_scroll;
     QWidget* m_content = nullptr;
     PanelLevel m_level = PanelLevel::floating;
+    std::optional<int> m_heightLimit;
     QTimer m_release;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/PopoverAnchor.h"
 #include "ui/popover/DialGlyph.h"
 #include "ui/popover/MenuBarLabel.h"
 
@@ -40,9 +41,9 @@ public:
     virtual void setLook(const ButtonLook& look) = 0;
     // What a screen reader says for the item; the tray shows it as the tooltip.
     virtual void setAccessibleText(const QString& text) = 0;
-    // Where the panel hangs from, in global coordinates: the icon's geometry or the point of the
-    // click when the tray tells it, else the pointer's position.
-    virtual QRect anchor() const = 0;
+    // Where the panel hangs from, as the tray tells it: the icon's geometry, or the point of the
+    // last click; none when it tells nothing.
+    virtual std::optional<TrayAnchor> anchor() const = 0;
     // Whether the tray shows the look's clock beside (or in place of) the dial now.
     virtual bool showsClock() const { return false; }
 

@@ -2,6 +2,8 @@
 
 #include "shell/PopoverPlacement.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
@@ -22,19 +24,51 @@ StatusItemController::SteadyClock steadyClock()
     };
 }
 
+QList<ScreenArea> qtScreens()
+{
+    QList<ScreenArea> areas;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    for (QScreen* screen : screens) {
+        const ScreenArea area{screen->geometry(), screen->availableGeometry(),
+                              screen->devicePixelRatio()};
+        // The primary screen first: the placement's last resort is the first screen's corner.
+        if (screen == primary) {
+            areas.prepend(area);
+        } else {
+            areas.append(area);
+        }
+    }
+    return areas;
+}
+
+StatusItemController::Desktop completed(StatusItemController::Desktop desktop)
+{
+    if (!desktop.clock) {
+        desktop.clock = steadyClock();
+    }
+    if (!desktop.pointer) {
+        desktop.pointer = []() -> std::optional<QPoint> { return QCursor::pos(); };
+    }
+    if (!desktop.screens) {
+        desktop.screens = qtScreens;
+    }
+    return desktop;
+}
+
 } // namespace
 
 StatusItemController::StatusItemController(Source source, WindowCoordinator& windows,
                                            std::unique_ptr<StatusButton> button,
                                            ContentMaker makeContent, PopoverPanel::Kind kind,
-                                           SteadyClock clock, QObject* parent)
+                                           Desktop desktop, QObject* parent)
     : QObject(parent)
     , m_source(std::move(source))
     , m_windows(windows)
     , m_button(std::move(button))
     , m_panel(std::make_unique<PopoverPanel>(kind))
     , m_makeContent(std::move(makeContent))
-    , m_clock(clock ? std::move(clock) : steadyClock())
+    , m_desktop(completed(std::move(desktop)))
 {
     QPointer self(this);
     m_panel->onCancel = [self] {
@@ -52,6 +86,10 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
     connect(&m_windows, &WindowCoordinator::windowClosing, this,
             [this](QWidget* window) { updateLevel(window); });
     connect(m_button.get(), &StatusButton::clicked, this, &StatusItemController::toggle);
+    if (m_desktop.presses) {
+        connect(m_desktop.presses.get(), &MouseDownMonitor::mouseDown, this,
+                &StatusItemController::pressed);
+    }
     connect(m_button.get(), &StatusButton::toolTipWanted, this, [this] {
         if (m_source.catchUp) {
             m_source.catchUp();
@@ -78,14 +116,17 @@ void StatusItemController::open()
     }
     m_panel->layoutContent();
     if (m_panel->kind() == PopoverPanel::Kind::floating) {
-        const QRect anchor = m_button->anchor();
-        const QScreen* screen = QGuiApplication::screenAt(anchor.center());
-        if (screen == nullptr) {
-            screen = QGuiApplication::primaryScreen();
-        }
-        const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
-        const QRect whole = screen != nullptr ? screen->geometry() : QRect();
-        m_panel->move(PopoverPlacement::topLeft(anchor, m_panel->size(), available, whole));
+        const PopoverAnchor::Resolved where =
+            PopoverAnchor::resolve(m_button->anchor(), m_desktop.pointer(), m_desktop.screens());
+        const QRect& available = where.screen.available;
+        // Never past the free area: a shorter screen gets a shorter panel, its list scrolling.
+        m_panel->setHeightLimit(
+            available.isEmpty()
+                ? std::nullopt
+                : std::optional<int>(available.height() - int(PopoverPlacement::gap)));
+        m_panel->layoutContent();
+        m_panel->move(PopoverPlacement::topLeft(where.anchor, m_panel->size(), available,
+                                                where.screen.geometry));
     } else if (!m_placedOnce) {
         // An ordinary window opens centred once; after that the user places it.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -121,10 +162,36 @@ void StatusItemController::toggle()
         return;
     }
     const std::optional<qint64> lostFocusAt = std::exchange(m_lostFocusAt, std::nullopt);
-    if (lostFocusAt && m_clock() - *lostFocusAt < retoggleGuardMs) {
+    const qint64 guard = std::exchange(m_closedByPress, false) ? pressGuardMs : retoggleGuardMs;
+    if (m_desktop.presses) {
+        m_desktop.presses->setWatching(false);
+    }
+    if (lostFocusAt && m_desktop.clock() - *lostFocusAt < guard) {
         return;
     }
     open();
+}
+
+void StatusItemController::pressed()
+{
+    if (!m_panel->isVisible()) {
+        // The next click after the one that closed the panel: a click on the item opens it again.
+        m_lostFocusAt.reset();
+        m_closedByPress = false;
+        m_desktop.presses->setWatching(false);
+        return;
+    }
+    // A press in one of the program's own windows (the panel, its menus, the main window) is
+    // not elsewhere; nor is one whose place is unknown.
+    const std::optional<QPoint> at = m_desktop.pointer();
+    if (!at || QApplication::topLevelAt(*at) != nullptr) {
+        return;
+    }
+    close();
+    // The press may be on the item, whose click then arrives: it must not reopen the panel.
+    m_lostFocusAt = m_desktop.clock();
+    m_closedByPress = true;
+    m_desktop.presses->setWatching(true);
 }
 
 void StatusItemController::scheduleUpdate()
@@ -146,16 +213,23 @@ void StatusItemController::startWatchingForDismissal()
     m_activationWatch = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                                 [this](Qt::ApplicationState state) {
                                     if (state != Qt::ApplicationActive) {
-                                        m_lostFocusAt = m_clock();
+                                        m_lostFocusAt = m_desktop.clock();
                                         close();
                                     }
                                 });
+    if (m_desktop.presses) {
+        m_closedByPress = false;
+        m_desktop.presses->setWatching(true);
+    }
 }
 
 void StatusItemController::stopWatchingForDismissal()
 {
     disconnect(m_activationWatch);
     m_activationWatch = {};
+    if (m_desktop.presses) {
+        m_desktop.presses->setWatching(false);
+    }
 }
 
 void StatusItemController::updateLevel(const QWidget* closing)

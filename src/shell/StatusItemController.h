@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MouseDownMonitor.h"
+#include "shell/PopoverAnchor.h"
 #include "shell/PopoverPanel.h"
 #include "shell/StatusButton.h"
 #include "shell/WindowCoordinator.h"
@@ -15,8 +17,9 @@
 namespace pendril {
 
 // Puts the program into the tray: the item shows the dial and the remaining time and follows
-// every change of them; a click opens or closes the popover panel under it. Escape, or another
-// application coming to the front, closes the panel. The panel floats above other windows
+// every change of them; a click opens or closes the popover panel under it. Escape, a press of a
+// mouse button outside the program's windows, or another application coming to the front, closes
+// the panel. The panel floats above other windows
 // except while the main window has the focus, so the main window can come in front of it.
 class StatusItemController : public QObject {
     Q_OBJECT
@@ -33,9 +36,23 @@ public:
     // Milliseconds on a steady clock.
     using SteadyClock = std::function<qint64()>;
 
+    // What the controller reads of the desktop; each part left empty reads the real one.
+    struct Desktop {
+        SteadyClock clock;
+        // The pointer's position in logical pixels; none when it is not known.
+        std::function<std::optional<QPoint>()> pointer;
+        std::function<QList<ScreenArea>()> screens;
+        // Presses anywhere, for a click elsewhere that moves no focus (a panel, the bare desktop
+        // under many window managers); none where they cannot be watched.
+        std::unique_ptr<MouseDownMonitor> presses;
+    };
+
     // A click that lands this soon after the panel closed for losing the focus is the click
     // that took the focus away: on the tray icon, to close the panel. It must not reopen it.
     static constexpr qint64 retoggleGuardMs = 300;
+    // After a press outside closed the panel, the tray's click that may follow it is ignored
+    // until the next press, for at most this long.
+    static constexpr qint64 pressGuardMs = 1500;
 
     // Makes the popover's view, at the first opening; it is hosted from then on.
     using ContentMaker = std::function<QWidget*()>;
@@ -44,7 +61,7 @@ public:
     StatusItemController(Source source, WindowCoordinator& windows,
                          std::unique_ptr<StatusButton> button, ContentMaker makeContent,
                          PopoverPanel::Kind kind = PopoverPanel::Kind::floating,
-                         SteadyClock clock = {}, QObject* parent = nullptr);
+                         Desktop desktop = {}, QObject* parent = nullptr);
     ~StatusItemController() override;
 
     PopoverPanel& panel() const { return *m_panel; }
@@ -61,6 +78,7 @@ public:
     void scheduleUpdate();
 
 private:
+    void pressed();
     void startWatchingForDismissal();
     void stopWatchingForDismissal();
     void updateLevel(const QWidget* closing);
@@ -73,7 +91,7 @@ private:
     std::unique_ptr<StatusButton> m_button;
     std::unique_ptr<PopoverPanel> m_panel;
     ContentMaker m_makeContent;
-    SteadyClock m_clock;
+    Desktop m_desktop;
     std::optional<MenuBarLabel::Content> m_lastContent;
     // The dial on its step, which a tray that shows no title draws even when the content has no
     // image: a change of it alone redraws too.
@@ -81,6 +99,8 @@ private:
     bool m_updatePending = false;
     QMetaObject::Connection m_activationWatch;
     std::optional<qint64> m_lostFocusAt;
+    // The panel closed for a press outside it; the guard then lasts until the next press.
+    bool m_closedByPress = false;
     bool m_placedOnce = false;
 };
 

@@ -7,7 +7,6 @@
 #include "ui/popover/DialIconFile.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDBusError>
 
 namespace pendril {
@@ -50,23 +49,37 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, QString i
     // A host that reads the tooltip between two ticks gets the time as it is.
     m_item->beforeToolTipRead = [this] { emit toolTipWanted(); };
     m_item->onActivate = [this](std::optional<QPoint> point) {
-        m_anchor = point ? std::optional<QRect>(QRect(*point, QSize(1, 1))) : std::nullopt;
+        m_clickPoint = point;
         emit clicked();
     };
     if (!m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
-                              QDBusConnection::ExportAllProperties |
-                                  QDBusConnection::ExportScriptableSlots |
-                                  QDBusConnection::ExportScriptableSignals) ||
+                              StatusNotifierItem::exportFlags(m_exportsLabel)) ||
         !m_bus.registerService(m_service)) {
         Log::line(QStringLiteral("could not put the tray item on the session bus: ") +
                   m_bus.lastError().message());
     }
     m_registration = new StatusNotifierRegistration(m_bus, m_service, this);
+    connect(m_registration, &StatusNotifierRegistration::hostFound, this,
+            &StatusNotifierButton::exportForHost);
+    // The watcher that was there already was found while the registration was made.
+    exportForHost();
     // Another host may or may not show the label.
     connect(m_registration, &StatusNotifierRegistration::registered, this,
             &StatusNotifierButton::show);
     // Hosts that draw the pictures take the new colour with the next icon.
     connect(&m_tint, &TrayTint::changed, m_item.get(), &StatusNotifierItem::NewIcon);
+}
+
+void StatusNotifierButton::exportForHost()
+{
+    const bool withLabel = !m_registration->hostHidesIconBesideLabel();
+    if (withLabel == m_exportsLabel) {
+        return;
+    }
+    m_exportsLabel = withLabel;
+    m_bus.unregisterObject(StatusNotifierItem::path);
+    m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
+                         StatusNotifierItem::exportFlags(m_exportsLabel));
 }
 
 StatusNotifierButton::~StatusNotifierButton()
@@ -139,15 +152,18 @@ SniIconPixmapList StatusNotifierButton::pixmaps()
         return m_pixmaps;
     }
     for (const int size : pixmapSizes) {
-        m_pixmaps.append(
-            SniIconPixmap::fromImage(TrayDialIcon::render(m_look->dial, m_tint.color(), size)));
+        m_pixmaps.append(SniIconPixmap::fromImage(
+            TrayDialIcon::render(m_look->dial, m_tint.color(), size, m_tint.edge())));
     }
     return m_pixmaps;
 }
 
-QRect StatusNotifierButton::anchor() const
+std::optional<TrayAnchor> StatusNotifierButton::anchor() const
 {
-    return m_anchor.value_or(QRect(QCursor::pos(), QSize(1, 1)));
+    if (!m_clickPoint) {
+        return std::nullopt;
+    }
+    return TrayAnchor{QRect(*m_clickPoint, QSize(1, 1)), true};
 }
 
 } // namespace pendril

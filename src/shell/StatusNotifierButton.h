@@ -37,7 +37,7 @@ public:
 
     void setLook(const ButtonLook& look) override;
     void setAccessibleText(const QString& text) override;
-    QRect anchor() const override;
+    std::optional<TrayAnchor> anchor() const override;
     bool showsClock() const override { return m_showsClock; }
 
     // The item's bus name.
@@ -52,6 +52,8 @@ public:
 
 private:
     void show();
+    // Puts the item on the bus again, with or without its label, when the new host wants it so.
+    void exportForHost();
     // Made when a host asks, then kept until the icon or its colour changes.
     SniIconPixmapList pixmaps();
 
@@ -65,9 +67,10 @@ private:
     // Whether the icon now is the dial (else the blank beside a label).
     bool m_showsDial = true;
     bool m_showsClock = false;
+    bool m_exportsLabel = true;
     QString m_pixmapsKey;
     SniIconPixmapList m_pixmaps;
-    std::optional<QRect> m_anchor;
+    std::optional<QPoint> m_clickPoint;
 };
 
 } // namespace pendril

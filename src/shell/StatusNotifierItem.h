@@ -2,6 +2,7 @@
 
 #include "shell/StatusNotifierTypes.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -29,14 +30,19 @@ class StatusNotifierItem : public QObject {
     Q_PROPERTY(pendril::SniIconPixmapList IconPixmap READ iconPixmap)
     Q_PROPERTY(pendril::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    Q_PROPERTY(QString XAyatanaLabel READ label)
-    Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
+    // Not scriptable, so an item exported without them (exportFlags) has no label at all.
+    Q_PROPERTY(QString XAyatanaLabel READ label SCRIPTABLE false)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide SCRIPTABLE false)
 
 public:
     static inline const QString path = QStringLiteral("/StatusNotifierItem");
     static inline const QString interface = QStringLiteral("org.kde.StatusNotifierItem");
 
     explicit StatusNotifierItem(QString iconThemePath, QObject* parent = nullptr);
+
+    // How the item goes on the bus: with the label properties, or without them for a host that
+    // hides the icon of an item that has a label, even an empty one (MATE's notification area).
+    static QDBusConnection::RegisterOptions exportFlags(bool withLabel);
 
     // Run for a click: Activate, SecondaryActivate and ContextMenu alike, with the point the host
     // gave (screen coordinates; none where the host sent no point).

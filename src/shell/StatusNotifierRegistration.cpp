@@ -50,6 +50,13 @@ bool StatusNotifierRegistration::showsLabels(const QString& processName)
     return !plasma.contains(processName);
 }
 
+bool StatusNotifierRegistration::labelHidesIcon(const QString& processName)
+{
+    // The kernel keeps 15 characters of a process name.
+    return processName == QStringLiteral("notification-ar") ||
+           processName == QStringLiteral("mate-panel");
+}
+
 QString StatusNotifierRegistration::watcherProcessName() const
 {
     const QDBusReply<uint> pid = m_bus.interface()->servicePid(watcherService);
@@ -65,7 +72,10 @@ QString StatusNotifierRegistration::watcherProcessName() const
 
 void StatusNotifierRegistration::registerItem()
 {
-    m_hostShowsLabels = showsLabels(watcherProcessName());
+    const QString process = watcherProcessName();
+    m_labelHidesIcon = labelHidesIcon(process);
+    m_hostShowsLabels = showsLabels(process) && !m_labelHidesIcon;
+    emit hostFound();
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, watcherPath, watcherService, QStringLiteral("RegisterStatusNotifierItem"));
     call << m_itemService;

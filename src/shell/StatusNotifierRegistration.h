@@ -28,10 +28,18 @@ public:
     // Whether a host run by the named process shows the label: Plasma's watcher (kded) and shell
     // ignore it.
     static bool showsLabels(const QString& processName);
+    // Whether a host run by the named process hides an item's icon once the item has a label
+    // property at all, even an empty one: MATE's notification area (its applet, or the panel
+    // where the applet runs inside it) shows a label or the icon, never both.
+    static bool labelHidesIcon(const QString& processName);
 
     bool hostShowsLabels() const { return m_hostShowsLabels; }
+    bool hostHidesIconBesideLabel() const { return m_labelHidesIcon; }
 
 signals:
+    // A watcher was found and the item is about to be registered with it: what the item shows
+    // its host is settled now, before the host first reads it.
+    void hostFound();
     // The watcher took the item; the host may differ from the last one.
     void registered();
 
@@ -43,6 +51,7 @@ private:
     QString m_itemService;
     QDBusServiceWatcher* m_watcher = nullptr;
     bool m_hostShowsLabels = true;
+    bool m_labelHidesIcon = false;
 };
 
 } // namespace pendril

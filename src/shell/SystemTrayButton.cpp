@@ -3,7 +3,6 @@
 #include "platform/linux/X11TrayColors.h"
 #include "shell/TrayDialIcon.h"
 
-#include <QCursor>
 #include <QEvent>
 
 namespace pendril {
@@ -52,12 +51,12 @@ void SystemTrayButton::showDial()
     if (!m_dial) {
         return;
     }
-    const std::pair<DialGlyph::State, QColor> wanted{*m_dial, m_tint.color()};
+    const Drawn wanted{*m_dial, m_tint.color(), m_tint.edge()};
     if (m_drawn == wanted) {
         return;
     }
     m_drawn = wanted;
-    m_tray.setIcon(QIcon(new TrayDialIcon(wanted.first, wanted.second)));
+    m_tray.setIcon(QIcon(new TrayDialIcon(wanted.dial, wanted.tint, wanted.edge)));
     // The tray shows nothing until the first icon is set.
     if (!m_tray.isVisible()) {
         m_tray.show();
@@ -71,13 +70,13 @@ void SystemTrayButton::setAccessibleText(const QString& text)
     }
 }
 
-QRect SystemTrayButton::anchor() const
+std::optional<TrayAnchor> SystemTrayButton::anchor() const
 {
     const QRect geometry = m_tray.geometry();
     if (geometry.isValid() && !geometry.isEmpty()) {
-        return geometry;
+        return TrayAnchor{geometry, false};
     }
-    return {QCursor::pos(), QSize(1, 1)};
+    return std::nullopt;
 }
 
 } // namespace pendril

@@ -30,7 +30,7 @@ public:
 
     void setLook(const ButtonLook& look) override;
     void setAccessibleText(const QString& text) override;
-    QRect anchor() const override;
+    std::optional<TrayAnchor> anchor() const override;
 
     // What the tray shows now.
     QIcon icon() const { return m_tray.icon(); }
@@ -48,7 +48,13 @@ private:
     QSystemTrayIcon m_tray;
     std::optional<DialGlyph::State> m_dial;
     // What the icon was last drawn from.
-    std::optional<std::pair<DialGlyph::State, QColor>> m_drawn;
+    struct Drawn {
+        DialGlyph::State dial;
+        QColor tint;
+        std::optional<QColor> edge;
+        friend bool operator==(const Drawn&, const Drawn&) = default;
+    };
+    std::optional<Drawn> m_drawn;
 };
 
 } // namespace pendril

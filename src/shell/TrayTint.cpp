@@ -30,14 +30,18 @@ TrayTint::TrayTint(X11TrayColors* trayColors, const QDBusConnection& bus, QObjec
 
 void TrayTint::update()
 {
-    QColor color = m_darkScheme.value_or(false) ? onDark : onLight;
+    const bool dark = m_darkScheme.value_or(false);
+    QColor color = dark ? onDark : onLight;
+    std::optional<QColor> edge = dark ? onLight : onDark;
     if (m_trayColors != nullptr) {
         if (const std::optional<QColor> tray = m_trayColors->foreground()) {
             color = *tray;
+            edge.reset();
         }
     }
-    if (color != m_color) {
+    if (color != m_color || edge != m_edge) {
         m_color = color;
+        m_edge = edge;
         emit changed();
     }
 }

@@ -13,7 +13,8 @@ class X11TrayColors;
 // The colour of the dial in a tray that does not recolour icons itself: the colour the tray
 // manager asks for, else one that reads on the desktop's colour scheme from the settings portal
 // (a dark scheme gets a light dial). Never Pendril's own appearance setting: the panel is the
-// desktop's, not ours.
+// desktop's, not ours. The scheme says nothing sure of the panel (a dark panel on a light
+// desktop is common), so a dial in the scheme's colour gets an edge in the other one.
 class TrayTint : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,8 @@ public:
     TrayTint(X11TrayColors* trayColors, const QDBusConnection& bus, QObject* parent = nullptr);
 
     QColor color() const { return m_color; }
+    // The contrasting edge; none where the tray manager said its colour.
+    std::optional<QColor> edge() const { return m_edge; }
 
 signals:
     void changed();
@@ -36,6 +39,7 @@ private:
     // From the portal: whether the desktop prefers dark; none until it says so.
     std::optional<bool> m_darkScheme;
     QColor m_color = onLight;
+    std::optional<QColor> m_edge = onDark;
 };
 
 } // namespace pendril

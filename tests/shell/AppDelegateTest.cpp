@@ -19,7 +19,7 @@ class QuietButton : public StatusButton {
 public:
     void setLook(const ButtonLook&) override {}
     void setAccessibleText(const QString&) override {}
-    QRect anchor() const override { return {700, 0, 20, 24}; }
+    std::optional<TrayAnchor> anchor() const override { return TrayAnchor{{700, 0, 20, 24}}; }
 };
 
 // Keeps what the tray item was last given.
@@ -34,7 +34,7 @@ public:
         ++looks;
     }
     void setAccessibleText(const QString& text) override { label = text; }
-    QRect anchor() const override { return {700, 0, 20, 24}; }
+    std::optional<TrayAnchor> anchor() const override { return TrayAnchor{{700, 0, 20, 24}}; }
 };
 
 // A data folder holding one task, for the launches that read it.

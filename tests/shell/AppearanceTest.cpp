@@ -36,7 +36,7 @@ class QuietButton : public StatusButton {
 public:
     void setLook(const ButtonLook&) override {}
     void setAccessibleText(const QString&) override {}
-    QRect anchor() const override { return {700, 0, 20, 24}; }
+    std::optional<TrayAnchor> anchor() const override { return TrayAnchor{{700, 0, 20, 24}}; }
 };
 
 // The desktops the program may start on: Qt's default light palette, and a dark one with the

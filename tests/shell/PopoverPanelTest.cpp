@@ -52,7 +52,7 @@ TEST(PopoverPanel, SizesItselfFromItsContent)
     panel.setContent(content);
     panel.layoutContent();
     EXPECT_EQ(panel.size(), QSize(340, 520));
-    EXPECT_EQ(content->parentWidget(), &panel);
+    EXPECT_TRUE(panel.isAncestorOf(content));
 
     content->setPreferred({360, 480});
     panel.layoutContent();

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWindow>
 
 using namespace pendril;
@@ -26,7 +27,10 @@ public:
 
     void setLook(const ButtonLook& look) override { looks.append(look); }
     void setAccessibleText(const QString& text) override { labels.append(text); }
-    QRect anchor() const override { return icon; }
+    // The icon's geometry, or a host's click point in device pixels.
+    std::optional<TrayAnchor> where = TrayAnchor{icon, false};
+
+    std::optional<TrayAnchor> anchor() const override { return where; }
     void click() { emit clicked(); }
     void hover() { emit toolTipWanted(); }
 };
@@ -35,6 +39,38 @@ class FixedContent : public QWidget {
 public:
     QSize sizeHint() const override { return {340, 520}; }
 };
+
+// Content that may give up height: an area that shrinks down to 120 under a fixed 280.
+class ShrinkingContent : public QWidget {
+public:
+    ShrinkingContent()
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        fixed->setFixedSize(340, 280);
+        column->addWidget(fixed);
+        area->setMinimumHeight(120);
+        area->setMaximumHeight(240);
+        column->addWidget(area);
+    }
+    QSize sizeHint() const override { return {340, 520}; }
+
+    QWidget* fixed = new QWidget(this);
+    QWidget* area = new QWidget(this);
+};
+
+class FakeMouseDownMonitor : public MouseDownMonitor {
+public:
+    bool watching = false;
+
+    bool available() const override { return true; }
+    void setWatching(bool on) override { watching = on; }
+    void press() { emit mouseDown(); }
+};
+
+// 1440 x 900 with a 24-pixel panel along the top.
+const ScreenArea screen{{0, 0, 1440, 900}, {0, 24, 1440, 876}, 1};
 
 struct Fixture {
     test::ModelFixture state;
@@ -46,13 +82,18 @@ struct Fixture {
     int catchUps = 0;
     qint64 now = 1000;
     FakeButton* button = new FakeButton;
+    std::optional<QPoint> pointer = QPoint(400, 12);
+    QList<ScreenArea> screens{screen};
+    FakeMouseDownMonitor* presses = new FakeMouseDownMonitor;
+    std::function<QWidget*()> makeContent = [] { return new FixedContent; };
     StatusItemController controller{
         {[this] { ++refreshes; }, [this] { return inputs; }, [this] { ++catchUps; }},
         windows,
         std::unique_ptr<StatusButton>(button),
-        [] { return new FixedContent; },
+        [this] { return makeContent(); },
         PopoverPanel::Kind::floating,
-        [this] { return now; }};
+        {[this] { return now; }, [this] { return pointer; }, [this] { return screens; },
+         std::unique_ptr<MouseDownMonitor>(presses)}};
 };
 
 void loseFocusToAnotherApp()
@@ -261,4 +302,115 @@ TEST(StatusItemController, PanelDropsWhileTheMainWindowHasTheFocus)
     // Closing the focused main window lifts the panel before the window is gone.
     f.windows.window()->close();
     EXPECT_EQ(f.controller.panel().level(), PanelLevel::floating);
+}
+
+TEST(StatusItemController, HangsFromTheHostsPointOrThePointerOnAnyScale)
+{
+    const struct {
+        const char* what;
+        std::optional<TrayAnchor> where;
+        std::optional<QPoint> pointer;
+        ScreenArea screen;
+        QPoint topLeft;
+    } cases[] = {
+        // Centred under the point, kept below the panel.
+        {"the host's point", TrayAnchor{{1000, 10, 1, 1}, true}, QPoint(5, 500), screen, {831, 24}},
+        {"the pointer for a point at x = 0",
+         TrayAnchor{{0, 24, 1, 1}, true},
+         QPoint(700, 12),
+         screen,
+         {531, 24}},
+        {"a bottom panel: above the point",
+         TrayAnchor{{1000, 890, 1, 1}, true},
+         std::nullopt,
+         {{0, 0, 1440, 900}, {0, 0, 1440, 876}, 1},
+         {831, 876 - 520}},
+        // 2x: the host's (1300, 20) is the logical (650, 10) on a 720 x 450 screen; read as
+        // logical it would lie on no screen, and the panel's corner would be used.
+        {"device pixels at 2x",
+         TrayAnchor{{1300, 20, 1, 1}, true},
+         std::nullopt,
+         {{0, 0, 720, 450}, {0, 14, 720, 436}, 2},
+         {720 - 340 - 8, 17}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.button->where = c.where;
+        f.pointer = c.pointer;
+        f.screens = {c.screen};
+        f.controller.open();
+        const QRect frame = f.controller.panel().geometry();
+        EXPECT_EQ(frame.topLeft(), c.topLeft) << c.what;
+        EXPECT_TRUE(c.screen.available.contains(frame)) << c.what;
+    }
+}
+
+TEST(StatusItemController, OnAShortScreenThePanelGetsShorterNeverPastTheFreeArea)
+{
+    Fixture f;
+    auto* content = new ShrinkingContent;
+    f.makeContent = [content] { return content; };
+    // A 450-high screen less a 28-pixel panel leaves 422: the panel is 416 high, which the
+    // content's shrinking area gives up.
+    f.screens = {{{0, 0, 1280, 450}, {0, 28, 1280, 422}, 1}};
+    f.controller.open();
+    EXPECT_EQ(f.controller.panel().geometry(), QRect(230, 30, 340, 416));
+    EXPECT_EQ(content->fixed->height(), 280) << "only the shrinking area gives up height";
+    EXPECT_EQ(content->area->height(), 416 - 280);
+
+    // Shorter than the content's least height (400): the whole column scrolls.
+    f.controller.close();
+    f.screens = {{{0, 0, 1280, 300}, {0, 28, 1280, 272}, 1}};
+    f.controller.open();
+    const QRect frame = f.controller.panel().geometry();
+    EXPECT_EQ(frame.height(), 266);
+    EXPECT_GT(frame.width(), 340) << "room for the scroll bar";
+    EXPECT_EQ(content->height(), 400);
+
+    // A tall screen: the content's full height again.
+    f.controller.close();
+    f.screens = {screen};
+    f.controller.open();
+    EXPECT_EQ(f.controller.panel().size(), QSize(340, 520));
+}
+
+TEST(StatusItemController, APressOutsideClosesThePanelAndTheItemsClickAfterItDoesNotReopenIt)
+{
+    Fixture f;
+    EXPECT_FALSE(f.presses->watching) << "presses are heard only while the panel is open";
+    f.controller.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.controller.panel()));
+    EXPECT_TRUE(f.presses->watching);
+
+    // A press inside the panel is no click elsewhere.
+    f.pointer = f.controller.panel().geometry().center();
+    f.presses->press();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+
+    // A press on the tray item, then its click, however late the tray sends it.
+    f.pointer = QPoint(400, 12);
+    f.presses->press();
+    EXPECT_FALSE(f.controller.panel().isVisible());
+    f.now += StatusItemController::retoggleGuardMs * 3;
+    f.button->click();
+    EXPECT_FALSE(f.controller.panel().isVisible());
+    EXPECT_FALSE(f.presses->watching);
+    f.button->click();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+
+    // A press on the bare desktop: the next press is a new click, which opens it at once.
+    f.pointer = QPoint(900, 700);
+    f.presses->press();
+    EXPECT_FALSE(f.controller.panel().isVisible());
+    f.pointer = QPoint(400, 12);
+    f.presses->press();
+    f.button->click();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+
+    // With the pointer's place unknown a press closes nothing.
+    f.pointer = std::nullopt;
+    f.presses->press();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+    f.controller.close();
+    EXPECT_FALSE(f.presses->watching);
 }

@@ -7,6 +7,7 @@
 #include "ModelFixture.h"
 #include "TrayHost.h"
 #include "shell/StatusItemController.h"
+#include "shell/StatusNotifierItem.h"
 #include "shell/StatusNotifierRegistration.h"
 #include "support/EventLoop.h"
 #include "support/MemoryDefaults.h"
@@ -273,4 +274,42 @@ TEST(StatusNotifierButton, LabelGuideAndHostsThatShowNoLabel)
     for (const char* other : {"gnome-shell", "xfce4-panel", "panel-13-sntray", ""}) {
         EXPECT_TRUE(StatusNotifierRegistration::showsLabels(QLatin1String(other))) << other;
     }
+}
+
+TEST(StatusNotifierButton, ForMatesNotificationAreaTheItemHasNoLabelSoItsIconShows)
+{
+    // The applet (out of the panel, its name cut to 15 characters by the kernel) or the panel.
+    for (const char* mate : {"notification-ar", "mate-panel"}) {
+        EXPECT_TRUE(StatusNotifierRegistration::labelHidesIcon(QLatin1String(mate))) << mate;
+    }
+    for (const char* other : {"gnome-shell", "xfce4-panel", "lxqt-panel", "kded5", ""}) {
+        EXPECT_FALSE(StatusNotifierRegistration::labelHidesIcon(QLatin1String(other))) << other;
+    }
+
+    // Exported for such a host, the item has neither label property, even empty.
+    TrayHost host;
+    StatusNotifierItem item(QStringLiteral("/nowhere"));
+    const QString service = QStringLiteral("org.kde.StatusNotifierItem-test-label");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const auto names = [&] {
+        const QDBusMessage reply =
+            host.call(service, QStringLiteral("org.freedesktop.DBus.Properties"),
+                      QStringLiteral("GetAll"), {TrayHost::itemInterface});
+        return qdbus_cast<QVariantMap>(reply.arguments().value(0)).keys();
+    };
+    ASSERT_TRUE(bus.registerService(service));
+    ASSERT_TRUE(
+        bus.registerObject(TrayHost::itemPath, &item, StatusNotifierItem::exportFlags(false)));
+    QStringList keys = names();
+    EXPECT_TRUE(keys.contains(QStringLiteral("IconName")));
+    EXPECT_FALSE(keys.contains(QStringLiteral("XAyatanaLabel")));
+    EXPECT_FALSE(keys.contains(QStringLiteral("XAyatanaLabelGuide")));
+    bus.unregisterObject(TrayHost::itemPath);
+    ASSERT_TRUE(
+        bus.registerObject(TrayHost::itemPath, &item, StatusNotifierItem::exportFlags(true)));
+    keys = names();
+    EXPECT_TRUE(keys.contains(QStringLiteral("XAyatanaLabel")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("XAyatanaLabelGuide")));
+    bus.unregisterObject(TrayHost::itemPath);
+    bus.unregisterService(service);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QPixmap>
 
 #include <cstdlib>
@@ -77,22 +78,28 @@ private:
     XcbConnection::Window m_window = 0;
 };
 
-// The colour of the dial's most opaque pixel at the tray's icon size.
+// The dial's colour at the tray's icon size: the commonest colour of its solid pixels (a thin
+// edge in another colour may surround it).
 QColor dialColor(const SystemTrayButton& button)
 {
     const QImage image =
         button.icon().pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32);
-    QColor strongest(0, 0, 0, 0);
+    QHash<QRgb, int> solid;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (pixel.alpha() > strongest.alpha()) {
-                strongest = pixel;
+            if (qAlpha(image.pixel(x, y)) == 255) {
+                ++solid[image.pixel(x, y)];
             }
         }
     }
-    EXPECT_EQ(strongest.alpha(), 255) << "the dial has solid parts";
-    return QColor(strongest.rgb());
+    EXPECT_FALSE(solid.isEmpty()) << "the dial has solid parts";
+    QRgb commonest = 0;
+    for (auto it = solid.cbegin(); it != solid.cend(); ++it) {
+        if (it.value() > solid.value(commonest)) {
+            commonest = it.key();
+        }
+    }
+    return QColor(commonest);
 }
 
 } // namespace

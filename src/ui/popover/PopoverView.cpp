@@ -65,6 +65,18 @@ private:
     SpringAnimation m_opacity;
 };
 
+// The tab content's area: asks for its full height, and takes less only when the column must.
+class TabArea : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QSize sizeHint() const override
+    {
+        return {PopoverView::columnWidth, PopoverView::tabAreaHeight};
+    }
+    QSize minimumSizeHint() const override { return {0, PopoverView::minimumTabAreaHeight}; }
+};
+
 } // namespace
 
 PopoverView::PopoverView(AppModel& model, Windows* windows, const MotionPreference* motion,
@@ -103,8 +115,9 @@ PopoverView::PopoverView(AppModel& model, Windows* windows, const MotionPreferen
     addRow(m_switcher, 12, 16);
     connect(m_switcher, &TabSwitcher::picked, this, [this](PopoverTab tab) { setTab(tab, true); });
 
-    m_tabArea = new QWidget(this);
-    m_tabArea->setFixedHeight(tabAreaHeight);
+    m_tabArea = new TabArea(this);
+    m_tabArea->setMinimumHeight(minimumTabAreaHeight);
+    m_tabArea->setMaximumHeight(tabAreaHeight);
     m_tabLayout = new QVBoxLayout(m_tabArea);
     m_tabLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_tabArea);

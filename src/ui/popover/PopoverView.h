@@ -22,9 +22,10 @@ class Windows;
 
 // The popover's root: one column 348 wide holding the header, the status line, the timer
 // section, the controls, the music row, the tab switcher and, in an area 236 high, the task list
-// or the progress tab. Made once and kept for the process, so the chosen tab survives closing
-// and opening. It owns the popover's keys: Ctrl+1 and Ctrl+2 pick a tab, Ctrl+S opens the
-// statistics and Ctrl+Comma the settings (nothing without `windows`), Ctrl+Q quits.
+// or the progress tab. On a screen too short for the whole column the area alone gives up
+// height, down to a few rows of the list. Made once and kept for the process, so the chosen tab
+// survives closing and opening. It owns the popover's keys: Ctrl+1 and Ctrl+2 pick a tab, Ctrl+S
+// opens the statistics and Ctrl+Comma the settings (nothing without `windows`), Ctrl+Q quits.
 //
 // No text field takes the focus when the popover opens, and closing it saves a rename in
 // progress; switching tabs drops the task list's local state (the rename is saved first, the
@@ -35,6 +36,7 @@ class PopoverView : public QWidget {
 public:
     static constexpr int columnWidth = 348;
     static constexpr int tabAreaHeight = 236;
+    static constexpr int minimumTabAreaHeight = 120;
 
     // `windows` and `motion` may be null and must outlive the view; `quit` defaults to the
     // application's quit, queued.
