@@ -72,7 +72,7 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, QString i
 
 void StatusNotifierButton::exportForHost()
 {
-    const bool withLabel = !m_registration->hostHidesIconBesideLabel();
+    const bool withLabel = !m_registration->hostWantsPlainItem();
     if (withLabel == m_exportsLabel) {
         return;
     }
@@ -109,9 +109,18 @@ void StatusNotifierButton::show()
     // Without a label beside it the dial always shows: an empty item would say nothing.
     const bool dial = m_look->image.has_value() || label.isEmpty();
     const std::optional<QString> icon = dial ? m_icons.iconFor(m_look->dial) : m_icons.blankIcon();
-    const bool dialStepped = icon.value_or(QString()) != m_item->iconName();
+    const bool dialStepped = icon.value_or(QString()) != m_iconShown;
+    m_iconShown = icon.value_or(QString());
     m_showsDial = dial;
-    m_item->setIconName(icon.value_or(QString()));
+    if (m_registration->hostWantsPlainItem()) {
+        // The pictures stand for the icon: the host hears of each new one.
+        m_item->setIconName(QString());
+        if (dialStepped) {
+            emit m_item->NewIcon();
+        }
+    } else {
+        m_item->setIconName(m_iconShown);
+    }
     m_item->setLabel(label, labelGuide(label));
     if (dialStepped) {
         m_item->announceToolTip();

@@ -67,6 +67,8 @@ private:
     // Whether the icon now is the dial (else the blank beside a label).
     bool m_showsDial = true;
     bool m_showsClock = false;
+    // The icon's name for what shows now, also where the host gets only the pictures.
+    QString m_iconShown;
     bool m_exportsLabel = true;
     QString m_pixmapsKey;
     SniIconPixmapList m_pixmaps;

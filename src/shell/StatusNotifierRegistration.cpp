@@ -50,7 +50,7 @@ bool StatusNotifierRegistration::showsLabels(const QString& processName)
     return !plasma.contains(processName);
 }
 
-bool StatusNotifierRegistration::labelHidesIcon(const QString& processName)
+bool StatusNotifierRegistration::wantsPlainItem(const QString& processName)
 {
     // The kernel keeps 15 characters of a process name.
     return processName == QStringLiteral("notification-ar") ||
@@ -73,8 +73,8 @@ QString StatusNotifierRegistration::watcherProcessName() const
 void StatusNotifierRegistration::registerItem()
 {
     const QString process = watcherProcessName();
-    m_labelHidesIcon = labelHidesIcon(process);
-    m_hostShowsLabels = showsLabels(process) && !m_labelHidesIcon;
+    m_plainItem = wantsPlainItem(process);
+    m_hostShowsLabels = showsLabels(process) && !m_plainItem;
     emit hostFound();
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, watcherPath, watcherService, QStringLiteral("RegisterStatusNotifierItem"));

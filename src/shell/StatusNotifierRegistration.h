@@ -28,13 +28,14 @@ public:
     // Whether a host run by the named process shows the label: Plasma's watcher (kded) and shell
     // ignore it.
     static bool showsLabels(const QString& processName);
-    // Whether a host run by the named process hides an item's icon once the item has a label
-    // property at all, even an empty one: MATE's notification area (its applet, or the panel
-    // where the applet runs inside it) shows a label or the icon, never both.
-    static bool labelHidesIcon(const QString& processName);
+    // Whether a host run by the named process wants the item plain: MATE's notification area
+    // (its applet, or the panel where the applet runs inside it) shows an item that has a label
+    // property at all, even an empty one, as its label alone, never its icon, and does not find
+    // the icon in the item's folder by name. Such a host gets no label and pictures for icons.
+    static bool wantsPlainItem(const QString& processName);
 
     bool hostShowsLabels() const { return m_hostShowsLabels; }
-    bool hostHidesIconBesideLabel() const { return m_labelHidesIcon; }
+    bool hostWantsPlainItem() const { return m_plainItem; }
 
 signals:
     // A watcher was found and the item is about to be registered with it: what the item shows
@@ -51,7 +52,7 @@ private:
     QString m_itemService;
     QDBusServiceWatcher* m_watcher = nullptr;
     bool m_hostShowsLabels = true;
-    bool m_labelHidesIcon = false;
+    bool m_plainItem = false;
 };
 
 } // namespace pendril

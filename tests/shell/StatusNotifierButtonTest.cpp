@@ -280,10 +280,10 @@ TEST(StatusNotifierButton, ForMatesNotificationAreaTheItemHasNoLabelSoItsIconSho
 {
     // The applet (out of the panel, its name cut to 15 characters by the kernel) or the panel.
     for (const char* mate : {"notification-ar", "mate-panel"}) {
-        EXPECT_TRUE(StatusNotifierRegistration::labelHidesIcon(QLatin1String(mate))) << mate;
+        EXPECT_TRUE(StatusNotifierRegistration::wantsPlainItem(QLatin1String(mate))) << mate;
     }
     for (const char* other : {"gnome-shell", "xfce4-panel", "lxqt-panel", "kded5", ""}) {
-        EXPECT_FALSE(StatusNotifierRegistration::labelHidesIcon(QLatin1String(other))) << other;
+        EXPECT_FALSE(StatusNotifierRegistration::wantsPlainItem(QLatin1String(other))) << other;
     }
 
     // Exported for such a host, the item has neither label property, even empty.
