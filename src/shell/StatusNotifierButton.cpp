@@ -72,7 +72,7 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, QString i
 
 void StatusNotifierButton::exportForHost()
 {
-    const bool withLabel = !m_registration->hostWantsPlainItem();
+    const bool withLabel = !m_registration->hostHidesIconBesideLabel();
     if (withLabel == m_exportsLabel) {
         return;
     }
@@ -112,7 +112,7 @@ void StatusNotifierButton::show()
     const bool dialStepped = icon.value_or(QString()) != m_iconShown;
     m_iconShown = icon.value_or(QString());
     m_showsDial = dial;
-    if (m_registration->hostWantsPlainItem()) {
+    if (m_registration->hostWantsPictures()) {
         // The pictures stand for the icon: the host hears of each new one.
         m_item->setIconName(QString());
         if (dialStepped) {

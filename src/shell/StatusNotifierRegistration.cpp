@@ -50,11 +50,16 @@ bool StatusNotifierRegistration::showsLabels(const QString& processName)
     return !plasma.contains(processName);
 }
 
-bool StatusNotifierRegistration::wantsPlainItem(const QString& processName)
+bool StatusNotifierRegistration::labelHidesIcon(const QString& processName)
 {
     // The kernel keeps 15 characters of a process name.
     return processName == QStringLiteral("notification-ar") ||
            processName == QStringLiteral("mate-panel");
+}
+
+bool StatusNotifierRegistration::wantsPictures(const QString& processName)
+{
+    return labelHidesIcon(processName) || processName == QStringLiteral("lxqt-panel");
 }
 
 QString StatusNotifierRegistration::watcherProcessName() const
@@ -73,8 +78,9 @@ QString StatusNotifierRegistration::watcherProcessName() const
 void StatusNotifierRegistration::registerItem()
 {
     const QString process = watcherProcessName();
-    m_plainItem = wantsPlainItem(process);
-    m_hostShowsLabels = showsLabels(process) && !m_plainItem;
+    m_labelHidesIcon = labelHidesIcon(process);
+    m_wantsPictures = wantsPictures(process);
+    m_hostShowsLabels = showsLabels(process) && !m_labelHidesIcon;
     emit hostFound();
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, watcherPath, watcherService, QStringLiteral("RegisterStatusNotifierItem"));

@@ -28,14 +28,18 @@ public:
     // Whether a host run by the named process shows the label: Plasma's watcher (kded) and shell
     // ignore it.
     static bool showsLabels(const QString& processName);
-    // Whether a host run by the named process wants the item plain: MATE's notification area
-    // (its applet, or the panel where the applet runs inside it) shows an item that has a label
-    // property at all, even an empty one, as its label alone, never its icon, and does not find
-    // the icon in the item's folder by name. Such a host gets no label and pictures for icons.
-    static bool wantsPlainItem(const QString& processName);
+    // Whether a host run by the named process shows an item that has a label property at all,
+    // even an empty one, as its label alone, never its icon: MATE's notification area (its
+    // applet, or the panel where the applet runs inside it). Such a host gets no label.
+    static bool labelHidesIcon(const QString& processName);
+    // Whether a host run by the named process shows a named icon from the item's folder without
+    // recolouring it for its panel (LXQt), or does not find it at all (MATE's notification
+    // area). Such a host gets pictures only, which read on any panel.
+    static bool wantsPictures(const QString& processName);
 
     bool hostShowsLabels() const { return m_hostShowsLabels; }
-    bool hostWantsPlainItem() const { return m_plainItem; }
+    bool hostHidesIconBesideLabel() const { return m_labelHidesIcon; }
+    bool hostWantsPictures() const { return m_wantsPictures; }
 
 signals:
     // A watcher was found and the item is about to be registered with it: what the item shows
@@ -52,7 +56,8 @@ private:
     QString m_itemService;
     QDBusServiceWatcher* m_watcher = nullptr;
     bool m_hostShowsLabels = true;
-    bool m_plainItem = false;
+    bool m_labelHidesIcon = false;
+    bool m_wantsPictures = false;
 };
 
 } // namespace pendril

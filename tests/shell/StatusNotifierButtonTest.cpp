@@ -276,14 +276,29 @@ TEST(StatusNotifierButton, LabelGuideAndHostsThatShowNoLabel)
     }
 }
 
-TEST(StatusNotifierButton, ForMatesNotificationAreaTheItemHasNoLabelSoItsIconShows)
+TEST(StatusNotifierButton, HostsThatHideTheIconOfALabelledItemGetNoLabel)
 {
     // The applet (out of the panel, its name cut to 15 characters by the kernel) or the panel.
-    for (const char* mate : {"notification-ar", "mate-panel"}) {
-        EXPECT_TRUE(StatusNotifierRegistration::wantsPlainItem(QLatin1String(mate))) << mate;
-    }
-    for (const char* other : {"gnome-shell", "xfce4-panel", "lxqt-panel", "kded5", ""}) {
-        EXPECT_FALSE(StatusNotifierRegistration::wantsPlainItem(QLatin1String(other))) << other;
+    const struct {
+        const char* process;
+        bool labelHidesIcon;
+        bool wantsPictures;
+    } hosts[] = {
+        {"notification-ar", true, true},
+        {"mate-panel", true, true},
+        // It draws the icon from the folder as it is: dark grey on a dark panel.
+        {"lxqt-panel", false, true},
+        {"gnome-shell", false, false},
+        {"xfce4-panel", false, false},
+        {"kded5", false, false},
+        {"", false, false},
+    };
+    for (const auto& host : hosts) {
+        const QLatin1String process(host.process);
+        EXPECT_EQ(StatusNotifierRegistration::labelHidesIcon(process), host.labelHidesIcon)
+            << host.process;
+        EXPECT_EQ(StatusNotifierRegistration::wantsPictures(process), host.wantsPictures)
+            << host.process;
     }
 
     // Exported for such a host, the item has neither label property, even empty.
