@@ -74,7 +74,7 @@ public:
     {
         return {PopoverView::columnWidth, PopoverView::tabAreaHeight};
     }
-    QSize minimumSizeHint() const override { return {0, PopoverView::minimumTabAreaHeight}; }
+    QSize minimumSizeHint() const override { return {0, minimumHeight()}; }
 };
 
 } // namespace
@@ -116,7 +116,6 @@ PopoverView::PopoverView(AppModel& model, Windows* windows, const MotionPreferen
     connect(m_switcher, &TabSwitcher::picked, this, [this](PopoverTab tab) { setTab(tab, true); });
 
     m_tabArea = new TabArea(this);
-    m_tabArea->setMinimumHeight(minimumTabAreaHeight);
     m_tabArea->setMaximumHeight(tabAreaHeight);
     m_tabLayout = new QVBoxLayout(m_tabArea);
     m_tabLayout->setContentsMargins(0, 0, 0, 0);
@@ -190,6 +189,9 @@ void PopoverView::showContent()
         break;
     }
     m_tabLayout->addWidget(m_content);
+    // The task list scrolls in whatever height it gets; the progress tab does not, so with it
+    // the column keeps its full height and scrolls as a whole where the screen is short.
+    m_tabArea->setMinimumHeight(m_tab == PopoverTab::tasks ? minimumTabAreaHeight : tabAreaHeight);
     m_content->show();
     keepFocusOffFields();
 }

@@ -22,8 +22,8 @@ class Windows;
 
 // The popover's root: one column 348 wide holding the header, the status line, the timer
 // section, the controls, the music row, the tab switcher and, in an area 236 high, the task list
-// or the progress tab. On a screen too short for the whole column the area alone gives up
-// height, down to a few rows of the list. Made once and kept for the process, so the chosen tab
+// or the progress tab. On a screen too short for the whole column the task list's area alone
+// gives up height, down to a few rows. Made once and kept for the process, so the chosen tab
 // survives closing and opening. It owns the popover's keys: Ctrl+1 and Ctrl+2 pick a tab, Ctrl+S
 // opens the statistics and Ctrl+Comma the settings (nothing without `windows`), Ctrl+Q quits.
 //
