@@ -6,12 +6,12 @@
 #include "ui/popover/HeaderView.h"
 #include "ui/popover/SessionStatusRow.h"
 #include "ui/popover/TimerSection.h"
-#include "ui/timer/TimerFace.h"
 #include "ui/progress/ProgressTab.h"
 #include "ui/tasks/AddTaskField.h"
 #include "ui/tasks/TaskListView.h"
 #include "ui/tasks/TaskRow.h"
 #include "ui/tasks/TaskRowStack.h"
+#include "ui/timer/TimerFace.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +61,37 @@ protected:
 TEST_F(PopoverViewTest, OneColumn348WideWithA236TabArea)
 {
     make(&windows);
-    view->adjustSize();
+    // Its own size, whatever the test screen's height.
+    view->resize(view->sizeHint());
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(view->width(), 348);
     EXPECT_EQ(view->tabArea().height(), 236);
     EXPECT_EQ(view->tabArea().geometry().bottom(), view->height() - 1) << "nothing below it";
     EXPECT_EQ(view->tabSwitcher().toolTip(), QStringLiteral("Tasks Ctrl+1 \u00b7 Progress Ctrl+2"));
     EXPECT_EQ(view->tabSwitcher().x(), 16);
     EXPECT_EQ(view->tabSwitcher().width(), 316);
+}
+
+TEST_F(PopoverViewTest, OnAShortScreenOnlyTheTaskListGivesUpHeight)
+{
+    make(&windows);
+    const QSize natural = view->sizeHint();
+    const auto switcherTop = [this] { return view->tabSwitcher().mapTo(view.get(), QPoint()).y(); };
+    view->resize(natural);
+    QCoreApplication::sendPostedEvents();
+    const int top = switcherTop();
+
+    // 60 shorter: the task list's area takes it all, down to its least height.
+    view->resize(natural - QSize(0, 60));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view->tabArea().height(), PopoverView::tabAreaHeight - 60);
+    EXPECT_EQ(switcherTop(), top) << "the rows above keep their height";
+    EXPECT_EQ(view->minimumSizeHint().height(),
+              natural.height() - PopoverView::tabAreaHeight + PopoverView::minimumTabAreaHeight);
+
+    // The progress tab does not scroll: with it the column keeps its full height.
+    view->setTab(PopoverTab::progress, false);
+    EXPECT_EQ(view->minimumSizeHint().height(), natural.height());
 }
 
 TEST_F(PopoverViewTest, TheChosenTabSurvivesClosingAndOpening)
