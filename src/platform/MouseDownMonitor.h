@@ -17,6 +17,9 @@ public:
     virtual bool available() const = 0;
     // Costs nothing while off: the program hears of no press.
     virtual void setWatching(bool watching) = 0;
+    // Tells at once of the presses that have come but not been told yet, for a caller that must
+    // know whether a press came before an event of another source.
+    virtual void readPending() {}
 
 signals:
     // A left, middle or right button (not a wheel) went down.

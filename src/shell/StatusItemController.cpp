@@ -161,6 +161,10 @@ void StatusItemController::toggle()
         close();
         return;
     }
+    // The press of this click may have come and not been heard yet: it ends the guard below.
+    if (m_desktop.presses && m_closedByPress) {
+        m_desktop.presses->readPending();
+    }
     const std::optional<qint64> lostFocusAt = std::exchange(m_lostFocusAt, std::nullopt);
     const qint64 guard = std::exchange(m_closedByPress, false) ? pressGuardMs : retoggleGuardMs;
     if (m_desktop.presses) {

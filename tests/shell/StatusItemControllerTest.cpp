@@ -65,7 +65,16 @@ public:
     bool watching = false;
 
     bool available() const override { return true; }
+    // A press the server sent that is not yet told.
+    bool pending = false;
+
     void setWatching(bool on) override { watching = on; }
+    void readPending() override
+    {
+        if (std::exchange(pending, false)) {
+            press();
+        }
+    }
     void press() { emit mouseDown(); }
 };
 
@@ -404,6 +413,15 @@ TEST(StatusItemController, APressOutsideClosesThePanelAndTheItemsClickAfterItDoe
     EXPECT_FALSE(f.controller.panel().isVisible());
     f.pointer = QPoint(400, 12);
     f.presses->press();
+    f.button->click();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+
+    // Closed by a press elsewhere, then the item's click arrives before its own press is told:
+    // the press is read first, so the click is a new one and opens the panel.
+    f.pointer = QPoint(900, 700);
+    f.presses->press();
+    EXPECT_FALSE(f.controller.panel().isVisible());
+    f.presses->pending = true;
     f.button->click();
     EXPECT_TRUE(f.controller.panel().isVisible());
 

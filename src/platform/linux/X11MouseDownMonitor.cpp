@@ -62,6 +62,13 @@ void X11MouseDownMonitor::setWatching(bool watching)
     xcb_flush(m_connection->get());
 }
 
+void X11MouseDownMonitor::readPending()
+{
+    if (m_connection) {
+        readEvents();
+    }
+}
+
 void X11MouseDownMonitor::readEvents()
 {
     bool pressed = false;

@@ -22,6 +22,7 @@ public:
 
     bool available() const override { return m_connection != nullptr; }
     void setWatching(bool watching) override;
+    void readPending() override;
 
     // Whether a raw press of this button is a click: wheel steps (4 to 7) come as presses too.
     static bool isClickButton(std::uint32_t button);
