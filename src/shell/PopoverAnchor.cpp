@@ -69,10 +69,30 @@ Resolved resolve(const std::optional<TrayAnchor>& tray, const std::optional<QPoi
     if (tray) {
         if (tray->devicePixels) {
             const QPoint point = tray->rect.topLeft();
-            const ScreenArea* screen =
-                point.x() > 0 && point.y() > 0 ? screenAtDevice(point, screens) : nullptr;
-            if (screen != nullptr) {
-                return {QRect(logicalOn(point, *screen), QSize(1, 1)), *screen};
+            if (point.x() > 0 && point.y() > 0) {
+                // Read as the X screen's pixels, or as given: hosts scaled by their toolkit
+                // (GTK's) send their own logical pixels, which on an evenly scaled desktop are
+                // ours. The pointer, on the item when it was clicked, tells the two apart.
+                std::optional<Resolved> asDevice;
+                if (const ScreenArea* screen = screenAtDevice(point, screens)) {
+                    asDevice = Resolved{QRect(logicalOn(point, *screen), QSize(1, 1)), *screen};
+                }
+                std::optional<Resolved> asGiven;
+                if (const ScreenArea* screen = screenAt(point, screens)) {
+                    asGiven = Resolved{QRect(point, QSize(1, 1)), *screen};
+                }
+                if (asDevice && asGiven && pointer) {
+                    const auto distance = [&pointer](const Resolved& r) {
+                        return (r.anchor.topLeft() - *pointer).manhattanLength();
+                    };
+                    return distance(*asGiven) < distance(*asDevice) ? *asGiven : *asDevice;
+                }
+                if (asDevice) {
+                    return *asDevice;
+                }
+                if (asGiven && pointer && screenAt(*pointer, screens) != nullptr) {
+                    return *asGiven;
+                }
             }
         } else if (const ScreenArea* screen = screenAt(tray->rect.center(), screens)) {
             return {tray->rect, *screen};

@@ -23,7 +23,8 @@ struct ScreenArea {
 struct TrayAnchor {
     QRect rect;
     // A host's click point over D-Bus is in the X screen's pixels, which are not Qt's logical
-    // pixels on a scaled screen; an XEmbed icon's geometry comes from Qt, already logical.
+    // pixels on a scaled screen, or (a host scaled by its toolkit) in its own logical pixels;
+    // an XEmbed icon's geometry comes from Qt, already logical.
     bool devicePixels = false;
 
     friend bool operator==(const TrayAnchor&, const TrayAnchor&) = default;
@@ -48,7 +49,8 @@ std::optional<QPoint> toLogical(QPoint device, const QList<ScreenArea>& screens)
 // `pointer` is the pointer's position in logical pixels, none when it is unknown. A host's point
 // on the screen's top or left edge (a keyboard activation sends the origin, some hosts send 0
 // for a coordinate they do not know) or on no screen is not trusted: the pointer, which sits on
-// the item when it was clicked, says it better.
+// the item when it was clicked, says it better. On a scaled screen the pointer also tells
+// whether the host's point was in device or logical pixels.
 Resolved resolve(const std::optional<TrayAnchor>& tray, const std::optional<QPoint>& pointer,
                  const QList<ScreenArea>& screens);
 

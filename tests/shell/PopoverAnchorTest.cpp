@@ -79,6 +79,18 @@ TEST(PopoverAnchor, AHostPointInDevicePixelsIsScaledDownOnAScaledScreen)
     EXPECT_EQ(
         PopoverAnchor::resolve(TrayAnchor{point(1240, 20), true}, std::nullopt, {scaled}).anchor,
         point(620, 10));
+    // A host scaled by its toolkit sends its logical pixels, ours too: the pointer on the item
+    // tells which reading is meant.
+    EXPECT_EQ(
+        PopoverAnchor::resolve(TrayAnchor{point(620, 10), true}, QPoint(618, 12), {scaled}).anchor,
+        point(620, 10));
+    EXPECT_EQ(
+        PopoverAnchor::resolve(TrayAnchor{point(620, 10), true}, QPoint(312, 6), {scaled}).anchor,
+        point(310, 5));
+    // Past the logical screen a point can only be in device pixels.
+    EXPECT_EQ(
+        PopoverAnchor::resolve(TrayAnchor{point(1240, 20), true}, QPoint(5, 5), {scaled}).anchor,
+        point(620, 10));
     // Beyond the device width of the screen (1280 pixels) it lies on no screen.
     EXPECT_EQ(PopoverAnchor::toLogical({1279, 719}, {scaled}), QPoint(639, 359));
     EXPECT_EQ(PopoverAnchor::toLogical({1280, 10}, {scaled}), std::nullopt);
