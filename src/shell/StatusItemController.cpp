@@ -114,7 +114,6 @@ void StatusItemController::open()
     if (m_panel->content() == nullptr && m_makeContent) {
         m_panel->setContent(m_makeContent());
     }
-    m_panel->layoutContent();
     if (m_panel->kind() == PopoverPanel::Kind::floating) {
         const PopoverAnchor::Resolved where =
             PopoverAnchor::resolve(m_button->anchor(), m_desktop.pointer(), m_desktop.screens());
@@ -127,9 +126,11 @@ void StatusItemController::open()
         m_panel->layoutContent();
         m_panel->move(PopoverPlacement::topLeft(where.anchor, m_panel->size(), available,
                                                 where.screen.geometry));
-    } else if (!m_placedOnce) {
+    } else {
+        m_panel->layoutContent();
         // An ordinary window opens centred once; after that the user places it.
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!m_placedOnce && screen != nullptr) {
             QRect frame(QPoint(), m_panel->size());
             frame.moveCenter(screen->availableGeometry().center());
             m_panel->move(frame.topLeft());
