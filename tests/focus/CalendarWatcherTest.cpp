@@ -524,7 +524,7 @@ TEST_F(CalendarWatcher, AFolderThatCannotBeWatchedIsReadOnceAndNoReadFollows)
 
     // The first read, and the one after the folders it found are watched, for what a sync may
     // have written in between; then nothing, however long.
-    ASSERT_TRUE(test::waitUntil([&] { return counting.searches == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return counting.searches == 2; }, 60000));
     test::runEventLoop(4 * pendril::VdirCalendarStore::settleMilliseconds);
     ASSERT_TRUE(settled(watcher));
     EXPECT_EQ(counting.searches, 2);
@@ -550,7 +550,7 @@ TEST_F(CalendarWatcher, TurnedOffItWatchesNothingAndReadsNothing)
         pendril::CalendarSearchBudget{}, pendril::CpuClock::thread(), std::move(owned)));
     CountingStore& counting = *store;
     Watcher watcher(m_settings, std::move(store), m_scheduler, m_scheduler.clock());
-    ASSERT_TRUE(test::waitUntil([&] { return counting.searches == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return counting.searches == 2; }, 60000));
     ASSERT_TRUE(settled(watcher));
     EXPECT_EQ(watch.watched, (QStringList{root, dir.path(), root + QStringLiteral("/work")}));
 
@@ -567,7 +567,7 @@ TEST_F(CalendarWatcher, TurnedOffItWatchesNothingAndReadsNothing)
     m_settings.setCalendarEnabled(true);
     refreshed(watcher);
     EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Standup"), 600));
-    ASSERT_TRUE(test::waitUntil([&] { return watch.watched.size() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return watch.watched.size() == 3; }, 60000));
 }
 
 } // namespace

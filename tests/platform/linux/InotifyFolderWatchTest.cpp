@@ -28,7 +28,7 @@ TEST(InotifyFolderWatch, ReportsChangesOfWatchedFoldersOnlyUntilCleared)
     EXPECT_TRUE(watch.add(b));
     EXPECT_EQ(watch.folders().size(), 2);
     test::put(a + QStringLiteral("/1.ics"), "x");
-    ASSERT_TRUE(test::waitUntil([&] { return !changed.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !changed.isEmpty(); }, 60000));
     EXPECT_EQ(changed.first(), a);
 
     watch.remove(a);

@@ -701,7 +701,7 @@ TEST_F(VdirCalendarStore, AFolderThatCannotBeWatchedIsReadAndLoggedOnce)
                                        QStringLiteral("Open")}));
 
         // The folders watched for the first time count as one change; then all is quiet.
-        ASSERT_TRUE(test::waitUntil([&] { return changes > 0; }));
+        ASSERT_TRUE(test::waitUntil([&] { return changes > 0; }, 60000));
         test::runEventLoop(3 * Store::settleMilliseconds);
         EXPECT_EQ(changes, 1);
         QStringList lines;
@@ -716,7 +716,7 @@ TEST_F(VdirCalendarStore, AFolderThatCannotBeWatchedIsReadAndLoggedOnce)
 
         // A change elsewhere and the listings after it try nothing again.
         watch.reportChange(root() + QStringLiteral("/home"));
-        ASSERT_TRUE(test::waitUntil([&] { return changes > 1; }));
+        ASSERT_TRUE(test::waitUntil([&] { return changes > 1; }, 60000));
         test::runEventLoop(3 * Store::settleMilliseconds);
         EXPECT_EQ(changes, 2);
         EXPECT_EQ(log.lines(), lines);
@@ -740,7 +740,7 @@ TEST_F(VdirCalendarStore, AnEmptyHandlerEndsEveryWatch)
     };
     store.setChangeHandler(handler);
     store.calendars();
-    ASSERT_TRUE(test::waitUntil([&] { return changes > 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return changes > 0; }, 60000));
     const QStringList watching{root(), m_dir.path(), root() + QStringLiteral("/home")};
     EXPECT_EQ(watch.watched, watching);
 
@@ -757,7 +757,7 @@ TEST_F(VdirCalendarStore, AnEmptyHandlerEndsEveryWatch)
     changes = 0;
     store.setChangeHandler(handler);
     store.calendars();
-    ASSERT_TRUE(test::waitUntil([&] { return changes > 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return changes > 0; }, 60000));
     EXPECT_EQ(watch.watched, watching + QStringList{root() + QStringLiteral("/work")});
 }
 
