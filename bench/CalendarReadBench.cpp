@@ -32,14 +32,14 @@ Search search(VdirCalendarStore& store, const QDateTime& now)
 {
     QElapsedTimer wall;
     wall.start();
-    const CpuDeadline::Duration cpu = CpuDeadline::threadTime();
+    const CpuClock::Duration cpu = CpuClock::thread().now();
     QStringList ids;
     for (const CalendarStore::CalendarInfo& calendar : store.calendars()) {
         ids << calendar.id;
     }
     const QList<CalendarStore::Event> events = store.events(ids, now, now.addSecs(3 * 3600));
     return {static_cast<double>(wall.nsecsElapsed()) / 1e6,
-            std::chrono::duration<double, std::milli>(CpuDeadline::threadTime() - cpu).count(),
+            std::chrono::duration<double, std::milli>(CpuClock::thread().now() - cpu).count(),
             events.size()};
 }
 

@@ -231,6 +231,13 @@ void CalendarWatcher::stop()
         m_scheduler.cancel(*m_refreshTask);
         m_refreshTask.reset();
     }
+    // Off, the calendars are not watched: no sync and no change beside them wakes the program.
+    // Switched on again, the watcher connects afresh.
+    if (m_observing) {
+        m_observing = false;
+        m_store->setChangeHandler({});
+    }
+    m_connected = false;
     setNextEvent(std::nullopt);
 }
 

@@ -68,7 +68,7 @@ public:
     // Runs `done` on the main thread once the answer to the latest request has come: at once
     // when no read is under way.
     void afterRefresh(std::function<void()> done);
-    // Forgets the next event and the scheduled refresh.
+    // Forgets the next event and the scheduled refresh, and stops watching the store.
     void stop();
 
     // Whether an event keeps the user busy: not all-day, not cancelled, not free, not declined.

@@ -1,11 +1,12 @@
 #include "focus/CalendarWatcher.h"
 
 #include "core/base/Log.h"
-#include "platform/linux/CpuDeadline.h"
 #include "platform/linux/VdirCalendarStore.h"
 #include "settings/AppSettings.h"
 #include "support/EventLoop.h"
 #include "support/FakeCalendarStore.h"
+#include "support/FakeCpuClock.h"
+#include "support/FakeFolderWatch.h"
 #include "support/FakeScheduler.h"
 #include "support/HostileCalendars.h"
 #include "support/MemoryDefaults.h"
@@ -15,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <semaphore>
 
 using pendril::AppSettings;
@@ -31,6 +34,85 @@ using StoreEvent = CalendarStore::Event;
 using Watcher = pendril::CalendarWatcher;
 
 namespace {
+
+// The calendar folders on disk, as the watcher reads them on its thread: the files read, by name
+// within the root, and the searches asked for.
+class Disk : public pendril::LocalFileSystem {
+public:
+    explicit Disk(QString root)
+        : m_root(std::move(root))
+    {
+    }
+
+    std::optional<QByteArray> read(const QString& path, qint64 limit) const override
+    {
+        const QString name = QDir(m_root).relativeFilePath(path);
+        {
+            const QMutexLocker locker(&m_mutex);
+            m_reads << name;
+        }
+        if (onRead) {
+            onRead(name);
+        }
+        return LocalFileSystem::read(path, limit);
+    }
+
+    QStringList reads() const
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_reads;
+    }
+
+    // Runs on the reading thread before each file is read.
+    std::function<void(const QString& name)> onRead;
+
+private:
+    QString m_root;
+    mutable QMutex m_mutex;
+    mutable QStringList m_reads;
+};
+
+// The store, counting the searches the watcher asks of it.
+class CountingStore : public CalendarStore {
+public:
+    explicit CountingStore(std::unique_ptr<CalendarStore> store)
+        : m_store(std::move(store))
+    {
+    }
+
+    Authorization authorizationStatus() const override { return m_store->authorizationStatus(); }
+    void requestFullAccess(std::function<void(bool)> done) override
+    {
+        m_store->requestFullAccess(std::move(done));
+    }
+    QList<CalendarInfo> calendars() override { return m_store->calendars(); }
+    QList<StoreEvent> events(const QStringList& ids, const QDateTime& from,
+                             const QDateTime& to) override
+    {
+        ++searches;
+        return m_store->events(ids, from, to);
+    }
+    void setChangeHandler(ChangeHandler handler) override
+    {
+        m_store->setChangeHandler(std::move(handler));
+    }
+    void stopReading() override { m_store->stopReading(); }
+
+    std::atomic<int> searches = 0;
+
+private:
+    std::unique_ptr<CalendarStore> m_store;
+};
+
+// Writes one event into a calendar file, making its folders.
+void putEvent(const QString& path, const QString& title, const QDateTime& start)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    test::put(path, "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:" + title.toUtf8() +
+                        "\nSUMMARY:" + title.toUtf8() + "\nDTSTART:" +
+                        start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1() +
+                        "\nEND:VEVENT\nEND:VCALENDAR\n");
+}
 
 // Waits until the reads the watcher was asked for have given their answers.
 [[nodiscard]] bool settled(const Watcher& watcher)
@@ -288,8 +370,15 @@ TEST_F(CalendarWatcher, SwitchedOnLaterItConnectsThenAndSwitchedOffItForgets)
     watcher.stop();
     EXPECT_EQ(watcher.nextEvent(), std::nullopt);
     EXPECT_TRUE(m_scheduler.pendingDelays().isEmpty());
+    // Nothing more is heard from the store.
+    EXPECT_FALSE(m_store->changeHandler);
     watcher.refresh();
     EXPECT_EQ(watcher.nextEvent(), std::nullopt);
+
+    m_settings.setCalendarEnabled(true);
+    refreshed(watcher);
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Standup"), 600));
+    EXPECT_TRUE(m_store->changeHandler);
 }
 
 // The watcher on calendar folders: an event delivered by a sync tool shows up by itself.
@@ -358,10 +447,12 @@ TEST_F(CalendarWatcher, AnOvertakenAnswerIsDroppedAndChangesDuringAReadGiveOneMo
     EXPECT_EQ(m_scheduler.pendingDelays(), QList<double>{901});
 }
 
-// The worst of the hostile folders, read with the program's own budget: the main thread goes on
-// answering while the read runs, and the answer still holds the ordinary event.
+// The worst of the hostile folders, read with the program's own budget, on a CPU clock that
+// charges the hostile file more than a file may take: while its read is held, the main thread
+// goes on answering, and the answer holds the ordinary event and leaves the file out.
 TEST_F(CalendarWatcher, TheMainThreadAnswersWhileAHostileFolderIsRead)
 {
+    using namespace std::chrono_literals;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.filePath(QStringLiteral("calendars"));
@@ -370,42 +461,113 @@ TEST_F(CalendarWatcher, TheMainThreadAnswersWhileAHostileFolderIsRead)
             folder.write(root, m_scheduler.now(), 1.0 / 8);
         }
     }
+    test::FakeCpuClock cpu;
+    Disk disk(root);
+    std::binary_semaphore entered(0);
+    std::binary_semaphore release(0);
+    disk.onRead = [&](const QString& name) {
+        if (name == QStringLiteral("never/all.ics")) {
+            cpu.advance(pendril::CalendarSearchBudget::defaultFileCpu + 1ms);
+            entered.release();
+            release.acquire();
+        }
+    };
     pendril::Log::Capture log;
     const Watcher watcher(m_settings,
                           std::make_unique<pendril::VdirCalendarStore>(
-                              root, QStringList(), test::calendar("Europe/Berlin")),
+                              root, QStringList(), test::calendar("Europe/Berlin"), disk,
+                              pendril::CalendarSearchBudget{}, cpu),
                           m_scheduler, m_scheduler.clock());
-    // Each queued call's wait, on the wall clock and in the main thread's own CPU time: a
-    // machine busy with other work may hold the thread back now and then, but the thread itself
-    // never works on the read.
+    ASSERT_TRUE(entered.try_acquire_for(60s));
+
+    // Work posted to the main thread is done while the read is held.
     QObject context;
-    QList<qint64> waits;
-    pendril::CpuDeadline::Duration longestWork{0};
-    while (watcher.isReading()) {
-        bool done = false;
-        QElapsedTimer wait;
-        wait.start();
-        const pendril::CpuDeadline::Duration work = pendril::CpuDeadline::threadTime();
+    int answered = 0;
+    for (int i = 0; i < 3; ++i) {
         QMetaObject::invokeMethod(
-            &context,
-            [&] {
-                waits << wait.elapsed();
-                longestWork = std::max(longestWork, pendril::CpuDeadline::threadTime() - work);
-                done = true;
-            },
-            Qt::QueuedConnection);
-        ASSERT_TRUE(test::waitUntil([&] { return done; }, 60000));
+            &context, [&] { ++answered; }, Qt::QueuedConnection);
+        ASSERT_TRUE(test::waitUntil([&] { return answered == i + 1; }, 60000));
     }
-    ASSERT_GT(waits.size(), 1);
-    EXPECT_LT(longestWork, std::chrono::milliseconds(50));
-    const auto prompt =
-        std::count_if(waits.begin(), waits.end(), [](qint64 ms) { return ms < 50; });
-    // On the wall clock a shared machine may hold the thread back: most calls, not all.
-    EXPECT_GE(prompt * 2, waits.size()) << waits.size() << " calls";
+    EXPECT_TRUE(watcher.isReading());
+    release.release();
+
+    ASSERT_TRUE(settled(watcher));
     EXPECT_EQ(watcher.nextEvent(),
               next(QStringLiteral("Standup"), test::HostileCalendars::standupSeconds));
-    EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("never/all.ics")))
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("Pendril: calendar files took too long to read: never/all.ics; they are "
+                       "left out until they change")))
         << log.lines().join(u'\n').toStdString();
+}
+
+// A calendar folder that cannot be watched (here refused a watch, as a folder a sync tool left
+// to root) is read with the others, once, and no read follows: it is not tried again after each
+// read, which would report a change, and so another read, forever.
+TEST_F(CalendarWatcher, AFolderThatCannotBeWatchedIsReadOnceAndNoReadFollows)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("calendars"));
+    putEvent(root + QStringLiteral("/work/1.ics"), QStringLiteral("Review"), in(3600));
+    putEvent(root + QStringLiteral("/locked/1.ics"), QStringLiteral("Planning"), in(1800));
+    auto watch = std::make_unique<test::FakeFolderWatch>();
+    watch->refused << root + QStringLiteral("/locked");
+    Disk disk(root);
+    auto store = std::make_unique<CountingStore>(std::make_unique<pendril::VdirCalendarStore>(
+        root, QStringList(), test::calendar("Europe/Berlin"), disk, pendril::CalendarSearchBudget{},
+        pendril::CpuClock::thread(), std::move(watch)));
+    CountingStore& counting = *store;
+    pendril::Log::Capture log;
+    const Watcher watcher(m_settings, std::move(store), m_scheduler, m_scheduler.clock());
+    ASSERT_TRUE(settled(watcher));
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Planning"), 1800));
+
+    // The first read, and the one after the folders it found are watched, for what a sync may
+    // have written in between; then nothing, however long.
+    ASSERT_TRUE(test::waitUntil([&] { return counting.searches == 2; }, 60000));
+    test::runEventLoop(4 * pendril::VdirCalendarStore::settleMilliseconds);
+    ASSERT_TRUE(settled(watcher));
+    EXPECT_EQ(counting.searches, 2);
+    EXPECT_EQ(disk.reads(),
+              (QStringList{QStringLiteral("locked/1.ics"), QStringLiteral("work/1.ics")}));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Pendril: cannot watch ") + root +
+                                       QStringLiteral("/locked for calendar changes; changes "
+                                                      "there show at the next refresh")});
+}
+
+// Turned off, the calendar holds no watch: a sync writing into the calendars, or anything else
+// changing beside them, starts no read; turned on again, it watches and reads afresh.
+TEST_F(CalendarWatcher, TurnedOffItWatchesNothingAndReadsNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("calendars"));
+    putEvent(root + QStringLiteral("/work/1.ics"), QStringLiteral("Review"), in(3600));
+    auto owned = std::make_unique<test::FakeFolderWatch>();
+    test::FakeFolderWatch& watch = *owned;
+    auto store = std::make_unique<CountingStore>(std::make_unique<pendril::VdirCalendarStore>(
+        root, QStringList(), test::calendar("Europe/Berlin"), pendril::FileSystem::local(),
+        pendril::CalendarSearchBudget{}, pendril::CpuClock::thread(), std::move(owned)));
+    CountingStore& counting = *store;
+    Watcher watcher(m_settings, std::move(store), m_scheduler, m_scheduler.clock());
+    ASSERT_TRUE(test::waitUntil([&] { return counting.searches == 2; }, 60000));
+    ASSERT_TRUE(settled(watcher));
+    EXPECT_EQ(watch.watched, (QStringList{root, dir.path(), root + QStringLiteral("/work")}));
+
+    m_settings.setCalendarEnabled(false);
+    watcher.stop();
+    EXPECT_TRUE(watch.watched.isEmpty());
+    putEvent(root + QStringLiteral("/work/2.ics"), QStringLiteral("Standup"), in(600));
+    watcher.refresh();
+    test::runEventLoop(2 * pendril::VdirCalendarStore::settleMilliseconds);
+    EXPECT_TRUE(watch.watched.isEmpty());
+    EXPECT_EQ(counting.searches, 2);
+    EXPECT_EQ(watcher.nextEvent(), std::nullopt);
+
+    m_settings.setCalendarEnabled(true);
+    refreshed(watcher);
+    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Standup"), 600));
+    ASSERT_TRUE(test::waitUntil([&] { return watch.watched.size() == 3; }, 60000));
 }
 
 } // namespace

@@ -243,11 +243,14 @@ TEST_F(PendrilShortcutsTest, AStoppedRunLeavesNothingBehind)
             .arg(detached)
             .toUtf8());
 
-    // Stopped as at the deadline, once the detached child is there.
+    // Stopped as at the deadline, once the detached child is there. The tool is given the time
+    // a loaded machine needs to end what the shortcut started before it is killed itself, which
+    // would hand the detached child to the system instead.
     std::atomic<bool> cancel{false};
     ProcessResult result;
     std::thread run([&] {
-        result = ProcessRunner(QStringLiteral(PENDRIL_SHORTCUTS_TOOL))
+        result = ProcessRunner(QStringLiteral(PENDRIL_SHORTCUTS_TOOL),
+                               {ProcessRunner::Timing{}.pollInterval, patience / 1000.0})
                      .run({"run", "Never Ends"}, patience / 1000.0, &cancel);
     });
     const bool started = waitUntil([&] { return pidIn(detached) > 0; }, patience);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -244,6 +245,33 @@ TEST(Viewshot, TheToolWritesAPictureOrFailsWithOneLine)
         EXPECT_NE(code, 0) << arguments.join(' ').toStdString();
         EXPECT_EQ(error.count('\n'), 1) << error.toStdString();
         EXPECT_TRUE(error.startsWith("pendril-viewshot: ")) << error.toStdString();
+    }
+}
+
+// A mistyped option or a picture named without -o is refused with the usage, and nothing is
+// drawn or written.
+TEST(Viewshot, UnknownOptionsAndStrayArgumentsAreRefusedWithTheUsage)
+{
+    const QStringList refused[] = {
+        {"--view", "monoswitch", "--fixture", "on", "--out", "s.png"},
+        {"--view", "monoswitch", "--fixture", "on", "s.png"},
+        {"--list", "--bogus"},
+    };
+    for (const QStringList& arguments : refused) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QProcess tool;
+        tool.setWorkingDirectory(folder.path());
+        tool.start(QStringLiteral(PENDRIL_VIEWSHOT), arguments);
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        EXPECT_EQ(tool.exitCode(), 2);
+        EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+        const QByteArray error = tool.readAllStandardError();
+        EXPECT_TRUE(error.startsWith("pendril-viewshot: ")) << error.toStdString();
+        EXPECT_TRUE(error.contains("Usage: ")) << error.toStdString();
+        EXPECT_TRUE(error.contains("--output <FILE>")) << error.toStdString();
+        EXPECT_TRUE(QDir(folder.path()).isEmpty());
     }
 }
 

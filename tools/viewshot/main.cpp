@@ -99,8 +99,19 @@ int main(int argc, char** argv)
                                     QStringLiteral("The PNG to write."), QStringLiteral("FILE"));
     parser.addOptions(
         {list, view, fixture, scheme, size, scaleOption, reduceMotion, pane, set, output});
+    // A mistyped option must not be taken for something else: refused, with the usage.
+    const auto refuse = [&parser](const QString& message) {
+        fail(message);
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return 2;
+    };
     if (!parser.parse(QApplication::arguments())) {
-        return fail(parser.errorText());
+        return refuse(parser.errorText());
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return refuse(QStringLiteral("unexpected argument \"") +
+                      parser.positionalArguments().constFirst() +
+                      QStringLiteral("\" (the picture goes to -o FILE)"));
     }
     if (parser.isSet(QStringLiteral("help"))) {
         parser.showHelp();

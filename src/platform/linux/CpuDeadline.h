@@ -1,22 +1,22 @@
 #pragma once
 
+#include "CpuClock.h"
+
 #include <atomic>
-#include <chrono>
 
 namespace pendril {
 
-// A limit on the CPU time of the calling thread, for work on outside input that must end however
-// hostile the input. Unlike a wall-clock deadline it does not run out early on a busy machine.
-// Made and checked on one thread; a stop flag, when given, ends it early from any thread.
+// A limit on what work on outside input may cost, however hostile the input, measured by a CPU
+// clock (by default the calling thread's CPU time: unlike a wall-clock deadline it does not run
+// out early on a busy machine). Made and checked on one thread; a stop flag, when given, ends it
+// early from any thread.
 class CpuDeadline {
 public:
-    using Duration = std::chrono::nanoseconds;
+    using Duration = CpuClock::Duration;
 
-    // The calling thread's CPU time so far.
-    static Duration threadTime();
-
-    // `allowance` of CPU time from now. `stop` must outlive the deadline.
-    explicit CpuDeadline(Duration allowance, const std::atomic<bool>* stop = nullptr);
+    // `allowance` from now. `stop` and `clock` must outlive the deadline.
+    explicit CpuDeadline(Duration allowance, const std::atomic<bool>* stop = nullptr,
+                         const CpuClock& clock = CpuClock::thread());
 
     bool expired() const;
     // This deadline, or `allowance` from now when that comes first.
@@ -24,10 +24,11 @@ public:
 
 private:
     struct At {};
-    CpuDeadline(At, Duration end, const std::atomic<bool>* stop);
+    CpuDeadline(At, Duration end, const std::atomic<bool>* stop, const CpuClock& clock);
 
     Duration m_end;
     const std::atomic<bool>* m_stop;
+    const CpuClock* m_clock;
 };
 
 } // namespace pendril

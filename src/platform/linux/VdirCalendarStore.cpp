@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -53,6 +52,7 @@ std::optional<std::pair<quint64, quint64>> identityOf(const QString& path)
 
 VdirCalendarStore::VdirCalendarStore(QString root, QStringList userAddresses, Calendar local,
                                      const FileSystem& files, CalendarSearchBudget budget,
+                                     const CpuClock& cpu, std::unique_ptr<FolderWatch> watch,
                                      QObject* parent)
     : QObject(parent)
     , m_root(std::move(root))
@@ -60,12 +60,21 @@ VdirCalendarStore::VdirCalendarStore(QString root, QStringList userAddresses, Ca
     , m_local(std::move(local))
     , m_files(files)
     , m_budget(budget)
+    , m_cpu(cpu)
+    , m_watch(watch ? std::move(watch) : makeSystemFolderWatch())
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMilliseconds);
     connect(&m_settle, &QTimer::timeout, this, [this] {
         if (m_handler) {
             m_handler();
+        }
+    });
+    m_watch->setChangeHandler([this](const QString& path) {
+        if (path == QFileInfo(m_root).absolutePath()) {
+            rootMayHaveChanged();
+        } else {
+            m_settle.start();
         }
     });
 }
@@ -103,7 +112,7 @@ QList<CalendarStore::CalendarInfo> VdirCalendarStore::calendars()
 QList<CalendarStore::Event> VdirCalendarStore::events(const QStringList& calendarIds,
                                                       const QDateTime& from, const QDateTime& to)
 {
-    const CpuDeadline search(m_budget.cpu, &m_stop);
+    const CpuDeadline search(m_budget.cpu, &m_stop, m_cpu);
     QHash<QString, QString> pathById;
     QList<CalendarInfo> order;
     for (const Folder& folder : scan()) {
@@ -180,22 +189,21 @@ QList<CalendarStore::Event> VdirCalendarStore::events(const QStringList& calenda
 
 void VdirCalendarStore::setChangeHandler(ChangeHandler handler)
 {
+    const bool watching = static_cast<bool>(m_handler);
     m_handler = std::move(handler);
-    if (m_watcher == nullptr) {
-        m_watcher = new QFileSystemWatcher(this);
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
-                [this](const QString& path) {
-                    if (path == QFileInfo(m_root).absolutePath()) {
-                        rootMayHaveChanged();
-                    } else {
-                        m_settle.start();
-                    }
-                });
+    if (!m_handler) {
+        // Nobody listens any more: no watch is kept, so no change wakes the program.
+        m_watch->clear();
+        m_unwatchable.clear();
+        m_settle.stop();
+        return;
+    }
+    if (!watching) {
         m_rootIdentity = identityOf(m_root);
     }
     // The folders inside are watched once a listing or search has found them.
     QStringList folders{m_root};
-    folders += m_watcher->directories();
+    folders += m_watch->folders();
     watch(folders, false);
 }
 
@@ -327,32 +335,42 @@ void VdirCalendarStore::log(const LeftOut& leftOut) const
 
 void VdirCalendarStore::watch(const QStringList& folders, bool found)
 {
-    if (m_watcher == nullptr) {
+    if (!m_handler) {
         return;
     }
     // The parent shows the root appear, go or be replaced.
     QStringList wanted = folders;
     wanted << QFileInfo(m_root).absolutePath();
     const QSet<QString> wantedSet(wanted.begin(), wanted.end());
-    const QStringList current = m_watcher->directories();
+    const QStringList current = m_watch->folders();
     for (const QString& folder : current) {
         if (!wantedSet.contains(folder)) {
-            m_watcher->removePath(folder);
+            m_watch->remove(folder);
         }
     }
-    const QSet<QString> watched(current.begin(), current.end());
-    QStringList added;
+    // A folder that is gone is tried afresh when it comes back.
+    m_unwatchable.intersect(wantedSet);
+    QSet<QString> tried(current.begin(), current.end());
+    bool added = false;
     for (const QString& folder : wanted) {
-        if (!watched.contains(folder) && !added.contains(folder) && QFileInfo(folder).isDir()) {
-            added << folder;
+        if (tried.contains(folder) || m_unwatchable.contains(folder) ||
+            !QFileInfo(folder).isDir()) {
+            continue;
         }
+        tried.insert(folder);
+        if (m_watch->add(folder)) {
+            added = true;
+            continue;
+        }
+        // Trying again after every listing would make each try a change, and each change
+        // another listing.
+        m_unwatchable.insert(folder);
+        Log::line(QStringLiteral("cannot watch ") + folder +
+                  QStringLiteral(" for calendar changes; changes there show at the next refresh"));
     }
-    if (!added.isEmpty()) {
-        m_watcher->addPaths(added);
-        // A sync tool may have written into a new folder between the listing and now.
-        if (found) {
-            m_settle.start();
-        }
+    // A sync tool may have written into a new folder between the listing and now.
+    if (added && found) {
+        m_settle.start();
     }
 }
 

@@ -1,22 +1,24 @@
 #pragma once
 
+#include "CpuClock.h"
 #include "IcsFile.h"
 #include "core/storage/FileSystem.h"
 #include "core/time/Calendar.h"
 #include "platform/CalendarStore.h"
+#include "platform/FolderWatch.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
-
-class QFileSystemWatcher;
 
 namespace pendril {
 
@@ -43,6 +45,9 @@ struct CalendarSearchBudget {
 // modification time changes. The files come from other people, so one search costs at most its
 // budget: what does not fit is left out of that search and logged, and a file that alone takes
 // more than its share is not parsed again until it changes.
+//
+// A folder that cannot be watched (no permission, or the user's watches are used up) is read all
+// the same, left unwatched and logged once: its changes show at the next refresh.
 class VdirCalendarStore : public QObject, public CalendarStore {
     Q_OBJECT
 
@@ -52,9 +57,11 @@ public:
     // A sync touches many files; one change report follows the last of them after this pause.
     static constexpr int settleMilliseconds = 300;
 
+    // The budget is measured by `cpu`; `watch` defaults to the system's.
     VdirCalendarStore(QString root, QStringList userAddresses, Calendar local,
                       const FileSystem& files = FileSystem::local(),
-                      CalendarSearchBudget budget = {}, QObject* parent = nullptr);
+                      CalendarSearchBudget budget = {}, const CpuClock& cpu = CpuClock::thread(),
+                      std::unique_ptr<FolderWatch> watch = nullptr, QObject* parent = nullptr);
 
     // "calendars" in the XDG data folder.
     static QString standardRoot();
@@ -68,7 +75,8 @@ public:
     QList<CalendarInfo> calendars() override;
     QList<Event> events(const QStringList& calendarIds, const QDateTime& from,
                         const QDateTime& to) override;
-    // Watches the root and, from the next listing or search on, the folders it found.
+    // Watches the root and, from the next listing or search on, the folders it found; an empty
+    // handler ends every watch.
     void setChangeHandler(ChangeHandler handler) override;
     QString location() const override { return m_root; }
     void stopReading() override;
@@ -103,8 +111,8 @@ private:
     CachedFile* parsed(const QString& path, const CpuDeadline& search, const CpuDeadline& deadline,
                        QHash<QString, CachedFile>& kept);
     void log(const LeftOut& leftOut) const;
-    // Main thread. Folders watched for the first time may have changed before: that counts as
-    // a change when `found` says a listing found them.
+    // Main thread; nothing while no handler is set. Folders watched for the first time may have
+    // changed before: that counts as a change when `found` says a listing found them.
     void watch(const QStringList& folders, bool found);
     void rootMayHaveChanged();
 
@@ -113,11 +121,14 @@ private:
     Calendar m_local;
     const FileSystem& m_files;
     CalendarSearchBudget m_budget;
+    const CpuClock& m_cpu;
     std::atomic<bool> m_stop = false;
     // Only the listing and searching calls use the cache.
     QHash<QString, CachedFile> m_cache;
     ChangeHandler m_handler;
-    QFileSystemWatcher* m_watcher = nullptr;
+    std::unique_ptr<FolderWatch> m_watch;
+    // Folders refused a watch, not tried again while listings keep finding them.
+    QSet<QString> m_unwatchable;
     // The root as last seen by the watch on its parent: device and inode, none when missing.
     std::optional<std::pair<quint64, quint64>> m_rootIdentity;
     QTimer m_settle;

@@ -23,9 +23,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &m_button && event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                key->modifiers() == Qt::NoModifier && m_button.isEnabled()) {
+            if (isPlain(*static_cast<QKeyEvent*>(event)) && m_button.isEnabled()) {
                 m_button.click();
                 return true;
             }
@@ -38,6 +36,12 @@ private:
 };
 
 } // namespace
+
+bool isPlain(const QKeyEvent& event)
+{
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+           (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 void clicks(QAbstractButton& button)
 {

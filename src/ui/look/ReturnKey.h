@@ -1,6 +1,7 @@
 #pragma once
 
 class QAbstractButton;
+class QKeyEvent;
 
 namespace pendril {
 
@@ -9,6 +10,9 @@ namespace pendril {
 namespace ReturnKey {
 
 void clicks(QAbstractButton& button);
+
+// Return, or Enter (on the keypad: the keypad's own flag is no modifier), pressed alone.
+bool isPlain(const QKeyEvent& event);
 
 } // namespace ReturnKey
 } // namespace pendril

@@ -2,6 +2,7 @@
 
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
@@ -38,8 +39,7 @@ FormPopup::FormPopup(QWidget* parent)
 void FormPopup::keyPressEvent(QKeyEvent* event)
 {
     // Return opens the list as Space does, as pop-up buttons do on the desktop.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
+    if (ReturnKey::isPlain(*event)) {
         showPopup();
         event->accept();
         return;

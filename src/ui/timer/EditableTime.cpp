@@ -1,6 +1,7 @@
 #include "ui/timer/EditableTime.h"
 
 #include "ui/look/FocusRing.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
 #include "ui/timer/MinutesDraft.h"
@@ -198,9 +199,8 @@ void EditableTime::mouseReleaseEvent(QMouseEvent* event)
 
 void EditableTime::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier && isEditable() && !m_editing) {
+    const bool space = event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier;
+    if ((space || ReturnKey::isPlain(*event)) && isEditable() && !m_editing) {
         event->accept();
         m_keyboardEdit = true;
         startEditing();

@@ -1,8 +1,9 @@
 #include "platform/linux/VdirCalendarStore.h"
 
 #include "core/base/Log.h"
-#include "platform/linux/CpuDeadline.h"
 #include "support/EventLoop.h"
+#include "support/FakeCpuClock.h"
+#include "support/FakeFolderWatch.h"
 #include "support/HostileCalendars.h"
 #include "support/TestFiles.h"
 #include "support/TestZones.h"
@@ -18,7 +19,7 @@
 
 using pendril::CalendarSearchBudget;
 using pendril::CalendarStore;
-using pendril::CpuDeadline;
+using pendril::CpuClock;
 using pendril::LocalFileSystem;
 namespace Log = pendril::Log;
 namespace test = pendril::test;
@@ -52,16 +53,32 @@ Event event(const QString& title, const char* start)
     return result;
 }
 
-// The disk, noting which files were read.
+// The disk, noting which files were read; on a fake CPU clock, reading a file costs what the
+// test says.
 class CountingFileSystem : public LocalFileSystem {
 public:
+    CountingFileSystem() = default;
+    explicit CountingFileSystem(test::FakeCpuClock& cpu)
+        : m_cpu(&cpu)
+    {
+    }
+
     std::optional<QByteArray> read(const QString& path, qint64 limit) const override
     {
-        reads << QFileInfo(path).fileName();
+        const QString name = QFileInfo(path).fileName();
+        reads << name;
+        if (m_cpu != nullptr) {
+            m_cpu->advance(costs.value(name, CpuClock::Duration::zero()));
+        }
         return LocalFileSystem::read(path, limit);
     }
 
     mutable QStringList reads;
+    // By file name.
+    QHash<QString, CpuClock::Duration> costs;
+
+private:
+    test::FakeCpuClock* m_cpu = nullptr;
 };
 
 class VdirCalendarStore : public testing::Test {
@@ -537,79 +554,319 @@ TEST_F(VdirCalendarStore, TheRootIsPickedUpWhenItAppearsAndEmptiedWhenItGoes)
     EXPECT_TRUE(store.calendars().isEmpty());
 }
 
+// What a search costs is measured on a fake CPU clock here, where each file costs what the test
+// says, so that the cut falls at the same file on every machine.
+TEST_F(VdirCalendarStore, ASearchEndsWhenItsTimeIsUpAndTheNextGoesOnWhereItEnded)
+{
+    using namespace std::chrono_literals;
+    for (int i = 1; i <= 5; ++i) {
+        addItem(QStringLiteral("home"), QStringLiteral("%1.ics").arg(i),
+                vevent("UID:" + QByteArray::number(i) + "\nSUMMARY:" + QByteArray::number(i) +
+                       "\nDTSTART:2026031" + QByteArray::number(i) + "T100000Z\n"));
+    }
+    test::FakeCpuClock cpu;
+    CountingFileSystem files(cpu);
+    for (int i = 1; i <= 5; ++i) {
+        files.costs.insert(QStringLiteral("%1.ics").arg(i), 100ms);
+    }
+    Store store(root(), {}, test::calendar("Europe/Berlin"), files, {250ms, 1 << 20, 1s}, cpu);
+
+    // A file is read while time is left; one that the end of the search cuts short counts as
+    // not read, and is read whole by the next search. What was read is kept.
+    const struct {
+        QStringList found;
+        QStringList reads;
+        QString leftOut;
+    } searches[] = {
+        {{"1", "2"}, {"1.ics", "2.ics", "3.ics"}, "home/3.ics, home/4.ics, home/5.ics"},
+        {{"1", "2", "3", "4"}, {"3.ics", "4.ics", "5.ics"}, "home/5.ics"},
+        {{"1", "2", "3", "4", "5"}, {"5.ics"}, {}},
+        {{"1", "2", "3", "4", "5"}, {}, {}},
+    };
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.found.join(u' ').toStdString());
+        files.reads.clear();
+        Log::Capture log;
+        QStringList found;
+        for (const Event& each : store.events({QStringLiteral("home")}, at("2026-03-10T00:00:00Z"),
+                                              at("2026-03-20T00:00:00Z"))) {
+            found << each.title;
+        }
+        EXPECT_EQ(found, search.found);
+        EXPECT_EQ(files.reads, search.reads);
+        EXPECT_EQ(log.lines(),
+                  search.leftOut.isEmpty()
+                      ? QStringList()
+                      : QStringList{QStringLiteral("Pendril: the calendar search ran out of time "
+                                                   "before ") +
+                                    search.leftOut +
+                                    QStringLiteral("; they are left out of this search")});
+    }
+}
+
+TEST_F(VdirCalendarStore, AFileThatTakesMoreThanItsShareIsLeftOutUntilItChanges)
+{
+    using namespace std::chrono_literals;
+    const auto item = [](const QByteArray& title, const QByteArray& hour) {
+        return vevent("UID:" + title + "\nSUMMARY:" + title + "\nDTSTART:20260310T" + hour +
+                      "0000Z\n");
+    };
+    addItem(QStringLiteral("home"), QStringLiteral("a.ics"), item("A", "09"));
+    addItem(QStringLiteral("home"), QStringLiteral("slow.ics"), item("Slow", "10"));
+    addItem(QStringLiteral("home"), QStringLiteral("z.ics"), item("Z", "11"));
+    test::FakeCpuClock cpu;
+    CountingFileSystem files(cpu);
+    files.costs = {{QStringLiteral("a.ics"), 10ms},
+                   {QStringLiteral("slow.ics"), 600ms},
+                   {QStringLiteral("z.ics"), 10ms}};
+    Store store(root(), {}, test::calendar("Europe/Berlin"), files, {10s, 1 << 20, 500ms}, cpu);
+    const auto titles = [&] {
+        QStringList result;
+        for (const Event& each : store.events({QStringLiteral("home")}, at("2026-03-10T00:00:00Z"),
+                                              at("2026-03-11T00:00:00Z"))) {
+            result << each.title;
+        }
+        return result;
+    };
+
+    Log::Capture log;
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("A"), QStringLiteral("Z")}));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral(
+                               "Pendril: calendar files took too long to read: home/slow.ics; "
+                               "they are left out until they change")});
+
+    // Not read again while it stays as it is, though the search has time to spare.
+    files.reads.clear();
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("A"), QStringLiteral("Z")}));
+    EXPECT_TRUE(files.reads.isEmpty()) << files.reads.join(u' ').toStdString();
+
+    addItem(QStringLiteral("home"), QStringLiteral("slow.ics"), item("Slow, changed", "10"));
+    files.costs.insert(QStringLiteral("slow.ics"), 10ms);
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("A"), QStringLiteral("Slow, changed"),
+                                     QStringLiteral("Z")}));
+    EXPECT_EQ(files.reads, QStringList{QStringLiteral("slow.ics")});
+}
+
+// A folder that cannot be watched, for want of permission (as a sync tool run by root leaves
+// one) or because the user's watches are used up, is read like the others, tried once and
+// logged once: trying again after each listing would report a change each time, and each
+// change brings another listing.
+TEST_F(VdirCalendarStore, AFolderThatCannotBeWatchedIsReadAndLoggedOnce)
+{
+    const auto item = [](const QByteArray& title) {
+        return vevent("UID:" + title + "\nSUMMARY:" + title + "\nDTSTART:20260310T100000Z\n");
+    };
+    addItem(QStringLiteral("home"), QStringLiteral("1.ics"), item("Home"));
+    addItem(QStringLiteral("work/locked"), QStringLiteral("1.ics"), item("Locked"));
+    addItem(QStringLiteral("work/open"), QStringLiteral("1.ics"), item("Open"));
+    const struct {
+        const char* name;
+        QStringList refused;
+        // The root and its parent take the first two watches.
+        qsizetype limit;
+        QStringList unwatched;
+    } cases[] = {
+        {"no permission", {QStringLiteral("work/locked")}, 100, {QStringLiteral("work/locked")}},
+        {"no watches left",
+         {},
+         3,
+         {QStringLiteral("work"), QStringLiteral("work/locked"), QStringLiteral("work/open")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owned = std::make_unique<test::FakeFolderWatch>();
+        test::FakeFolderWatch& watch = *owned;
+        for (const QString& folder : c.refused) {
+            watch.refused << root() + u'/' + folder;
+        }
+        watch.limit = c.limit;
+        Store store(root(), {}, test::calendar("Europe/Berlin"), pendril::FileSystem::local(),
+                    ample, CpuClock::thread(), std::move(owned));
+        int changes = 0;
+        // As the watcher does, each change is followed by a listing, which the watch follows.
+        store.setChangeHandler([&] {
+            ++changes;
+            store.calendars();
+        });
+        Log::Capture log;
+        store.calendars();
+        QStringList titles;
+        for (const Event& each :
+             store.events({QStringLiteral("home"), QStringLiteral("work/locked"),
+                           QStringLiteral("work/open")},
+                          at("2026-03-10T00:00:00Z"), at("2026-03-11T00:00:00Z"))) {
+            titles << each.title;
+        }
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("Home"), QStringLiteral("Locked"),
+                                       QStringLiteral("Open")}));
+
+        // The folders watched for the first time count as one change; then all is quiet.
+        ASSERT_TRUE(test::waitUntil([&] { return changes > 0; }, 60000));
+        test::runEventLoop(3 * Store::settleMilliseconds);
+        EXPECT_EQ(changes, 1);
+        QStringList lines;
+        for (const QString& folder : c.unwatched) {
+            const QString path = root() + u'/' + folder;
+            EXPECT_EQ(watch.tries.count(path), 1) << folder.toStdString();
+            lines << QStringLiteral("Pendril: cannot watch ") + path +
+                         QStringLiteral(" for calendar changes; changes there show at the next "
+                                        "refresh");
+        }
+        EXPECT_EQ(log.lines(), lines);
+
+        // A change elsewhere and the listings after it try nothing again.
+        watch.reportChange(root() + QStringLiteral("/home"));
+        ASSERT_TRUE(test::waitUntil([&] { return changes > 1; }, 60000));
+        test::runEventLoop(3 * Store::settleMilliseconds);
+        EXPECT_EQ(changes, 2);
+        EXPECT_EQ(log.lines(), lines);
+        EXPECT_EQ(watch.tries.count(root() + QStringLiteral("/work/locked")), 1);
+    }
+}
+
+// Without a handler nothing is watched, so no sync and no change beside the calendars wakes the
+// program, not even after a listing that was under way finds new folders.
+TEST_F(VdirCalendarStore, AnEmptyHandlerEndsEveryWatch)
+{
+    addCalendar(QStringLiteral("home"));
+    auto owned = std::make_unique<test::FakeFolderWatch>();
+    test::FakeFolderWatch& watch = *owned;
+    Store store(root(), {}, test::calendar("Europe/Berlin"), pendril::FileSystem::local(), ample,
+                CpuClock::thread(), std::move(owned));
+    int changes = 0;
+    const auto handler = [&] {
+        ++changes;
+        store.calendars();
+    };
+    store.setChangeHandler(handler);
+    store.calendars();
+    ASSERT_TRUE(test::waitUntil([&] { return changes > 0; }, 60000));
+    const QStringList watching{root(), m_dir.path(), root() + QStringLiteral("/home")};
+    EXPECT_EQ(watch.watched, watching);
+
+    // A listing under way when the handler goes hands its folders to the watch afterwards.
+    store.calendars();
+    store.setChangeHandler({});
+    EXPECT_TRUE(watch.watched.isEmpty());
+    addCalendar(QStringLiteral("work"));
+    store.calendars();
+    test::runEventLoop(2 * Store::settleMilliseconds);
+    EXPECT_TRUE(watch.watched.isEmpty());
+
+    // Set again, the watch starts afresh.
+    changes = 0;
+    store.setChangeHandler(handler);
+    store.calendars();
+    ASSERT_TRUE(test::waitUntil([&] { return changes > 0; }, 60000));
+    EXPECT_EQ(watch.watched, watching + QStringList{root() + QStringLiteral("/work")});
+}
+
 // Folders like the ones an attacker or an unlucky user could leave, read the way a refresh reads
-// them, twice: each search keeps to its budget, what it cuts off is logged, and the ordinary
-// event in the first calendar is found every time.
-TEST_F(VdirCalendarStore, EverySearchKeepsToItsBudgetAndFindsWhatItDidNotCutOff)
+// them, twice, with every look at the clock costing a tenth of a millisecond: each search cuts
+// off what its budget does not cover and logs it, the second reads nothing the first did not
+// leave out, and the ordinary event in the first calendar is found every time.
+TEST_F(VdirCalendarStore, EachHostileFolderIsCutWhereItsBudgetEnds)
 {
     using namespace std::chrono_literals;
     namespace Hostile = test::HostileCalendars;
     // Smaller than the program's budget, for folders a thirtieth of the full size.
     const CalendarSearchBudget budget{400ms, 512 * 1024, 100ms};
-    // What one call into the iCalendar library may take beyond a deadline, and the listing.
-    const auto margin = 100ms;
     const QDateTime now = at("2026-03-10T10:00:00Z");
     const Event standup = event(QStringLiteral("Standup"), "2026-03-10T10:30:00Z");
-    struct Expected {
-        // Lines of which the first search logs one.
-        QStringList logged;
-        // Files the second search reads again; none given where that depends on which limit
-        // came first.
-        std::optional<int> rereads = 0;
+    const auto line = [](const QString& text) { return QStringLiteral("Pendril: ") + text; };
+    const auto tooLong = [&line](const QString& names) {
+        return line(QStringLiteral("calendar files took too long to read: ") + names +
+                    QStringLiteral("; they are left out until they change"));
     };
-    const QHash<QString, Expected> expected{
+    // Four files of 128 kB fill the bytes a search may read: in code-point order 0, 1, 10 and 11.
+    QStringList beyondBytes;
+    for (int i = 2; i < 35; ++i) {
+        if (i != 10 && i != 11) {
+            beyondBytes << QStringLiteral("large/%1.ics").arg(i);
+        }
+    }
+    beyondBytes.sort();
+    const QString zone = line(QStringLiteral(
+        "calendar file zone/event.ics: the definition of time zone \"Europe/Berlin\" repeats more "
+        "often than yearly; its times are read in the system's zone of that name"));
+    // What the first search logs; the second reads no file again.
+    const QHash<QString, QStringList> logged{
+        {QStringLiteral("one valid event soon"), {}},
+        {QStringLiteral("hostile rules"),
+         {tooLong(QStringLiteral("rules/count.ics, rules/endless.ics"))}},
         {QStringLiteral("damaged and strange files"),
-         Expected{{QStringLiteral("skipped calendar file damaged/large.ics: larger than 4 MB")}}},
+         {line(QStringLiteral("skipped calendar file damaged/large.ics: larger than 4 MB")),
+          line(QStringLiteral("skipped calendar file damaged/nested.ics: not an iCalendar file")),
+          line(QStringLiteral(
+              "skipped calendar file damaged/unterminated.ics: not an iCalendar file"))}},
+        {QStringLiteral("many small files"), {}},
+        {QStringLiteral("many calendars"), {}},
         {QStringLiteral("a file of secondly events"),
-         Expected{{QStringLiteral("calendar files took too long to read: secondly/all.ics; they "
-                                  "are left out until they change")}}},
-        // Cut by its bytes, or on a busy machine by its time, which may run out first.
+         {tooLong(QStringLiteral("secondly/all.ics"))}},
+        {QStringLiteral("a file of never-matching rules"),
+         {tooLong(QStringLiteral("never/all.ics"))}},
         {QStringLiteral("many files of events"),
-         Expected{{QStringLiteral("the calendar files hold more than a search reads; "),
-                   QStringLiteral("calendar files took too long to read: large/"),
-                   QStringLiteral("the calendar search ran out of time before large/")},
-                  std::nullopt}},
-        {QStringLiteral("a time zone recurring hourly"),
-         Expected{{QStringLiteral("calendar file zone/event.ics: the definition of time zone "
-                                  "\"Europe/Berlin\" repeats more often than yearly; its times "
-                                  "are read in the system's zone of that name")}}},
+         {line(QStringLiteral("the calendar files hold more than a search reads; ") +
+               beyondBytes.join(QStringLiteral(", ")) + QStringLiteral(" are left out"))}},
+        {QStringLiteral("a time zone recurring hourly"), {zone}},
+        {QStringLiteral("a time zone recurring minutely"), {zone}},
+        {QStringLiteral("a time zone recurring secondly"), {zone}},
     };
 
     for (const Hostile::Folder& folder : Hostile::all()) {
         SCOPED_TRACE(folder.name.toStdString());
         ASSERT_TRUE(QDir(root()).removeRecursively());
         folder.write(root(), now, 1.0 / 32);
+        test::FakeCpuClock cpu(100us);
         CountingFileSystem files;
-        Store store(root(), {}, test::calendar("Europe/Berlin"), files, budget);
+        Store store(root(), {}, test::calendar("Europe/Berlin"), files, budget, cpu);
         QStringList ids;
         for (const CalendarStore::CalendarInfo& calendar : store.calendars()) {
             ids << calendar.id;
         }
+        ASSERT_TRUE(logged.contains(folder.name));
         Log::Capture log;
-        for (int search = 0; search < 2; ++search) {
-            SCOPED_TRACE(search);
-            files.reads.clear();
-            const CpuDeadline::Duration before = CpuDeadline::threadTime();
-            const QList<Event> events = store.events(ids, now, now.addSecs(3 * 3600));
-            EXPECT_LE(CpuDeadline::threadTime() - before, budget.cpu + margin);
-            ASSERT_FALSE(events.isEmpty());
-            EXPECT_TRUE(events.contains(standup));
-            if (search == 0) {
-                const QStringList logged = expected.value(folder.name).logged;
-                const QString all = log.lines().join(u'\n');
-                EXPECT_TRUE(logged.isEmpty() ||
-                            std::any_of(logged.cbegin(), logged.cend(),
-                                        [&all](const QString& line) { return all.contains(line); }))
-                    << all.toStdString();
-            } else if (const std::optional<int> rereads = expected.value(folder.name).rereads) {
-                EXPECT_EQ(files.reads.size(), *rereads) << files.reads.join(u' ').toStdString();
-            }
-        }
+        QList<Event> events = store.events(ids, now, now.addSecs(3 * 3600));
+        EXPECT_TRUE(events.contains(standup));
+        EXPECT_EQ(log.lines(), logged.value(folder.name));
+        files.reads.clear();
+        events = store.events(ids, now, now.addSecs(3 * 3600));
+        EXPECT_TRUE(events.contains(standup));
+        EXPECT_TRUE(files.reads.isEmpty()) << files.reads.join(u' ').toStdString();
         if (folder.name.startsWith(QStringLiteral("a time zone"))) {
             // Read in the system's zone of the same name, the event keeps its time.
-            EXPECT_EQ(store.events(ids, now, now.addSecs(3 * 3600)).last().start,
-                      now.addSecs(7200));
+            EXPECT_EQ(events.last().start, now.addSecs(7200));
         }
+    }
+}
+
+// The one test on the real CPU clock: however the hostile folders are cut, a search ends close
+// to its budget, where without one it would run for minutes. The margin is wide, for a machine
+// that is busy, slow or checking every access.
+TEST_F(VdirCalendarStore, AHostileFolderCostsAboutItsBudgetInCpuTime)
+{
+    using namespace std::chrono_literals;
+    namespace Hostile = test::HostileCalendars;
+    const CalendarSearchBudget budget{400ms, 512 * 1024, 100ms};
+    const auto margin = 2s;
+    const QDateTime now = at("2026-03-10T10:00:00Z");
+    const Event standup = event(QStringLiteral("Standup"), "2026-03-10T10:30:00Z");
+    const CpuClock& thread = CpuClock::thread();
+    for (const Hostile::Folder& folder : Hostile::all()) {
+        SCOPED_TRACE(folder.name.toStdString());
+        ASSERT_TRUE(QDir(root()).removeRecursively());
+        folder.write(root(), now, 1.0 / 32);
+        Store store(root(), {}, test::calendar("Europe/Berlin"), pendril::FileSystem::local(),
+                    budget);
+        QStringList ids;
+        for (const CalendarStore::CalendarInfo& calendar : store.calendars()) {
+            ids << calendar.id;
+        }
+        const Log::Capture log;
+        const CpuClock::Duration before = thread.now();
+        const QList<Event> events = store.events(ids, now, now.addSecs(3 * 3600));
+        EXPECT_LE(thread.now() - before, budget.cpu + margin);
+        EXPECT_TRUE(events.contains(standup));
     }
 }
 

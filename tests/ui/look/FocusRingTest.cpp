@@ -43,9 +43,9 @@ void tab(QWidget& window, bool back = false)
                     back ? Qt::Key_Backtab : Qt::Key_Tab);
 }
 
-void press(int key)
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -208,9 +208,12 @@ TEST(FocusRing, SpaceFlipsASwitchAndReturnOpensAPopup)
     c.window.layout()->addWidget(popup);
     popup->show();
     popup->setFocus(Qt::TabFocusReason);
-    press(Qt::Key_Return);
-    EXPECT_TRUE(popup->view()->isVisible());
-    popup->hidePopup();
+    // Return, and Enter on the keypad, which comes with the keypad's flag.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        press(key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_TRUE(popup->view()->isVisible()) << key;
+        popup->hidePopup();
+    }
 }
 
 TEST(FocusRing, ReturnPressesAFocusedButtonAsSpaceDoes)
@@ -233,8 +236,13 @@ TEST(FocusRing, ReturnPressesAFocusedButtonAsSpaceDoes)
         button->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Return);
         press(Qt::Key_Enter);
+        press(Qt::Key_Enter, Qt::KeypadModifier);
         press(Qt::Key_Space);
-        EXPECT_EQ(clicks, 3) << button->metaObject()->className();
+        EXPECT_EQ(clicks, 4) << button->metaObject()->className();
+        // With a modifier Return is a shortcut's, not the button's.
+        press(Qt::Key_Return, Qt::ControlModifier);
+        press(Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier);
+        EXPECT_EQ(clicks, 4) << button->metaObject()->className();
         button->disconnect();
     }
 }

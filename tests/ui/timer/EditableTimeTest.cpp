@@ -86,8 +86,14 @@ TEST_F(EditableTime, TheKeyboardReachesTheClockAndEditsThere)
     QTest::keyClick(m_other, Qt::Key_Tab);
     ASSERT_TRUE(m_editor->hasFocus()) << "a stop while editable";
     EXPECT_TRUE(pendril::FocusRing::isShown(m_editor));
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
-        QTest::keyClick(m_editor, key);
+    // Enter on the keypad comes with the keypad's flag.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Space, Qt::NoModifier},
+    };
+    for (const auto& [key, modifiers] : keys) {
+        QTest::keyClick(m_editor, key, modifiers);
         ASSERT_TRUE(m_editor->isEditing());
         EXPECT_TRUE(m_editor->field()->hasFocus());
         m_editor->field()->clear();
@@ -98,7 +104,7 @@ TEST_F(EditableTime, TheKeyboardReachesTheClockAndEditsThere)
         EXPECT_TRUE(m_editor->hasFocus());
         EXPECT_TRUE(pendril::FocusRing::isShown(m_editor));
     }
-    EXPECT_EQ(m_commits, (std::vector<qint64>{30, 30}));
+    EXPECT_EQ(m_commits, (std::vector<qint64>{30, 30, 30}));
 
     // Not editable (a phase runs): no stop.
     m_editor->setOnCommit({});
