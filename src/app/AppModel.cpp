@@ -156,7 +156,16 @@ void AppModel::loadData()
     m_loading = loaded;
     m_worker->post(
         [loaded, tasks = m_taskStore, sessions = m_sessionStore, backups = m_backups->directory(),
-         files = m_environment.files, clock = m_environment.clock] {
+         data = m_environment.dataDirectory, files = m_environment.files,
+         clock = m_environment.clock] {
+            // What saves cut short by a crash left behind: only this process writes there.
+            for (const QString& folder : {data, backups}) {
+                try {
+                    files->removeStrayTemporaries(folder);
+                } catch (const FileError&) {
+                    // A folder that cannot be listed is the read's to report.
+                }
+            }
             loaded->tasks = tasks.read();
             loaded->sessions = sessions.readLossy();
             // The recovery's backups are whole documents: read here too, never on the main

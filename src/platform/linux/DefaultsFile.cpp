@@ -88,6 +88,13 @@ DefaultsFile::DefaultsFile(QString path, const FileSystem& files, Clock clock, C
     : m_store(std::move(path), files, std::move(clock), std::move(calendar),
               JSONStoreBase::FileAccess::ownerOnly)
 {
+    // A write cut short by a crash leaves its temporary file; no other process writes here.
+    try {
+        const QFileInfo file(m_store.url());
+        files.removeStrayTemporaries(file.absolutePath(), file.fileName());
+    } catch (const FileError&) {
+        // The read says what is wrong with the folder.
+    }
     const auto result = m_store.read();
     if (const auto* loaded = result.loaded()) {
         m_entries = loaded->value;

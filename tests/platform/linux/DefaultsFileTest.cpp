@@ -308,6 +308,21 @@ TEST_F(DefaultsFile, OfARepeatedKeyTheLastEntryCounts)
 )"));
 }
 
+TEST_F(DefaultsFile, AWriteCutShortLeavesNothingBehindForTheNextStart)
+{
+    writeFile(R"({"a": {"type": "bool", "value": true}})");
+    test::put(QDir(folder()).filePath(".defaults.json.Ab12Cd"), "half a file");
+    test::put(QDir(folder()).filePath(".other.json.Ab12Cd"), "not this file's");
+    Log::Capture log;
+    const File defaults = open();
+    EXPECT_EQ(defaults.value("a"), DefaultsValue(true));
+    QStringList left =
+        QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{".other.json.Ab12Cd", "defaults.json"}));
+    EXPECT_EQ(log.lines().size(), 1);
+}
+
 TEST_F(DefaultsFile, ADamagedFileIsMovedAsideAndTheDefaultsStartEmpty)
 {
     const QByteArray damaged[] = {"{\"a\": ", "[]", "", "\"text\"", "{\"a\": 1} trailing"};
