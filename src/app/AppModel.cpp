@@ -79,6 +79,16 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     // takes effect in this launch.
     migrateFromLegacy();
 
+    if (const auto unreadable = env.defaults->unreadableAtOpening()) {
+        m_settingsNotice =
+            unreadable->keptAs
+                ? QStringLiteral("Pendril couldn't read its settings file, so it started with the "
+                                 "default settings. The file was kept in the settings folder as ") +
+                      *unreadable->keptAs + QLatin1Char('.')
+                : QStringLiteral("Pendril couldn't read its settings file, so it started with the "
+                                 "default settings and won't save over the file. Move it out of "
+                                 "the settings folder and relaunch.");
+    }
     m_settings = std::make_unique<AppSettings>(*env.defaults);
     const AppSettings* settings = m_settings.get();
     m_engine =

@@ -132,6 +132,8 @@ public:
     void flushSaves();
     // What the start-up recovery did, none when there was nothing to recover.
     const std::optional<QString>& recoveryNotice() const { return m_recoveryNotice; }
+    // What became of a settings file that could not be read at start, none when it was read.
+    const std::optional<QString>& settingsNotice() const { return m_settingsNotice; }
 
     Pane windowPane() const { return m_windowPane; }
     void setWindowPane(Pane pane);
@@ -295,6 +297,7 @@ private:
     QList<FocusSession> m_sessions;
     std::optional<QUuid> m_currentTaskID;
     std::optional<QString> m_recoveryNotice;
+    std::optional<QString> m_settingsNotice;
     bool m_unrecoveredData = false;
     bool m_hadDataAtLaunch = false;
     bool m_dataLoaded = false;

@@ -194,6 +194,15 @@ void Notifier::notifyDataNotice(const QString& title, const QString& body)
     }
 }
 
+void Notifier::notifySettingsNotice(const QString& body)
+{
+    if (NotificationCenter* c = center()) {
+        c->add({settingsIdentifier,
+                {QStringLiteral("Pendril couldn't read your settings"), body, {}},
+                std::nullopt});
+    }
+}
+
 void Notifier::cancelPhaseEnd()
 {
     if (NotificationCenter* c = center()) {

@@ -354,6 +354,58 @@ TEST_F(DefaultsFile, ADamagedFileIsMovedAsideAndTheDefaultsStartEmpty)
     }
 }
 
+TEST_F(DefaultsFile, AFilePastTheSizeOfAnyRealSettingsIsSetAsideUnread)
+{
+    // A valid file of the given size: one entry, then spaces.
+    const auto padded = [](qint64 size) {
+        QByteArray text = R"({"a": {"type": "bool", "value": true}})";
+        text.append(QByteArray(size - text.size(), ' '));
+        return text;
+    };
+    struct Case {
+        const char* what;
+        qint64 size;
+        bool sparse;
+        bool read;
+    };
+    const Case cases[] = {
+        {"at the limit", File::maxFileSize, false, true},
+        {"a byte past it", File::maxFileSize + 1, false, false},
+        // What made the start wait seconds: refused by its size, never read.
+        {"120 MB", 120'000'000, true, false},
+    };
+    for (const Case& c : cases) {
+        QDir(folder()).removeRecursively();
+        if (c.sparse) {
+            ASSERT_TRUE(QDir().mkpath(folder()));
+            QFile file(path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(c.size));
+        } else {
+            writeFile(padded(c.size));
+        }
+        Log::Capture log;
+        const File defaults = open();
+        if (c.read) {
+            EXPECT_EQ(defaults.value("a"), DefaultsValue(true)) << c.what;
+            EXPECT_EQ(defaults.unreadableAtOpening(), std::nullopt) << c.what;
+            EXPECT_TRUE(log.lines().isEmpty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(defaults.value("a"), std::nullopt) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(path())) << c.what;
+        const QStringList entries = folderEntries();
+        ASSERT_EQ(entries.size(), 1) << c.what;
+        EXPECT_EQ(QFileInfo(QDir(folder()).filePath(entries.first())).size(), c.size);
+        EXPECT_EQ(defaults.unreadableAtOpening(), pendril::Defaults::Unreadable{entries.first()})
+            << c.what;
+        EXPECT_EQ(log.lines(),
+                  QStringList{"Pendril: couldn't read defaults.json (it holds more than 1 MB, "
+                              "more than a settings file can); moved it to " +
+                              entries.first()})
+            << c.what;
+    }
+}
+
 TEST_F(DefaultsFile, ADamagedFileThatCannotBeMovedIsCopied)
 {
     writeFile("not json");
