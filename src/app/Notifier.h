@@ -31,6 +31,7 @@ public:
     static inline const QString driftIdentifier = QStringLiteral("pendril.drift");
     static inline const QString dataIdentifier = QStringLiteral("pendril.data");
     static inline const QString settingsIdentifier = QStringLiteral("pendril.settings");
+    static inline const QString saveIdentifier = QStringLiteral("pendril.save");
 
     // center: none when the desktop offers no notification centre.
     Notifier(std::unique_ptr<NotificationCenter> center, Clock clock, QObject* parent = nullptr);
@@ -50,6 +51,11 @@ public:
     void notifyDataNotice(const QString& title, const QString& body);
     // The settings file could not be read at start; body: what became of it.
     void notifySettingsNotice(const QString& body);
+    // Changes could not be saved: the problem as the data section shows it, and whether the
+    // program keeps trying.
+    void notifySaveProblem(const QString& problem, bool retrying);
+    // What could not be saved is saved now; takes the place of the problem's notification.
+    void notifySavedAfterAll();
     void cancelPhaseEnd();
     void cancelMeetingHeadsUp();
     void withdrawDrift();
