@@ -1,5 +1,8 @@
 #include "AppModel.h"
 
+#include "SaveLoss.h"
+#include "core/base/Log.h"
+#include "core/json/JsonError.h"
 #include "core/records/Changelog.h"
 #include "core/stats/FocusScore.h"
 #include "core/stats/Stats.h"
@@ -14,6 +17,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QPromise>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +72,9 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
 {
     const AppEnvironment& env = m_environment;
     connect(&m_saves, &PendingSaves::problemChanged, this, &AppModel::saveErrorChanged);
+    // The data section shows the problem only when the user opens it: the desktop says it once
+    // it begins, and again once it is over.
+    connect(&m_saves, &PendingSaves::problemChanged, this, &AppModel::noticeSaveProblem);
     // What waits to be written is written before the program ends.
     if (const QCoreApplication* application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, this, &AppModel::flushSaves);
@@ -85,6 +92,16 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     // takes effect in this launch.
     migrateFromLegacy();
 
+    if (const auto unreadable = env.defaults->unreadableAtOpening()) {
+        m_settingsNotice =
+            unreadable->keptAs
+                ? QStringLiteral("Pendril couldn't read its settings file, so it started with the "
+                                 "default settings. The file was kept in the settings folder as ") +
+                      *unreadable->keptAs + QLatin1Char('.')
+                : QStringLiteral("Pendril couldn't read its settings file, so it started with the "
+                                 "default settings and won't save over the file. Move it out of "
+                                 "the settings folder and relaunch.");
+    }
     m_settings = std::make_unique<AppSettings>(*env.defaults);
     const AppSettings* settings = m_settings.get();
     m_engine =
@@ -151,6 +168,70 @@ void AppModel::flushSaves()
 {
     m_saves.finish();
     m_worker->waitForIdle();
+    // Whatever still isn't on disk is lost with the process: the journal says what it was.
+    for (const QString& name : m_saves.unsaved()) {
+        const QString lost = describeLoss(name);
+        const QString line =
+            QStringLiteral("quit without saving ") + name + QStringLiteral("; lost: ") + lost;
+        if (!lost.isEmpty() && !m_loggedLosses.contains(line)) {
+            m_loggedLosses << line;
+            Log::line(line);
+        }
+    }
+}
+
+QString AppModel::describeLoss(const QString& name) const
+{
+    // What the file holds: the list as it was last saved (nothing for a missing file), or none
+    // when it cannot be read.
+    const auto onDisk = [this](const QString& path) -> std::optional<QByteArray> {
+        try {
+            if (!m_environment.files->exists(path)) {
+                return QByteArray();
+            }
+            return m_environment.files->read(path, JSONStoreBase::maxFileSize);
+        } catch (const FileError&) {
+            return std::nullopt;
+        }
+    };
+    if (name == tasksFile) {
+        std::optional<TaskList> saved;
+        if (const auto bytes = onDisk(m_taskStore.url())) {
+            try {
+                saved = bytes->isEmpty() ? TaskList() : JsonForm<TaskList>::fromText(*bytes);
+            } catch (const JsonError&) {
+            }
+        }
+        return SaveLoss::tasks(saved, m_tasks);
+    }
+    if (name == sessionsFile) {
+        std::optional<QList<FocusSession>> saved;
+        if (const auto bytes = onDisk(m_sessionStore.url())) {
+            try {
+                saved = bytes->isEmpty()
+                            ? QList<FocusSession>()
+                            : LossyArray<FocusSession>::fromText(*bytes, name).elements;
+            } catch (const JsonError&) {
+            }
+        }
+        return SaveLoss::sessions(saved, m_sessions, m_environment.calendar);
+    }
+    return QStringLiteral("the settings changed since they were last saved");
+}
+
+void AppModel::noticeSaveProblem()
+{
+    if (!m_notifier) {
+        return;
+    }
+    const std::optional<QString>& problem = m_saves.problem();
+    if (problem && !m_saveProblemNoticed) {
+        m_saveProblemNoticed = true;
+        m_notifier->notifySaveProblem(*problem, m_saves.isRetrying());
+    } else if (!problem && m_saveProblemNoticed) {
+        m_saveProblemNoticed = false;
+        m_notifier->notifySavedAfterAll();
+    }
 }
 
 void AppModel::loadData()
@@ -162,7 +243,16 @@ void AppModel::loadData()
     m_loading = loaded;
     m_worker->post(
         [loaded, tasks = m_taskStore, sessions = m_sessionStore, backups = m_backups->directory(),
-         files = m_environment.files, clock = m_environment.clock] {
+         data = m_environment.dataDirectory, files = m_environment.files,
+         clock = m_environment.clock] {
+            // What saves cut short by a crash left behind: only this process writes there.
+            for (const QString& folder : {data, backups}) {
+                try {
+                    files->removeStrayTemporaries(folder);
+                } catch (const FileError&) {
+                    // A folder that cannot be listed is the read's to report.
+                }
+            }
             loaded->tasks = tasks.read();
             loaded->sessions = sessions.readLossy();
             // The recovery's backups are whole documents: read here too, never on the main
@@ -996,6 +1086,10 @@ void AppModel::backUpDaily()
     if (!m_hadDataAtLaunch && m_tasks.items().isEmpty() && m_sessions.isEmpty()) {
         return;
     }
+    // One at a time; while a failed one waits for its retry, the retry is what tries again.
+    if (m_dailyInFlight || m_dailyRetry != 0) {
+        return;
+    }
     const DayKey day(m_environment.clock(), static_cast<int>(m_settings->dayStartHour()),
                      m_environment.calendar);
     const QString name = QStringLiteral("daily-") + day.description() + QStringLiteral(".json");
@@ -1005,13 +1099,39 @@ void AppModel::backUpDaily()
     if (QFileInfo::exists(path)) {
         return;
     }
+    m_dailyInFlight = true;
+    auto failure = std::make_shared<std::optional<QString>>();
     m_worker->post(
-        [backups = *m_backups, backup = makeBackup(), path, name] {
+        [backups = *m_backups, backup = makeBackup(), path, name, failure] {
             if (!QFileInfo::exists(path)) {
-                backups.write(backup, name);
+                *failure = backups.tryWrite(backup, name);
+                if (*failure) {
+                    **failure = QStringLiteral("couldn't write backup ") + name +
+                                QStringLiteral(": ") + **failure;
+                }
             }
         },
-        this, {});
+        this, [this, failure] { dailyBackupDone(*failure); });
+}
+
+void AppModel::dailyBackupDone(const std::optional<QString>& failure)
+{
+    m_dailyInFlight = false;
+    if (!failure) {
+        m_dailyFailure.reset();
+        m_dailyRetryDelay = firstDailyRetrySeconds;
+        return;
+    }
+    // Once per problem, not at every try.
+    if (failure != m_dailyFailure) {
+        Log::line(*failure);
+        m_dailyFailure = failure;
+    }
+    m_dailyRetry = m_scheduler->schedule(m_dailyRetryDelay, this, [this] {
+        m_dailyRetry = 0;
+        backUpDaily();
+    });
+    m_dailyRetryDelay = std::min(m_dailyRetryDelay * 2, longestDailyRetrySeconds);
 }
 
 void AppModel::returnFreedMemory()
@@ -1019,37 +1139,105 @@ void AppModel::returnFreedMemory()
     m_worker->post([] { returnFreedMemoryToSystem(); }, this, {});
 }
 
-void AppModel::importBackup(const PendrilBackup& backup, ImportMode mode,
-                            BackupManager::SafetyReason reason)
+QString AppModel::safetyCopyFailedText()
+{
+    return QStringLiteral(
+        "Pendril couldn't save a copy of your current data first, so nothing was changed.");
+}
+
+void AppModel::afterSafetyCopy(BackupManager::SafetyReason reason, QObject* context, Outcome done,
+                               std::function<void()> apply)
 {
     awaitData();
-    if (!m_backups->writeSafety(makeBackup(), reason)) {
-        throw FileError(QStringLiteral(
-            "Pendril couldn't save a copy of your current data first, so nothing was changed."));
-    }
-    // The reset reports the interrupted phase before anything below, so a focus phase that ran
-    // long enough is in the history first.
-    if (!m_engine->isIdle()) {
-        m_engine->reset();
-    }
-    switch (mode) {
-    case ImportMode::replace: {
-        setTasks(backup.tasks);
-        setSessions(backup.sessions);
-        const bool held = backup.currentTaskID && m_tasks[*backup.currentTaskID].has_value();
-        setCurrentTaskID(held ? backup.currentTaskID : std::nullopt);
-        m_settings->importValues(backup.settings);
-        break;
-    }
-    case ImportMode::merge: {
-        const PendrilBackup::Merged merged = backup.merged(m_tasks, m_sessions);
-        setTasks(merged.tasks);
-        setSessions(merged.sessions);
-        break;
-    }
-    }
-    m_unrecoveredData = false;
-    setRecoveryNotice(std::nullopt);
+    auto written = std::make_shared<bool>(false);
+    const QPointer<QObject> caller(context);
+    m_worker->post([backups = *m_backups, backup = makeBackup(), reason,
+                    written] { *written = backups.writeSafety(backup, reason); },
+                   this,
+                   [written, caller, done = std::move(done), apply = std::move(apply)] {
+                       if (*written) {
+                           apply();
+                       }
+                       if (caller && done) {
+                           done(*written ? std::nullopt : std::optional(safetyCopyFailedText()));
+                       }
+                   });
+}
+
+void AppModel::importBackup(const PendrilBackup& backup, ImportMode mode,
+                            BackupManager::SafetyReason reason, QObject* context, Outcome done)
+{
+    afterSafetyCopy(reason, context, std::move(done), [this, backup, mode] {
+        // The reset reports the interrupted phase before anything below, so a focus phase that
+        // ran long enough is in the history first.
+        if (!m_engine->isIdle()) {
+            m_engine->reset();
+        }
+        switch (mode) {
+        case ImportMode::replace: {
+            setTasks(backup.tasks);
+            setSessions(backup.sessions);
+            const bool held = backup.currentTaskID && m_tasks[*backup.currentTaskID].has_value();
+            setCurrentTaskID(held ? backup.currentTaskID : std::nullopt);
+            m_settings->importValues(backup.settings);
+            break;
+        }
+        case ImportMode::merge: {
+            const PendrilBackup::Merged merged = backup.merged(m_tasks, m_sessions);
+            setTasks(merged.tasks);
+            setSessions(merged.sessions);
+            break;
+        }
+        }
+        m_unrecoveredData = false;
+        setRecoveryNotice(std::nullopt);
+    });
+}
+
+void AppModel::resetStatistics(QObject* context, Outcome done)
+{
+    // Tasks, the current task, the settings and a running timer stay as they are.
+    afterSafetyCopy(BackupManager::SafetyReason::reset, context, std::move(done),
+                    [this] { setSessions({}); });
+}
+
+void AppModel::exportBackup(const QString& path, QObject* context, Outcome done)
+{
+    // All of the data, never the empty lists of the first moments.
+    awaitData();
+    auto failure = std::make_shared<std::optional<QString>>();
+    const QPointer<QObject> caller(context);
+    m_worker->post(
+        [backup = makeBackup(), path, files = m_environment.files, failure] {
+            try {
+                BackupManager::write(backup, path, *files);
+            } catch (const FileError& error) {
+                *failure = error.message();
+            } catch (const JsonError& error) {
+                *failure = error.message();
+            }
+        },
+        this,
+        [caller, failure, done = std::move(done)] {
+            if (caller && done) {
+                done(*failure);
+            }
+        });
+}
+
+QFuture<QList<BackupManager::Entry>> AppModel::loadBackups()
+{
+    auto promise = std::make_shared<QPromise<QList<BackupManager::Entry>>>();
+    QFuture<QList<BackupManager::Entry>> future = promise->future();
+    promise->start();
+    m_worker->post(
+        [promise, folder = m_backups->directory(), files = m_environment.files,
+         clock = m_environment.clock] {
+            promise->addResult(BackupManager::readEntries(folder, *files, clock));
+            promise->finish();
+        },
+        this, {});
+    return future;
 }
 
 void AppModel::showWhatsNewIfUpdated()

@@ -15,6 +15,7 @@
 #include "core/timer/TimerEngine.h"
 #include "settings/AppSettings.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -128,10 +129,13 @@ public:
     // Whether the file (tasks.json, sessions.json or the settings file) waits to be written.
     bool isSavePending(const QString& fileName) const { return m_saves.isPending(fileName); }
     // Writes every file that waits to be written, and waits until it is written (or failed),
-    // with the backups under way; the quit does it too.
+    // with the backups under way; a file that still fails is tried again for a few seconds, then
+    // the journal names it and what it loses. The quit does it.
     void flushSaves();
     // What the start-up recovery did, none when there was nothing to recover.
     const std::optional<QString>& recoveryNotice() const { return m_recoveryNotice; }
+    // What became of a settings file that could not be read at start, none when it was read.
+    const std::optional<QString>& settingsNotice() const { return m_settingsNotice; }
 
     Pane windowPane() const { return m_windowPane; }
     void setWindowPane(Pane pane);
@@ -193,18 +197,41 @@ public:
     // of the tray's dial) and at the phase's end.
     ClockDemand& clockDemand() { return m_clockDemand; }
 
+    // What a backup operation reports, on the main thread: none when it worked, else the words
+    // the user reads. Dropped when its context object is gone by then.
+    using Outcome = std::function<void(const std::optional<QString>& failure)>;
+
+    // The first wait before a failed daily backup is tried again, doubled after each failure up
+    // to the longest: each try encodes the whole history.
+    static constexpr double firstDailyRetrySeconds = 60;
+    static constexpr double longestDailyRetrySeconds = 3600;
+
     // The current data as a backup document.
     PendrilBackup makeBackup() const;
     // One backup per day, named after the statistics' day; skipped while damaged data is
-    // unrecovered or when there is no data at all. Written by the worker.
+    // unrecovered or when there is no data at all. Written by the worker. A failed one is logged
+    // once and tried again after a wait that doubles while it keeps failing; calls meanwhile
+    // (each opening of the popover) do nothing.
     void backUpDaily();
     // Gives the memory the start-up's reading and writing freed back to the system, once the
     // work handed to the worker until now is done.
     void returnFreedMemory();
-    // Brings a checked backup in after a safety copy of the current data; a running phase is
-    // reset first. Throws FileError, changing nothing, when the safety copy cannot be written.
+    // Brings a checked backup in after a safety copy of the current data, written by the worker;
+    // a running phase is reset first. When the safety copy cannot be written nothing changes, and
+    // `done` gets "Pendril couldn't save a copy of your current data first, so nothing was
+    // changed."
     void importBackup(const PendrilBackup& backup, ImportMode mode,
-                      BackupManager::SafetyReason reason);
+                      BackupManager::SafetyReason reason, QObject* context, Outcome done);
+    // Empties the session history after a safety copy, written by the worker; nothing changes
+    // when the copy cannot be written.
+    void resetStatistics(QObject* context, Outcome done);
+    // Writes the current data as a backup document to the path, on the worker.
+    void exportBackup(const QString& path, QObject* context, Outcome done);
+    // The backups of the folder, newest export first, listed by the worker after the work handed
+    // to it before; attach a continuation with a context object (QFuture::then).
+    QFuture<QList<BackupManager::Entry>> loadBackups();
+    // The text of an import that found no safety copy written.
+    static QString safetyCopyFailedText();
     // Opens the release notes once after the program's version grew.
     void showWhatsNewIfUpdated();
 
@@ -250,6 +277,11 @@ private:
     void connectDerivedValues();
     QDateTime nextDayStart() const;
     void backUpBeforeUpdate();
+    // Writes a safety copy of the current data on the worker, then runs `apply` on the main
+    // thread, only once the copy is written.
+    void afterSafetyCopy(BackupManager::SafetyReason reason, QObject* context, Outcome done,
+                         std::function<void()> apply);
+    void dailyBackupDone(const std::optional<QString>& failure);
 
     void handle(const TimerEvent& event);
     double fittedDuration(Phase phase, double seconds);
@@ -275,6 +307,11 @@ private:
     // kept, retried and shown like a data file's.
     void saveDefaultsWithData();
     void setRecoveryNotice(const std::optional<QString>& notice);
+    // Posts the save problem's notification when one begins, and the all-clear when it ends.
+    void noticeSaveProblem();
+    // What the file (tasks.json, sessions.json or the settings file) loses when the program
+    // ends now: the difference between its file and the program's data.
+    QString describeLoss(const QString& name) const;
     void reorderAfterToggle();
     // Removes the tasks done before the current day when automatic clearing is on; true when it
     // removed any.
@@ -299,6 +336,11 @@ private:
     QList<FocusSession> m_sessions;
     std::optional<QUuid> m_currentTaskID;
     std::optional<QString> m_recoveryNotice;
+    std::optional<QString> m_settingsNotice;
+    // A save problem was notified and hasn't been cleared since.
+    bool m_saveProblemNoticed = false;
+    // What the journal was told was lost, so that a second flush at quit says it once.
+    QStringList m_loggedLosses;
     bool m_unrecoveredData = false;
     bool m_hadDataAtLaunch = false;
     bool m_dataLoaded = false;
@@ -316,6 +358,12 @@ private:
     bool m_driftHidden = false;
     // When the statistics' day next changes.
     QDateTime m_nextDayStart;
+    // The daily backup handed to the worker and not yet reported, and the retry of a failed one.
+    bool m_dailyInFlight = false;
+    Scheduler::Token m_dailyRetry = 0;
+    double m_dailyRetryDelay = firstDailyRetrySeconds;
+    // What the failing daily backup last said in the journal.
+    std::optional<QString> m_dailyFailure;
     Pane m_windowPane = Pane::statistics;
 };
 

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTextBoundaryFinder>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -113,18 +112,27 @@ bool BackupManager::writeSafety(const PendrilBackup& backup, SafetyReason reason
 
 bool BackupManager::write(const PendrilBackup& backup, const QString& name) const
 {
+    if (const std::optional<QString> failure = tryWrite(backup, name)) {
+        Log::line(QStringLiteral("couldn't write backup ") + name + QStringLiteral(": ") +
+                  *failure);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> BackupManager::tryWrite(const PendrilBackup& backup,
+                                               const QString& name) const
+{
     try {
         if (!isBareName(name)) {
             throw FileError(QStringLiteral("not a file name inside the backups folder"));
         }
         write(backup, m_directory + QLatin1Char('/') + name, m_files);
     } catch (const std::runtime_error& error) { // FileError or JsonError
-        Log::line(QStringLiteral("couldn't write backup ") + name + QStringLiteral(": ") +
-                  QString::fromStdString(error.what()));
-        return false;
+        return QString::fromStdString(error.what());
     }
     prune();
-    return true;
+    return std::nullopt;
 }
 
 void BackupManager::write(const PendrilBackup& backup, const QString& path, const FileSystem& files)
@@ -136,29 +144,47 @@ void BackupManager::write(const PendrilBackup& backup, const QString& path, cons
 void BackupManager::prune() const
 {
     // A failure leaves the stale files for the next prune; the backup itself was written.
+    QList<FileEntry> files;
     try {
-        const QList<FileEntry> files = m_files.listFiles(m_directory);
-        QStringList names;
-        for (const FileEntry& file : files) {
-            names.append(file.name);
-        }
-        const QStringList stale = BackupRotation::namesToDelete(names);
-        for (const FileEntry& file : files) {
-            // A link is not ours to remove, though its name counts in its family.
-            if (!file.link && stale.contains(file.name)) {
-                m_files.remove(m_directory + QLatin1Char('/') + file.name);
-            }
-        }
+        files = m_files.listFiles(m_directory);
     } catch (const FileError& error) {
         Log::line(QStringLiteral("couldn't prune the backups: ") + error.detail());
+        return;
+    }
+    QStringList names;
+    for (const FileEntry& file : files) {
+        names.append(file.name);
+    }
+    const QStringList stale = BackupRotation::namesToDelete(names);
+    std::optional<QString> failure;
+    for (const FileEntry& file : files) {
+        // A link is not ours to remove, though its name counts in its family.
+        if (file.link || !stale.contains(file.name)) {
+            continue;
+        }
+        const QString path = m_directory + QLatin1Char('/') + file.name;
+        try {
+            m_files.remove(path);
+        } catch (const FileError& error) {
+            // One file that won't go keeps none of the others; one already gone (taken by hand
+            // since the listing) is what pruning wanted.
+            if (!failure && !isGone(path)) {
+                failure = error.detail();
+            }
+        }
+    }
+    if (failure) {
+        Log::line(QStringLiteral("couldn't prune the backups: ") + *failure);
     }
 }
 
-QFuture<QList<BackupManager::Entry>> BackupManager::loadEntries() const
+bool BackupManager::isGone(const QString& path) const
 {
-    return QtConcurrent::run([folder = m_directory, clock = m_clock, &files = m_files] {
-        return readEntries(folder, files, clock);
-    });
+    try {
+        return !m_files.exists(path);
+    } catch (const FileError&) {
+        return false;
+    }
 }
 
 QList<BackupManager::Entry> BackupManager::readEntries(const QString& folder,

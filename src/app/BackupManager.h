@@ -5,15 +5,18 @@
 #include "core/time/Calendar.h"
 #include "core/time/Clock.h"
 
-#include <QFuture>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace pendril {
 
 // Owns the backups folder: writes backups under the names of the three families (daily,
 // pre-update, safety), prunes the families after every write it makes, and lists the readable
-// backups of the folder, newest first.
+// backups of the folder, newest first. Its operations do their file work where they are called:
+// the model runs them on its file worker, in one order with the data files' reads and writes, so
+// that no two of them ever work on the folder at once.
 class BackupManager {
 public:
     // Why a safety copy is made; the only texts that go into a safety backup's name.
@@ -45,10 +48,8 @@ public:
     // Writes the backup into the folder under a bare file name, then prunes; true on success.
     // A failure is logged and leaves every older backup in place.
     bool write(const PendrilBackup& backup, const QString& name) const;
-
-    // The listing of the folder, made on a worker thread; attach a continuation with a context
-    // object (QFuture::then) to receive it on that object's thread.
-    QFuture<QList<Entry>> loadEntries() const;
+    // The same, logging nothing: none on success, else the failure's full description.
+    std::optional<QString> tryWrite(const PendrilBackup& backup, const QString& name) const;
 
     // The backups of any folder, newest export first: only regular ".json" files that decode
     // and pass the checks; anything else is left out silently. Safe on any thread.
@@ -70,6 +71,8 @@ public:
 
 private:
     void prune() const;
+    // Whether nothing is at the path any more.
+    bool isGone(const QString& path) const;
 
     QString m_directory;
     Clock m_clock;

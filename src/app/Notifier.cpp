@@ -194,6 +194,40 @@ void Notifier::notifyDataNotice(const QString& title, const QString& body)
     }
 }
 
+void Notifier::notifySettingsNotice(const QString& body)
+{
+    if (NotificationCenter* c = center()) {
+        c->add({settingsIdentifier,
+                {QStringLiteral("Pendril couldn't read your settings"), body, {}},
+                std::nullopt});
+    }
+}
+
+void Notifier::notifySaveProblem(const QString& problem, bool retrying)
+{
+    if (NotificationCenter* c = center()) {
+        // The problem ends with the system's words, without a full stop.
+        QString body = problem.endsWith(u'.') ? problem : problem + u'.';
+        if (retrying) {
+            body += QStringLiteral(" Pendril keeps your changes and saves them as soon as it can.");
+        }
+        c->add({saveIdentifier,
+                {QStringLiteral("Pendril couldn't save your changes"), body, {}},
+                std::nullopt});
+    }
+}
+
+void Notifier::notifySavedAfterAll()
+{
+    if (NotificationCenter* c = center()) {
+        c->add({saveIdentifier,
+                {QStringLiteral("Pendril saved your changes"),
+                 QStringLiteral("What couldn't be saved before is saved now."),
+                 {}},
+                std::nullopt});
+    }
+}
+
 void Notifier::cancelPhaseEnd()
 {
     if (NotificationCenter* c = center()) {

@@ -30,6 +30,8 @@ public:
     static inline const QString meetingIdentifier = QStringLiteral("pendril.meeting");
     static inline const QString driftIdentifier = QStringLiteral("pendril.drift");
     static inline const QString dataIdentifier = QStringLiteral("pendril.data");
+    static inline const QString settingsIdentifier = QStringLiteral("pendril.settings");
+    static inline const QString saveIdentifier = QStringLiteral("pendril.save");
 
     // center: none when the desktop offers no notification centre.
     Notifier(std::unique_ptr<NotificationCenter> center, Clock clock, QObject* parent = nullptr);
@@ -47,6 +49,13 @@ public:
     // name: the app or the matched site rule; task: the current task's title, if any.
     void notifyDrift(const QString& name, const std::optional<QString>& task, DriftStyle style);
     void notifyDataNotice(const QString& title, const QString& body);
+    // The settings file could not be read at start; body: what became of it.
+    void notifySettingsNotice(const QString& body);
+    // Changes could not be saved: the problem as the data section shows it, and whether the
+    // program keeps trying.
+    void notifySaveProblem(const QString& problem, bool retrying);
+    // What could not be saved is saved now; takes the place of the problem's notification.
+    void notifySavedAfterAll();
     void cancelPhaseEnd();
     void cancelMeetingHeadsUp();
     void withdrawDrift();

@@ -42,6 +42,9 @@ void PendingSaves::markLive(const QString& fileName, Snapshot snapshot)
 void PendingSaves::refuse(const QString& fileName, const QString& problem)
 {
     std::erase_if(m_pending, [&](const Pending& pending) { return pending.fileName == fileName; });
+    if (!m_refused.contains(fileName)) {
+        m_refused << fileName;
+    }
     // Said again at each refused change, so it shows as the newest problem.
     std::erase_if(m_problems, [&](const auto& entry) { return entry.first == fileName; });
     note(fileName, problem);
@@ -162,23 +165,31 @@ void PendingSaves::waitAndSettle()
     }
 }
 
+void PendingSaves::writeNow()
+{
+    // The batch under way, and those that settling it starts with the changes made meanwhile.
+    while (m_inFlight) {
+        waitAndSettle();
+    }
+    if (!m_pending.empty()) {
+        flush();
+        while (m_inFlight) {
+            waitAndSettle();
+        }
+    }
+}
+
 void PendingSaves::finish()
 {
     if (m_soon != 0) {
         m_scheduler.cancel(m_soon);
         m_soon = 0;
     }
-    if (m_inFlight) {
-        waitAndSettle();
-        // Settling started the changes made during that write, failed ones with them.
-        if (m_inFlight) {
-            waitAndSettle();
-            return;
-        }
-    }
-    if (!m_pending.empty()) {
-        flush();
-        waitAndSettle();
+    writeNow();
+    while (!m_pending.empty() && m_quitRetriesLeft > 0) {
+        --m_quitRetriesLeft;
+        m_scheduler.pause(quitRetrySeconds);
+        writeNow();
     }
 }
 
@@ -196,6 +207,21 @@ bool PendingSaves::isMarked(const QString& fileName) const
 {
     return std::any_of(m_pending.cbegin(), m_pending.cend(),
                        [&](const Pending& pending) { return pending.fileName == fileName; });
+}
+
+QStringList PendingSaves::unsaved() const
+{
+    QStringList names = m_refused;
+    const auto add = [&names](const Pending& pending) {
+        if (!names.contains(pending.fileName)) {
+            names << pending.fileName;
+        }
+    };
+    std::for_each(m_pending.cbegin(), m_pending.cend(), add);
+    if (m_inFlight) {
+        std::for_each(m_inFlight->writes.cbegin(), m_inFlight->writes.cend(), add);
+    }
+    return names;
 }
 
 bool PendingSaves::isPending(const QString& fileName) const

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -38,6 +39,10 @@ public:
     // The wait before the first retry, doubled after each failed one up to the longest.
     static constexpr double firstRetrySeconds = 2;
     static constexpr double longestRetrySeconds = 60;
+    // At quit a file that still fails is tried again this many times, this far apart: a few
+    // seconds in all, for a disk that someone is making room on.
+    static constexpr int quitRetries = 10;
+    static constexpr double quitRetrySeconds = 0.5;
 
     // `scheduler` and `worker` must outlive this object.
     PendingSaves(Scheduler& scheduler, Worker& worker, QObject* parent = nullptr);
@@ -58,12 +63,19 @@ public:
     void flush();
     // Flushes on a later turn of the event loop, once for every mark made until then.
     void flushSoon();
-    // Waits for the write under way, then writes what still waits and waits for that too: the
-    // quit ends only after the last change is on disk or has failed.
+    // Waits for the write under way, then writes what still waits and waits for that too; what
+    // still fails is tried again, quitRetries times in all for the life of this object, pausing
+    // on the scheduler between tries. The quit ends only after the last change is on disk or has
+    // failed that often.
     void finish();
 
     // Whether the file waits to be written or is being written.
     bool isPending(const QString& fileName) const;
+    // Whether any file waits to be written again: a problem of a failed write, not of a refused
+    // file, that a later try may solve.
+    bool isRetrying() const { return !m_pending.empty() || m_inFlight; }
+    // The files whose newest contents are not on disk: waiting, being written, or refused.
+    QStringList unsaved() const;
     // The newest problem still outstanding: a refused file's, or "Pendril couldn't save " + the
     // file + ": " + the error; none when every file was saved.
     const std::optional<QString>& problem() const { return m_problem; }
@@ -94,6 +106,8 @@ private:
     // Takes a batch's outcomes in, on the main thread; once per batch.
     void settle(const std::shared_ptr<Batch>& batch);
     void waitAndSettle();
+    // Writes what waits and settles it, the batch under way first.
+    void writeNow();
     bool isMarked(const QString& fileName) const;
     // Keeps one problem per file, oldest first; a repeated problem keeps its place.
     void note(const QString& fileName, const std::optional<QString>& problem);
@@ -108,6 +122,9 @@ private:
     bool m_markedDuringWrite = false;
     std::vector<std::pair<QString, QString>> m_problems;
     std::optional<QString> m_problem;
+    // Files a change of which was refused.
+    QStringList m_refused;
+    int m_quitRetriesLeft = quitRetries;
     Scheduler::Token m_retry = 0;
     Scheduler::Token m_soon = 0;
     double m_retryDelay = firstRetrySeconds;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "focus/SerialWorker.h"
 #include "platform/ProcessRunner.h"
+#include "platform/linux/SerialQueue.h"
 
 #include <QMap>
 #include <QObject>
@@ -84,7 +84,7 @@ private:
     bool m_inFlight = false;
     std::optional<QString> m_lastHost;
     // Last, so it stops before anything its jobs report back to goes away.
-    SerialWorker m_worker{"pendril.browser-watcher"};
+    SerialQueue m_worker{"pendril.browser-watcher", SerialQueue::StopPolicy::dropPending};
 };
 
 } // namespace pendril

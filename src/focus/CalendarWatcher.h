@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/time/Clock.h"
-#include "focus/SerialWorker.h"
 #include "platform/CalendarStore.h"
 #include "platform/Scheduler.h"
+#include "platform/linux/SerialQueue.h"
 
 #include <QDateTime>
 #include <QList>
@@ -111,7 +111,7 @@ private:
     bool m_reading = false;
     bool m_readAgain = false;
     QList<std::function<void()>> m_waiting;
-    SerialWorker m_worker{"pendril.calendar"};
+    SerialQueue m_worker{"pendril.calendar", SerialQueue::StopPolicy::dropPending};
 };
 
 } // namespace pendril

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/storage/FileSystem.h"
-#include "focus/SerialWorker.h"
 #include "platform/ProcessRunner.h"
+#include "platform/linux/SerialQueue.h"
 
 #include <QLocale>
 #include <QObject>
@@ -128,7 +128,7 @@ private:
     // The second off run at quit, when the worker was still busy.
     std::thread m_quitRun;
     // Last, so it stops before anything its jobs report back to goes away.
-    SerialWorker m_worker{"pendril.shortcuts"};
+    SerialQueue m_worker{"pendril.shortcuts", SerialQueue::StopPolicy::dropPending};
 };
 
 } // namespace pendril

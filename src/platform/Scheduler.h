@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QtGlobal>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace pendril {
 
@@ -24,11 +26,22 @@ public:
     // Drops a task that has not run; an unknown or spent token is ignored.
     virtual void cancel(Token token) = 0;
 
+    // Blocks the calling thread for `seconds`, running nothing meanwhile: for the few waits that
+    // must not go back to the event loop, such as the last tries of a failing save at quit.
+    virtual void pause(double seconds);
+
 protected:
     Scheduler() = default;
     Scheduler(const Scheduler&) = default;
     Scheduler& operator=(const Scheduler&) = default;
 };
+
+inline void Scheduler::pause(double seconds)
+{
+    if (seconds > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+}
 
 // The event loop's precise timers (a coarse timer may fire up to 5 % early).
 std::unique_ptr<Scheduler> makeSystemScheduler();

@@ -105,6 +105,9 @@ void AppDelegate::afterDataLoaded()
                                               : QStringLiteral("Pendril restored your data"),
                                           *notice);
     }
+    if (const std::optional<QString>& notice = model.settingsNotice()) {
+        model.notifier().notifySettingsNotice(*notice);
+    }
     // Reading the history and writing the day's backup freed far more than the program keeps.
     model.returnFreedMemory();
 }

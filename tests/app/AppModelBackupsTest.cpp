@@ -45,6 +45,55 @@ TEST(AppModelBackups, TheDailyBackupIsNamedByTheStatisticsDayAndTheFirstOfTheDay
     EXPECT_EQ(backupNames(h), QStringList({"daily-2026-03-14.json", "daily-2026-03-15.json"}));
 }
 
+TEST(AppModelBackups, AFailingDailyBackupIsRetriedWithABackOffNotAtEachOpening)
+{
+    ModelHarness h;
+    h.putTasks(TaskList({test::task(QStringLiteral("Plan"))}));
+    h.defaults->setValue(QStringLiteral("lastRunBuild"), QStringLiteral("42"));
+    h.files.failWritesTo = QStringList{QStringLiteral("daily-2026-03-14.json")};
+    Log::Capture log;
+    AppModel& model = h.start();
+    const auto dailyTries = [&h] {
+        return h.files.writesTried.count(QStringLiteral("daily-2026-03-14.json"));
+    };
+
+    // The first try fails; each opening of the popover after it tries nothing.
+    for (int opening = 0; opening < 5; ++opening) {
+        model.backUpDaily();
+    }
+    EXPECT_EQ(dailyTries(), 1);
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Pendril: couldn't write backup "
+                                                      "daily-2026-03-14.json: ") +
+                                       test::FailingFileSystem::detail(QStringLiteral("write"))});
+    // The retries wait ever longer, up to an hour, and say nothing new while nothing changes.
+    const double waits[] = {60, 120, 240, 480, 960, 1920, 3600, 3600};
+    for (const double wait : waits) {
+        EXPECT_EQ(h.scheduler->pendingDelays(), QList<double>{wait});
+        const int before = dailyTries();
+        h.scheduler->advance(wait - 1);
+        model.backUpDaily();
+        EXPECT_EQ(dailyTries(), before) << "an opening during the wait of " << wait;
+        h.scheduler->advance(1);
+        EXPECT_EQ(dailyTries(), before + 1) << wait;
+    }
+    EXPECT_EQ(log.lines().size(), 1);
+
+    // Once it is written the retries end, and the day's file stands.
+    h.files.failWritesTo.clear();
+    h.scheduler->advance(3600);
+    EXPECT_EQ(backupNames(h), QStringList{QStringLiteral("daily-2026-03-14.json")});
+    EXPECT_TRUE(h.scheduler->pendingDelays().isEmpty());
+    const int tries = dailyTries();
+    model.backUpDaily();
+    EXPECT_EQ(dailyTries(), tries);
+
+    // A later failure starts again from the shortest wait.
+    h.now = h.now.addDays(1);
+    h.files.failWritesTo = QStringList{QStringLiteral("daily-2026-03-15.json")};
+    model.backUpDaily();
+    EXPECT_EQ(h.scheduler->pendingDelays(), QList<double>{60});
+}
+
 TEST(AppModelBackups, NothingIsBackedUpWhileDamagedDataIsUnrecovered)
 {
     ModelHarness h;
@@ -102,7 +151,7 @@ TEST(AppModelBackups, ReplaceTakesTheBackupsDataCurrentTaskAndSettings)
         const PendrilBackup backup(QStringLiteral("1.2"), test::modelT0.addDays(-1),
                                    TaskList({kept}), history, held ? kept.id : QUuid::createUuid(),
                                    {{QStringLiteral("focusMinutes"), SettingValue(qint64(40))}});
-        model.importBackup(backup, Mode::replace, BackupManager::SafetyReason::import);
+        model.importBackup(backup, Mode::replace, BackupManager::SafetyReason::import, nullptr, {});
         EXPECT_EQ(model.tasks(), backup.tasks);
         EXPECT_EQ(h.savedTasks(), backup.tasks);
         EXPECT_EQ(h.savedSessions(), history);
@@ -123,7 +172,7 @@ TEST(AppModelBackups, MergeAddsWhatIsNewAndKeepsTheCurrentTaskAndSettings)
     const PendrilBackup backup(QStringLiteral("1.2"), test::modelT0, TaskList({mine, theirs}),
                                {test::focusSession(test::modelT0.addDays(-1))}, theirs.id,
                                {{QStringLiteral("focusMinutes"), SettingValue(qint64(40))}});
-    model.importBackup(backup, Mode::merge, BackupManager::SafetyReason::restore);
+    model.importBackup(backup, Mode::merge, BackupManager::SafetyReason::restore, nullptr, {});
     EXPECT_EQ(model.tasks().items().size(), 2);
     EXPECT_EQ(model.sessions().size(), 1);
     EXPECT_EQ(h.savedTasks(), model.tasks());
@@ -133,7 +182,7 @@ TEST(AppModelBackups, MergeAddsWhatIsNewAndKeepsTheCurrentTaskAndSettings)
     // Nothing new: both files are still written.
     QFile::remove(h.path(QStringLiteral("tasks.json")));
     QFile::remove(h.path(QStringLiteral("sessions.json")));
-    model.importBackup(backup, Mode::merge, BackupManager::SafetyReason::restore);
+    model.importBackup(backup, Mode::merge, BackupManager::SafetyReason::restore, nullptr, {});
     EXPECT_EQ(h.savedTasks(), model.tasks());
     EXPECT_EQ(h.savedSessions(), model.sessions());
 }
@@ -147,7 +196,7 @@ TEST(AppModelBackups, AnImportClearsTheRecoveryState)
     AppModel& model = h.start();
     ASSERT_TRUE(model.recoveryNotice());
     model.importBackup(PendrilBackup(QStringLiteral("1"), test::modelT0, TaskList(), {}, {}, {}),
-                       Mode::merge, BackupManager::SafetyReason::import);
+                       Mode::merge, BackupManager::SafetyReason::import, nullptr, {});
     EXPECT_FALSE(model.unrecoveredData());
     EXPECT_EQ(model.recoveryNotice(), std::nullopt);
 }
@@ -171,14 +220,13 @@ TEST(AppModelBackups, WithoutASafetyCopyAnImportChangesNothing)
     const PendrilBackup backup(QStringLiteral("1.2"), test::modelT0, TaskList(), {}, {},
                                {{QStringLiteral("focusMinutes"), SettingValue(qint64(40))}});
     for (const Mode mode : {Mode::replace, Mode::merge}) {
-        try {
-            model.importBackup(backup, mode, BackupManager::SafetyReason::import);
-            ADD_FAILURE() << "the import went ahead";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.message(), QStringLiteral("Pendril couldn't save a copy of your "
-                                                      "current data first, so nothing was "
-                                                      "changed."));
-        }
+        QObject caller;
+        std::optional<std::optional<QString>> outcome;
+        model.importBackup(backup, mode, BackupManager::SafetyReason::import, &caller,
+                           [&](const std::optional<QString>& failure) { outcome = failure; });
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome, QStringLiteral("Pendril couldn't save a copy of your current data "
+                                           "first, so nothing was changed."));
     }
     EXPECT_EQ(test::contents(h.path(QStringLiteral("tasks.json"))), tasksBefore);
     EXPECT_EQ(test::contents(h.path(QStringLiteral("sessions.json"))), sessionsBefore);
@@ -195,7 +243,7 @@ TEST(AppModelBackups, ARunningFocusPhaseIsRecordedBeforeTheImportApplies)
         h.now = h.now.addSecs(90);
         const PendrilBackup backup(QStringLiteral("1.2"), test::modelT0, TaskList(),
                                    {test::focusSession(test::modelT0.addDays(-1))}, {}, {});
-        model.importBackup(backup, mode, BackupManager::SafetyReason::import);
+        model.importBackup(backup, mode, BackupManager::SafetyReason::import, nullptr, {});
         EXPECT_TRUE(model.engine().isIdle());
         EXPECT_EQ(model.sessions().size(), mode == Mode::merge ? 2 : 1);
         // The safety copy was made before the reset, so it does not hold the phase.

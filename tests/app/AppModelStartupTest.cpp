@@ -3,10 +3,12 @@
 #include "core/text/IdText.h"
 #include "platform/linux/DefaultsFile.h"
 #include "support/EventLoop.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -53,6 +55,48 @@ TEST(AppModelStartup, AFirstStartHasEmptyListsAndWritesNoDataFile)
     model.addTask(QStringLiteral("Write the report"));
     EXPECT_EQ(h.dataFiles(), QStringList({tasksJson}));
     EXPECT_EQ(h.savedTasks(), model.tasks());
+}
+
+TEST(AppModelStartup, WhatSavesCutShortLeftBehindIsRemovedAndOnlyThat)
+{
+    ModelHarness h;
+    h.putTasks(TaskList({test::task(QStringLiteral("Plan"))}));
+    const QString backups = h.data + QStringLiteral("/Backups");
+    ASSERT_TRUE(QDir().mkpath(backups));
+    // A crash between naming the temporary file and moving it in place leaves it, whatever its
+    // age.
+    const QByteArray big(1 << 20, 'x');
+    test::put(h.path(QStringLiteral(".sessions.json.Ab12Cd")), big);
+    test::put(h.path(QStringLiteral(".tasks.json.xY9876")), "partial");
+    test::put(backups + QStringLiteral("/.daily-2026-03-13.json.Qw3rTy"), "partial");
+    // Names that are not ours, or not files of ours, stay.
+    const QStringList kept{".notes.txt.Ab12Cd", ".tasks.json.Ab12", "tasks.json.Ab12Cd",
+                           ".tasks.json.Ab-2Cd"};
+    for (const QString& name : kept) {
+        test::put(h.path(name), "someone else's");
+    }
+    test::put(h.root.path() + QStringLiteral("/elsewhere.json"), "not ours");
+    ASSERT_TRUE(QFile::link(h.root.path() + QStringLiteral("/elsewhere.json"),
+                            h.path(QStringLiteral(".link.json.Ab12Cd"))));
+    ASSERT_TRUE(QDir().mkpath(h.path(QStringLiteral(".folder.json.Ab12Cd"))));
+
+    Log::Capture log;
+    AppModel& model = h.start();
+    ASSERT_TRUE(model.isDataLoaded());
+
+    QStringList left = QDir(h.data).entryList(QDir::AllEntries | QDir::Hidden |
+                                              QDir::NoDotAndDotDot | QDir::System);
+    left.sort();
+    QStringList expected =
+        kept + QStringList{".folder.json.Ab12Cd", ".link.json.Ab12Cd", "Backups", "tasks.json"};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_FALSE(QFile::exists(backups + QStringLiteral("/.daily-2026-03-13.json.Qw3rTy")));
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("Pendril: removed .sessions.json.Ab12Cd (1048576 bytes), left behind by a "
+                       "save that was cut short")))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(model.tasks().items().size(), 1);
 }
 
 TEST(AppModelStartup, TheOlderProductsDataAndSettingsArriveBeforeAnythingIsRead)

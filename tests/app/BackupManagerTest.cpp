@@ -363,22 +363,39 @@ TEST(BackupManager, KindsByNamePrefix)
     }
 }
 
-TEST(BackupManager, LoadingListsOnAWorkerAndDeliversOnTheCallersThread)
+TEST(BackupManager, APruneThatFindsAStaleFileGoneStillRemovesTheOthers)
 {
-    Harness h;
-    ASSERT_TRUE(h.manager.write(backup(t0.addDays(-1)), QStringLiteral("daily-2026-12-12.json")));
-    ASSERT_TRUE(h.manager.write(backup(t0), QStringLiteral("daily-2026-12-13.json")));
-
-    QObject receiver;
-    std::optional<QList<BackupManager::Entry>> delivered;
-    QThread* deliveredOn = nullptr;
-    h.manager.loadEntries().then(&receiver, [&](const QList<BackupManager::Entry>& entries) {
-        delivered = entries;
-        deliveredOn = QThread::currentThread();
-    });
-    ASSERT_TRUE(test::waitUntil([&] { return delivered.has_value(); }));
-    EXPECT_EQ(deliveredOn, QThread::currentThread());
-    EXPECT_EQ(*delivered, BackupManager::readEntries(h.folder, h.files, h.clock()));
-    EXPECT_EQ(fileNames(*delivered),
-              QStringList({"daily-2026-12-13.json", "daily-2026-12-12.json"}));
+    // The disk, except that another prune (or the user) takes the oldest stale file between
+    // the listing and its removal; the listing comes oldest first.
+    class Overtaken : public LocalFileSystem {
+    public:
+        QList<FileEntry> listFiles(const QString& folder) const override
+        {
+            QList<FileEntry> files = LocalFileSystem::listFiles(folder);
+            std::sort(files.begin(), files.end(),
+                      [](const FileEntry& a, const FileEntry& b) { return a.name < b.name; });
+            if (files.size() > 14) {
+                QFile::remove(folder + QLatin1Char('/') + files.constFirst().name);
+            }
+            return files;
+        }
+    };
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("Backups"));
+    const Overtaken files;
+    const BackupManager manager(
+        folder, [] { return t0; }, test::calendar("America/New_York"), files);
+    // Four dailies too many once the next is written.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int day = 1; day <= 17; ++day) {
+        test::put(folder +
+                      QStringLiteral("/daily-2026-11-%1.json").arg(day, 2, 10, QLatin1Char('0')),
+                  "{}");
+    }
+    Log::Capture log;
+    ASSERT_TRUE(manager.write(backup(t0), QStringLiteral("daily-2026-12-13.json")));
+    const QStringList left = names(folder);
+    EXPECT_EQ(left.size(), 14);
+    EXPECT_EQ(left.constFirst(), QStringLiteral("daily-2026-11-05.json"));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
 }

@@ -16,6 +16,7 @@
 #include "support/FakeRunningApp.h"
 #include "support/FakeScheduler.h"
 #include "support/FakeSystemEvents.h"
+#include "support/ThreadNames.h"
 
 #include <gtest/gtest.h>
 
@@ -172,4 +173,22 @@ TEST(FocusServices, AGuardDriftReachesTheModelAsAnAppDrift)
     f.model->engine().toggle();
     EXPECT_FALSE(f.services->drifting().has_value());
     EXPECT_TRUE(f.h.center->calls.contains(QStringLiteral("removeDelivered pendril.drift")));
+}
+
+TEST(FocusServices, FeaturesThatAreOffStartNoThreadUntilTheirFirstJob)
+{
+    ServicesFixture f;
+    ASSERT_FALSE(f.model->settings().calendarEnabled());
+    ASSERT_FALSE(f.model->settings().focusModeEnabled());
+    // Thread names are cut to 15 bytes.
+    const QStringList queues{QStringLiteral("pendril.shortcu"), QStringLiteral("pendril.calenda"),
+                             QStringLiteral("pendril.browser")};
+    for (const QString& name : test::threadNames()) {
+        EXPECT_FALSE(queues.contains(name)) << name.toStdString();
+    }
+
+    f.model->settings().setCalendarEnabled(true);
+    EXPECT_TRUE(test::threadNames().contains(QStringLiteral("pendril.calenda")))
+        << "the first calendar read starts the calendar's thread";
+    EXPECT_FALSE(test::threadNames().contains(QStringLiteral("pendril.shortcu")));
 }

@@ -81,6 +81,47 @@ TEST(AppDelegate, DamagedDataWithoutABackupIsReportedOnce)
     EXPECT_EQ(state.center->added[0].content.body, *delegate.model().recoveryNotice());
 }
 
+TEST(AppDelegate, ASettingsFileThatCouldNotBeReadIsReportedOnce)
+{
+    // Defaults whose file was set aside when they were opened.
+    class SetAside : public MemoryDefaults {
+    public:
+        explicit SetAside(std::optional<QString> keptAs)
+            : m_keptAs(std::move(keptAs))
+        {
+        }
+        std::optional<Unreadable> unreadableAtOpening() const override
+        {
+            return Unreadable{m_keptAs};
+        }
+
+    private:
+        std::optional<QString> m_keptAs;
+    };
+    const std::pair<std::optional<QString>, QString> cases[] = {
+        {QStringLiteral("defaults.corrupt-20260314-090000-4F1C2A.json"),
+         QStringLiteral("Pendril couldn't read its settings file, so it started with the default "
+                        "settings. The file was kept in the settings folder as "
+                        "defaults.corrupt-20260314-090000-4F1C2A.json.")},
+        {std::nullopt,
+         QStringLiteral("Pendril couldn't read its settings file, so it started with the default "
+                        "settings and won't save over the file. Move it out of the settings "
+                        "folder and relaunch.")},
+    };
+    for (const auto& [keptAs, body] : cases) {
+        test::ModelFixture state;
+        state.defaults = std::make_shared<SetAside>(keptAs);
+        AppDelegate delegate(state.environment());
+        delegate.applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+        ASSERT_NE(state.center, nullptr);
+        ASSERT_EQ(state.center->added.size(), 1);
+        EXPECT_EQ(state.center->added[0].identifier, QStringLiteral("pendril.settings"));
+        EXPECT_EQ(state.center->added[0].content.title,
+                  QStringLiteral("Pendril couldn't read your settings"));
+        EXPECT_EQ(state.center->added[0].content.body, body);
+    }
+}
+
 TEST(AppDelegate, WithoutATrayThePopoverIsAWindowShownAtLaunch)
 {
     test::ModelFixture state;

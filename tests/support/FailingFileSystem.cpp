@@ -65,6 +65,7 @@ void FailingFileSystem::makeFolder(const QString& path) const
 
 void FailingFileSystem::write(const QString& path, const QByteArray& bytes) const
 {
+    writesTried << QFileInfo(path).fileName();
     if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
         throw FileError(message(QStringLiteral("write")) + writeDetail,
                         detail(QStringLiteral("write")) + writeDetail);
@@ -74,6 +75,7 @@ void FailingFileSystem::write(const QString& path, const QByteArray& bytes) cons
 
 void FailingFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
 {
+    writesTried << QFileInfo(path).fileName();
     if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
         throw FileError(message(QStringLiteral("write")) + writeDetail,
                         detail(QStringLiteral("write")) + writeDetail);

@@ -22,6 +22,8 @@ public:
     QStringList failWritesTo;
     // Said after the message of a failed write, as a system that says more than one line would.
     QString writeDetail;
+    // The file names (last path components) of every whole-file write tried, failed or not.
+    mutable QStringList writesTried;
 
     bool exists(const QString& path) const override;
     QList<FileEntry> listFiles(const QString& folder) const override;

@@ -24,6 +24,10 @@ public:
     void cancel(Token token) override;
 
     void advance(double seconds);
+    // Returns at once and notes the wait; the time line stands still.
+    void pause(double seconds) override { m_paused << seconds; }
+    // Every pause asked for, in order.
+    const QList<double>& pauses() const { return m_paused; }
 
     // The waits still pending, in seconds from now, in due order.
     QList<double> pendingDelays() const;
@@ -40,6 +44,7 @@ private:
     qint64 m_elapsedMs = 0;
     Token m_lastToken = 0;
     QList<Task> m_tasks;
+    QList<double> m_paused;
 };
 
 } // namespace pendril::test

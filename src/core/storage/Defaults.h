@@ -44,6 +44,17 @@ public:
     // when nothing waits, and for a store that keeps nothing outside memory.
     virtual std::function<void()> takeSave() { return {}; }
 
+    // A file of these defaults that could not be read when they were opened, so that the user
+    // can be told: the defaults then start empty, and the file was set aside.
+    struct Unreadable {
+        // The file's name in its folder: the copy set aside, or none when the file could be
+        // neither moved nor copied and stays in place, never to be written over.
+        std::optional<QString> keptAs;
+        friend bool operator==(const Unreadable&, const Unreadable&) = default;
+    };
+    // None when the defaults were read, or when there was nothing to read.
+    virtual std::optional<Unreadable> unreadableAtOpening() const { return std::nullopt; }
+
 protected:
     Defaults() = default;
     Defaults(const Defaults&) = default;

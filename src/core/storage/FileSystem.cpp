@@ -1,6 +1,7 @@
 #include "core/storage/FileSystem.h"
 
 #include "core/base/LargePages.h"
+#include "core/base/Log.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -197,14 +198,19 @@ QByteArray linkUnnamed(int fd, const QByteArray& prefix)
     return {};
 }
 
-// Whether the name is one of the hidden temporary names of a write of `target`.
+// Whether the name is one of the hidden temporary names of a write of `target`, or of any ".json"
+// file when no target is given.
 bool isTemporaryOf(QStringView name, QStringView target)
 {
-    if (name.size() != target.size() + 8 || !name.startsWith(u'.') ||
-        !name.sliced(1).startsWith(target) || name[target.size() + 1] != u'.') {
+    // "." + target + "." + six letters or digits.
+    if (name.size() < 9 || !name.startsWith(u'.') || name[name.size() - 7] != u'.') {
         return false;
     }
-    const QStringView suffix = name.sliced(target.size() + 2);
+    const QStringView written = name.sliced(1, name.size() - 8);
+    if (target.isEmpty() ? !written.endsWith(u".json") || written == u".json" : written != target) {
+        return false;
+    }
+    const QStringView suffix = name.last(6);
     return std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
         return c.unicode() < 0x80 && std::isalnum(static_cast<unsigned char>(c.unicode()));
     });
@@ -234,6 +240,28 @@ void removeStaleTemporaries(const QString& folder, const QString& target)
 }
 
 } // namespace
+
+QList<FileEntry> FileSystem::removeStrayTemporaries(const QString& folder,
+                                                    const QString& target) const
+{
+    QList<FileEntry> removed;
+    for (const FileEntry& file : listFiles(folder)) {
+        // A link is not ours, whatever its name.
+        if (file.link || !isTemporaryOf(file.name, target)) {
+            continue;
+        }
+        try {
+            remove(folder + u'/' + file.name);
+            removed.append(file);
+            Log::line(QStringLiteral("removed ") + file.name + QStringLiteral(" (") +
+                      QString::number(file.size) +
+                      QStringLiteral(" bytes), left behind by a save that was cut short"));
+        } catch (const FileError&) {
+            // Left for the next start; nothing reads it meanwhile.
+        }
+    }
+    return removed;
+}
 
 const FileSystem& FileSystem::local()
 {

@@ -85,6 +85,14 @@ public:
     // Copies a file to a new one; an existing file at the target is an error. Throws FileError.
     virtual void copy(const QString& from, const QString& to) const = 0;
 
+    // Removes the hidden temporary files ("." + name + "." + six letters or digits) that writes
+    // of ".json" files left in the folder when they were cut short, those of `target` alone when
+    // one is given, logs and gives what it removed; a file that cannot be removed stays. Only for a
+    // folder that no other process writes meanwhile, such as ours at start-up. Throws FileError
+    // when the folder cannot be listed.
+    QList<FileEntry> removeStrayTemporaries(const QString& folder,
+                                            const QString& target = {}) const;
+
     // The disk.
     static const FileSystem& local();
 

@@ -18,12 +18,13 @@ QString nameOf(const QString& path)
 } // namespace
 
 JSONStoreBase::JSONStoreBase(QString url, const FileSystem& files, Clock clock, Calendar calendar,
-                             FileAccess access)
+                             FileAccess access, SizeLimit limit)
     : m_url(std::move(url))
     , m_files(&files)
     , m_clock(std::move(clock))
     , m_calendar(std::move(calendar))
     , m_access(access)
+    , m_limit(std::move(limit))
 {
 }
 
@@ -34,11 +35,11 @@ bool JSONStoreBase::exists() const
 
 QByteArray JSONStoreBase::readBytes() const
 {
-    std::optional<QByteArray> bytes = m_files->read(m_url, maxFileSize);
+    std::optional<QByteArray> bytes = m_files->read(m_url, m_limit.bytes);
     if (!bytes) {
-        throw FileError(QStringLiteral("it holds more than ") +
-                        QString::number(maxFileSize / (1024 * 1024)) +
-                        QStringLiteral(" MB, more than a data file can"));
+        throw FileError(
+            QStringLiteral("it holds more than ") + QString::number(m_limit.bytes / (1024 * 1024)) +
+            QStringLiteral(" MB, more than ") + m_limit.fileKind + QStringLiteral(" can"));
     }
     return *std::move(bytes);
 }

@@ -86,21 +86,28 @@ public:
     // or whoever the umask lets in.
     enum class FileAccess { unchanged, ownerOnly };
 
-    // A larger file is read as damaged (set aside, never read): far above the largest real one
-    // (ten years of sessions write about 25 MB), and small enough that a hostile one is refused
-    // before it can stall the start.
+    // A larger data file is read as damaged (set aside, never read): far above the largest real
+    // one (ten years of sessions write about 25 MB), and small enough that a hostile one is
+    // refused before it can stall the start.
     static constexpr qint64 maxFileSize = 128 * 1024 * 1024;
+
+    // The size past which a store's file is read as damaged, and what the journal calls such a
+    // file ("a data file").
+    struct SizeLimit {
+        qint64 bytes = maxFileSize;
+        QString fileKind = QStringLiteral("a data file");
+    };
 
     const QString& url() const { return m_url; }
 
 protected:
     JSONStoreBase(QString url, const FileSystem& files, Clock clock, Calendar calendar,
-                  FileAccess access);
+                  FileAccess access, SizeLimit limit);
 
     // Throws FileError when it cannot be told; the file then counts as unreadable, never as
     // missing, so that nothing is saved over it.
     bool exists() const;
-    // Throws FileError, also for a file larger than maxFileSize.
+    // Throws FileError, also for a file larger than the store's limit.
     QByteArray readBytes() const;
     // Moves the damaged file aside (copies it when it cannot be moved) and logs where it went;
     // none when it could be neither moved nor copied.
@@ -119,6 +126,7 @@ private:
     Clock m_clock;
     Calendar m_calendar;
     FileAccess m_access;
+    SizeLimit m_limit;
 };
 
 // One JSON file holding one value of T, rewritten whole at each save. A damaged file is never
@@ -166,8 +174,9 @@ public:
     // The clock and calendar only name set-aside files.
     explicit JSONStore(QString url, const FileSystem& files = FileSystem::local(),
                        Clock clock = systemClock(), Calendar calendar = Calendar::system(),
-                       FileAccess access = FileAccess::ownerOnly)
-        : JSONStoreBase(std::move(url), files, std::move(clock), std::move(calendar), access)
+                       FileAccess access = FileAccess::ownerOnly, SizeLimit limit = {})
+        : JSONStoreBase(std::move(url), files, std::move(clock), std::move(calendar), access,
+                        std::move(limit))
     {
     }
 

@@ -86,13 +86,26 @@ DefaultsFile::Entries DefaultsFile::Entries::fromJson(const JsonValue& json)
 
 DefaultsFile::DefaultsFile(QString path, const FileSystem& files, Clock clock, Calendar calendar)
     : m_store(std::move(path), files, std::move(clock), std::move(calendar),
-              JSONStoreBase::FileAccess::ownerOnly)
+              JSONStoreBase::FileAccess::ownerOnly,
+              {maxFileSize, QStringLiteral("a settings file")})
 {
+    // A write cut short by a crash leaves its temporary file; no other process writes here.
+    try {
+        const QFileInfo file(m_store.url());
+        files.removeStrayTemporaries(file.absolutePath(), file.fileName());
+    } catch (const FileError&) {
+        // The read says what is wrong with the folder.
+    }
     const auto result = m_store.read();
     if (const auto* loaded = result.loaded()) {
         m_entries = loaded->value;
     }
     m_writable = !result.mustNotOverwrite();
+    if (const auto* unreadable = result.unreadable()) {
+        m_unreadable = Unreadable{unreadable->movedTo
+                                      ? std::optional(QFileInfo(*unreadable->movedTo).fileName())
+                                      : std::nullopt};
+    }
 
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(0);

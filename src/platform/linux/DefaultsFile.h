@@ -32,6 +32,10 @@ namespace pendril {
 // overwritten.
 class DefaultsFile : public Defaults {
 public:
+    // A larger file is set aside unread: a real one holds a few kilobytes (every list at its
+    // limit stays far below this), and reading one of this size takes milliseconds.
+    static constexpr qint64 maxFileSize = 1024 * 1024;
+
     // Reads the file at `path`; a missing file gives empty defaults and creates nothing. The
     // clock and calendar only name the copy of a damaged file.
     explicit DefaultsFile(QString path, const FileSystem& files = FileSystem::local(),
@@ -63,6 +67,7 @@ public:
     // Throws FileError, the changes staying pending; nothing when none are pending.
     void save() override;
     std::function<void()> takeSave() override;
+    std::optional<Unreadable> unreadableAtOpening() const override { return m_unreadable; }
 
     // Writes pending changes now, logging a failure; nothing when none are pending.
     void flush();
@@ -89,6 +94,7 @@ private:
     Entries m_entries;
     // False when a damaged file could be neither moved nor copied: it must not be overwritten.
     bool m_writable = true;
+    std::optional<Unreadable> m_unreadable;
     bool m_pending = false;
     // The owner that decides when to write, told of each change; none while the object writes
     // by itself.

@@ -1,19 +1,16 @@
 #pragma once
 
 #include "platform/Worker.h"
+#include "platform/linux/SerialQueue.h"
 
 #include <QObject>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace pendril {
 
-// The worker on a thread of its own: started at the first job, asleep on a condition while the
-// queue is empty (it wakes nobody), joined when the worker goes after its queue has run dry.
+// The worker on a serial queue of its own: started at the first job, asleep while the queue is
+// empty (it wakes nobody), and run to the end of its queue when the worker goes.
 class ThreadWorker : public Worker {
 public:
     // The name labels the thread for debuggers (at most 15 bytes are kept).
@@ -27,19 +24,10 @@ public:
     void waitForIdle() override;
 
 private:
-    void loop();
-
-    std::string m_name;
     // Lives on the main thread: the `done` calls are queued to it and check their context there,
-    // where it is destroyed.
+    // where it is destroyed. Made before the queue, so it outlives the queue's thread.
     QObject m_receiver;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_busy = false;
-    bool m_stopping = false;
-    std::thread m_thread;
+    SerialQueue m_queue;
 };
 
 } // namespace pendril

@@ -135,8 +135,8 @@ DataSection::DataSection(FormSection* section, AppModel& model, Services service
     , m_services(std::move(services))
 {
     if (!m_services.loadEntries) {
-        const BackupManager* backups = &m_model.backups();
-        m_services.loadEntries = [backups] { return backups->loadEntries(); };
+        AppModel* model = &m_model;
+        m_services.loadEntries = [model] { return model->loadBackups(); };
     }
 
     m_export = FormRows::makeButton(DataSectionState::exportButton);
@@ -279,16 +279,16 @@ void DataSection::exportData()
 
 void DataSection::writeExport(const QString& path)
 {
-    try {
-        if (isLiveDataFile(path, m_model.dataDirectory())) {
-            throw FileError(DataSectionState::liveFileRefusal);
-        }
-        BackupManager::write(m_model.makeBackup(), path, m_model.files());
-    } catch (const FileError& error) {
-        fail(Failure::exportData, DataSectionState::writeFailedPrefix + error.message());
-    } catch (const JsonError& error) {
-        fail(Failure::exportData, DataSectionState::writeFailedPrefix + error.message());
+    if (isLiveDataFile(path, m_model.dataDirectory())) {
+        fail(Failure::exportData,
+             DataSectionState::writeFailedPrefix + DataSectionState::liveFileRefusal);
+        return;
     }
+    m_model.exportBackup(path, this, [this](const std::optional<QString>& failure) {
+        if (failure) {
+            fail(Failure::exportData, DataSectionState::writeFailedPrefix + *failure);
+        }
+    });
 }
 
 void DataSection::chooseFile()
@@ -364,14 +364,15 @@ void DataSection::setPending(PendingImport pending)
 
 void DataSection::apply(const PendingImport& pending, AppModel::ImportMode mode)
 {
-    try {
-        m_model.importBackup(pending.backup, mode, pending.reason);
-    } catch (const FileError& error) {
-        fail(Failure::bringBack, error.message());
-        return;
-    }
-    // Lists the safety copy the import just made.
-    reload();
+    m_model.importBackup(pending.backup, mode, pending.reason, this,
+                         [this](const std::optional<QString>& failure) {
+                             if (failure) {
+                                 fail(Failure::bringBack, *failure);
+                                 return;
+                             }
+                             // Lists the safety copy the import just made.
+                             reload();
+                         });
 }
 
 void DataSection::confirmReset()
@@ -394,13 +395,13 @@ void DataSection::confirmReset()
 
 void DataSection::resetStatistics()
 {
-    if (!m_model.backups().writeSafety(m_model.makeBackup(), BackupManager::SafetyReason::reset)) {
-        fail(Failure::reset, DataSectionState::safetyCopyFailed);
-        return;
-    }
-    // Tasks, the current task, the settings and a running timer stay as they are.
-    m_model.setSessions({});
-    reload();
+    m_model.resetStatistics(this, [this](const std::optional<QString>& failure) {
+        if (failure) {
+            fail(Failure::reset, DataSectionState::safetyCopyFailed);
+            return;
+        }
+        reload();
+    });
 }
 
 void DataSection::showDataFolder()

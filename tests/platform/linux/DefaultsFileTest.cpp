@@ -308,6 +308,21 @@ TEST_F(DefaultsFile, OfARepeatedKeyTheLastEntryCounts)
 )"));
 }
 
+TEST_F(DefaultsFile, AWriteCutShortLeavesNothingBehindForTheNextStart)
+{
+    writeFile(R"({"a": {"type": "bool", "value": true}})");
+    test::put(QDir(folder()).filePath(".defaults.json.Ab12Cd"), "half a file");
+    test::put(QDir(folder()).filePath(".other.json.Ab12Cd"), "not this file's");
+    Log::Capture log;
+    const File defaults = open();
+    EXPECT_EQ(defaults.value("a"), DefaultsValue(true));
+    QStringList left =
+        QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{".other.json.Ab12Cd", "defaults.json"}));
+    EXPECT_EQ(log.lines().size(), 1);
+}
+
 TEST_F(DefaultsFile, ADamagedFileIsMovedAsideAndTheDefaultsStartEmpty)
 {
     const QByteArray damaged[] = {"{\"a\": ", "[]", "", "\"text\"", "{\"a\": 1} trailing"};
@@ -336,6 +351,58 @@ TEST_F(DefaultsFile, ADamagedFileIsMovedAsideAndTheDefaultsStartEmpty)
         defaults.setValue("a", true);
         defaults.flush();
         EXPECT_EQ(open().value("a"), DefaultsValue(true));
+    }
+}
+
+TEST_F(DefaultsFile, AFilePastTheSizeOfAnyRealSettingsIsSetAsideUnread)
+{
+    // A valid file of the given size: one entry, then spaces.
+    const auto padded = [](qint64 size) {
+        QByteArray text = R"({"a": {"type": "bool", "value": true}})";
+        text.append(QByteArray(size - text.size(), ' '));
+        return text;
+    };
+    struct Case {
+        const char* what;
+        qint64 size;
+        bool sparse;
+        bool read;
+    };
+    const Case cases[] = {
+        {"at the limit", File::maxFileSize, false, true},
+        {"a byte past it", File::maxFileSize + 1, false, false},
+        // What made the start wait seconds: refused by its size, never read.
+        {"120 MB", 120'000'000, true, false},
+    };
+    for (const Case& c : cases) {
+        QDir(folder()).removeRecursively();
+        if (c.sparse) {
+            ASSERT_TRUE(QDir().mkpath(folder()));
+            QFile file(path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(c.size));
+        } else {
+            writeFile(padded(c.size));
+        }
+        Log::Capture log;
+        const File defaults = open();
+        if (c.read) {
+            EXPECT_EQ(defaults.value("a"), DefaultsValue(true)) << c.what;
+            EXPECT_EQ(defaults.unreadableAtOpening(), std::nullopt) << c.what;
+            EXPECT_TRUE(log.lines().isEmpty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(defaults.value("a"), std::nullopt) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(path())) << c.what;
+        const QStringList entries = folderEntries();
+        ASSERT_EQ(entries.size(), 1) << c.what;
+        EXPECT_EQ(QFileInfo(QDir(folder()).filePath(entries.first())).size(), c.size);
+        EXPECT_EQ(defaults.unreadableAtOpening(), pendril::Defaults::Unreadable{entries.first()})
+            << c.what;
+        EXPECT_EQ(log.lines(),
+                  QStringList{"Pendril: couldn't read defaults.json (it holds more than 1 MB, "
+                              "more than a settings file can); moved it to " +
+                              entries.first()})
+            << c.what;
     }
 }
 
