@@ -57,12 +57,14 @@ TEST(TaskListView, WhichChangesAnimate)
 
 TEST(TaskDrag, GapsAndMoves)
 {
-    const QList<qreal> middles{15, 45, 75};
+    // Rows 30, 30 and 40 high: their middles at 15, 45 and 80.
+    const std::vector<int> edges{0, 30, 60, 100};
     for (const auto& [y, gap] : std::vector<std::pair<qreal, qsizetype>>{
-             {-10, 0}, {14, 0}, {16, 1}, {60, 2}, {80, 3}, {1000, 3}}) {
-        EXPECT_EQ(TaskDrag::gapAt(middles, y), gap) << y;
+             {-10, 0}, {14, 0}, {15, 0}, {16, 1}, {60, 2}, {80, 2}, {81, 3}, {1000, 3}}) {
+        EXPECT_EQ(TaskDrag::gapAt(edges, y), gap) << y;
     }
     EXPECT_EQ(TaskDrag::gapAt({}, 10), 0);
+    EXPECT_EQ(TaskDrag::gapAt({0}, 10), 0);
 
     struct Case {
         qsizetype dragged;
