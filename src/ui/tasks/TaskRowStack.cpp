@@ -183,7 +183,6 @@ TaskRowStack::Entry& TaskRowStack::make(qsizetype index, const TaskItem& task)
     connect(&fresh->opacity, &QAbstractAnimation::finished, this, [this, raw] { settle(raw); });
     fresh->top.jumpTo(m_tops[std::size_t(index)]);
     fresh->row->show();
-    m_made.insert(task.id, raw);
     m_entries.push_back(std::move(fresh));
     return *raw;
 }
@@ -197,7 +196,6 @@ void TaskRowStack::release(Entry& item)
     }
     std::unique_ptr<Entry> owned = std::move(*found);
     m_entries.erase(found);
-    m_made.remove(owned->id);
     // The row may be handling the event that scrolled it away: it is deleted later.
     owned->row->hide();
     owned->row->deleteLater();
@@ -226,7 +224,7 @@ bool TaskRowStack::fillWindow(bool animated, const std::vector<Slot>* before,
         std::upper_bound(m_tops.begin() + 1, m_tops.end(), top) - (m_tops.begin() + 1);
     const int anchorTop = anchor < count ? m_tops[std::size_t(anchor)] : 0;
     const auto want = [&](qsizetype index) {
-        if (index < 0 || index >= count || m_made.contains(items[index].id)) {
+        if (index < 0 || index >= count || madeAt(index) != nullptr) {
             return false;
         }
         Entry& made = make(index, items[index]);
@@ -373,7 +371,22 @@ bool TaskRowStack::eventFilter(QObject* watched, QEvent* event)
 
 TaskRowStack::Entry* TaskRowStack::entry(const QUuid& id) const
 {
-    return m_made.value(id, nullptr);
+    for (const auto& item : m_entries) {
+        if (!item->leaving && item->id == id) {
+            return item.get();
+        }
+    }
+    return nullptr;
+}
+
+TaskRowStack::Entry* TaskRowStack::madeAt(qsizetype index) const
+{
+    for (const auto& item : m_entries) {
+        if (!item->leaving && item->index == index) {
+            return item.get();
+        }
+    }
+    return nullptr;
 }
 
 TaskRowStack::Entry* TaskRowStack::focusedEntry() const
@@ -428,7 +441,7 @@ TaskRow* TaskRowStack::showRow(qsizetype index)
     if (index < 0 || index >= taskCount() || items.size() != taskCount()) {
         return nullptr;
     }
-    Entry* made = entry(items[index].id);
+    Entry* made = madeAt(index);
     if (made == nullptr) {
         made = &make(index, items[index]);
         if (measure(*made)) {
@@ -481,7 +494,6 @@ void TaskRowStack::sync(bool animated)
     std::vector<int> beforeTops = std::move(m_tops);
     m_slots.clear();
     m_slots.reserve(std::size_t(items.size()));
-    QSet<Entry*> listed;
     for (qsizetype index = 0; index < items.size(); ++index) {
         const TaskItem& task = items[index];
         Slot slot;
@@ -496,21 +508,54 @@ void TaskRowStack::sync(bool animated)
         slot.naturalWidth = same ? before[at].naturalWidth : m_measure.width(task.title);
         slot.height = estimatedHeight(slot);
         m_slots.push_back(std::move(slot));
-        if (Entry* made = entry(task.id)) {
-            made->index = index;
-            made->row->setTask(task);
-            listed.insert(made);
+    }
+    // Each made row finds its task: most changes move a row by one place at most, so it looks
+    // there first. Two tasks with one id (a file edited by hand) keep a row each.
+    QSet<qsizetype> taken;
+    QSet<Entry*> listed;
+    const auto isFree = [&](qsizetype index, const QUuid& id) {
+        return index >= 0 && index < items.size() && items[index].id == id &&
+               !taken.contains(index);
+    };
+    for (const auto& item : m_entries) {
+        if (item->leaving) {
+            continue;
         }
+        qsizetype found = -1;
+        for (const qsizetype step : {0, 1, -1, 2, -2}) {
+            if (isFree(item->index + step, item->id)) {
+                found = item->index + step;
+                break;
+            }
+        }
+        for (qsizetype index = 0; found < 0 && index < items.size(); ++index) {
+            found = isFree(index, item->id) ? index : -1;
+        }
+        if (found < 0) {
+            continue;
+        }
+        taken.insert(found);
+        listed.insert(item.get());
+        item->index = found;
+        item->row->setTask(items[found]);
     }
     for (Entry* made : std::as_const(listed)) {
         measure(*made);
     }
     updateTops();
 
+    // What is left has no task any more: it fades out where it stands (or goes at once).
+    std::vector<Entry*> going;
+    for (const auto& item : m_entries) {
+        if (!item->leaving && !listed.contains(item.get())) {
+            item->leaving = true;
+            going.push_back(item.get());
+        }
+    }
     // The focus leaves a row that goes before the row is disabled, which would send it on
     // along the window's tab chain: to the row that followed it, now in its place, else the last
     // row, else the add field.
-    if (focused != nullptr && !listed.contains(focused)) {
+    if (focused != nullptr && focused->leaving) {
         QSet<QUuid> ids;
         ids.reserve(items.size());
         for (const TaskItem& task : items) {
@@ -524,36 +569,34 @@ void TaskRowStack::sync(bool animated)
         QWidget* to = m_addControl;
         if (!items.isEmpty()) {
             const qsizetype next = std::min(staysAbove, items.size() - 1);
-            Entry* made = entry(items[next].id);
+            Entry* made = madeAt(next);
             if (made == nullptr) {
                 made = &make(next, items[next]);
                 if (measure(*made)) {
                     updateTops();
                 }
-                listed.insert(made);
             }
             to = &made->row->checkCircle();
         }
         FocusRing::handOver(QApplication::focusWidget(), to);
     }
-    // What is left has no task any more: it fades out where it stands (or goes at once). A
-    // rename in progress there is dropped with it.
-    for (auto& item : m_entries) {
-        if (item->leaving || listed.contains(item.get())) {
-            continue;
-        }
-        item->leaving = true;
-        m_made.remove(item->id);
+    // A rename in progress in a row that goes is dropped with it.
+    for (Entry* item : going) {
         item->row->cancelRenaming();
         item->row->setEnabled(false);
-        if (m_pressed == item.get()) {
+        if (m_pressed == item) {
             endDrag();
         }
     }
+    const int top = viewTop();
     fillWindow(animated, &before, &beforeTops);
     sortEntries();
     orderTabs();
     layoutRows(animated);
+    if (viewTop() != top) {
+        // Kept the row at the top of the screen in place: the rows for where that led.
+        fill();
+    }
 }
 
 void TaskRowStack::followCurrent()
@@ -567,11 +610,12 @@ void TaskRowStack::followCurrent()
     // The mark narrows the title: a row without a row widget may take a second line. Made rows
     // tell their new heights themselves.
     bool changed = false;
-    for (Slot& slot : m_slots) {
+    for (std::size_t index = 0; index < m_slots.size(); ++index) {
+        Slot& slot = m_slots[index];
         const bool isCurrent = current == slot.id;
         if (isCurrent != slot.current) {
             slot.current = isCurrent;
-            if (!m_made.contains(slot.id)) {
+            if (madeAt(qsizetype(index)) == nullptr) {
                 slot.height = estimatedHeight(slot);
             }
             changed = true;

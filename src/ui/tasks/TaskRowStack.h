@@ -146,6 +146,8 @@ private:
     void remeasure();
 
     Entry* entry(const QUuid& id) const;
+    // The made row of the task at `index`, if any.
+    Entry* madeAt(qsizetype index) const;
     // The shown row holding the keyboard focus (or a widget of it), if any.
     Entry* focusedEntry() const;
     Entry* entryAt(QPoint position) const;
@@ -171,7 +173,6 @@ private:
     std::optional<QUuid> m_current;
     // Made rows of listed tasks in the model's order, then rows fading out.
     std::vector<std::unique_ptr<Entry>> m_entries;
-    QHash<QUuid, Entry*> m_made;
     // Rows that finished fading out, deleted at the next layout or with the stack.
     std::vector<std::unique_ptr<Entry>> m_gone;
     bool m_reduceMotion = false;

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace pendril {
@@ -319,6 +320,143 @@ TEST_F(TaskListViewTest, TabFollowsTheRowsAsTheyStand)
               (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &view->addField().lineEdit());
+}
+
+// A list far longer than the screen: titles of one line and of two, some with an estimate or
+// done, one of them a megabyte long.
+class TaskListViewLong : public TaskListViewTest {
+protected:
+    static constexpr int count = 400;
+
+    void SetUp() override
+    {
+        TaskListViewTest::SetUp();
+        QList<TaskItem> items;
+        for (int i = 0; i < count; ++i) {
+            TaskItem task = test::task(
+                i == 7 ? QStringLiteral("megabyte ").repeated(1 << 17)
+                : i % 3 == 0
+                    ? QStringLiteral("Task %1: read the chapter and write down what the figures "
+                                     "say about the second quarter")
+                          .arg(i)
+                    : QStringLiteral("Task %1").arg(i),
+                i % 10 == 9);
+            task.estimatedPomodoros = i % 4 == 0 ? 3 : 0;
+            items << task;
+        }
+        model->setTasks(TaskList(items));
+        ASSERT_EQ(view->rows().taskCount(), count);
+    }
+
+    TaskRowStack& stack() const { return view->rows(); }
+    QScrollBar& bar() const { return *view->scrollArea().verticalScrollBar(); }
+    qsizetype indexOf(const TaskRow* row) const
+    {
+        const QList<TaskItem>& items = model->tasks().items();
+        for (qsizetype index = 0; index < items.size(); ++index) {
+            if (items[index].id == row->task().id) {
+                return index;
+            }
+        }
+        return -1;
+    }
+    // The rows made, by task index; checks that each stands at its task's place.
+    QList<qsizetype> made() const
+    {
+        QList<qsizetype> result;
+        for (const TaskRow* row : stack().rows()) {
+            const qsizetype index = indexOf(row);
+            EXPECT_EQ(row->geometry(), stack().placeOf(index)) << index;
+            result << index;
+        }
+        return result;
+    }
+    // The tasks whose rows show in the scrolling area now.
+    std::pair<qsizetype, qsizetype> onScreen() const
+    {
+        const int top = bar().value();
+        const int bottom = top + view->scrollArea().viewport()->height();
+        qsizetype first = -1;
+        qsizetype last = -1;
+        for (qsizetype index = 0; index < stack().taskCount(); ++index) {
+            const QRect place = stack().placeOf(index);
+            if (place.bottom() >= top && place.top() < bottom) {
+                first = first < 0 ? index : first;
+                last = index;
+            }
+        }
+        return {first, last};
+    }
+};
+
+TEST_F(TaskListViewLong, RowsAreMadeForTheScreenAndAPageAroundIt)
+{
+    const int page = view->scrollArea().viewport()->height();
+    // The screen and a page either side hold at most this many rows, with the first and last.
+    const qsizetype most = 3 * page / TaskRow::heightForLines(1) + 2 + 2;
+    // Places run from the top without gaps, and the rows take all the height.
+    for (qsizetype index = 1; index < stack().taskCount(); ++index) {
+        EXPECT_EQ(stack().placeOf(index).top(), stack().placeOf(index - 1).bottom() + 1);
+    }
+    EXPECT_EQ(stack().contentHeight(), stack().placeOf(count - 1).bottom() + 1);
+    EXPECT_EQ(stack().placeOf(7).height(), TaskRow::heightForLines(TaskTitle::maxLines));
+
+    // Page by page to the end and back: whatever shows has its row, the rows stand at their
+    // places, and the rows made stay few; the first and last are always made.
+    const auto visit = [&] {
+        const QList<qsizetype> rows = made();
+        EXPECT_LE(rows.size(), most) << bar().value();
+        EXPECT_TRUE(rows.contains(0) && rows.contains(count - 1));
+        const auto [first, last] = onScreen();
+        for (qsizetype index = first; index <= last; ++index) {
+            EXPECT_TRUE(rows.contains(index)) << index << " at " << bar().value();
+        }
+    };
+    visit();
+    while (bar().value() < bar().maximum()) {
+        bar().setValue(bar().value() + bar().pageStep());
+        visit();
+    }
+    EXPECT_EQ(bar().maximum() + page, stack().contentHeight()) << "the end of the list shows";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LE(stack().findChildren<TaskRow*>().size(), most) << "rows scrolled away are gone";
+    bar().setValue(0);
+    visit();
+}
+
+TEST_F(TaskListViewLong, TabWalksIntoRowsNotMadeYetAndTheFocusStaysInTheList)
+{
+    // The last row made below the screen: Tab goes on to the task after it.
+    QList<qsizetype> rows = made();
+    rows.removeAll(count - 1);
+    const qsizetype edge = *std::max_element(rows.begin(), rows.end());
+    ASSERT_FALSE(rows.contains(edge + 1));
+    TaskRow* from = stack().row(model->tasks().items()[edge].id);
+    from->checkCircle().setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&from->checkCircle(), Qt::Key_Tab);
+    TaskRow* next = stack().row(model->tasks().items()[edge + 1].id);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &next->checkCircle());
+    EXPECT_TRUE(FocusRing::isShown(&next->checkCircle()));
+    const auto [first, last] = onScreen();
+    EXPECT_TRUE(edge + 1 >= first && edge + 1 <= last) << "scrolled into view";
+
+    QTest::keyClick(&next->checkCircle(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(),
+              &stack().row(model->tasks().items()[edge].id)->checkCircle());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+
+    // Deleted, the row hands the focus to the task after it, whose row is made for it.
+    const QUuid after = model->tasks().items()[edge + 2].id;
+    deleteByKeyboard();
+    ASSERT_NE(stack().row(after), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &stack().row(after)->checkCircle());
+    EXPECT_TRUE(FocusRing::isShown(QApplication::focusWidget()));
+
+    // Scrolled far away with the wheel's bar, the row with the focus stays made.
+    bar().setValue(bar().maximum());
+    ASSERT_NE(stack().row(after), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &stack().row(after)->checkCircle());
 }
 
 class TaskListViewMotion : public TaskListViewTest {
