@@ -33,7 +33,9 @@ constexpr int maxEstimate = 8;
 
 int markSide()
 {
-    return Symbols::glyphSize(Fonts::caption().pixelSize());
+    // Asked for every task of a long list: the font is made once.
+    static const int side = Symbols::glyphSize(Fonts::caption().pixelSize());
+    return side;
 }
 
 // The "scope" mark of the current task, in the caption size and the secondary level.

@@ -1,6 +1,7 @@
 #include "TaskRowStack.h"
 
 #include "CheckCircle.h"
+#include "SessionDots.h"
 #include "TaskRow.h"
 #include "TaskTitle.h"
 #include "app/AppModel.h"
@@ -74,15 +75,14 @@ int TaskRowStack::rowWidth() const
 
 int TaskRowStack::titleWidth(const Slot& slot) const
 {
-    return TaskRow::titleWidthFor(rowWidth(), slot.current, slot.sessions);
+    return TaskRow::titleWidthFor(rowWidth(), slot.current, slot.dots);
 }
 
-int TaskRowStack::estimatedHeight(const Slot& slot) const
+int TaskRowStack::estimatedHeight(const Slot& slot, const QString& title) const
 {
     const int available = titleWidth(slot);
     const auto found = m_measured.constFind(slot.id);
-    if (found != m_measured.cend() && found->titleWidth == available &&
-        found->title == slot.title) {
+    if (found != m_measured.cend() && found->titleWidth == available && found->title == title) {
         return found->height;
     }
     return slot.naturalWidth <= float(available) ? m_lineHeights[0] : m_lineHeights[1];
@@ -94,12 +94,13 @@ bool TaskRowStack::measure(Entry& item)
     const int exact = item.row->heightForWidth(rowWidth());
     if (!item.row->isEditing()) {
         // A rename's field is no measure of the title.
+        const QString& title = item.row->task().title;
         m_measured.remove(slot.id);
-        if (exact != estimatedHeight(slot)) {
+        if (exact != estimatedHeight(slot, title)) {
             if (m_measured.size() >= measuredKept) {
                 m_measured.clear();
             }
-            m_measured.insert(slot.id, {slot.title, titleWidth(slot), exact});
+            m_measured.insert(slot.id, {title, titleWidth(slot), exact});
         }
     }
     if (slot.height == exact) {
@@ -490,24 +491,29 @@ void TaskRowStack::sync(bool animated)
     // The row with the focus, at its place in the list as it was.
     Entry* focused = focusedEntry();
 
-    std::vector<Slot> before = std::move(m_slots);
-    std::vector<int> beforeTops = std::move(m_tops);
+    // The places as they were, and the room of the ones before them for the new places.
+    std::swap(m_slots, m_spareSlots);
+    std::swap(m_tops, m_spareTops);
+    const std::vector<Slot>& before = m_spareSlots;
+    const std::vector<int>& beforeTops = m_spareTops;
     m_slots.clear();
     m_slots.reserve(std::size_t(items.size()));
     for (qsizetype index = 0; index < items.size(); ++index) {
         const TaskItem& task = items[index];
         Slot slot;
         slot.id = task.id;
-        slot.title = task.title;
-        slot.sessions = task.estimatedPomodoros;
+        slot.titleData = task.title.constData();
+        slot.titleSize = task.title.size();
+        slot.dots = qint16(std::clamp<qint64>(task.estimatedPomodoros, 0, SessionDots::maxDots));
         slot.current = m_current == task.id;
         // A title that stayed where it was is not measured again.
         const std::size_t at = std::size_t(index);
         const bool same = at < before.size() && before[at].id == task.id &&
-                          before[at].title.constData() == task.title.constData();
+                          before[at].titleData == slot.titleData &&
+                          before[at].titleSize == slot.titleSize;
         slot.naturalWidth = same ? before[at].naturalWidth : m_measure.width(task.title);
-        slot.height = estimatedHeight(slot);
-        m_slots.push_back(std::move(slot));
+        slot.height = estimatedHeight(slot, task.title);
+        m_slots.push_back(slot);
     }
     // Each made row finds its task: most changes move a row by one place at most, so it looks
     // there first. Two tasks with one id (a file edited by hand) keep a row each.
@@ -609,6 +615,11 @@ void TaskRowStack::followCurrent()
     m_current = current;
     // The mark narrows the title: a row without a row widget may take a second line. Made rows
     // tell their new heights themselves.
+    const QList<TaskItem>& items = m_model.tasks().items();
+    if (items.size() != taskCount()) {
+        // A change of the list is on its way, and its sync sees the current task.
+        return;
+    }
     bool changed = false;
     for (std::size_t index = 0; index < m_slots.size(); ++index) {
         Slot& slot = m_slots[index];
@@ -616,7 +627,7 @@ void TaskRowStack::followCurrent()
         if (isCurrent != slot.current) {
             slot.current = isCurrent;
             if (madeAt(qsizetype(index)) == nullptr) {
-                slot.height = estimatedHeight(slot);
+                slot.height = estimatedHeight(slot, items[qsizetype(index)].title);
             }
             changed = true;
         }
@@ -915,9 +926,10 @@ void TaskRowStack::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // Only the width places the rows; the height follows them.
-    if (event->size().width() != event->oldSize().width()) {
-        for (Slot& slot : m_slots) {
-            slot.height = estimatedHeight(slot);
+    const QList<TaskItem>& items = m_model.tasks().items();
+    if (event->size().width() != event->oldSize().width() && items.size() == taskCount()) {
+        for (std::size_t index = 0; index < m_slots.size(); ++index) {
+            m_slots[index].height = estimatedHeight(m_slots[index], items[qsizetype(index)].title);
         }
         remeasure();
     } else {

@@ -97,16 +97,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // A task's place in the list, made row or not.
+    // A task's place in the list, made row or not: a few dozen bytes.
     struct Slot {
         QUuid id;
-        // Shared with the model's task, so an unchanged title is known by its address.
-        QString title;
+        // Where the title's text was and its length: a task whose title is still there was not
+        // renamed, and its width is not measured again.
+        const QChar* titleData = nullptr;
+        qsizetype titleSize = 0;
         // The title's estimated width on one line.
         float naturalWidth = 0;
-        qint64 sessions = 0;
-        bool current = false;
         int height = 0;
+        // The dots the row shows (at most SessionDots::maxDots), and the current-task mark.
+        qint16 dots = 0;
+        bool current = false;
     };
     struct Entry;
     // An exact height where the estimate was off, for the title and width it was found for.
@@ -118,7 +121,7 @@ private:
 
     int rowWidth() const;
     int titleWidth(const Slot& slot) const;
-    int estimatedHeight(const Slot& slot) const;
+    int estimatedHeight(const Slot& slot, const QString& title) const;
     // The exact height of a made row, remembered where the estimate was off; true when the
     // task's place changed with it.
     bool measure(Entry& entry);
@@ -169,6 +172,10 @@ private:
     std::vector<Slot> m_slots;
     // The edges of the rows: row i spans from m_tops[i] to m_tops[i + 1].
     std::vector<int> m_tops{0};
+    // The places before the last change, kept with their room for the next one: fresh memory
+    // costs more than the work of a change.
+    std::vector<Slot> m_spareSlots;
+    std::vector<int> m_spareTops;
     QHash<QUuid, Measured> m_measured;
     std::optional<QUuid> m_current;
     // Made rows of listed tasks in the model's order, then rows fading out.
