@@ -931,6 +931,7 @@ void TaskRowStack::resizeEvent(QResizeEvent* event)
         for (std::size_t index = 0; index < m_slots.size(); ++index) {
             m_slots[index].height = estimatedHeight(m_slots[index], items[qsizetype(index)].title);
         }
+        updateTops();
         remeasure();
     } else {
         fill();

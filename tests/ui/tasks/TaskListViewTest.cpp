@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace pendril {
 namespace {
@@ -320,6 +321,49 @@ TEST_F(TaskListViewTest, TabFollowsTheRowsAsTheyStand)
               (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &view->addField().lineEdit());
+}
+
+TEST_F(TaskListViewTest, RowsStandAtTheirPlacesThroughEveryKindOfChange)
+{
+    const auto check = [this](const TaskListView& list, const char* after) {
+        const TaskRowStack& stack = list.rows();
+        for (const TaskRow* row : stack.rows()) {
+            qsizetype index = 0;
+            while (model->tasks().items()[index].id != row->task().id) {
+                ++index;
+            }
+            EXPECT_EQ(row->geometry(), stack.placeOf(index))
+                << after << ": " << row->task().title.toStdString();
+        }
+    };
+    addTasks({QStringLiteral("Draft the chapter outline"),
+              QStringLiteral("Review pull request #42 & reply to the comments about naming"),
+              QStringLiteral("Plan tomorrow"), QStringLiteral("Call the dentist")});
+    check(*view, "adding");
+    model->setEstimate(id(QStringLiteral("Draft the chapter outline")), 4);
+    check(*view, "an estimate");
+    model->setCurrentTaskID(id(QStringLiteral("Draft the chapter outline")));
+    check(*view, "a current task");
+    model->setCurrentTaskID(id(QStringLiteral("Review pull request #42 & reply to the comments "
+                                              "about naming")));
+    check(*view, "another current task");
+    tick({QStringLiteral("Plan tomorrow")});
+    check(*view, "a tick");
+    model->renameTask(
+        id(QStringLiteral("Call the dentist")),
+        QStringLiteral("Call the dentist about the appointment next Tuesday morning"));
+    check(*view, "a rename");
+
+    // Made over these tasks before it is shown, at a width it then leaves, as the popover makes
+    // its tab.
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* late = new TaskListView(*model, &motion, &host);
+    layout->addWidget(late);
+    host.resize(348, 300);
+    ASSERT_TRUE(test::showActive(host));
+    ASSERT_GE(late->rows().rows().size(), 4);
+    check(*late, "shown");
 }
 
 // A list far longer than the screen: titles of one line and of two, some with an estimate or
