@@ -3,6 +3,7 @@
 // the memory the views hold for the tasks. Offscreen.
 
 #include "ProcessMemory.h"
+#include "QuietButton.h"
 #include "app/AppModel.h"
 #include "core/records/TaskList.h"
 #include "core/storage/JSONStore.h"
@@ -25,17 +26,10 @@
 #include <memory>
 
 using namespace pendril;
+using pendril::bench::QuietButton;
 namespace ProcessMemory = pendril::bench::ProcessMemory;
 
 namespace {
-
-// A tray item that takes what it is given and draws nowhere.
-class QuietButton : public StatusButton {
-public:
-    void setLook(const ButtonLook& look) override { benchmark::DoNotOptimize(look.text); }
-    void setAccessibleText(const QString& text) override { benchmark::DoNotOptimize(text); }
-    QRect anchor() const override { return {700, 0, 20, 24}; }
-};
 
 // `count` tasks as a long list holds them: mostly short open tasks, some long enough for two
 // lines, every seventh with an estimate, every tenth done.

@@ -197,7 +197,8 @@ void TaskRowStack::release(Entry& item)
     }
     std::unique_ptr<Entry> owned = std::move(*found);
     m_entries.erase(found);
-    // The row may be handling the event that scrolled it away: it is deleted later.
+    // The row may be handling the event that put it away (a scroll, a click on its menu), and
+    // this may run inside a signal of the entry's own animation: both are deleted later.
     owned->row->hide();
     owned->row->deleteLater();
     owned->row = nullptr;
@@ -724,23 +725,9 @@ void TaskRowStack::setOpacity(Entry& item, qreal opacity)
 
 void TaskRowStack::settle(Entry* item)
 {
-    if (!item->leaving || item->opacity.state() == QAbstractAnimation::Running) {
-        return;
+    if (item->leaving && item->opacity.state() != QAbstractAnimation::Running) {
+        release(*item);
     }
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                    [item](const auto& each) { return each.get() == item; });
-    if (found == m_entries.end()) {
-        return;
-    }
-    std::unique_ptr<Entry> owned = std::move(*found);
-    m_entries.erase(found);
-    owned->row->hide();
-    owned->row->deleteLater();
-    owned->row = nullptr;
-    owned->top.disconnect(this);
-    owned->opacity.disconnect(this);
-    // This may run inside a signal of the entry's own animation: it is deleted later.
-    m_gone.push_back(std::move(owned));
 }
 
 bool TaskRowStack::animating() const
