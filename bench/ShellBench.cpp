@@ -1,6 +1,7 @@
 // The program's start up to its tray item, with ten years of history waiting to be read, and
 // the popover: made and shown at its first opening, and shown again later. Offscreen.
 
+#include "QuietButton.h"
 #include "TenYears.h"
 #include "app/AppModel.h"
 #include "core/storage/MemoryDefaults.h"
@@ -14,17 +15,10 @@
 #include <memory>
 
 using namespace pendril;
+using pendril::bench::QuietButton;
 using pendril::bench::writeDataFolder;
 
 namespace {
-
-// A tray item that takes what it is given and draws nowhere.
-class QuietButton : public StatusButton {
-public:
-    void setLook(const ButtonLook& look) override { benchmark::DoNotOptimize(look.text); }
-    void setAccessibleText(const QString& text) override { benchmark::DoNotOptimize(text); }
-    std::optional<TrayAnchor> anchor() const override { return TrayAnchor{{700, 0, 20, 24}}; }
-};
 
 // A data folder holding ten years of history and 200 tasks, made once.
 const QString& dataFolder()

@@ -16,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -74,6 +76,10 @@ public:
         if (fixture == QLatin1String("empty")) {
             return;
         }
+        if (fixture == QLatin1String("100k")) {
+            fillHundredThousand();
+            return;
+        }
         const QUuid current = add(QStringLiteral("Draft the chapter outline"), 4, 2);
         add(QStringLiteral("Review pull request #42 & reply to the comments about naming"), 2);
         add(QStringLiteral("Plan tomorrow"));
@@ -94,6 +100,37 @@ public:
     }
 
 private:
+    // 100,000 tasks, as an import may bring: short and long titles, some estimated, every tenth
+    // done, one title of a megabyte, the third one current.
+    void fillHundredThousand()
+    {
+        const QDateTime created = m_model->clock()();
+        QList<TaskItem> items;
+        items.reserve(100000);
+        for (int index = 0; index < 100000; ++index) {
+            TaskItem task;
+            task.id = QUuid::createUuid();
+            task.title = index == 4 ? QStringLiteral("A title of a megabyte ").repeated(1 << 16)
+                         : index % 5 == 0
+                             ? QStringLiteral("Task %1: read the chapter and write down what the "
+                                              "figures say about the second quarter")
+                                   .arg(index + 1)
+                             : QStringLiteral("Task %1").arg(index + 1);
+            task.createdAt = created;
+            task.estimatedPomodoros = index % 7 == 0 ? 3 : 0;
+            task.completedPomodoros = index % 7 == 0 ? 1 : 0;
+            if (index % 10 == 9) {
+                task.isDone = true;
+                task.completedAt = created;
+            }
+            items << task;
+        }
+        TaskList tasks(items);
+        tasks.normalize();
+        m_model->setTasks(tasks);
+        m_model->setCurrentTaskID(m_model->tasks().items().at(2).id);
+    }
+
     QTemporaryDir m_folder;
     std::unique_ptr<AppModel> m_model;
     const MotionPreference* m_motion = nullptr;
@@ -109,14 +146,16 @@ QWidget* taskList(const ViewContext& context, const QString& fixture)
     return host;
 }
 
-// The whole popover on its backdrop: "running-focus", "idle-empty", "many-tasks" and
-// "progress-tab".
+// The whole popover on its backdrop: "running-focus", "idle-empty", "many-tasks",
+// "100k-tasks" (scrolled to the middle with "100k-tasks-middle", to the end with
+// "100k-tasks-end") and "progress-tab".
 QWidget* popover(const ViewContext& context, const QString& fixture)
 {
     auto* host = new ModelHost(context);
-    host->fill(fixture == QLatin1String("idle-empty")   ? QStringLiteral("empty")
-               : fixture == QLatin1String("many-tasks") ? QStringLiteral("many")
-                                                        : QStringLiteral("some"));
+    host->fill(fixture == QLatin1String("idle-empty")      ? QStringLiteral("empty")
+               : fixture == QLatin1String("many-tasks")    ? QStringLiteral("many")
+               : fixture.startsWith(QLatin1String("100k")) ? QStringLiteral("100k")
+                                                           : QStringLiteral("some"));
     if (fixture == QLatin1String("running-focus")) {
         host->model().engine().toggle();
     }
@@ -133,6 +172,18 @@ QWidget* popover(const ViewContext& context, const QString& fixture)
     host->resize(view->size());
     backdrop->resize(view->size());
     backdrop->lower();
+    if (fixture == QLatin1String("100k-tasks-middle") ||
+        fixture == QLatin1String("100k-tasks-end")) {
+        // Once shown and laid out.
+        const bool end = fixture.endsWith(QLatin1String("end"));
+        QMetaObject::invokeMethod(
+            view,
+            [view, end] {
+                QScrollBar* bar = view->taskList()->scrollArea().verticalScrollBar();
+                bar->setValue(end ? bar->maximum() : bar->maximum() / 2);
+            },
+            Qt::QueuedConnection);
+    }
     return host;
 }
 
@@ -149,6 +200,12 @@ QWidget* taskRow(const ViewContext& context, const QString& fixture)
         id = host->add(QStringLiteral("Email Sam the slides"), 3, 5, true);
     } else if (fixture == QLatin1String("markup")) {
         id = host->add(QStringLiteral("50% <b>R&D</b> %1"), 2, 1);
+    } else if (fixture == QLatin1String("megabyte")) {
+        // Past what a rename keeps, as an import may bring: set directly.
+        id = host->add(QStringLiteral("placeholder"), 3, 1);
+        TaskItem task = *host->model().tasks()[id];
+        task.title = QStringLiteral("A title of a megabyte ").repeated(1 << 16);
+        host->model().setTasks(TaskList({task}));
     } else {
         id = host->add(QStringLiteral("Review pull request #42 and reply to every comment about "
                                       "naming, the tests and the layout of the settings file"),
@@ -221,7 +278,9 @@ void registerTaskViews(ViewRegistry& registry)
 {
     registry.add({QStringLiteral("popover"),
                   {QStringLiteral("running-focus"), QStringLiteral("idle-empty"),
-                   QStringLiteral("many-tasks"), QStringLiteral("progress-tab")},
+                   QStringLiteral("many-tasks"), QStringLiteral("100k-tasks"),
+                   QStringLiteral("100k-tasks-middle"), QStringLiteral("100k-tasks-end"),
+                   QStringLiteral("progress-tab")},
                   {348, 707},
                   popover});
     registry.add({QStringLiteral("tasklist"),
@@ -230,7 +289,8 @@ void registerTaskViews(ViewRegistry& registry)
                   taskList});
     registry.add({QStringLiteral("taskrow"),
                   {QStringLiteral("long"), QStringLiteral("open"), QStringLiteral("current"),
-                   QStringLiteral("done"), QStringLiteral("markup"), QStringLiteral("editing")},
+                   QStringLiteral("done"), QStringLiteral("markup"), QStringLiteral("megabyte"),
+                   QStringLiteral("editing")},
                   {348, 60},
                   taskRow});
     registry.add({QStringLiteral("checkcircle"),

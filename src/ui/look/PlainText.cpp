@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace pendril::PlainText {
 
 namespace {
@@ -53,6 +55,20 @@ QString oneLine(const QString& text)
         }
     }
     return result;
+}
+
+QString shownPart(const QString& text, qsizetype maxLength)
+{
+    if (text.size() <= maxLength) {
+        return text;
+    }
+    // The characters begun within the first maxLength units, the last one kept whole: it may
+    // reach a little past them (a surrogate pair, a cluster of combining marks).
+    constexpr qsizetype straddle = 64;
+    const QStringView window = QStringView(text).left(maxLength + straddle);
+    const QString kept = TextRules::leftCharacters(
+        window, TextRules::characterCount(window.left(std::max<qsizetype>(maxLength, 1))));
+    return kept.size() >= text.size() ? text : kept + QChar(0x2026);
 }
 
 QString forCaption(const QString& text)

@@ -17,6 +17,12 @@ QString forControl(const QString& text);
 // For text drawn on one line: tabs and line breaks shown as spaces. Display only.
 QString oneLine(const QString& text);
 
+// For text drawn within a few lines of a fixed width, such as a task's title: the part of it
+// that they can show at most. Text up to `maxLength` UTF-16 units is returned whole; longer text
+// is cut at a character boundary after about `maxLength` units and ends in "…". Looks only at
+// what it keeps, so laying out a title of megabytes costs no more than a short one. Display only.
+QString shownPart(const QString& text, qsizetype maxLength);
+
 // For a caption (a wrapped label) showing outside text such as an error message: the caption
 // of it (TextRules::caption: its first line, cut), with a zero-width break opportunity every
 // `unbrokenRun` characters of a run without blanks, so that a long path or a runaway word wraps

@@ -1,10 +1,10 @@
 #include "CurrentTaskPicker.h"
 
-#include "ui/look/FocusRing.h"
-#include "ui/look/ReturnKey.h"
 #include "app/AppModel.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/PlainText.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
@@ -34,7 +34,7 @@ QString CurrentTaskPicker::labelText(const std::optional<QString>& currentTitle)
         return QStringLiteral("Choose a task…");
     }
     // One line: what breaks a line shows as a space. No '&' doubling: the label is painted as is.
-    QString line = PlainText::forControl(*currentTitle);
+    QString line = PlainText::forControl(PlainText::shownPart(*currentTitle, shownLength));
     line.replace(QStringLiteral("&&"), QStringLiteral("&"));
     return line;
 }
@@ -53,7 +53,8 @@ void CurrentTaskPicker::fillMenu(QMenu& menu, AppModel& model)
     }
     const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1;
     for (const TaskItem& task : open) {
-        QAction* action = menu.addAction(PlainText::forControl(task.title));
+        QAction* action =
+            menu.addAction(PlainText::forControl(PlainText::shownPart(task.title, shownLength)));
         if (current && current->id == task.id) {
             action->setIcon(
                 QIcon(Symbols::pixmap(QStringLiteral("checkmark"), 16, Symbols::Weight::regular,
@@ -84,6 +85,7 @@ CurrentTaskPicker::CurrentTaskPicker(AppModel& model, QWidget* parent)
     setToolTip(QStringLiteral("The task this focus session counts toward"));
     connect(this, &QAbstractButton::clicked, this,
             [this] { m_menu->popup(mapToGlobal(rect().bottomLeft())); });
+    connect(m_menu, &QMenu::aboutToShow, this, &CurrentTaskPicker::menu);
     connect(&model, &AppModel::tasksChanged, this, &CurrentTaskPicker::follow);
     connect(&model, &AppModel::currentTaskIDChanged, this, &CurrentTaskPicker::follow);
     connect(&model, &AppModel::currentTaskChanged, this, &CurrentTaskPicker::follow);
@@ -97,9 +99,18 @@ void CurrentTaskPicker::follow()
     m_label = labelText(current ? std::optional(current->title) : std::nullopt);
     setAccessibleName(m_label);
     m_opacity = current ? currentOpacity : noneOpacity;
-    fillMenu(*m_menu, m_model);
+    m_menuStale = true;
     updateGeometry();
     update();
+}
+
+QMenu* CurrentTaskPicker::menu() const
+{
+    if (m_menuStale) {
+        m_menuStale = false;
+        fillMenu(*m_menu, m_model);
+    }
+    return m_menu;
 }
 
 QString CurrentTaskPicker::shownText() const

@@ -21,6 +21,9 @@ public:
     static constexpr int maximumWidth = 316;
     static constexpr double currentOpacity = 0.85;
     static constexpr double noneOpacity = 0.6;
+    // The most of a title the label and the menu lay out, in UTF-16 units: a line of either holds
+    // far less, and a longer title shows cut with "…".
+    static constexpr qsizetype shownLength = 1024;
 
     // The label's text: the title on one line (line breaks as spaces), or "Choose a task…".
     static QString labelText(const std::optional<QString>& currentTitle);
@@ -33,7 +36,9 @@ public:
     // `model` must outlive the picker.
     explicit CurrentTaskPicker(AppModel& model, QWidget* parent = nullptr);
 
-    QMenu* menu() const { return m_menu; }
+    // The menu, filled for the tasks as they are now: it is filled only when it is asked for or
+    // opens, so a list of a hundred thousand tasks costs nothing until then.
+    QMenu* menu() const;
     const QString& label() const { return m_label; }
     double labelOpacity() const { return m_opacity; }
     // The text as drawn, elided to the width.
@@ -51,6 +56,7 @@ private:
     QMenu* m_menu;
     QString m_label;
     double m_opacity = noneOpacity;
+    mutable bool m_menuStale = true;
 };
 
 } // namespace pendril

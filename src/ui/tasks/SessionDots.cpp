@@ -31,6 +31,11 @@ qint64 SessionDots::dotsFitting(int width)
     return std::min<qint64>(maxDots, (width + spacing) / (diameter + spacing));
 }
 
+int SessionDots::preferredWidth(qint64 total)
+{
+    return rowWidth(std::clamp<qint64>(total, 0, maxDots));
+}
+
 qreal SessionDots::dotOpacity(qint64 index, qint64 done)
 {
     return index < done ? 0.8 : 0.18;
@@ -66,7 +71,7 @@ qint64 SessionDots::shownDots() const
 
 QSize SessionDots::sizeHint() const
 {
-    return {rowWidth(std::min(m_total, maxDots)), diameter};
+    return {preferredWidth(m_total), diameter};
 }
 
 QSize SessionDots::minimumSizeHint() const

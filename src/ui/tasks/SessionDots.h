@@ -20,6 +20,8 @@ public:
     static QString tooltipFor(qint64 done, qint64 total);
     // How many dots a row of `width` pixels holds (at most maxDots).
     static qint64 dotsFitting(int width);
+    // The width the dots of `total` sessions ask for (at most maxDots of them).
+    static int preferredWidth(qint64 total);
     // Opacity of dot `index` (from 0 at the left): 0.8 when done, 0.18 otherwise.
     static qreal dotOpacity(qint64 index, qint64 done);
 

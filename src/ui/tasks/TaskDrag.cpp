@@ -2,13 +2,27 @@
 
 namespace pendril::TaskDrag {
 
-qsizetype gapAt(const QList<qreal>& middles, qreal y)
+qsizetype gapAt(const std::vector<int>& edges, qreal y)
 {
-    qsizetype gap = 0;
-    while (gap < middles.size() && middles[gap] < y) {
-        ++gap;
+    if (edges.size() < 2) {
+        return 0;
     }
-    return gap;
+    // The middles rise with the rows, so the rows whose middle is above the pointer are the
+    // first ones: their count is found by halving, also in a list of 100,000 rows.
+    const auto middle = [&edges](std::size_t row) {
+        return (qreal(edges[row]) + qreal(edges[row + 1])) / 2;
+    };
+    std::size_t low = 0;
+    std::size_t high = edges.size() - 1;
+    while (low < high) {
+        const std::size_t row = low + (high - low) / 2;
+        if (middle(row) < y) {
+            low = row + 1;
+        } else {
+            high = row;
+        }
+    }
+    return qsizetype(low);
 }
 
 std::optional<Move> drop(qsizetype dragged, qsizetype gap, qsizetype count)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QList>
 #include <QtGlobal>
 
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace pendril {
 
@@ -22,8 +22,9 @@ struct Move {
 };
 
 // The gap under the pointer at `y`: the number of rows whose middle lies above it, so 0 is
-// before the first row and `middles.size()` after the last. `middles` runs top-down.
-qsizetype gapAt(const QList<qreal>& middles, qreal y);
+// before the first row and the number of rows after the last. `edges` runs top-down: row i
+// spans from edges[i] to edges[i + 1], so a list of n rows has n + 1 edges (none when empty).
+qsizetype gapAt(const std::vector<int>& edges, qreal y);
 
 // The move for dropping row `dragged` into `gap` of a list of `count` rows; none when the drop
 // leaves the row where it is (the gaps just before and after it) or the numbers are out of range.

@@ -25,6 +25,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pendril {
 
 namespace {
@@ -195,29 +197,15 @@ TaskListView::TaskListView(AppModel& model, const MotionPreference* motion, QWid
     bottom->setContentsMargins(16, 8, 16, 16);
     m_addField = new AddTaskField(model, this);
     bottom->addWidget(m_addField);
-    m_rows->setAddControl(&m_addField->lineEdit());
+    m_rows->setTabNeighbours(m_clearDone, &m_addField->lineEdit());
     column->addLayout(bottom);
 
     styleScrollBar();
     connect(m_clearDone, &QAbstractButton::clicked, this,
             [this] { m_model.clearCompletedTasks(); });
     connect(&model, &AppModel::tasksChanged, this, &TaskListView::apply);
-    orderTabs();
     updateHeader();
     m_empty->setShown(m_model.tasks().items().isEmpty(), false);
-}
-
-void TaskListView::orderTabs()
-{
-    // A new row's widgets join the end of the window's tab chain, and ticks re-sort the rows:
-    // Tab follows the rows as they stand, from the header to the add field.
-    QWidget* before = m_clearDone;
-    for (TaskRow* row : m_rows->rows()) {
-        QWidget::setTabOrder(before, &row->checkCircle());
-        QWidget::setTabOrder(&row->checkCircle(), &row->renameField());
-        before = &row->renameField();
-    }
-    QWidget::setTabOrder(before, &m_addField->lineEdit());
 }
 
 bool TaskListView::reduceMotion() const
@@ -232,16 +220,17 @@ void TaskListView::apply(TaskListChange change)
     // Nothing to watch while hidden (a clean-up at the day's change before the popover opens).
     const bool animated = animates(change.kind, reduce) && isVisible();
     m_rows->sync(animated);
-    orderTabs();
     updateHeader();
     m_empty->setShown(m_model.tasks().items().isEmpty(), animated);
 }
 
 void TaskListView::updateHeader()
 {
-    const TaskList& tasks = m_model.tasks();
-    const qsizetype total = tasks.items().size();
-    const qsizetype done = tasks.done().size();
+    const QList<TaskItem>& items = m_model.tasks().items();
+    const qsizetype total = items.size();
+    // Counted, not copied: the list may hold a hundred thousand tasks.
+    const qsizetype done =
+        std::count_if(items.begin(), items.end(), [](const TaskItem& task) { return task.isDone; });
     m_clearDone->setVisible(done >= 1);
     m_count->setVisible(total >= 1);
     m_count->setText(countText(done, total));

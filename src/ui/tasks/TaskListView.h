@@ -51,7 +51,6 @@ protected:
 private:
     void apply(TaskListChange change);
     void updateHeader();
-    void orderTabs();
     void styleScrollBar();
     bool reduceMotion() const;
 

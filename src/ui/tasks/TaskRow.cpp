@@ -4,6 +4,7 @@
 #include "SessionDots.h"
 #include "TaskTitle.h"
 #include "app/AppModel.h"
+#include "core/text/TextRules.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
@@ -18,6 +19,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace pendril {
 
 namespace {
@@ -28,14 +31,20 @@ constexpr int spacing = 10;
 constexpr int titleGap = 4;
 constexpr int maxEstimate = 8;
 
+int markSide()
+{
+    // Asked for every task of a long list: the font is made once.
+    static const int side = Symbols::glyphSize(Fonts::caption().pixelSize());
+    return side;
+}
+
 // The "scope" mark of the current task, in the caption size and the secondary level.
 class CurrentMark : public QWidget {
 public:
     explicit CurrentMark(QWidget* parent)
         : QWidget(parent)
     {
-        const int side = Symbols::glyphSize(Fonts::caption().pixelSize());
-        setFixedSize(side, side);
+        setFixedSize(markSide(), markSide());
         setToolTip(QStringLiteral("Current focus task"));
         setAccessibleName(QStringLiteral("Current focus task"));
     }
@@ -59,6 +68,24 @@ bool isKey(const QEvent* event, Qt::Key key)
 }
 
 } // namespace
+
+int TaskRow::titleWidthFor(int width, bool markShown, qint64 sessions)
+{
+    // Left to right as the layout below: inset, circle, spacing, title, spacing and gap, mark,
+    // spacing between mark and dots, dots, inset.
+    const bool dotsShown = sessions >= 1;
+    int others = 2 * inset + CheckCircle::side + spacing + spacing + titleGap;
+    others += markShown ? markSide() : 0;
+    others += markShown && dotsShown ? spacing : 0;
+    others += dotsShown ? SessionDots::preferredWidth(sessions) : 0;
+    return std::max(0, width - others);
+}
+
+int TaskRow::heightForLines(int lines)
+{
+    // The circle is the tallest of the other parts.
+    return std::max(CheckCircle::side, TaskTitle::heightForLines(lines)) + 2 * inset;
+}
 
 TaskRow::TaskRow(AppModel& model, const TaskItem& task, QWidget* parent)
     : QWidget(parent)
@@ -140,7 +167,9 @@ QString TaskRow::draft() const
 
 void TaskRow::startRenaming()
 {
-    m_field->setText(m_task.title);
+    // Characters span only a few units each: a window of them holds the draft's many times over.
+    m_field->setText(
+        TextRules::leftCharacters(QStringView(m_task.title).left(16 * draftLength), draftLength));
     m_field->end(false);
     m_editing = true;
     m_title->hide();

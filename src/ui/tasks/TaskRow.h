@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records/TaskItem.h"
+#include "core/records/TaskList.h"
 
 #include <QWidget>
 
@@ -27,6 +28,17 @@ class TaskRow : public QWidget {
 public:
     // The row's space around its content.
     static constexpr int inset = 6;
+    // How much of a long title the rename field starts with, in characters: far more than a
+    // rename keeps (TaskList::maxTitleLength), so renaming gives the same title as if it held all
+    // of it, without laying out a title of megabytes.
+    static constexpr qsizetype draftLength = 3 * TaskList::maxTitleLength;
+
+    // What the row's layout gives the title in a row `width` wide, with or without the current-task
+    // mark and with the dots of an estimate of `sessions` (none for 0): for placing the rows that
+    // are not made. Exact while the row is wide enough for its dots (any row of the popover).
+    static int titleWidthFor(int width, bool markShown, qint64 sessions);
+    // The height of a row, not being renamed, whose title takes `lines` lines.
+    static int heightForLines(int lines);
 
     TaskRow(AppModel& model, const TaskItem& task, QWidget* parent = nullptr);
 

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "TaskDrag.h"
+#include "TitleMeasure.h"
 
 #include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QScrollArea>
+#include <QString>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pendril {
@@ -20,11 +24,16 @@ namespace pendril {
 class AppModel;
 class SpringAnimation;
 class TaskRow;
+struct TaskItem;
 
-// The rows of the task list, one TaskRow per task id, stacked top-down in the model's order. A
-// row keeps its identity (and a rename in progress) while the list changes around it. Animated
-// changes slide the rows to their new places and fade rows in and out with the list's spring;
-// the others put everything in place at once.
+// The rows of the task list, stacked top-down in the model's order, at the cost of what shows:
+// every task has a place (a top and a height, from an estimate of its title's width while it has
+// no row), but rows are made only for the tasks on screen and a page above and below, the first
+// and the last task (where Tab enters the list), and the rows being renamed, holding the focus
+// or pressed; the others go once they have scrolled away. A row keeps its identity (and a rename
+// in progress) while the list changes around it. Animated changes slide the rows to their new
+// places and fade rows in and out with the list's spring; the others put everything in place at
+// once.
 //
 // Open rows can be dragged: press, move past the drag distance, and a line shows the gap the
 // drop goes to; releasing moves the task through the model. Done rows cannot be picked up.
@@ -41,21 +50,31 @@ public:
     // Brings the rows to the model's list.
     void sync(bool animated);
 
-    // The rows shown for the model's tasks, in order (rows fading out are not among them).
+    // The rows made for the model's tasks, in order (rows fading out are not among them): all of
+    // them in a list that fits the screen a few times over.
     QList<TaskRow*> rows() const;
+    // The row of the task, when it is made.
     TaskRow* row(const QUuid& id) const;
     // Rows still fading out after their task went.
     int leavingRows() const;
+    // The tasks placed, made or not.
+    qsizetype taskCount() const { return qsizetype(m_slots.size()); }
+    // Where the row of task `index` stands (or goes to), in the stack's coordinates.
+    QRect placeOf(qsizetype index) const;
+    // Makes the row of task `index` if need be and scrolls it into view.
+    TaskRow* showRow(qsizetype index);
 
     void setReduceMotion(bool on);
     // Saves a rename in progress, as a click elsewhere would.
     void finishEditing();
 
-    // Scrolled while a drag nears its edges.
-    void setScrollArea(QScrollArea* area) { m_scrollArea = area; }
-    // When the row holding the focus goes, the focus moves to the next row's tick circle, else
-    // the previous one's, else to `addControl` (the list's add field): never out of the list.
-    void setAddControl(QWidget* addControl) { m_addControl = addControl; }
+    // The area the stack scrolls in: it decides which rows are made, and scrolls while a drag
+    // nears its edges.
+    void setScrollArea(QScrollArea* area);
+    // Tab runs from `before` through the rows to `addControl` (the list's add field). When the
+    // row holding the focus goes, the focus moves to the next row's tick circle, else the previous
+    // one's, else to `addControl`: never out of the list.
+    void setTabNeighbours(QWidget* before, QWidget* addControl);
 
     bool isDragging() const { return m_dragging; }
     // The gap the drop line marks while dragging.
@@ -68,20 +87,73 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A task's place in the list, made row or not: a few dozen bytes.
+    struct Slot {
+        QUuid id;
+        // Where the title's text was and its length: a task whose title is still there was not
+        // renamed, and its width is not measured again.
+        const QChar* titleData = nullptr;
+        qsizetype titleSize = 0;
+        // The title's estimated width on one line.
+        float naturalWidth = 0;
+        int height = 0;
+        // The dots the row shows (at most SessionDots::maxDots), and the current-task mark.
+        qint16 dots = 0;
+        bool current = false;
+    };
     struct Entry;
+    // An exact height where the estimate was off, for the title and width it was found for.
+    struct Measured {
+        QString title;
+        int titleWidth = 0;
+        int height = 0;
+    };
+
+    int rowWidth() const;
+    int titleWidth(const Slot& slot) const;
+    int estimatedHeight(const Slot& slot, const QString& title) const;
+    // The exact height of a made row, remembered where the estimate was off; true when the
+    // task's place changed with it.
+    bool measure(Entry& entry);
+    void updateTops();
+    // The tasks whose rows the stack keeps made, by index (first, past the last): the screen and
+    // a page either side.
+    std::pair<qsizetype, qsizetype> wantedRange() const;
+    int viewTop() const;
+    bool keeps(const Entry& entry, std::pair<qsizetype, qsizetype> wanted) const;
+    // Makes the rows the screen wants and lets the others go. With `animated`, a task that was
+    // in `before` (whose rows had the edges `beforeTops`) slides in from its earlier place and a
+    // new one fades in. True when places changed (made rows found heights of their own).
+    bool fillWindow(bool animated, const std::vector<Slot>* before,
+                    const std::vector<int>* beforeTops);
+    // fillWindow() after a scroll or a resize, with the rows placed anew when needed.
+    void fill();
+    // fill() once control is back in the event loop.
+    void fillLater();
+    Entry& make(qsizetype index, const TaskItem& task);
+    void release(Entry& entry);
+    void sortEntries();
+    void orderTabs();
+    void followCurrent();
+    // Measures every made row again and moves what changed.
+    void remeasure();
 
     Entry* entry(const QUuid& id) const;
+    // The made row of the task at `index`, if any.
+    Entry* madeAt(qsizetype index) const;
     // The shown row holding the keyboard focus (or a widget of it), if any.
     Entry* focusedEntry() const;
     Entry* entryAt(QPoint position) const;
-    qsizetype indexOf(const Entry* entry) const;
     // Puts every row at its place; `animated` slides and fades, otherwise everything jumps.
     void layoutRows(bool animated);
     void place(Entry& entry);
@@ -91,16 +163,32 @@ private:
     void followDrag();
     void scrollWhileDragging();
     bool animating() const;
-    QList<qreal> middles() const;
 
     AppModel& m_model;
-    // Rows in the model's order, then rows fading out.
+    TitleMeasure m_measure;
+    // The heights of rows with one and with two lines of title.
+    std::array<int, 2> m_lineHeights;
+    // One per task, in the model's order.
+    std::vector<Slot> m_slots;
+    // The edges of the rows: row i spans from m_tops[i] to m_tops[i + 1].
+    std::vector<int> m_tops{0};
+    // The places before the last change, kept with their room for the next one: fresh memory
+    // costs more than the work of a change.
+    std::vector<Slot> m_spareSlots;
+    std::vector<int> m_spareTops;
+    QHash<QUuid, Measured> m_measured;
+    std::optional<QUuid> m_current;
+    // Made rows of listed tasks in the model's order, then rows fading out.
     std::vector<std::unique_ptr<Entry>> m_entries;
     // Rows that finished fading out, deleted at the next layout or with the stack.
     std::vector<std::unique_ptr<Entry>> m_gone;
     bool m_reduceMotion = false;
     int m_contentHeight = 0;
+    // Set while rows are made and placed, which can scroll.
+    bool m_filling = false;
+    bool m_fillQueued = false;
     QPointer<QScrollArea> m_scrollArea;
+    QPointer<QWidget> m_tabBefore;
     QPointer<QWidget> m_addControl;
 
     Entry* m_pressed = nullptr;

@@ -1,6 +1,7 @@
 #include "TaskTitle.h"
 
 #include "ui/look/Fonts.h"
+#include "ui/look/PlainText.h"
 #include "ui/look/Theme.h"
 
 #include <QEvent>
@@ -35,11 +36,21 @@ QString displayed(const QString& title)
 
 } // namespace
 
+QFont TaskTitle::titleFont()
+{
+    return Fonts::system(textPixelSize);
+}
+
+int TaskTitle::heightForLines(int lines)
+{
+    return int(std::ceil(QFontMetricsF(titleFont()).lineSpacing() * qreal(std::max(1, lines))));
+}
+
 TaskTitle::TaskTitle(QWidget* parent)
     : QWidget(parent)
     , m_doneProgress(Spring(0.5, 0.85), 0.0)
 {
-    setFont(Fonts::system(textPixelSize));
+    setFont(titleFont());
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -52,6 +63,7 @@ void TaskTitle::setText(const QString& text)
         return;
     }
     m_text = text;
+    m_shown = displayed(PlainText::shownPart(text, shownLength));
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -73,7 +85,7 @@ void TaskTitle::setDone(bool done)
 
 QStringList TaskTitle::visibleLines(int width) const
 {
-    const QString text = displayed(m_text);
+    const QString& text = m_shown;
     if (text.isEmpty() || width <= 0) {
         return {};
     }
@@ -111,7 +123,7 @@ int TaskTitle::heightForWidth(int width) const
 QSize TaskTitle::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const int natural = int(std::ceil(metrics.horizontalAdvance(displayed(m_text))));
+    const int natural = int(std::ceil(metrics.horizontalAdvance(m_shown)));
     return {std::min(natural, 240), heightForWidth(std::max(natural, 1))};
 }
 

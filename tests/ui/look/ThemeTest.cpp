@@ -222,6 +222,36 @@ TEST(PlainText, CaptionsCutAndBreakLongRuns)
     }
 }
 
+TEST(PlainText, ShownPartKeepsTheStartOfALongText)
+{
+    const QString ellipsis(QChar(0x2026));
+    const QString emoji = QStringLiteral("\U0001F600");
+    const struct {
+        const char* what;
+        QString in;
+        qsizetype maxLength;
+        QString out;
+    } rows[] = {
+        {"a text that fits stays whole", QStringLiteral("Write intro"), 11,
+         QStringLiteral("Write intro")},
+        {"a longer one is cut and says so", QStringLiteral("Write intro"), 5,
+         QStringLiteral("Write") + ellipsis},
+        {"a pair of surrogates is never split", QStringLiteral("ab") + emoji + QStringLiteral("cd"),
+         3, QStringLiteral("ab") + emoji + ellipsis},
+        {"nor a letter with its marks", QStringLiteral("abe\u0301\u0302cd"), 3,
+         QStringLiteral("abe\u0301\u0302") + ellipsis},
+        {"a cut that keeps everything adds nothing", QStringLiteral("abe\u0301"), 3,
+         QStringLiteral("abe\u0301")},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(PlainText::shownPart(row.in, row.maxLength), row.out) << row.what;
+    }
+    // A megabyte keeps only its start.
+    const QString huge(1 << 20, u'x');
+    const QString shown = PlainText::shownPart(huge, 1024);
+    EXPECT_EQ(shown, QString(1024, u'x') + ellipsis);
+}
+
 TEST(PlainText, RichTextAndLabelsNeverReadMarkup)
 {
     EXPECT_EQ(PlainText::forRichText(QStringLiteral("<i>a</i> & \"b\"")),

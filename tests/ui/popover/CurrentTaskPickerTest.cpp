@@ -99,4 +99,14 @@ TEST(CurrentTaskPicker, OutsideTitlesShowAsOneLineOfPlainText)
     EXPECT_TRUE(picker.shownText().endsWith(QChar(0x2026)));
     EXPECT_LE(QFontMetricsF(picker.font()).horizontalAdvance(picker.shownText()),
               CurrentTaskPicker::maximumWidth);
+
+    // A title of a megabyte: the label and its item hold only its start.
+    const TaskItem huge = test::task(QStringLiteral("megabyte ").repeated(1 << 17));
+    model.setTasks(TaskList({huge}));
+    model.setCurrentTaskID(huge.id);
+    EXPECT_LE(picker.label().size(), CurrentTaskPicker::shownLength + 1);
+    EXPECT_TRUE(picker.label().startsWith(QStringLiteral("megabyte megabyte")));
+    picker.resize(picker.sizeHint());
+    EXPECT_TRUE(picker.shownText().endsWith(QChar(0x2026)));
+    EXPECT_LE(test::items(*picker.menu()).first().size(), CurrentTaskPicker::shownLength + 1);
 }

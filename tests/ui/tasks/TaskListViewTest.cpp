@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace pendril {
 namespace {
@@ -57,12 +59,14 @@ TEST(TaskListView, WhichChangesAnimate)
 
 TEST(TaskDrag, GapsAndMoves)
 {
-    const QList<qreal> middles{15, 45, 75};
+    // Rows 30, 30 and 40 high: their middles at 15, 45 and 80.
+    const std::vector<int> edges{0, 30, 60, 100};
     for (const auto& [y, gap] : std::vector<std::pair<qreal, qsizetype>>{
-             {-10, 0}, {14, 0}, {16, 1}, {60, 2}, {80, 3}, {1000, 3}}) {
-        EXPECT_EQ(TaskDrag::gapAt(middles, y), gap) << y;
+             {-10, 0}, {14, 0}, {15, 0}, {16, 1}, {60, 2}, {80, 2}, {81, 3}, {1000, 3}}) {
+        EXPECT_EQ(TaskDrag::gapAt(edges, y), gap) << y;
     }
     EXPECT_EQ(TaskDrag::gapAt({}, 10), 0);
+    EXPECT_EQ(TaskDrag::gapAt({0}, 10), 0);
 
     struct Case {
         qsizetype dragged;
@@ -317,6 +321,186 @@ TEST_F(TaskListViewTest, TabFollowsTheRowsAsTheyStand)
               (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &view->addField().lineEdit());
+}
+
+TEST_F(TaskListViewTest, RowsStandAtTheirPlacesThroughEveryKindOfChange)
+{
+    const auto check = [this](const TaskListView& list, const char* after) {
+        const TaskRowStack& stack = list.rows();
+        for (const TaskRow* row : stack.rows()) {
+            qsizetype index = 0;
+            while (model->tasks().items()[index].id != row->task().id) {
+                ++index;
+            }
+            EXPECT_EQ(row->geometry(), stack.placeOf(index))
+                << after << ": " << row->task().title.toStdString();
+        }
+    };
+    addTasks({QStringLiteral("Draft the chapter outline"),
+              QStringLiteral("Review pull request #42 & reply to the comments about naming"),
+              QStringLiteral("Plan tomorrow"), QStringLiteral("Call the dentist")});
+    check(*view, "adding");
+    model->setEstimate(id(QStringLiteral("Draft the chapter outline")), 4);
+    check(*view, "an estimate");
+    model->setCurrentTaskID(id(QStringLiteral("Draft the chapter outline")));
+    check(*view, "a current task");
+    model->setCurrentTaskID(id(QStringLiteral("Review pull request #42 & reply to the comments "
+                                              "about naming")));
+    check(*view, "another current task");
+    tick({QStringLiteral("Plan tomorrow")});
+    check(*view, "a tick");
+    model->renameTask(
+        id(QStringLiteral("Call the dentist")),
+        QStringLiteral("Call the dentist about the appointment next Tuesday morning"));
+    check(*view, "a rename");
+
+    // Made over these tasks before it is shown, at a width it then leaves, as the popover makes
+    // its tab.
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* late = new TaskListView(*model, &motion, &host);
+    layout->addWidget(late);
+    host.resize(348, 300);
+    ASSERT_TRUE(test::showActive(host));
+    ASSERT_GE(late->rows().rows().size(), 4);
+    check(*late, "shown");
+}
+
+// A list far longer than the screen: titles of one line and of two, some with an estimate or
+// done, one of them a megabyte long.
+class TaskListViewLong : public TaskListViewTest {
+protected:
+    static constexpr int count = 400;
+
+    void SetUp() override
+    {
+        TaskListViewTest::SetUp();
+        QList<TaskItem> items;
+        for (int i = 0; i < count; ++i) {
+            TaskItem task = test::task(
+                i == 7 ? QStringLiteral("megabyte ").repeated(1 << 17)
+                : i % 3 == 0
+                    ? QStringLiteral("Task %1: read the chapter and write down what the figures "
+                                     "say about the second quarter")
+                          .arg(i)
+                    : QStringLiteral("Task %1").arg(i),
+                i % 10 == 9);
+            task.estimatedPomodoros = i % 4 == 0 ? 3 : 0;
+            items << task;
+        }
+        model->setTasks(TaskList(items));
+        ASSERT_EQ(view->rows().taskCount(), count);
+    }
+
+    TaskRowStack& stack() const { return view->rows(); }
+    QScrollBar& bar() const { return *view->scrollArea().verticalScrollBar(); }
+    qsizetype indexOf(const TaskRow* row) const
+    {
+        const QList<TaskItem>& items = model->tasks().items();
+        for (qsizetype index = 0; index < items.size(); ++index) {
+            if (items[index].id == row->task().id) {
+                return index;
+            }
+        }
+        return -1;
+    }
+    // The rows made, by task index; checks that each stands at its task's place.
+    QList<qsizetype> made() const
+    {
+        QList<qsizetype> result;
+        for (const TaskRow* row : stack().rows()) {
+            const qsizetype index = indexOf(row);
+            EXPECT_EQ(row->geometry(), stack().placeOf(index)) << index;
+            result << index;
+        }
+        return result;
+    }
+    // The tasks whose rows show in the scrolling area now.
+    std::pair<qsizetype, qsizetype> onScreen() const
+    {
+        const int top = bar().value();
+        const int bottom = top + view->scrollArea().viewport()->height();
+        qsizetype first = -1;
+        qsizetype last = -1;
+        for (qsizetype index = 0; index < stack().taskCount(); ++index) {
+            const QRect place = stack().placeOf(index);
+            if (place.bottom() >= top && place.top() < bottom) {
+                first = first < 0 ? index : first;
+                last = index;
+            }
+        }
+        return {first, last};
+    }
+};
+
+TEST_F(TaskListViewLong, RowsAreMadeForTheScreenAndAPageAroundIt)
+{
+    const int page = view->scrollArea().viewport()->height();
+    // The screen and a page either side hold at most this many rows, with the first and last.
+    const qsizetype most = 3 * page / TaskRow::heightForLines(1) + 2 + 2;
+    // Places run from the top without gaps, and the rows take all the height.
+    for (qsizetype index = 1; index < stack().taskCount(); ++index) {
+        EXPECT_EQ(stack().placeOf(index).top(), stack().placeOf(index - 1).bottom() + 1);
+    }
+    EXPECT_EQ(stack().contentHeight(), stack().placeOf(count - 1).bottom() + 1);
+    EXPECT_EQ(stack().placeOf(7).height(), TaskRow::heightForLines(TaskTitle::maxLines));
+
+    // Page by page to the end and back: whatever shows has its row, the rows stand at their
+    // places, and the rows made stay few; the first and last are always made.
+    const auto visit = [&] {
+        const QList<qsizetype> rows = made();
+        EXPECT_LE(rows.size(), most) << bar().value();
+        EXPECT_TRUE(rows.contains(0) && rows.contains(count - 1));
+        const auto [first, last] = onScreen();
+        for (qsizetype index = first; index <= last; ++index) {
+            EXPECT_TRUE(rows.contains(index)) << index << " at " << bar().value();
+        }
+    };
+    visit();
+    while (bar().value() < bar().maximum()) {
+        bar().setValue(bar().value() + bar().pageStep());
+        visit();
+    }
+    EXPECT_EQ(bar().maximum() + page, stack().contentHeight()) << "the end of the list shows";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LE(stack().findChildren<TaskRow*>().size(), most) << "rows scrolled away are gone";
+    bar().setValue(0);
+    visit();
+}
+
+TEST_F(TaskListViewLong, TabWalksIntoRowsNotMadeYetAndTheFocusStaysInTheList)
+{
+    // The last row made below the screen: Tab goes on to the task after it.
+    QList<qsizetype> rows = made();
+    rows.removeAll(count - 1);
+    const qsizetype edge = *std::max_element(rows.begin(), rows.end());
+    ASSERT_FALSE(rows.contains(edge + 1));
+    TaskRow* from = stack().row(model->tasks().items()[edge].id);
+    from->checkCircle().setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&from->checkCircle(), Qt::Key_Tab);
+    TaskRow* next = stack().row(model->tasks().items()[edge + 1].id);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &next->checkCircle());
+    EXPECT_TRUE(FocusRing::isShown(&next->checkCircle()));
+    const auto [first, last] = onScreen();
+    EXPECT_TRUE(edge + 1 >= first && edge + 1 <= last) << "scrolled into view";
+
+    QTest::keyClick(&next->checkCircle(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(),
+              &stack().row(model->tasks().items()[edge].id)->checkCircle());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+
+    // Deleted, the row hands the focus to the task after it, whose row is made for it.
+    const QUuid after = model->tasks().items()[edge + 2].id;
+    deleteByKeyboard();
+    ASSERT_NE(stack().row(after), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &stack().row(after)->checkCircle());
+    EXPECT_TRUE(FocusRing::isShown(QApplication::focusWidget()));
+
+    // Scrolled far away with the wheel's bar, the row with the focus stays made.
+    bar().setValue(bar().maximum());
+    ASSERT_NE(stack().row(after), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &stack().row(after)->checkCircle());
 }
 
 class TaskListViewMotion : public TaskListViewTest {

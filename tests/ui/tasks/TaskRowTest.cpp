@@ -220,6 +220,68 @@ TEST_F(TaskRowTest, DoneTasksRenameTheSameWay)
     EXPECT_EQ(model->tasks()[row->task().id]->title, QStringLiteral("Intro written"));
 }
 
+TEST_F(TaskRowTest, AMegabyteTitleLaysOutOnlyWhatTheRowShows)
+{
+    const QString huge = QStringLiteral("word ").repeated(1 << 18).trimmed();
+    ASSERT_GE(huge.size(), 1 << 20);
+    TaskList tasks = model->tasks();
+    QList<TaskItem> items = tasks.items();
+    items[0].title = huge;
+    model->setTasks(TaskList(items));
+    ASSERT_EQ(row->task().title, huge);
+
+    const TaskTitle& title = row->title();
+    EXPECT_LE(title.shownText().size(), TaskTitle::shownLength + 1);
+    const QStringList lines = title.visibleLines(300);
+    ASSERT_EQ(lines.size(), TaskTitle::maxLines);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("word word")));
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+    EXPECT_EQ(row->heightForWidth(328), TaskRow::heightForLines(TaskTitle::maxLines));
+
+    // The field starts with far more than a rename keeps, not with the megabyte; the rename gives
+    // what renaming the whole title would.
+    row->startRenaming();
+    EXPECT_LE(row->draft().size(), 16 * TaskRow::draftLength);
+    EXPECT_TRUE(huge.startsWith(row->draft()));
+    QTest::keyClick(&row->renameField(), Qt::Key_Return);
+    EXPECT_EQ(first().title, *TaskList::clean(huge));
+    EXPECT_EQ(first().title.size(), TaskList::maxTitleLength);
+}
+
+TEST(TaskRow, PlacesOfRowsNotMadeFollowTheRowsLayout)
+{
+    test::ModelHarness harness;
+    AppModel& model = harness.start();
+    model.addTask(QStringLiteral("Short"));
+    const QUuid id = model.tasks().items()[0].id;
+    const QString twoLines = QStringLiteral("Read the chapter and write down what the figures say "
+                                            "about the second quarter of the year");
+    struct Case {
+        bool current;
+        qint64 sessions;
+    };
+    // Up to the dots of the largest estimates, which stop at SessionDots::maxDots.
+    const Case cases[] = {{false, 0}, {true, 0}, {false, 3}, {true, 8}, {true, 40}};
+    constexpr int width = 328;
+    for (const Case& c : cases) {
+        model.setCurrentTaskID(c.current ? std::optional(id) : std::nullopt);
+        for (const QString& text : {QStringLiteral("Short"), twoLines}) {
+            TaskItem task = model.tasks().items()[0];
+            task.title = text;
+            task.estimatedPomodoros = c.sessions;
+            model.setTasks(TaskList({task}));
+            TaskRow row(model, task);
+            row.resize(width, row.heightForWidth(width));
+            row.layout()->activate();
+            const int lines = int(row.title().visibleLines(row.title().width()).size());
+            EXPECT_EQ(row.title().width(), TaskRow::titleWidthFor(width, c.current, c.sessions))
+                << c.current << " " << c.sessions;
+            EXPECT_EQ(row.heightForWidth(width), TaskRow::heightForLines(lines))
+                << c.current << " " << c.sessions << " " << lines;
+        }
+    }
+}
+
 TEST(TaskTitle, ShowsTitlesLiterallyOnAtMostTwoLines)
 {
     TaskTitle title;
