@@ -1,8 +1,8 @@
 #include "StatusNotifierButton.h"
 
 #include "core/base/Log.h"
+#include "shell/DBusMenuExporter.h"
 #include "shell/StatusNotifierItem.h"
-#include "shell/StatusNotifierRegistration.h"
 #include "shell/TrayDialIcon.h"
 #include "ui/popover/DialIconFile.h"
 
@@ -37,8 +37,8 @@ QString withoutDigits(const QString& text)
 
 } // namespace
 
-StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, QString iconRoot,
-                                           QObject* parent)
+StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler& scheduler,
+                                           QString iconRoot, QObject* parent)
     : StatusButton(parent)
     , m_bus(bus)
     , m_service(nextServiceName())
@@ -47,8 +47,7 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, QString i
     , m_item(std::make_unique<StatusNotifierItem>(m_icons.root()))
 {
     m_item->makePixmaps = [this] { return pixmaps(); };
-    // A host that reads the tooltip between two ticks gets the time as it is.
-    m_item->beforeToolTipRead = [this] { emit toolTipWanted(); };
+    m_item->toolTipTitle = [this] { return toolTipTitle(); };
     m_item->onActivate = [this](std::optional<QPoint> point) {
         m_anchor = point ? std::optional<QRect>(QRect(*point, QSize(1, 1))) : std::nullopt;
         emit clicked();
@@ -61,10 +60,13 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, QString i
         Log::line(QStringLiteral("could not put the tray item on the session bus: ") +
                   m_bus.lastError().message());
     }
-    m_registration = new StatusNotifierRegistration(m_bus, m_service, this);
-    // Another host may or may not show the label.
-    connect(m_registration, &StatusNotifierRegistration::registered, this,
+    m_registration =
+        new StatusNotifierRegistration(m_bus, m_service, StatusNotifierItem::path, scheduler, this);
+    // Another host may or may not show the label; it reads the item after this.
+    connect(m_registration, &StatusNotifierRegistration::hostFound, this,
             &StatusNotifierButton::show);
+    connect(m_registration, &StatusNotifierRegistration::stateChanged, this,
+            &StatusButton::inTrayChanged);
     // Hosts that draw the pictures take the new colour with the next icon.
     connect(&m_tint, &TrayTint::changed, m_item.get(), &StatusNotifierItem::NewIcon);
 }
@@ -73,11 +75,37 @@ StatusNotifierButton::~StatusNotifierButton()
 {
     m_bus.unregisterService(m_service);
     m_bus.unregisterObject(StatusNotifierItem::path);
+    if (m_menu) {
+        m_bus.unregisterObject(menuPath);
+    }
 }
 
 QString StatusNotifierButton::labelGuide(const QString& label)
 {
     return withoutDigits(label);
+}
+
+bool StatusNotifierButton::inTray() const
+{
+    return m_registration->state() == StatusNotifierRegistration::State::shown;
+}
+
+void StatusNotifierButton::setMenu(QMenu* menu)
+{
+    if (m_menu) {
+        m_bus.unregisterObject(menuPath);
+    }
+    m_menu = std::make_unique<DBusMenuExporter>(menu);
+    if (!m_bus.registerObject(menuPath, m_menu.get(),
+                              QDBusConnection::ExportAllProperties |
+                                  QDBusConnection::ExportScriptableSlots |
+                                  QDBusConnection::ExportScriptableSignals)) {
+        Log::line(QStringLiteral("could not put the tray item's menu on the session bus: ") +
+                  m_bus.lastError().message());
+        m_menu.reset();
+        return;
+    }
+    m_item->setMenu(QDBusObjectPath(menuPath));
 }
 
 void StatusNotifierButton::setLook(const ButtonLook& look)
@@ -96,12 +124,14 @@ void StatusNotifierButton::show()
     // Without a label beside it the dial always shows: an empty item would say nothing.
     const bool dial = m_look->image.has_value() || label.isEmpty();
     const std::optional<QString> icon = dial ? m_icons.iconFor(m_look->dial) : m_icons.blankIcon();
-    const bool dialStepped = icon.value_or(QString()) != m_item->iconName();
+    const bool iconChanged = icon.value_or(QString()) != m_item->iconName();
     m_showsDial = dial;
     m_item->setIconName(icon.value_or(QString()));
     m_item->setLabel(label, labelGuide(label));
-    if (dialStepped) {
-        m_item->announceToolTip();
+    // Where no label shows the clock, hosts that keep the tooltip they read get it anew at each
+    // step of the dial, never more often: the program wakes for nothing else then.
+    if (iconChanged && !labels) {
+        m_item->announceToolTip(toolTipTitle());
     }
     if (label.isEmpty() == m_showsClock) {
         m_showsClock = !label.isEmpty();
@@ -111,15 +141,16 @@ void StatusNotifierButton::show()
 
 void StatusNotifierButton::setAccessibleText(const QString& text)
 {
-    m_item->setToolTipTitle(text);
-    const bool reworded = withoutDigits(text) != withoutDigits(m_item->announcedToolTipTitle());
-    // While the clock shows, the tooltip's clock keeps up with it (and where the host shows no
-    // label the tooltip is the clock's only place). Hosts that re-read the whole item on any
-    // announcement and ignore the label's own signal (the XFCE tray plugins) follow it too.
-    const bool clockShows = m_look && !m_look->title.isEmpty();
-    if (reworded || clockShows) {
-        m_item->announceToolTip();
+    m_accessibleText = text;
+    // A new wording (a pause, another phase) is announced at once; the seconds are not.
+    if (withoutDigits(text) != withoutDigits(m_item->announcedToolTipTitle())) {
+        m_item->announceToolTip(text);
     }
+}
+
+QString StatusNotifierButton::toolTipTitle() const
+{
+    return currentAccessibleText ? currentAccessibleText() : m_accessibleText;
 }
 
 SniIconPixmapList StatusNotifierButton::pixmaps()

@@ -18,12 +18,12 @@ void StatusNotifierItem::setIconName(const QString& name)
     emit NewIcon();
 }
 
-void StatusNotifierItem::announceToolTip()
+void StatusNotifierItem::announceToolTip(const QString& title)
 {
-    if (m_toolTipTitle == m_announcedToolTipTitle) {
+    if (title == m_announcedToolTipTitle) {
         return;
     }
-    m_announcedToolTipTitle = m_toolTipTitle;
+    m_announcedToolTipTitle = title;
     emit NewToolTip();
 }
 

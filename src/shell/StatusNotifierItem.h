@@ -2,6 +2,7 @@
 
 #include "shell/StatusNotifierTypes.h"
 
+#include <QDBusObjectPath>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -29,6 +30,7 @@ class StatusNotifierItem : public QObject {
     Q_PROPERTY(pendril::SniIconPixmapList IconPixmap READ iconPixmap)
     Q_PROPERTY(pendril::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
     Q_PROPERTY(QString XAyatanaLabel READ label)
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
 
@@ -43,17 +45,18 @@ public:
     std::function<void(std::optional<QPoint> point)> onActivate;
     // Makes the icon's pictures when a host reads IconPixmap.
     std::function<SniIconPixmapList()> makePixmaps;
-    // Run when a host reads ToolTip, before it gets the title.
-    std::function<void()> beforeToolTipRead;
+    // The tooltip's title as of the moment a host reads it. Only reads: hosts read the item
+    // whenever they like, and a read must change nothing.
+    std::function<QString()> toolTipTitle;
 
     void setIconName(const QString& name);
-    // The tooltip's title changes quietly: hosts that read it get the new text, hosts that keep
-    // what they read hear of it at the next announcement.
-    void setToolTipTitle(const QString& title) { m_toolTipTitle = title; }
-    // Sends NewToolTip when the title differs from the one last announced.
-    void announceToolTip();
+    // Sends NewToolTip when the title differs from the one last announced. Hosts that keep what
+    // they read hear of a change only through this; the others read the current title anyway.
+    void announceToolTip(const QString& title);
     const QString& announcedToolTipTitle() const { return m_announcedToolTipTitle; }
     void setLabel(const QString& label, const QString& guide);
+    // Where the item's menu is on the bus; the protocol's "/NO_DBUSMENU" while there is none.
+    void setMenu(const QDBusObjectPath& path) { m_menu = path; }
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("pendril"); }
@@ -65,14 +68,11 @@ public:
     SniIconPixmapList iconPixmap() const;
     SniToolTip toolTip() const
     {
-        if (beforeToolTipRead) {
-            beforeToolTipRead();
-        }
-        return {QString(), {}, m_toolTipTitle, QString()};
+        return {QString(), {}, toolTipTitle ? toolTipTitle() : QString(), QString()};
     }
-    // No menu (and no Menu property, which hosts would keep asking for): a right click reaches
-    // ContextMenu.
+    // The menu is for hosts that show menus; a click still reaches Activate.
     bool itemIsMenu() const { return false; }
+    QDBusObjectPath menu() const { return m_menu; }
     QString label() const { return m_label; }
     QString labelGuide() const { return m_labelGuide; }
 
@@ -92,10 +92,10 @@ private:
 
     QString m_iconThemePath;
     QString m_iconName;
-    QString m_toolTipTitle;
     QString m_announcedToolTipTitle;
     QString m_label;
     QString m_labelGuide;
+    QDBusObjectPath m_menu{QStringLiteral("/NO_DBUSMENU")};
 };
 
 } // namespace pendril

@@ -11,19 +11,34 @@
 #include <QDBusVariant>
 #include <QFile>
 
+#include <cmath>
+
 namespace pendril {
 
 StatusNotifierRegistration::StatusNotifierRegistration(const QDBusConnection& bus,
-                                                       QString itemService, QObject* parent)
+                                                       QString itemService, QString itemPath,
+                                                       Scheduler& scheduler, QObject* parent)
     : QObject(parent)
     , m_bus(bus)
     , m_itemService(std::move(itemService))
+    , m_itemPath(std::move(itemPath))
+    , m_scheduler(scheduler)
 {
+    // An owner change covers a watcher that comes after none, goes, or replaces another without
+    // a gap (one panel taking over from another).
     m_watcher = new QDBusServiceWatcher(watcherService, m_bus,
-                                        QDBusServiceWatcher::WatchForRegistration, this);
-    // A new owner of the watcher's name, whether it replaced one or came after none.
-    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this,
-            &StatusNotifierRegistration::registerItem);
+                                        QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                ownerChanged(newOwner);
+            });
+    for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierItemRegistered"}) {
+        m_bus.connect(watcherService, watcherPath, watcherService, QLatin1String(signal), this,
+                      SLOT(check()));
+    }
+    m_bus.connect(watcherService, watcherPath, watcherService,
+                  QStringLiteral("StatusNotifierItemUnregistered"), this,
+                  SLOT(itemUnregistered(QString)));
     if (m_bus.interface() != nullptr && m_bus.interface()->isServiceRegistered(watcherService)) {
         registerItem();
     }
@@ -45,9 +60,30 @@ bool StatusNotifierRegistration::trayOnBus(const QDBusConnection& bus)
 
 bool StatusNotifierRegistration::showsLabels(const QString& processName)
 {
-    static const QStringList plasma{QStringLiteral("kded5"), QStringLiteral("kded6"),
-                                    QStringLiteral("plasmashell")};
-    return !plasma.contains(processName);
+    // GNOME Shell's AppIndicator extension; the Ayatana indicator service
+    // (ayatana-indicator-application-service), which hands labels to XFCE's indicator plugin and
+    // MATE's indicator applet.
+    static const QStringList drawn{QStringLiteral("gnome-shell"),
+                                   QStringLiteral("ayatana-indicat")};
+    return drawn.contains(processName);
+}
+
+bool StatusNotifierRegistration::lists(const QStringList& items, const QStringList& itemNames)
+{
+    for (const QString& item : items) {
+        // A bus name holds neither '/' nor '@': whatever follows one of them is the path.
+        qsizetype end = item.size();
+        for (const QChar separator : {u'/', u'@'}) {
+            const qsizetype at = item.indexOf(separator);
+            if (at >= 0 && at < end) {
+                end = at;
+            }
+        }
+        if (itemNames.contains(item.left(end))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString StatusNotifierRegistration::watcherProcessName() const
@@ -63,24 +99,118 @@ QString StatusNotifierRegistration::watcherProcessName() const
     return QString::fromUtf8(comm.read(64)).trimmed();
 }
 
+void StatusNotifierRegistration::ownerChanged(const QString& newOwner)
+{
+    if (newOwner.isEmpty()) {
+        cancelWaits();
+        ++m_round;
+        m_hostProcess.clear();
+        setState(State::noWatcher);
+        return;
+    }
+    registerItem();
+}
+
 void StatusNotifierRegistration::registerItem()
 {
-    m_hostShowsLabels = showsLabels(watcherProcessName());
+    cancelWaits();
+    const quint64 round = ++m_round;
+    m_deadlinePassed = false;
+    m_hostProcess = watcherProcessName();
+    m_hostShowsLabels = showsLabels(m_hostProcess);
+    emit hostFound();
+    setState(State::waiting);
+
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, watcherPath, watcherService, QStringLiteral("RegisterStatusNotifierItem"));
     call << m_itemService;
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* finished) {
+            [this, round](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<> reply = *finished;
+                if (round != m_round) {
+                    return;
+                }
                 if (reply.isError()) {
                     Log::line(QStringLiteral("the tray refused the item: ") +
                               reply.error().message());
+                    cancelWaits();
+                    setState(State::refused);
                     return;
                 }
-                emit registered();
+                check();
             });
+
+    const int polls = int(std::lround(confirmSeconds / pollSeconds));
+    for (int poll = 1; poll < polls; ++poll) {
+        m_waits.append(m_scheduler.schedule(poll * pollSeconds, this, [this] { check(); }));
+    }
+    m_waits.append(m_scheduler.schedule(confirmSeconds, this, [this] {
+        m_deadlinePassed = true;
+        check();
+    }));
+}
+
+void StatusNotifierRegistration::check()
+{
+    // A refused item is looked at again too: a host may register after the watcher listed it.
+    if (m_state == State::noWatcher) {
+        return;
+    }
+    const quint64 round = m_round;
+    QDBusMessage getAll = QDBusMessage::createMethodCall(
+        watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("GetAll"));
+    getAll << watcherService;
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(getAll), this);
+    connect(
+        pending, &QDBusPendingCallWatcher::finished, this,
+        [this, round](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<QVariantMap> reply = *finished;
+            if (round != m_round) {
+                return;
+            }
+            const QVariantMap watcher = reply.isError() ? QVariantMap() : reply.value();
+            const bool listed =
+                lists(watcher.value(QStringLiteral("RegisteredStatusNotifierItems")).toStringList(),
+                      {m_itemService, m_bus.baseService()});
+            const bool host =
+                watcher.value(QStringLiteral("IsStatusNotifierHostRegistered")).toBool();
+            if (listed && host) {
+                cancelWaits();
+                setState(State::shown);
+            } else if (m_state == State::shown || (m_state == State::waiting && m_deadlinePassed)) {
+                Log::line(listed ? QStringLiteral("the tray has no host to show the item")
+                                 : QStringLiteral("the tray did not take the item (") +
+                                       m_hostProcess + QStringLiteral(")"));
+                cancelWaits();
+                setState(State::refused);
+            }
+        });
+}
+
+void StatusNotifierRegistration::itemUnregistered(const QString& item)
+{
+    if (m_state == State::shown && lists({item}, {m_itemService, m_bus.baseService()})) {
+        check();
+    }
+}
+
+void StatusNotifierRegistration::setState(State state)
+{
+    if (state != m_state) {
+        m_state = state;
+        emit stateChanged();
+    }
+}
+
+void StatusNotifierRegistration::cancelWaits()
+{
+    for (const Scheduler::Token token : std::exchange(m_waits, {})) {
+        m_scheduler.cancel(token);
+    }
 }
 
 } // namespace pendril

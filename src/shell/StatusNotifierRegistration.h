@@ -1,17 +1,23 @@
 #pragma once
 
+#include "platform/Scheduler.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QDBusServiceWatcher;
 
 namespace pendril {
 
 // Keeps a tray item known to the desktop's tray under the StatusNotifierItem protocol: registers
-// the item's bus name with org.kde.StatusNotifierWatcher, and again whenever the watcher's owner
-// changes (a panel that restarts forgets every item). Also tells whether the host shows the
-// Ayatana label beside the icon.
+// the item with org.kde.StatusNotifierWatcher, and again with every new owner of that name (a
+// panel that restarts, or one that takes over from another, knows no item). A watcher's yes to
+// the registration is not the host's: hosts read the item after it and drop what they find
+// wanting, so the item counts as shown only once the watcher lists it with a host registered,
+// and as refused when it is not listed a few seconds on, or leaves the list later. Also tells
+// whether the host shows the Ayatana label beside the icon.
 class StatusNotifierRegistration : public QObject {
     Q_OBJECT
 
@@ -19,30 +25,72 @@ public:
     static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
     static inline const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 
-    // Registers at once when a watcher is on the bus.
-    StatusNotifierRegistration(const QDBusConnection& bus, QString itemService,
-                               QObject* parent = nullptr);
+    enum class State {
+        // No watcher on the bus.
+        noWatcher,
+        // Registered, not yet listed.
+        waiting,
+        // Listed by a watcher with a host.
+        shown,
+        // Not listed in time, dropped later, or the registration failed.
+        refused,
+    };
 
-    // Whether a watcher with a registered host is on the bus: a tray that shows such items.
+    // How long hosts get to read a new item and list it, and how often the list is read
+    // meanwhile (some hosts announce nothing when they add an item).
+    static constexpr double confirmSeconds = 5;
+    static constexpr double pollSeconds = 0.5;
+
+    // Registers at once when a watcher is on the bus. `itemPath` is where the item's object is.
+    StatusNotifierRegistration(const QDBusConnection& bus, QString itemService, QString itemPath,
+                               Scheduler& scheduler, QObject* parent = nullptr);
+
+    State state() const { return m_state; }
+
+    // Whether a watcher with a registered host is on the bus now (asked and waited for).
     static bool trayOnBus(const QDBusConnection& bus);
-    // Whether a host run by the named process shows the label: Plasma's watcher (kded) and shell
-    // ignore it.
+
+    // Whether a host run by the named process (as the kernel names it, 15 characters at most)
+    // shows the label: only the hosts known to draw it, so that where the clock would not show
+    // it goes into the tooltip and the dial stays.
     static bool showsLabels(const QString& processName);
+    // Whether the watcher's list names the item, in any of the forms watchers write it (the bus
+    // name, or the bus name or unique name followed by the object path).
+    static bool lists(const QStringList& items, const QStringList& itemNames);
 
     bool hostShowsLabels() const { return m_hostShowsLabels; }
+    // The process that runs the watcher now; empty without one.
+    const QString& hostProcess() const { return m_hostProcess; }
 
 signals:
-    // The watcher took the item; the host may differ from the last one.
-    void registered();
+    // A watcher was found and the item is about to be registered with it: what the item shows
+    // its host is settled now, before the host first reads it.
+    void hostFound();
+    void stateChanged();
+
+private slots:
+    void check();
+    void itemUnregistered(const QString& item);
 
 private:
+    void ownerChanged(const QString& newOwner);
     void registerItem();
+    void setState(State state);
+    void cancelWaits();
     QString watcherProcessName() const;
 
     QDBusConnection m_bus;
     QString m_itemService;
+    QString m_itemPath;
+    Scheduler& m_scheduler;
     QDBusServiceWatcher* m_watcher = nullptr;
-    bool m_hostShowsLabels = true;
+    State m_state = State::noWatcher;
+    // Counts registrations, so that the replies of an earlier one are ignored.
+    quint64 m_round = 0;
+    bool m_deadlinePassed = false;
+    QList<Scheduler::Token> m_waits;
+    QString m_hostProcess;
+    bool m_hostShowsLabels = false;
 };
 
 } // namespace pendril

@@ -5,14 +5,19 @@
 #include "shell/StatusNotifierButton.h"
 
 #include "ModelFixture.h"
+#include "ProcessName.h"
 #include "TrayHost.h"
+#include "shell/AppDelegate.h"
 #include "shell/StatusItemController.h"
 #include "shell/StatusNotifierRegistration.h"
+#include "shell/TrayMenu.h"
 #include "support/EventLoop.h"
+#include "support/FakeScheduler.h"
 #include "support/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -20,6 +25,7 @@
 using namespace pendril;
 using namespace pendril::test;
 using Status = MenuBarLabel::Inputs::Status;
+using State = StatusNotifierRegistration::State;
 
 namespace {
 
@@ -28,8 +34,11 @@ public:
     QSize sizeHint() const override { return {340, 520}; }
 };
 
-// The tray item of a running focus phase of 25 minutes, 24:59 left, shown in a host.
+// The tray item of a running focus phase of 25 minutes, 24:59 left, with its menu, shown in a
+// host that the named program runs (the fake host is in this process, which takes the name).
 struct Tray {
+    ProcessName hostProgram;
+    FakeScheduler scheduler;
     std::unique_ptr<TrayHost> host = std::make_unique<TrayHost>();
     ModelFixture state;
     AppModel model{state.environment()};
@@ -37,18 +46,33 @@ struct Tray {
     MenuBarLabel::Inputs inputs{
         Phase::focus, Status::running, 1499, 1500, MenuBarDisplay::iconAndTime, false};
     QTemporaryDir icons;
-    StatusNotifierButton* button =
-        new StatusNotifierButton(QDBusConnection::sessionBus(), icons.path() + "/tray-icons");
+    int opened = 0;
+    std::unique_ptr<QMenu> menu = TrayMenu::make(model.updater(), &windows, [this] { ++opened; });
+    StatusNotifierButton* button = makeButton();
     StatusItemController controller{{{}, [this] { return inputs; }, {}},
                                     windows,
                                     std::unique_ptr<StatusButton>(button),
                                     [] { return new FixedContent; }};
 
-    Tray()
+    explicit Tray(const char* hostName = "gnome-shell")
+        : hostProgram(hostName)
     {
-        EXPECT_TRUE(waitUntil([&] { return host->watcher->items().contains(button->service()); }));
+        EXPECT_TRUE(waitUntil([&] { return shown(); }));
     }
 
+    StatusNotifierButton* makeButton()
+    {
+        auto* made = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
+                                              icons.path() + "/tray-icons");
+        made->setMenu(menu.get());
+        return made;
+    }
+    QString listedAs() const { return button->service() + "/StatusNotifierItem"; }
+    bool shown() const
+    {
+        return host->watcher->items().contains(listedAs()) &&
+               button->registration().state() == State::shown;
+    }
     QVariant property(const char* name)
     {
         return host->property(button->service(), QLatin1String(name));
@@ -70,7 +94,7 @@ struct Tray {
 
 } // namespace
 
-TEST(StatusNotifierButton, RegistersWithTheTrayAndAgainWhenTheTrayRestarts)
+TEST(StatusNotifierButton, RegistersWithEveryNewTrayEvenOneThatTakesOverWithoutAGap)
 {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
     Tray tray;
@@ -79,16 +103,72 @@ TEST(StatusNotifierButton, RegistersWithTheTrayAndAgainWhenTheTrayRestarts)
     EXPECT_EQ(tray.property("Id"), QStringLiteral("pendril"));
     EXPECT_EQ(tray.property("Title"), QStringLiteral("Pendril"));
     EXPECT_EQ(tray.property("Status"), QStringLiteral("Active"));
+    EXPECT_EQ(tray.property("ItemIsMenu"), false) << "a click reaches Activate";
+    EXPECT_EQ(tray.property("Menu").value<QDBusObjectPath>().path(),
+              StatusNotifierButton::menuPath);
     EXPECT_EQ(tray.property("IconThemePath"), tray.icons.path() + "/tray-icons");
     EXPECT_EQ(tray.host->toolTipTitle(tray.button->service()),
               QStringLiteral("Pendril, Focus, 24:59 remaining"));
 
     // The panel restarts: its new watcher has heard of no item until the item registers again.
     tray.host.reset();
+    ASSERT_TRUE(waitUntil([&] { return tray.button->registration().state() == State::noWatcher; }));
     EXPECT_FALSE(StatusNotifierRegistration::trayOnBus(QDBusConnection::sessionBus()));
     tray.host = std::make_unique<TrayHost>(QStringLiteral("tray-host-again"));
-    EXPECT_TRUE(waitUntil(
-        [&] { return tray.host->watcher->items() == QStringList{tray.button->service()}; }));
+    EXPECT_TRUE(waitUntil([&] { return tray.shown(); }));
+
+    // Another panel takes the watcher's name over while this one still holds it.
+    auto* bus = QDBusConnection::sessionBus().interface();
+    TrayHost successor(QStringLiteral("tray-host-successor"), true, TrayHost::Claim::takeOver);
+    ASSERT_TRUE(waitUntil([&] {
+        return bus->serviceOwner(StatusNotifierRegistration::watcherService).value() ==
+               successor.connection.baseService();
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        return successor.watcher->items() == QStringList{tray.listedAs()} &&
+               tray.button->registration().state() == State::shown;
+    }));
+}
+
+// The hosts that show menus read the item once registered and drop one without a menu; one that
+// takes no host shows nothing either. Neither counts as shown, so the program can fall back.
+TEST(StatusNotifierButton, AnItemCountsAsShownOnlyOnceATrayWithAHostListsIt)
+{
+    FakeScheduler scheduler;
+    QTemporaryDir icons;
+    {
+        TrayHost host;
+        StatusNotifierButton bare(QDBusConnection::sessionBus(), scheduler, icons.path() + "/bare");
+        ASSERT_TRUE(waitUntil([&] { return !host.watcher->refused().isEmpty(); }));
+        EXPECT_EQ(bare.registration().state(), State::waiting)
+            << "a slow host gets its few seconds";
+        int changes = 0;
+        QObject::connect(&bare, &StatusButton::inTrayChanged, [&] { ++changes; });
+        scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+        ASSERT_TRUE(waitUntil([&] { return bare.registration().state() == State::refused; }));
+        EXPECT_EQ(changes, 1);
+        EXPECT_FALSE(bare.inTray());
+        EXPECT_TRUE(host.watcher->items().isEmpty());
+    }
+
+    // A tray without a host lists the item but shows it nowhere, until a host comes.
+    TrayHost hostless(QStringLiteral("tray-without-host"), false);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open Pendril"));
+    StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler, icons.path() + "/item");
+    item.setMenu(&menu);
+    ASSERT_TRUE(waitUntil([&] { return !hostless.watcher->items().isEmpty(); }));
+    scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+    ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
+    QMetaObject::invokeMethod(hostless.watcher, "RegisterStatusNotifierHost", Qt::QueuedConnection,
+                              Q_ARG(QString, QStringLiteral("a-host")));
+    ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::shown; }));
+    EXPECT_TRUE(item.inTray());
+
+    // A host that drops the item later takes it out of the tray.
+    QMetaObject::invokeMethod(hostless.watcher, "unlist", Qt::QueuedConnection,
+                              Q_ARG(QString, hostless.watcher->items().value(0)));
+    EXPECT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
 }
 
 TEST(StatusNotifierButton, ActivateTogglesThePopoverUnderOrAboveThePoint)
@@ -121,6 +201,7 @@ TEST(StatusNotifierButton, ActivateTogglesThePopoverUnderOrAboveThePoint)
 TEST(StatusNotifierButton, TheLabelFollowsTheDisplaySettingAndThePhase)
 {
     Tray tray;
+    ASSERT_TRUE(tray.button->registration().hostShowsLabels());
     const QString runningDial = QStringLiteral("pendril-dial-running-120-symbolic");
     const struct {
         const char* what;
@@ -155,54 +236,117 @@ TEST(StatusNotifierButton, TheLabelFollowsTheDisplaySettingAndThePhase)
     }
 }
 
-TEST(StatusNotifierButton, SendsOneSignalPerChangedValueAndNothingWhileNothingChanges)
+// A host not known to draw labels (LXQt's panel here) gets no label: "Time only" shows the dial
+// as "Icon and time" does, and the clock is in the tooltip.
+TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndTheClockIsInTheTooltip)
 {
-    Tray tray;
-    const QString item = tray.button->service();
-    SignalCounter icons;
-    SignalCounter labels;
-    SignalCounter toolTips;
-    ASSERT_TRUE(tray.host->listen(item, "NewIcon", icons, SLOT(received())));
-    ASSERT_TRUE(tray.host->listen(item, "NewToolTip", toolTips, SLOT(received())));
-    ASSERT_TRUE(
-        tray.host->listen(item, "XAyatanaNewLabel", labels, SLOT(receivedLabel(QString, QString))));
-    const auto counts = [&] { return std::tuple(icons.count, labels.count, toolTips.count); };
-
-    // A pass with nothing changed sends nothing.
+    Tray tray("lxqt-panel");
+    EXPECT_FALSE(tray.button->registration().hostShowsLabels());
+    tray.inputs.display = MenuBarDisplay::timeOnly;
     tray.pass();
-    EXPECT_EQ(counts(), std::tuple(0, 0, 0));
-    // A second on: the label, and the tooltip that says the time too.
-    tray.inputs.remaining = 1498;
-    tray.pass();
-    EXPECT_EQ(counts(), std::tuple(0, 1, 1));
-    EXPECT_EQ(labels.lastArguments, (QVariantList{"24:58", "00:00"}));
-    EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:58 remaining"));
-
-    // The dial alone: the label goes once, then the seconds send nothing until the dial steps
-    // (1500 s in 120 steps: from 119/120 below 1493.75 s); the step brings the tooltip along.
-    tray.inputs.display = MenuBarDisplay::iconOnly;
-    tray.pass();
-    EXPECT_EQ(counts(), std::tuple(0, 2, 1));
-    for (const double remaining : {1497.0, 1496.0, 1495.0, 1494.0}) {
-        tray.inputs.remaining = remaining;
-        tray.pass();
-    }
-    EXPECT_EQ(counts(), std::tuple(0, 2, 1));
-    EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:54 remaining"))
-        << "a host that reads the tooltip between announcements gets the current text";
+    EXPECT_EQ(tray.property("XAyatanaLabel"), QString());
     EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-120-symbolic"));
-    tray.inputs.remaining = 1493;
-    tray.pass();
-    EXPECT_EQ(counts(), std::tuple(1, 2, 2));
-    EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-119-symbolic"));
-    EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:53 remaining"));
+    EXPECT_EQ(tray.host->toolTipTitle(tray.button->service()),
+              QStringLiteral("Pendril, Focus, 24:59 remaining"));
+    EXPECT_FALSE(tray.button->showsClock()) << "the program wakes for the dial's steps alone";
+}
 
-    // A pause rewords the tooltip and restyles the dial: one of each.
-    tray.inputs.status = Status::paused;
-    tray.pass();
-    EXPECT_EQ(counts(), std::tuple(2, 2, 3));
-    tray.pass();
-    EXPECT_EQ(counts(), std::tuple(2, 2, 3));
+// While a phase runs, at most one signal a second: the label's where the host draws it, nothing
+// where it does not; the dial's step adds its icon, and only a host without the label hears of
+// the tooltip then (it is the clock's place there). A host that reads the tooltip between
+// announcements gets the text of the moment.
+TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsSteps)
+{
+    for (const char* hostName : {"gnome-shell", "lxqt-panel"}) {
+        SCOPED_TRACE(hostName);
+        Tray tray(hostName);
+        const bool labels = tray.button->registration().hostShowsLabels();
+        const QString item = tray.button->service();
+        SignalCounter icons;
+        SignalCounter labelSignals;
+        SignalCounter toolTips;
+        ASSERT_TRUE(tray.host->listen(item, "NewIcon", icons, SLOT(received())));
+        ASSERT_TRUE(tray.host->listen(item, "NewToolTip", toolTips, SLOT(received())));
+        ASSERT_TRUE(tray.host->listen(item, "XAyatanaNewLabel", labelSignals,
+                                      SLOT(receivedLabel(QString, QString))));
+        const auto counts = [&] {
+            return std::tuple(icons.count, labelSignals.count, toolTips.count);
+        };
+        // The clock of the moment, ahead of the last pass.
+        double now = 1499;
+        tray.button->currentAccessibleText = [&] {
+            MenuBarLabel::Inputs live = tray.inputs;
+            live.remaining = now;
+            return MenuBarLabel::accessibilityLabel(live);
+        };
+
+        // A pass with nothing changed sends nothing.
+        tray.pass();
+        EXPECT_EQ(counts(), std::tuple(0, 0, 0));
+        // Seconds on, within one step of the dial (1500 s in 120 steps: 119/120 below 1493.75 s).
+        for (const double remaining : {1498.0, 1497.0, 1496.0, 1495.0, 1494.0}) {
+            tray.inputs.remaining = remaining;
+            tray.pass();
+        }
+        EXPECT_EQ(counts(), std::tuple(0, labels ? 5 : 0, 0));
+        if (labels) {
+            EXPECT_EQ(labelSignals.lastArguments, (QVariantList{"24:54", "00:00"}));
+        }
+        now = 1492.5;
+        EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:53 remaining"));
+
+        // The dial steps: its icon, and the pictures it now stands for.
+        tray.inputs.remaining = 1493;
+        tray.pass();
+        EXPECT_EQ(counts(), std::tuple(1, labels ? 6 : 0, labels ? 0 : 1));
+        EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-119-symbolic"));
+
+        // A pause rewords the tooltip and restyles the dial, once.
+        tray.inputs.status = Status::paused;
+        tray.pass();
+        const auto paused = counts();
+        EXPECT_EQ(std::get<0>(paused), 2);
+        EXPECT_EQ(std::get<2>(paused), labels ? 1 : 2);
+        tray.pass();
+        EXPECT_EQ(counts(), paused);
+    }
+}
+
+// Issue: a host's read of the tooltip ran the timer's tick, which can end a phase, write the
+// history and play a sound, all inside a property read.
+TEST(StatusNotifierButton, ReadingTheTooltipChangesNothing)
+{
+    FakeScheduler scheduler;
+    TrayHost host;
+    ModelFixture state;
+    QTemporaryDir icons;
+    AppDelegate delegate(state.environment());
+    auto* button = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
+                                            icons.path() + "/tray-icons");
+    delegate.applicationDidFinishLaunching(std::unique_ptr<StatusButton>(button));
+    ASSERT_TRUE(waitUntil([&] { return button->inTray(); }));
+    TimerEngine& engine = delegate.model().engine();
+    engine.toggle();
+    ASSERT_TRUE(engine.isRunning());
+    int events = 0;
+    QObject::connect(&engine, &TimerEngine::statusChanged, [&] { ++events; });
+
+    // The clock moves past the phase's end; no tick has come yet.
+    state.now = state.now.addSecs(10);
+    EXPECT_EQ(host.toolTipTitle(button->service()),
+              QStringLiteral("Pendril, Focus, 24:50 remaining"))
+        << "the time of the moment";
+    state.now = state.now.addSecs(3600);
+    EXPECT_EQ(host.toolTipTitle(button->service()),
+              QStringLiteral("Pendril, Focus, 0:00 remaining"));
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_EQ(events, 0);
+    EXPECT_TRUE(delegate.model().sessions().isEmpty());
+
+    // The tick is what ends it.
+    delegate.model().tick();
+    EXPECT_FALSE(engine.isRunning() && engine.phase() == Phase::focus);
+    EXPECT_EQ(delegate.model().sessions().size(), 1);
 }
 
 TEST(StatusNotifierButton, IconFilesAreValidSymbolicSvgOnePerDialDrawing)
@@ -258,7 +402,7 @@ TEST(StatusNotifierButton, PicturesForHostsThatDrawNoIconsByName)
     EXPECT_GT(opaque, 20) << "the dial is drawn at the full size";
 }
 
-TEST(StatusNotifierButton, LabelGuideAndHostsThatShowNoLabel)
+TEST(StatusNotifierButton, LabelGuideAndTheHostsKnownToDrawLabels)
 {
     const struct {
         QString label;
@@ -267,10 +411,33 @@ TEST(StatusNotifierButton, LabelGuideAndHostsThatShowNoLabel)
     for (const auto& c : guides) {
         EXPECT_EQ(StatusNotifierButton::labelGuide(c.label), c.guide) << c.label.toStdString();
     }
-    for (const char* plasma : {"kded5", "kded6", "plasmashell"}) {
-        EXPECT_FALSE(StatusNotifierRegistration::showsLabels(QLatin1String(plasma))) << plasma;
+    // The process names as the kernel keeps them: 15 characters.
+    for (const char* drawn : {"gnome-shell", "ayatana-indicat"}) {
+        EXPECT_TRUE(StatusNotifierRegistration::showsLabels(QLatin1String(drawn))) << drawn;
     }
-    for (const char* other : {"gnome-shell", "xfce4-panel", "panel-13-sntray", ""}) {
-        EXPECT_TRUE(StatusNotifierRegistration::showsLabels(QLatin1String(other))) << other;
+    for (const char* other : {"kded5", "kded6", "plasmashell", "lxqt-panel", "panel-13-sntray",
+                              "xfce4-panel", "gnome-shell-ext", ""}) {
+        EXPECT_FALSE(StatusNotifierRegistration::showsLabels(QLatin1String(other))) << other;
+    }
+}
+
+TEST(StatusNotifierButton, TheWatchersListNamesTheItemInEachOfItsForms)
+{
+    const QStringList names{"org.kde.StatusNotifierItem-7-1", ":1.42"};
+    const struct {
+        const char* item;
+        bool listed;
+    } cases[] = {
+        {"org.kde.StatusNotifierItem-7-1", true},
+        {"org.kde.StatusNotifierItem-7-1/StatusNotifierItem", true},
+        {":1.42/StatusNotifierItem", true},
+        {":1.42@/StatusNotifierItem", true},
+        {"org.kde.StatusNotifierItem-7-12/StatusNotifierItem", false},
+        {":1.4/StatusNotifierItem", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StatusNotifierRegistration::lists({QLatin1String(c.item)}, names), c.listed)
+            << c.item;
     }
 }
