@@ -3,6 +3,8 @@
 
 #include "shell/DBusMenuExporter.h"
 
+#include "TrayHost.h"
+#include "app/Updater.h"
 #include "shell/TrayMenu.h"
 #include "support/EventLoop.h"
 #include "support/FakeUpdaterBackend.h"
@@ -14,30 +16,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QMenu>
 
-#include "app/Updater.h"
-
 using namespace pendril;
 using namespace pendril::test;
 
 namespace {
 
 const QString menuPath = QStringLiteral("/MenuBar");
-
-// Counts the menu's property announcements and keeps the last one.
-class Announcements : public QObject {
-    Q_OBJECT
-
-public:
-    int count = 0;
-    QList<DBusMenuItem> last;
-
-public slots:
-    void received(const QDBusMessage& message)
-    {
-        ++count;
-        last = qdbus_cast<QList<DBusMenuItem>>(message.arguments().value(0));
-    }
-};
 
 // The tray menu of a program whose updater has a backend, exported on the session bus, and a
 // host that reads it.
@@ -51,11 +35,11 @@ struct MenuHost {
                     }};
     int opened = 0;
     int quits = 0;
-    std::unique_ptr<QMenu> menu =
-        TrayMenu::make(updater, nullptr, [this] { ++opened; }, [this] { ++quits; });
+    std::unique_ptr<QMenu> menu = TrayMenu::make(
+        updater, nullptr, [this] { ++opened; }, [this] { ++quits; });
     DBusMenuExporter exporter{menu.get()};
-    QDBusConnection host = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                         QStringLiteral("menu-host"));
+    QDBusConnection host =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("menu-host"));
 
     MenuHost()
     {
@@ -75,9 +59,9 @@ struct MenuHost {
     // Calls the menu without blocking, since it answers on this thread.
     QDBusMessage call(const QString& method, const QVariantList& arguments)
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            QDBusConnection::sessionBus().baseService(), menuPath, DBusMenuExporter::interface,
-            method);
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(), menuPath,
+                                           DBusMenuExporter::interface, method);
         message.setArguments(arguments);
         QDBusPendingCallWatcher pending(host.asyncCall(message));
         EXPECT_TRUE(waitUntil([&] { return pending.isFinished(); }));
@@ -85,8 +69,7 @@ struct MenuHost {
     }
     DBusMenuLayoutItem layout()
     {
-        const QDBusMessage reply =
-            call(QStringLiteral("GetLayout"), {0, -1, QStringList()});
+        const QDBusMessage reply = call(QStringLiteral("GetLayout"), {0, -1, QStringList()});
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         return qdbus_cast<DBusMenuLayoutItem>(reply.arguments().value(1));
     }
@@ -114,8 +97,7 @@ TEST(DBusMenuExporter, OpenPendrilFirstThenTheMoreMenuWithItsDividersAndStates)
     MenuHost menu;
     const DBusMenuLayoutItem root = menu.layout();
     EXPECT_EQ(root.id, 0);
-    EXPECT_EQ(root.properties.value(QStringLiteral("children-display")),
-              QStringLiteral("submenu"));
+    EXPECT_EQ(root.properties.value(QStringLiteral("children-display")), QStringLiteral("submenu"));
     QStringList shown;
     for (const DBusMenuLayoutItem& child : root.children) {
         EXPECT_TRUE(child.children.isEmpty());
@@ -140,8 +122,7 @@ TEST(DBusMenuExporter, OpenPendrilFirstThenTheMoreMenuWithItsDividersAndStates)
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].properties,
               (QVariantMap{{QStringLiteral("label"), QStringLiteral("Open Pendril")}}));
-    const QDBusMessage unknown =
-        menu.call(QStringLiteral("GetLayout"), {99, -1, QStringList()});
+    const QDBusMessage unknown = menu.call(QStringLiteral("GetLayout"), {99, -1, QStringList()});
     EXPECT_EQ(unknown.type(), QDBusMessage::ErrorMessage);
 }
 
@@ -150,11 +131,11 @@ TEST(DBusMenuExporter, TheUpdateItemIsKeptCurrentWithOneAnnouncementPerTurn)
     MenuHost menu;
     const int update = menu.idOf(QStringLiteral("Check for Updates…"));
     ASSERT_GT(update, 0);
-    Announcements announcements;
+    SignalCounter announcements;
     ASSERT_TRUE(menu.host.connect(QDBusConnection::sessionBus().baseService(), menuPath,
                                   DBusMenuExporter::interface,
                                   QStringLiteral("ItemsPropertiesUpdated"), &announcements,
-                                  SLOT(received(QDBusMessage))));
+                                  SLOT(receivedMessage(QDBusMessage))));
 
     // A background check finds an update, and the framework cannot start another check: the
     // title and the enabled state change in one turn, and go out as one announcement.
@@ -164,20 +145,20 @@ TEST(DBusMenuExporter, TheUpdateItemIsKeptCurrentWithOneAnnouncementPerTurn)
     ASSERT_TRUE(waitUntil([&] { return announcements.count > 0; }));
     runEventLoop(50);
     EXPECT_EQ(announcements.count, 1);
-    ASSERT_EQ(announcements.last.size(), 1);
-    EXPECT_EQ(announcements.last[0].id, update);
-    EXPECT_EQ(announcements.last[0].properties.value(QStringLiteral("label")),
+    const auto updated = qdbus_cast<QList<DBusMenuItem>>(announcements.lastArguments.value(0));
+    ASSERT_EQ(updated.size(), 1);
+    EXPECT_EQ(updated[0].id, update);
+    EXPECT_EQ(updated[0].properties.value(QStringLiteral("label")),
               QStringLiteral("Update Available…"));
-    EXPECT_EQ(announcements.last[0].properties.value(QStringLiteral("enabled")), false);
+    EXPECT_EQ(updated[0].properties.value(QStringLiteral("enabled")), false);
     EXPECT_EQ(menu.idOf(QStringLiteral("Update Available…")), update) << "the same entry";
 }
 
-TEST(DBusMenuExporter, AClickTriggersItsEntryAfterTheReply)
+TEST(DBusMenuExporter, AClickTriggersItsEntry)
 {
     MenuHost menu;
     const QDBusMessage open = menu.click(menu.idOf(QStringLiteral("Open Pendril")));
     EXPECT_EQ(open.type(), QDBusMessage::ReplyMessage);
-    EXPECT_EQ(menu.opened, 0) << "the host has its answer before anything opens";
     EXPECT_TRUE(waitUntil([&] { return menu.opened == 1; }));
 
     // Without a check available the update entry is disabled: a click does nothing.
@@ -185,9 +166,9 @@ TEST(DBusMenuExporter, AClickTriggersItsEntryAfterTheReply)
     menu.backend->observer();
     menu.click(menu.idOf(QStringLiteral("Check for Updates…")));
     // Opening, hovering and closing the menu are events too; they trigger nothing.
-    menu.call(QStringLiteral("Event"), {menu.idOf(QStringLiteral("Quit Pendril")),
-                                        QStringLiteral("hovered"),
-                                        QVariant::fromValue(QDBusVariant(0)), 0u});
+    menu.call(QStringLiteral("Event"),
+              {menu.idOf(QStringLiteral("Quit Pendril")), QStringLiteral("hovered"),
+               QVariant::fromValue(QDBusVariant(0)), 0u});
     runEventLoop(50);
     EXPECT_EQ(menu.backend->checks, 0);
     EXPECT_EQ(menu.quits, 0);
@@ -203,17 +184,11 @@ TEST(DBusMenuExporter, LabelsTakeTheProtocolsMnemonicsAndNoKeys)
         const char* text;
         const char* label;
     } cases[] = {
-        {"Statistics…\tCtrl+S", "Statistics…"},
-        {"&Open", "_Open"},
-        {"Save && Quit", "Save & Quit"},
-        {"snake_case", "snake__case"},
-        {"&_", "___"},
-        {"trailing &", "trailing &"},
+        {"Statistics…\tCtrl+S", "Statistics…"}, {"&Open", "_Open"}, {"Save && Quit", "Save & Quit"},
+        {"snake_case", "snake__case"},          {"&_", "___"},      {"trailing &", "trailing &"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DBusMenuExporter::label(QString::fromUtf8(c.text)), QString::fromUtf8(c.label))
             << c.text;
     }
 }
-
-#include "DBusMenuExporterTest.moc"

@@ -55,8 +55,8 @@ struct Desktop {
     void start(bool withMenu = true)
     {
         menu.addAction(QStringLiteral("Open Pendril"));
-        auto item = std::make_unique<StatusNotifierButton>(QDBusConnection::sessionBus(),
-                                                           scheduler, icons.path() + "/icons");
+        auto item = std::make_unique<StatusNotifierButton>(QDBusConnection::sessionBus(), scheduler,
+                                                           icons.path() + "/icons");
         button = std::make_unique<TrayButton>(
             std::move(item), std::make_unique<X11TrayManager>(XcbConnection::open()),
             [this] {
@@ -135,8 +135,8 @@ TEST(TrayButton, AnItemNoHostShowsFallsBackToTheXEmbedTrayUntilAHostComes)
     desktop.confirmTimeOver();
     ASSERT_TRUE(waitUntil([&] { return desktop.shows(Tray::xembed); }));
 
-    QMetaObject::invokeMethod(dbusTray.watcher, "RegisterStatusNotifierHost",
-                              Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("a-host")));
+    QMetaObject::invokeMethod(dbusTray.watcher, "RegisterStatusNotifierHost", Qt::QueuedConnection,
+                              Q_ARG(QString, QStringLiteral("a-host")));
     EXPECT_TRUE(waitUntil([&] { return desktop.shows(Tray::statusNotifier); }));
 }
 

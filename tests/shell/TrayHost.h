@@ -138,6 +138,11 @@ public:
 
 public slots:
     void received() { ++count; }
+    void receivedMessage(const QDBusMessage& message)
+    {
+        ++count;
+        lastArguments = message.arguments();
+    }
     void receivedLabel(const QString& label, const QString& guide)
     {
         ++count;
