@@ -135,8 +135,7 @@ void StatusNotifierRegistration::registerItem()
                 if (reply.isError()) {
                     Log::line(QStringLiteral("the tray refused the item: ") +
                               reply.error().message());
-                    cancelWaits();
-                    setState(State::refused);
+                    refuse();
                     return;
                 }
                 check();
@@ -185,8 +184,7 @@ void StatusNotifierRegistration::check()
                 Log::line(listed ? QStringLiteral("the tray has no host to show the item")
                                  : QStringLiteral("the tray did not take the item (") +
                                        m_hostProcess + QStringLiteral(")"));
-                cancelWaits();
-                setState(State::refused);
+                refuse();
             }
         });
 }
@@ -203,6 +201,15 @@ void StatusNotifierRegistration::setState(State state)
     if (state != m_state) {
         m_state = state;
         emit stateChanged();
+    }
+}
+
+void StatusNotifierRegistration::refuse()
+{
+    cancelWaits();
+    setState(State::refused);
+    for (const double seconds : lateChecks) {
+        m_waits.append(m_scheduler.schedule(seconds, this, [this] { check(); }));
     }
 }
 

@@ -40,6 +40,9 @@ public:
     // meanwhile (some hosts announce nothing when they add an item).
     static constexpr double confirmSeconds = 5;
     static constexpr double pollSeconds = 0.5;
+    // When the list is read again after a refusal, in seconds after it: a host busy starting
+    // with the session may list the item late, and some announce nothing when they do.
+    static constexpr double lateChecks[] = {10, 30, 90};
 
     // Registers at once when a watcher is on the bus. `itemPath` is where the item's object is.
     StatusNotifierRegistration(const QDBusConnection& bus, QString itemService, QString itemPath,
@@ -76,6 +79,7 @@ private:
     void ownerChanged(const QString& newOwner);
     void registerItem();
     void setState(State state);
+    void refuse();
     void cancelWaits();
     QString watcherProcessName() const;
 

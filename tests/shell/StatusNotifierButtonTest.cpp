@@ -171,6 +171,32 @@ TEST(StatusNotifierButton, AnItemCountsAsShownOnlyOnceATrayWithAHostListsIt)
     EXPECT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
 }
 
+// A host busy starting with the session may list the item after the few seconds it was given,
+// and the Ayatana service announces nothing when it lists one: the list is read again later.
+TEST(StatusNotifierButton, AnItemListedLateAndQuietlyIsShownAtALaterLook)
+{
+    FakeScheduler scheduler;
+    QTemporaryDir icons;
+    TrayHost host(QStringLiteral("busy-host"), true, TrayHost::Claim::first, true);
+    QMetaObject::invokeMethod(host.watcher, &FakeStatusNotifierWatcher::hold,
+                              Qt::BlockingQueuedConnection);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open Pendril"));
+    StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler, icons.path() + "/item");
+    item.setMenu(&menu);
+    runEventLoop(50);
+    scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+    ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
+
+    QMetaObject::invokeMethod(host.watcher, &FakeStatusNotifierWatcher::letGo,
+                              Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
+    runEventLoop(50);
+    EXPECT_EQ(item.registration().state(), State::refused) << "nothing told it yet";
+    scheduler.advance(StatusNotifierRegistration::lateChecks[0]);
+    EXPECT_TRUE(waitUntil([&] { return item.registration().state() == State::shown; }));
+}
+
 TEST(StatusNotifierButton, ActivateTogglesThePopoverUnderOrAboveThePoint)
 {
     Tray tray;

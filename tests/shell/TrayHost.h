@@ -33,9 +33,11 @@ class FakeStatusNotifierWatcher : public QObject, protected QDBusContext {
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
 
 public:
-    explicit FakeStatusNotifierWatcher(QDBusConnection bus, bool host = true)
+    // `quiet`: lists an item without announcing it, as the Ayatana service does.
+    explicit FakeStatusNotifierWatcher(QDBusConnection bus, bool host = true, bool quiet = false)
         : m_bus(std::move(bus))
         , m_host(host)
+        , m_quiet(quiet)
     {
     }
 
@@ -64,9 +66,34 @@ public slots:
         const bool byPath = service.startsWith(QLatin1Char('/'));
         const QString name = byPath ? message().service() : service;
         const QString path = byPath ? service : QStringLiteral("/StatusNotifierItem");
+        {
+            const QMutexLocker lock(&m_mutex);
+            if (m_holding) {
+                m_held.append({name, path});
+                return;
+            }
+        }
         // Read after the reply, as hosts do.
         QMetaObject::invokeMethod(
             this, [this, name, path] { read(name, path); }, Qt::QueuedConnection);
+    }
+    // Holds the reading of new items until let go, as a host busy starting with the session.
+    void hold()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_holding = true;
+    }
+    void letGo()
+    {
+        QList<std::pair<QString, QString>> held;
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_holding = false;
+            held = std::exchange(m_held, {});
+        }
+        for (const auto& [name, path] : held) {
+            read(name, path);
+        }
     }
     void RegisterStatusNotifierHost(const QString&)
     {
@@ -116,7 +143,7 @@ private:
             const QMutexLocker lock(&m_mutex);
             (hasMenu ? m_items : m_refused).append(item);
         }
-        if (hasMenu) {
+        if (hasMenu && !m_quiet) {
             emit StatusNotifierItemRegistered(item);
         }
     }
@@ -124,6 +151,9 @@ private:
     QDBusConnection m_bus;
     mutable QMutex m_mutex;
     bool m_host;
+    const bool m_quiet;
+    bool m_holding = false;
+    QList<std::pair<QString, QString>> m_held;
     QStringList m_items;
     QStringList m_refused;
 };
@@ -164,11 +194,12 @@ struct TrayHost {
     enum class Claim { first, takeOver };
 
     // `host`: whether a host is registered from the start.
+    // `quiet`: lists items without announcing them.
     explicit TrayHost(const QString& connectionName = QStringLiteral("tray-host"), bool host = true,
-                      Claim claim = Claim::first)
+                      Claim claim = Claim::first, bool quiet = false)
         : name(connectionName)
         , connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
-        , watcher(new FakeStatusNotifierWatcher(connection, host))
+        , watcher(new FakeStatusNotifierWatcher(connection, host, quiet))
     {
         // Exported first: the bus relays the signals through a child it gives the object, which
         // moves to the thread with it.
