@@ -2,16 +2,16 @@
 
 #include "core/base/Log.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFile>
-
-#include <cmath>
 
 namespace pendril {
 
@@ -118,6 +118,13 @@ void StatusNotifierRegistration::registerItem()
     m_deadlinePassed = false;
     m_hostProcess = watcherProcessName();
     m_hostShowsLabels = showsLabels(m_hostProcess);
+    // The Ayatana service keeps every registered item in the watcher's list, also those it
+    // drops: what its panels get is in its own list. It holds the two names on two connections.
+    QDBusConnectionInterface* bus = m_bus.interface();
+    const QDBusReply<uint> watcherPid = bus->servicePid(watcherService);
+    const QDBusReply<uint> ayatanaPid = bus->servicePid(ayatanaService);
+    m_ayatana =
+        watcherPid.isValid() && ayatanaPid.isValid() && watcherPid.value() == ayatanaPid.value();
     emit hostFound();
     setState(State::waiting);
 
@@ -129,32 +136,31 @@ void StatusNotifierRegistration::registerItem()
             [this, round](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<> reply = *finished;
-                if (round != m_round) {
+                if (round != m_round || !reply.isError()) {
                     return;
                 }
-                if (reply.isError()) {
-                    Log::line(QStringLiteral("the tray refused the item: ") +
-                              reply.error().message());
-                    refuse();
-                    return;
-                }
-                check();
+                Log::line(QStringLiteral("the tray refused the item: ") + reply.error().message());
+                cancelWaits();
+                m_deadlinePassed = true;
+                setState(State::refused);
             });
 
-    const int polls = int(std::lround(confirmSeconds / pollSeconds));
-    for (int poll = 1; poll < polls; ++poll) {
-        m_waits.append(m_scheduler.schedule(poll * pollSeconds, this, [this] { check(); }));
-    }
+    // Hosts read the item after the registration and may drop it then, some after listing it
+    // for a moment: the list says what they kept once they have had the time to read it, and
+    // again a while later (a host busy starting with the session may be late either way).
     m_waits.append(m_scheduler.schedule(confirmSeconds, this, [this] {
         m_deadlinePassed = true;
         check();
     }));
+    for (const double seconds : lateChecks) {
+        m_waits.append(m_scheduler.schedule(confirmSeconds + seconds, this, [this] { check(); }));
+    }
 }
 
 void StatusNotifierRegistration::check()
 {
     // A refused item is looked at again too: a host may register after the watcher listed it.
-    if (m_state == State::noWatcher) {
+    if (m_state == State::noWatcher || !m_deadlinePassed) {
         return;
     }
     const quint64 round = m_round;
@@ -163,30 +169,76 @@ void StatusNotifierRegistration::check()
         QStringLiteral("GetAll"));
     getAll << watcherService;
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(getAll), this);
-    connect(
-        pending, &QDBusPendingCallWatcher::finished, this,
-        [this, round](QDBusPendingCallWatcher* finished) {
-            finished->deleteLater();
-            const QDBusPendingReply<QVariantMap> reply = *finished;
-            if (round != m_round) {
-                return;
-            }
-            const QVariantMap watcher = reply.isError() ? QVariantMap() : reply.value();
-            const bool listed =
-                lists(watcher.value(QStringLiteral("RegisteredStatusNotifierItems")).toStringList(),
-                      {m_itemService, m_bus.baseService()});
-            const bool host =
-                watcher.value(QStringLiteral("IsStatusNotifierHostRegistered")).toBool();
-            if (listed && host) {
-                cancelWaits();
-                setState(State::shown);
-            } else if (m_state == State::shown || (m_state == State::waiting && m_deadlinePassed)) {
-                Log::line(listed ? QStringLiteral("the tray has no host to show the item")
-                                 : QStringLiteral("the tray did not take the item (") +
-                                       m_hostProcess + QStringLiteral(")"));
-                refuse();
-            }
-        });
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, round](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<QVariantMap> reply = *finished;
+                if (round != m_round || !m_deadlinePassed) {
+                    return;
+                }
+                const QVariantMap watcher = reply.isError() ? QVariantMap() : reply.value();
+                const bool listed = lists(
+                    watcher.value(QStringLiteral("RegisteredStatusNotifierItems")).toStringList(),
+                    {m_itemService, m_bus.baseService()});
+                const bool host =
+                    watcher.value(QStringLiteral("IsStatusNotifierHostRegistered")).toBool();
+                if (listed && host && m_ayatana) {
+                    checkAyatanaApplications(round);
+                    return;
+                }
+                decide(listed, host);
+            });
+}
+
+void StatusNotifierRegistration::checkAyatanaApplications(quint64 round)
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        ayatanaService, QStringLiteral("/org/ayatana/indicator/application/service"),
+        QStringLiteral("org.ayatana.indicator.application.service"),
+        QStringLiteral("GetApplications"));
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, round](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusMessage reply = finished->reply();
+                if (round != m_round) {
+                    return;
+                }
+                // a(sisossssss): icon name, position, bus address, menu, ...
+                QStringList addresses;
+                if (reply.type() == QDBusMessage::ReplyMessage) {
+                    const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
+                    list.beginArray();
+                    while (!list.atEnd()) {
+                        QString icon;
+                        int position = 0;
+                        QString address;
+                        QDBusObjectPath menu;
+                        QString rest[6];
+                        list.beginStructure();
+                        list >> icon >> position >> address >> menu;
+                        for (QString& field : rest) {
+                            list >> field;
+                        }
+                        list.endStructure();
+                        addresses << address;
+                    }
+                    list.endArray();
+                }
+                decide(lists(addresses, {m_itemService, m_bus.baseService()}), true);
+            });
+}
+
+void StatusNotifierRegistration::decide(bool listed, bool host)
+{
+    if (listed && host) {
+        setState(State::shown);
+    } else if (m_state != State::refused) {
+        Log::line(listed ? QStringLiteral("the tray has no host to show the item")
+                         : QStringLiteral("the tray did not take the item (") + m_hostProcess +
+                               QStringLiteral(")"));
+        setState(State::refused);
+    }
 }
 
 void StatusNotifierRegistration::itemUnregistered(const QString& item)
@@ -201,15 +253,6 @@ void StatusNotifierRegistration::setState(State state)
     if (state != m_state) {
         m_state = state;
         emit stateChanged();
-    }
-}
-
-void StatusNotifierRegistration::refuse()
-{
-    cancelWaits();
-    setState(State::refused);
-    for (const double seconds : lateChecks) {
-        m_waits.append(m_scheduler.schedule(seconds, this, [this] { check(); }));
     }
 }
 

@@ -15,33 +15,36 @@ namespace pendril {
 // the item with org.kde.StatusNotifierWatcher, and again with every new owner of that name (a
 // panel that restarts, or one that takes over from another, knows no item). A watcher's yes to
 // the registration is not the host's: hosts read the item after it and drop what they find
-// wanting, so the item counts as shown only once the watcher lists it with a host registered,
-// and as refused when it is not listed a few seconds on, or leaves the list later. Also tells
-// whether the host shows the Ayatana label beside the icon.
+// wanting, so the item counts as shown only when the watcher, a few seconds on, lists it with a
+// host registered, and as refused otherwise; the list is looked at again later, and whenever
+// the watcher announces a change. Also tells whether the host shows the Ayatana label beside
+// the icon.
 class StatusNotifierRegistration : public QObject {
     Q_OBJECT
 
 public:
     static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
     static inline const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+    // The Ayatana indicator service, which runs the watcher for the indicator panels.
+    static inline const QString ayatanaService =
+        QStringLiteral("org.ayatana.indicator.application");
 
     enum class State {
         // No watcher on the bus.
         noWatcher,
-        // Registered, not yet listed.
+        // Registered; the tray is still reading the item.
         waiting,
         // Listed by a watcher with a host.
         shown,
-        // Not listed in time, dropped later, or the registration failed.
+        // Not listed once read, dropped later, or the registration failed.
         refused,
     };
 
-    // How long hosts get to read a new item and list it, and how often the list is read
-    // meanwhile (some hosts announce nothing when they add an item).
+    // How long hosts get to read a new item before the watcher's list counts: some list an item
+    // at once and drop it when they have read it, without a word.
     static constexpr double confirmSeconds = 5;
-    static constexpr double pollSeconds = 0.5;
-    // When the list is read again after a refusal, in seconds after it: a host busy starting
-    // with the session may list the item late, and some announce nothing when they do.
+    // When the list is read again, in seconds after that: a host busy starting with the session
+    // may take longer either way, and the Ayatana service announces nothing.
     static constexpr double lateChecks[] = {10, 30, 90};
 
     // Registers at once when a watcher is on the bus. `itemPath` is where the item's object is.
@@ -78,8 +81,9 @@ private slots:
 private:
     void ownerChanged(const QString& newOwner);
     void registerItem();
+    void checkAyatanaApplications(quint64 round);
+    void decide(bool listed, bool host);
     void setState(State state);
-    void refuse();
     void cancelWaits();
     QString watcherProcessName() const;
 
@@ -95,6 +99,8 @@ private:
     QList<Scheduler::Token> m_waits;
     QString m_hostProcess;
     bool m_hostShowsLabels = false;
+    // The watcher is the Ayatana service's.
+    bool m_ayatana = false;
 };
 
 } // namespace pendril

@@ -57,7 +57,7 @@ struct Tray {
     explicit Tray(const char* hostName = "gnome-shell")
         : hostProgram(hostName)
     {
-        EXPECT_TRUE(waitUntil([&] { return shown(); }));
+        EXPECT_TRUE(confirmedBy(*host));
     }
 
     StatusNotifierButton* makeButton()
@@ -68,10 +68,15 @@ struct Tray {
         return made;
     }
     QString listedAs() const { return button->service() + "/StatusNotifierItem"; }
-    bool shown() const
+    // The tray lists the item once it has read it; the item counts as shown once the time for
+    // that is over.
+    bool confirmedBy(const TrayHost& tray)
     {
-        return host->watcher->items().contains(listedAs()) &&
-               button->registration().state() == State::shown;
+        if (!waitUntil([&] { return tray.watcher->items().contains(listedAs()); })) {
+            return false;
+        }
+        scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+        return waitUntil([&] { return button->registration().state() == State::shown; });
     }
     QVariant property(const char* name)
     {
@@ -115,7 +120,7 @@ TEST(StatusNotifierButton, RegistersWithEveryNewTrayEvenOneThatTakesOverWithoutA
     ASSERT_TRUE(waitUntil([&] { return tray.button->registration().state() == State::noWatcher; }));
     EXPECT_FALSE(StatusNotifierRegistration::trayOnBus(QDBusConnection::sessionBus()));
     tray.host = std::make_unique<TrayHost>(QStringLiteral("tray-host-again"));
-    EXPECT_TRUE(waitUntil([&] { return tray.shown(); }));
+    EXPECT_TRUE(tray.confirmedBy(*tray.host));
 
     // Another panel takes the watcher's name over while this one still holds it.
     auto* bus = QDBusConnection::sessionBus().interface();
@@ -124,10 +129,8 @@ TEST(StatusNotifierButton, RegistersWithEveryNewTrayEvenOneThatTakesOverWithoutA
         return bus->serviceOwner(StatusNotifierRegistration::watcherService).value() ==
                successor.connection.baseService();
     }));
-    EXPECT_TRUE(waitUntil([&] {
-        return successor.watcher->items() == QStringList{tray.listedAs()} &&
-               tray.button->registration().state() == State::shown;
-    }));
+    EXPECT_TRUE(tray.confirmedBy(successor));
+    EXPECT_EQ(successor.watcher->items(), QStringList{tray.listedAs()});
 }
 
 // The hosts that show menus read the item once registered and drop one without a menu; one that
@@ -350,6 +353,8 @@ TEST(StatusNotifierButton, ReadingTheTooltipChangesNothing)
     auto* button = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
                                             icons.path() + "/tray-icons");
     delegate.applicationDidFinishLaunching(std::unique_ptr<StatusButton>(button));
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
+    scheduler.advance(StatusNotifierRegistration::confirmSeconds);
     ASSERT_TRUE(waitUntil([&] { return button->inTray(); }));
     TimerEngine& engine = delegate.model().engine();
     engine.toggle();

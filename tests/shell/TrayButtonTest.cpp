@@ -80,6 +80,15 @@ struct Desktop {
     }
     // Past the time a tray has to list a new item.
     void confirmTimeOver() { scheduler.advance(StatusNotifierRegistration::confirmSeconds); }
+    // The tray lists the item, and the time for that is over.
+    bool listedBy(const TrayHost& tray)
+    {
+        if (!waitUntil([&] { return !tray.watcher->items().isEmpty(); })) {
+            return false;
+        }
+        confirmTimeOver();
+        return true;
+    }
 };
 
 } // namespace
@@ -104,6 +113,7 @@ TEST(TrayButton, FollowsTheTraysAsTheyComeAndGo)
 
     // A D-Bus tray comes and lists the item: the item moves there, and the XEmbed icon goes.
     auto dbusTray = std::make_unique<TrayHost>();
+    ASSERT_TRUE(desktop.listedBy(*dbusTray));
     ASSERT_TRUE(waitUntil([&] { return desktop.shows(Tray::statusNotifier); }));
     EXPECT_EQ(desktop.inTrayChanges, 1) << "in a tray all along";
 
@@ -111,6 +121,7 @@ TEST(TrayButton, FollowsTheTraysAsTheyComeAndGo)
     dbusTray.reset();
     ASSERT_TRUE(waitUntil([&] { return desktop.shows(Tray::xembed); }));
     dbusTray = std::make_unique<TrayHost>(QStringLiteral("tray-host-again"));
+    ASSERT_TRUE(desktop.listedBy(*dbusTray));
     ASSERT_TRUE(waitUntil([&] { return desktop.shows(Tray::statusNotifier); }));
 
     // Both go: no tray.
@@ -131,6 +142,7 @@ TEST(TrayButton, AnItemNoHostShowsFallsBackToTheXEmbedTrayUntilAHostComes)
     desktop.start();
     ASSERT_TRUE(waitUntil([&] { return !dbusTray.watcher->items().isEmpty(); }));
     // While the tray reads the item, nothing flashes up in the other one.
+    runEventLoop(50);
     EXPECT_TRUE(desktop.shows(Tray::none));
     desktop.confirmTimeOver();
     ASSERT_TRUE(waitUntil([&] { return desktop.shows(Tray::xembed); }));
