@@ -53,18 +53,20 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
         emit clicked();
     };
     if (!m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
-                              QDBusConnection::ExportAllProperties |
-                                  QDBusConnection::ExportScriptableSlots |
-                                  QDBusConnection::ExportScriptableSignals) ||
+                              StatusNotifierItem::exportFlags(false)) ||
         !m_bus.registerService(m_service)) {
         Log::line(QStringLiteral("could not put the tray item on the session bus: ") +
                   m_bus.lastError().message());
     }
     m_registration =
         new StatusNotifierRegistration(m_bus, m_service, StatusNotifierItem::path, scheduler, this);
-    // Another host may or may not show the label; it reads the item after this.
-    connect(m_registration, &StatusNotifierRegistration::hostFound, this,
-            &StatusNotifierButton::show);
+    // Another host may or may not show the label and the menu; it reads the item after this.
+    connect(m_registration, &StatusNotifierRegistration::hostFound, this, [this] {
+        m_bus.unregisterObject(StatusNotifierItem::path);
+        m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
+                             StatusNotifierItem::exportFlags(m_registration->hostShowsLabels()));
+        show();
+    });
     connect(m_registration, &StatusNotifierRegistration::stateChanged, this,
             &StatusButton::inTrayChanged);
     // Hosts that draw the pictures take the new colour with the next icon.

@@ -9,6 +9,17 @@ StatusNotifierItem::StatusNotifierItem(QString iconThemePath, QObject* parent)
     registerStatusNotifierTypes();
 }
 
+QDBusConnection::RegisterOptions StatusNotifierItem::exportFlags(bool menuAndLabel)
+{
+    QDBusConnection::RegisterOptions flags = QDBusConnection::ExportScriptableProperties |
+                                             QDBusConnection::ExportScriptableSlots |
+                                             QDBusConnection::ExportScriptableSignals;
+    if (menuAndLabel) {
+        flags |= QDBusConnection::ExportNonScriptableProperties;
+    }
+    return flags;
+}
+
 void StatusNotifierItem::setIconName(const QString& name)
 {
     if (name == m_iconName) {

@@ -2,6 +2,7 @@
 
 #include "shell/StatusNotifierTypes.h"
 
+#include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QPoint>
@@ -30,15 +31,21 @@ class StatusNotifierItem : public QObject {
     Q_PROPERTY(pendril::SniIconPixmapList IconPixmap READ iconPixmap)
     Q_PROPERTY(pendril::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    Q_PROPERTY(QDBusObjectPath Menu READ menu)
-    Q_PROPERTY(QString XAyatanaLabel READ label)
-    Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
+    // Not scriptable: exported only for the hosts that ask for them (exportFlags).
+    Q_PROPERTY(QDBusObjectPath Menu READ menu SCRIPTABLE false)
+    Q_PROPERTY(QString XAyatanaLabel READ label SCRIPTABLE false)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide SCRIPTABLE false)
 
 public:
     static inline const QString path = QStringLiteral("/StatusNotifierItem");
     static inline const QString interface = QStringLiteral("org.kde.StatusNotifierItem");
 
     explicit StatusNotifierItem(QString iconThemePath, QObject* parent = nullptr);
+
+    // How the item goes on the bus: with the menu and the label, for the hosts that show them
+    // (an indicator host drops an item without a menu), or without them for the others, which
+    // would open the menu on a left click instead of asking the program.
+    static QDBusConnection::RegisterOptions exportFlags(bool menuAndLabel);
 
     // Run for a click: Activate, SecondaryActivate and ContextMenu alike, with the point the host
     // gave (screen coordinates; none where the host sent no point).

@@ -39,9 +39,25 @@ StatusNotifierRegistration::StatusNotifierRegistration(const QDBusConnection& bu
     m_bus.connect(watcherService, watcherPath, watcherService,
                   QStringLiteral("StatusNotifierItemUnregistered"), this,
                   SLOT(itemUnregistered(QString)));
-    if (m_bus.interface() != nullptr && m_bus.interface()->isServiceRegistered(watcherService)) {
-        registerItem();
+    // Once the owner has had the chance to hear of the host and finish the item; until then the
+    // item is as good as waiting for the tray.
+    const auto watcherOnBus = [this] {
+        return m_bus.interface() != nullptr &&
+               m_bus.interface()->isServiceRegistered(watcherService);
+    };
+    if (watcherOnBus()) {
+        m_state = State::waiting;
     }
+    QMetaObject::invokeMethod(
+        this,
+        [this, watcherOnBus] {
+            if (m_round == 0 && watcherOnBus()) {
+                registerItem();
+            } else if (m_round == 0) {
+                setState(State::noWatcher);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool StatusNotifierRegistration::trayOnBus(const QDBusConnection& bus)

@@ -47,7 +47,8 @@ public:
     // may take longer either way, and the Ayatana service announces nothing.
     static constexpr double lateChecks[] = {10, 30, 90};
 
-    // Registers at once when a watcher is on the bus. `itemPath` is where the item's object is.
+    // Registers on the next turn of the event loop when a watcher is on the bus (hostFound
+    // comes first). `itemPath` is where the item's object is.
     StatusNotifierRegistration(const QDBusConnection& bus, QString itemService, QString itemPath,
                                Scheduler& scheduler, QObject* parent = nullptr);
 
@@ -57,8 +58,9 @@ public:
     static bool trayOnBus(const QDBusConnection& bus);
 
     // Whether a host run by the named process (as the kernel names it, 15 characters at most)
-    // shows the label: only the hosts known to draw it, so that where the clock would not show
-    // it goes into the tooltip and the dial stays.
+    // is one of the indicator hosts, which draw the label, show the item's menu on a click and
+    // drop an item without one. Only the hosts known to: elsewhere the clock goes into the
+    // tooltip beside the dial, and a click asks the program rather than opening a menu.
     static bool showsLabels(const QString& processName);
     // Whether the watcher's list names the item, in any of the forms watchers write it (the bus
     // name, or the bus name or unique name followed by the object path).

@@ -39,7 +39,7 @@ public:
 struct Tray {
     ProcessName hostProgram;
     FakeScheduler scheduler;
-    std::unique_ptr<TrayHost> host = std::make_unique<TrayHost>();
+    std::unique_ptr<TrayHost> host;
     ModelFixture state;
     AppModel model{state.environment()};
     WindowCoordinator windows{model, *state.defaults};
@@ -56,6 +56,9 @@ struct Tray {
 
     explicit Tray(const char* hostName = "gnome-shell")
         : hostProgram(hostName)
+        , host(std::make_unique<TrayHost>(
+              QStringLiteral("tray-host"),
+              TrayHost::Options{.needsMenu = StatusNotifierRegistration::showsLabels(hostName)}))
     {
         EXPECT_TRUE(confirmedBy(*host));
     }
@@ -124,7 +127,7 @@ TEST(StatusNotifierButton, RegistersWithEveryNewTrayEvenOneThatTakesOverWithoutA
 
     // Another panel takes the watcher's name over while this one still holds it.
     auto* bus = QDBusConnection::sessionBus().interface();
-    TrayHost successor(QStringLiteral("tray-host-successor"), true, TrayHost::Claim::takeOver);
+    TrayHost successor(QStringLiteral("tray-host-successor"), {.claim = TrayHost::Claim::takeOver});
     ASSERT_TRUE(waitUntil([&] {
         return bus->serviceOwner(StatusNotifierRegistration::watcherService).value() ==
                successor.connection.baseService();
@@ -137,6 +140,8 @@ TEST(StatusNotifierButton, RegistersWithEveryNewTrayEvenOneThatTakesOverWithoutA
 // takes no host shows nothing either. Neither counts as shown, so the program can fall back.
 TEST(StatusNotifierButton, AnItemCountsAsShownOnlyOnceATrayWithAHostListsIt)
 {
+    // The fake tray plays GNOME Shell's, which shows the item's menu.
+    ProcessName indicatorHost("gnome-shell");
     FakeScheduler scheduler;
     QTemporaryDir icons;
     {
@@ -155,7 +160,7 @@ TEST(StatusNotifierButton, AnItemCountsAsShownOnlyOnceATrayWithAHostListsIt)
     }
 
     // A tray without a host lists the item but shows it nowhere, until a host comes.
-    TrayHost hostless(QStringLiteral("tray-without-host"), false);
+    TrayHost hostless(QStringLiteral("tray-without-host"), {.host = false});
     QMenu menu;
     menu.addAction(QStringLiteral("Open Pendril"));
     StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler, icons.path() + "/item");
@@ -178,9 +183,11 @@ TEST(StatusNotifierButton, AnItemCountsAsShownOnlyOnceATrayWithAHostListsIt)
 // and the Ayatana service announces nothing when it lists one: the list is read again later.
 TEST(StatusNotifierButton, AnItemListedLateAndQuietlyIsShownAtALaterLook)
 {
+    // The fake tray plays GNOME Shell's, which shows the item's menu.
+    ProcessName indicatorHost("gnome-shell");
     FakeScheduler scheduler;
     QTemporaryDir icons;
-    TrayHost host(QStringLiteral("busy-host"), true, TrayHost::Claim::first, true);
+    TrayHost host(QStringLiteral("busy-host"), {.quiet = true});
     QMetaObject::invokeMethod(host.watcher, &FakeStatusNotifierWatcher::hold,
                               Qt::BlockingQueuedConnection);
     QMenu menu;
@@ -265,15 +272,20 @@ TEST(StatusNotifierButton, TheLabelFollowsTheDisplaySettingAndThePhase)
     }
 }
 
-// A host not known to draw labels (LXQt's panel here) gets no label: "Time only" shows the dial
-// as "Icon and time" does, and the clock is in the tooltip.
-TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndTheClockIsInTheTooltip)
+// A host not known to draw labels (LXQt's panel here) gets none: "Time only" shows the dial as
+// "Icon and time" does, and the clock is in the tooltip. It gets no menu either, so that a left
+// click asks the program (some such hosts would open the menu instead) and a right click too.
+TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndAClickReachesTheProgram)
 {
     Tray tray("lxqt-panel");
     EXPECT_FALSE(tray.button->registration().hostShowsLabels());
     tray.inputs.display = MenuBarDisplay::timeOnly;
     tray.pass();
-    EXPECT_EQ(tray.property("XAyatanaLabel"), QString());
+    const QStringList names = tray.host->propertyNames(tray.button->service());
+    EXPECT_TRUE(names.contains(QStringLiteral("IconName")));
+    for (const char* withheld : {"XAyatanaLabel", "XAyatanaLabelGuide", "Menu"}) {
+        EXPECT_FALSE(names.contains(QLatin1String(withheld))) << withheld;
+    }
     EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-120-symbolic"));
     EXPECT_EQ(tray.host->toolTipTitle(tray.button->service()),
               QStringLiteral("Pendril, Focus, 24:59 remaining"));
@@ -345,6 +357,8 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
 // history and play a sound, all inside a property read.
 TEST(StatusNotifierButton, ReadingTheTooltipChangesNothing)
 {
+    // The fake tray plays GNOME Shell's, which shows the item's menu.
+    ProcessName indicatorHost("gnome-shell");
     FakeScheduler scheduler;
     TrayHost host;
     ModelFixture state;

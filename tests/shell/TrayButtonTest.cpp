@@ -5,6 +5,7 @@
 #include "shell/TrayButton.h"
 
 #include "FakeTrayManager.h"
+#include "ProcessName.h"
 #include "TrayHost.h"
 #include "platform/linux/X11TrayManager.h"
 #include "shell/StatusNotifierButton.h"
@@ -43,6 +44,9 @@ private:
 };
 
 struct Desktop {
+    // The fake D-Bus tray plays GNOME Shell's, which shows the item's menu and drops an item
+    // without one.
+    ProcessName indicatorHost{"gnome-shell"};
     FakeScheduler scheduler;
     QTemporaryDir icons;
     QMenu menu;
@@ -137,7 +141,7 @@ TEST(TrayButton, AnItemNoHostShowsFallsBackToTheXEmbedTrayUntilAHostComes)
 {
     FakeTrayManager xembedTray;
     xembedTray.take();
-    TrayHost dbusTray(QStringLiteral("tray-without-host"), false);
+    TrayHost dbusTray(QStringLiteral("tray-without-host"), {.host = false});
     Desktop desktop;
     desktop.start();
     ASSERT_TRUE(waitUntil([&] { return !dbusTray.watcher->items().isEmpty(); }));

@@ -33,11 +33,13 @@ class FakeStatusNotifierWatcher : public QObject, protected QDBusContext {
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
 
 public:
-    // `quiet`: lists an item without announcing it, as the Ayatana service does.
-    explicit FakeStatusNotifierWatcher(QDBusConnection bus, bool host = true, bool quiet = false)
+    // `quiet`: lists an item without announcing it, as the Ayatana service does. `needsMenu`:
+    // drops an item without a menu.
+    FakeStatusNotifierWatcher(QDBusConnection bus, bool host, bool quiet, bool needsMenu)
         : m_bus(std::move(bus))
         , m_host(host)
         , m_quiet(quiet)
+        , m_needsMenu(needsMenu)
     {
     }
 
@@ -139,11 +141,12 @@ private:
             hasMenu = m_bus.call(layout, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
         }
         const QString item = name + path;
+        const bool taken = hasMenu || !m_needsMenu;
         {
             const QMutexLocker lock(&m_mutex);
-            (hasMenu ? m_items : m_refused).append(item);
+            (taken ? m_items : m_refused).append(item);
         }
-        if (hasMenu && !m_quiet) {
+        if (taken && !m_quiet) {
             emit StatusNotifierItemRegistered(item);
         }
     }
@@ -152,6 +155,7 @@ private:
     mutable QMutex m_mutex;
     bool m_host;
     const bool m_quiet;
+    const bool m_needsMenu;
     bool m_holding = false;
     QList<std::pair<QString, QString>> m_held;
     QStringList m_items;
@@ -180,6 +184,20 @@ public slots:
     }
 };
 
+// How the watcher's name is taken: as the first panel does, or over another panel that holds it
+// and lets it go (one panel taking over from another, without a gap).
+enum class WatcherClaim { first, takeOver };
+
+struct TrayHostOptions {
+    // A host is registered from the start.
+    bool host = true;
+    WatcherClaim claim = WatcherClaim::first;
+    // Lists items without announcing them.
+    bool quiet = false;
+    // Drops an item without a menu, as the indicator hosts do.
+    bool needsMenu = true;
+};
+
 struct TrayHost {
     static inline const QString itemPath = QStringLiteral("/StatusNotifierItem");
     static inline const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
@@ -189,17 +207,15 @@ struct TrayHost {
     QDBusConnection connection;
     FakeStatusNotifierWatcher* watcher;
 
-    // How the watcher's name is taken: as the first panel does, or over another panel that
-    // holds it and lets it go (one panel taking over from another, without a gap).
-    enum class Claim { first, takeOver };
+    using Claim = WatcherClaim;
+    using Options = TrayHostOptions;
 
-    // `host`: whether a host is registered from the start.
-    // `quiet`: lists items without announcing them.
-    explicit TrayHost(const QString& connectionName = QStringLiteral("tray-host"), bool host = true,
-                      Claim claim = Claim::first, bool quiet = false)
+    explicit TrayHost(const QString& connectionName = QStringLiteral("tray-host"),
+                      Options options = {})
         : name(connectionName)
         , connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
-        , watcher(new FakeStatusNotifierWatcher(connection, host, quiet))
+        , watcher(new FakeStatusNotifierWatcher(connection, options.host, options.quiet,
+                                                options.needsMenu))
     {
         // Exported first: the bus relays the signals through a child it gives the object, which
         // moves to the thread with it.
@@ -214,8 +230,8 @@ struct TrayHost {
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed =
             connection.interface()->registerService(
                 QStringLiteral("org.kde.StatusNotifierWatcher"),
-                claim == Claim::first ? QDBusConnectionInterface::DontQueueService
-                                      : QDBusConnectionInterface::ReplaceExistingService,
+                options.claim == Claim::first ? QDBusConnectionInterface::DontQueueService
+                                              : QDBusConnectionInterface::ReplaceExistingService,
                 QDBusConnectionInterface::AllowReplacement);
         EXPECT_TRUE(claimed.isValid() &&
                     claimed.value() == QDBusConnectionInterface::ServiceRegistered)
@@ -253,6 +269,14 @@ struct TrayHost {
             return reply.errorMessage();
         }
         return qvariant_cast<QDBusVariant>(reply.arguments().at(0)).variant();
+    }
+
+    // The names of the item's properties.
+    QStringList propertyNames(const QString& service)
+    {
+        const QDBusMessage reply = call(service, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("GetAll"), {itemInterface});
+        return qdbus_cast<QVariantMap>(reply.arguments().value(0)).keys();
     }
 
     QString toolTipTitle(const QString& service)
