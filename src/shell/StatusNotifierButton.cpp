@@ -130,13 +130,18 @@ void StatusNotifierButton::show()
     m_showsDial = dial;
     m_item->setIconName(icon.value_or(QString()));
     m_item->setLabel(label, labelGuide(label));
-    // Where no label shows the clock, hosts that keep the tooltip they read get it anew at each
-    // step of the dial, never more often: the program wakes for nothing else then.
-    if (iconChanged && !labels) {
+    // Where no label shows it, the clock the display setting asks for is in the tooltip, kept to
+    // the second, and the tooltip comes along with each step of the dial, since the hosts keep
+    // what they read. Not for a host that reads the whole item, pictures and all, at any
+    // signal: there the icon's signal brings the tooltip along, and the seconds are not sent.
+    const bool ownTooltip = !labels && !m_registration->hostReadsWholeItem();
+    const bool clockInToolTip = ownTooltip && !m_look->title.isEmpty();
+    if (clockInToolTip || (ownTooltip && iconChanged)) {
         m_item->announceToolTip(toolTipTitle());
     }
-    if (label.isEmpty() == m_showsClock) {
-        m_showsClock = !label.isEmpty();
+    const bool showsClock = !label.isEmpty() || clockInToolTip;
+    if (showsClock != m_showsClock) {
+        m_showsClock = showsClock;
         emit clockShownChanged();
     }
 }

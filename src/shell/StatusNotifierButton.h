@@ -25,9 +25,11 @@ class StatusNotifierItem;
 // beside the item for the hosts that show a menu and nothing else.
 //
 // What goes over the bus is the floor: one signal for each value that changed, nothing while
-// nothing changes. While the clock shows, only the label changes each second; the tooltip is
-// announced when its wording changes and, where the host draws no label, at the dial's steps,
-// and a host that reads it between gets the text of the moment.
+// nothing changes. While the clock shows, one signal a second: the label where the host draws
+// it, else the tooltip that carries the clock; none for a host that would read every picture
+// again for it (XFCE's plugins), which gets the tooltip with the icon at the dial's steps. The
+// icon's signal comes only at the dial's steps, and a host that reads the tooltip between
+// announcements gets the text of the moment.
 class StatusNotifierButton : public StatusButton {
     Q_OBJECT
 

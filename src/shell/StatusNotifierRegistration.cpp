@@ -12,6 +12,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace pendril {
 
@@ -84,6 +85,12 @@ bool StatusNotifierRegistration::showsLabels(const QString& processName)
     return drawn.contains(processName);
 }
 
+bool StatusNotifierRegistration::readsWholeItem(const QString& processName)
+{
+    static const QRegularExpression plugin(QStringLiteral("^panel-\\d+-(sntray|systra)"));
+    return processName == QLatin1String("xfce4-panel") || plugin.match(processName).hasMatch();
+}
+
 bool StatusNotifierRegistration::lists(const QStringList& items, const QStringList& itemNames)
 {
     for (const QString& item : items) {
@@ -134,6 +141,7 @@ void StatusNotifierRegistration::registerItem()
     m_deadlinePassed = false;
     m_hostProcess = watcherProcessName();
     m_hostShowsLabels = showsLabels(m_hostProcess);
+    m_hostReadsWholeItem = readsWholeItem(m_hostProcess);
     // The Ayatana service keeps every registered item in the watcher's list, also those it
     // drops: what its panels get is in its own list. It holds the two names on two connections.
     QDBusConnectionInterface* bus = m_bus.interface();

@@ -62,11 +62,16 @@ public:
     // drop an item without one. Only the hosts known to: elsewhere the clock goes into the
     // tooltip beside the dial, and a click asks the program rather than opening a menu.
     static bool showsLabels(const QString& processName);
+    // Whether a host run by the named process reads the whole item again (pictures and all) at
+    // any of its signals: XFCE's panel plugins, which run in processes named after them
+    // ("panel-6-systray", "panel-3-sntray") or inside the panel.
+    static bool readsWholeItem(const QString& processName);
     // Whether the watcher's list names the item, in any of the forms watchers write it (the bus
     // name, or the bus name or unique name followed by the object path).
     static bool lists(const QStringList& items, const QStringList& itemNames);
 
     bool hostShowsLabels() const { return m_hostShowsLabels; }
+    bool hostReadsWholeItem() const { return m_hostReadsWholeItem; }
     // The process that runs the watcher now; empty without one.
     const QString& hostProcess() const { return m_hostProcess; }
 
@@ -101,6 +106,7 @@ private:
     QList<Scheduler::Token> m_waits;
     QString m_hostProcess;
     bool m_hostShowsLabels = false;
+    bool m_hostReadsWholeItem = false;
     // The watcher is the Ayatana service's.
     bool m_ayatana = false;
 };

@@ -272,48 +272,68 @@ TEST(StatusNotifierButton, TheLabelFollowsTheDisplaySettingAndThePhase)
     }
 }
 
-// A host not known to draw labels (LXQt's panel here) gets none: "Time only" shows the dial as
-// "Icon and time" does, and the clock is in the tooltip. It gets no menu either, so that a left
-// click asks the program (some such hosts would open the menu instead) and a right click too.
+// A host not known to draw labels (LXQt's panel; XFCE's status notifier plugin) gets none:
+// "Time only" shows the dial as "Icon and time" does, and the clock is in the tooltip, to the
+// second except where every signal costs a read of the whole item. Such a host gets no menu
+// either, so that a left click asks the program (some would open the menu instead), and a right
+// click too.
 TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndAClickReachesTheProgram)
 {
-    Tray tray("lxqt-panel");
-    EXPECT_FALSE(tray.button->registration().hostShowsLabels());
-    tray.inputs.display = MenuBarDisplay::timeOnly;
-    tray.pass();
-    const QStringList names = tray.host->propertyNames(tray.button->service());
-    EXPECT_TRUE(names.contains(QStringLiteral("IconName")));
-    for (const char* withheld : {"XAyatanaLabel", "XAyatanaLabelGuide", "Menu"}) {
-        EXPECT_FALSE(names.contains(QLatin1String(withheld))) << withheld;
+    const struct {
+        const char* host;
+        bool secondsInToolTip;
+    } hosts[] = {{"lxqt-panel", true}, {"panel-3-sntray", false}};
+    for (const auto& c : hosts) {
+        SCOPED_TRACE(c.host);
+        Tray tray(c.host);
+        EXPECT_FALSE(tray.button->registration().hostShowsLabels());
+        tray.inputs.display = MenuBarDisplay::timeOnly;
+        tray.pass();
+        const QStringList names = tray.host->propertyNames(tray.button->service());
+        EXPECT_TRUE(names.contains(QStringLiteral("IconName")));
+        for (const char* withheld : {"XAyatanaLabel", "XAyatanaLabelGuide", "Menu"}) {
+            EXPECT_FALSE(names.contains(QLatin1String(withheld))) << withheld;
+        }
+        EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-120-symbolic"));
+        EXPECT_EQ(tray.host->toolTipTitle(tray.button->service()),
+                  QStringLiteral("Pendril, Focus, 24:59 remaining"));
+        // What decides whether the program wakes each second for the tray.
+        EXPECT_EQ(tray.button->showsClock(), c.secondsInToolTip);
     }
-    EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-120-symbolic"));
-    EXPECT_EQ(tray.host->toolTipTitle(tray.button->service()),
-              QStringLiteral("Pendril, Focus, 24:59 remaining"));
-    EXPECT_FALSE(tray.button->showsClock()) << "the program wakes for the dial's steps alone";
 }
 
-// While a phase runs, at most one signal a second: the label's where the host draws it, nothing
-// where it does not; the dial's step adds its icon, and only a host without the label hears of
-// the tooltip then (it is the clock's place there). A host that reads the tooltip between
-// announcements gets the text of the moment.
+// While a phase runs, at most one signal a second: the label's where the host draws it, else
+// the tooltip's that carries the clock, and none where a host would read every picture again
+// for it. The dial's step adds its icon (with the tooltip where the host keeps each apart), so
+// the pictures are read at the steps only. A host that reads the tooltip between announcements
+// gets the text of the moment.
 TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsSteps)
 {
-    for (const char* hostName : {"gnome-shell", "lxqt-panel"}) {
-        SCOPED_TRACE(hostName);
-        Tray tray(hostName);
-        const bool labels = tray.button->registration().hostShowsLabels();
+    using Counts = std::tuple<int, int, int>;
+    const struct {
+        const char* host;
+        // Icons, labels and tooltips announced: five seconds, the dial's step, a pause.
+        Counts seconds;
+        Counts step;
+        Counts paused;
+    } hosts[] = {
+        {"gnome-shell", {0, 5, 0}, {1, 6, 0}, {2, 6, 1}},
+        {"lxqt-panel", {0, 0, 5}, {1, 0, 6}, {2, 0, 7}},
+        {"panel-3-sntray", {0, 0, 0}, {1, 0, 0}, {2, 0, 1}},
+    };
+    for (const auto& c : hosts) {
+        SCOPED_TRACE(c.host);
+        Tray tray(c.host);
         const QString item = tray.button->service();
         SignalCounter icons;
-        SignalCounter labelSignals;
+        SignalCounter labels;
         SignalCounter toolTips;
         ASSERT_TRUE(tray.host->listen(item, "NewIcon", icons, SLOT(received())));
         ASSERT_TRUE(tray.host->listen(item, "NewToolTip", toolTips, SLOT(received())));
-        ASSERT_TRUE(tray.host->listen(item, "XAyatanaNewLabel", labelSignals,
+        ASSERT_TRUE(tray.host->listen(item, "XAyatanaNewLabel", labels,
                                       SLOT(receivedLabel(QString, QString))));
-        const auto counts = [&] {
-            return std::tuple(icons.count, labelSignals.count, toolTips.count);
-        };
-        // The clock of the moment, ahead of the last pass.
+        const auto counts = [&] { return Counts(icons.count, labels.count, toolTips.count); };
+        // The clock of the moment, a little ahead of the last pass.
         double now = 1499;
         tray.button->currentAccessibleText = [&] {
             MenuBarLabel::Inputs live = tray.inputs;
@@ -323,33 +343,31 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
 
         // A pass with nothing changed sends nothing.
         tray.pass();
-        EXPECT_EQ(counts(), std::tuple(0, 0, 0));
+        EXPECT_EQ(counts(), Counts(0, 0, 0));
         // Seconds on, within one step of the dial (1500 s in 120 steps: 119/120 below 1493.75 s).
         for (const double remaining : {1498.0, 1497.0, 1496.0, 1495.0, 1494.0}) {
-            tray.inputs.remaining = remaining;
+            tray.inputs.remaining = now = remaining;
             tray.pass();
         }
-        EXPECT_EQ(counts(), std::tuple(0, labels ? 5 : 0, 0));
-        if (labels) {
-            EXPECT_EQ(labelSignals.lastArguments, (QVariantList{"24:54", "00:00"}));
+        EXPECT_EQ(counts(), c.seconds);
+        if (labels.count > 0) {
+            EXPECT_EQ(labels.lastArguments, (QVariantList{"24:54", "00:00"}));
         }
         now = 1492.5;
         EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:53 remaining"));
 
         // The dial steps: its icon, and the pictures it now stands for.
-        tray.inputs.remaining = 1493;
+        tray.inputs.remaining = now = 1493;
         tray.pass();
-        EXPECT_EQ(counts(), std::tuple(1, labels ? 6 : 0, labels ? 0 : 1));
+        EXPECT_EQ(counts(), c.step);
         EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-119-symbolic"));
 
         // A pause rewords the tooltip and restyles the dial, once.
         tray.inputs.status = Status::paused;
         tray.pass();
-        const auto paused = counts();
-        EXPECT_EQ(std::get<0>(paused), 2);
-        EXPECT_EQ(std::get<2>(paused), labels ? 1 : 2);
+        EXPECT_EQ(counts(), c.paused);
         tray.pass();
-        EXPECT_EQ(counts(), paused);
+        EXPECT_EQ(counts(), c.paused);
     }
 }
 
@@ -463,6 +481,14 @@ TEST(StatusNotifierButton, LabelGuideAndTheHostsKnownToDrawLabels)
     for (const char* other : {"kded5", "kded6", "plasmashell", "lxqt-panel", "panel-13-sntray",
                               "xfce4-panel", "gnome-shell-ext", ""}) {
         EXPECT_FALSE(StatusNotifierRegistration::showsLabels(QLatin1String(other))) << other;
+    }
+    for (const char* whole :
+         {"panel-3-sntray", "panel-6-systray", "panel-13-systra", "xfce4-panel"}) {
+        EXPECT_TRUE(StatusNotifierRegistration::readsWholeItem(QLatin1String(whole))) << whole;
+    }
+    for (const char* parts : {"lxqt-panel", "mate-panel", "notification-ar", "gnome-shell",
+                              "panel-x-sntray", "sntray"}) {
+        EXPECT_FALSE(StatusNotifierRegistration::readsWholeItem(QLatin1String(parts))) << parts;
     }
 }
 
