@@ -54,7 +54,7 @@ void startToTrayReady(benchmark::State& state)
 {
     for (auto _ : state) {
         auto delegate = std::make_unique<AppDelegate>(environment());
-        delegate->applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+        delegate->applicationDidFinishLaunching(std::make_unique<QuietButton>());
         state.PauseTiming();
         delegate->model().awaitData();
         delegate.reset();
@@ -70,7 +70,7 @@ void popoverFirstOpen(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto delegate = std::make_unique<AppDelegate>(environment());
-        delegate->applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+        delegate->applicationDidFinishLaunching(std::make_unique<QuietButton>());
         delegate->model().awaitData();
         QApplication::processEvents();
         state.ResumeTiming();
@@ -89,7 +89,7 @@ BENCHMARK(popoverFirstOpen)->Unit(benchmark::kMillisecond);
 void popoverReopen(benchmark::State& state)
 {
     auto delegate = std::make_unique<AppDelegate>(environment());
-    delegate->applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+    delegate->applicationDidFinishLaunching(std::make_unique<QuietButton>());
     delegate->model().awaitData();
     StatusItemController& item = *delegate->statusItem();
     item.open();

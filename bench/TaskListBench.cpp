@@ -89,7 +89,7 @@ AppEnvironment environment(int count)
 std::unique_ptr<AppDelegate> started(int count)
 {
     auto delegate = std::make_unique<AppDelegate>(environment(count));
-    delegate->applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+    delegate->applicationDidFinishLaunching(std::make_unique<QuietButton>());
     delegate->model().awaitData();
     QApplication::processEvents();
     return delegate;

@@ -106,6 +106,8 @@ public:
     const QString& dataDirectory() const { return m_environment.dataDirectory; }
     const FileSystem& files() const { return *m_environment.files; }
     const Clock& clock() const { return m_environment.clock; }
+    // Runs the program's delayed work; the environment's, else the event loop's timers.
+    Scheduler& scheduler() { return *m_scheduler; }
     // Where the user's days begin and end.
     const Calendar& dayCalendar() const { return m_environment.calendar; }
 

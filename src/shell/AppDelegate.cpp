@@ -6,6 +6,7 @@
 #include "platform/linux/X11MouseDownMonitor.h"
 #include "shell/AppWindowIcon.h"
 #include "shell/SystemMotionPreference.h"
+#include "shell/TrayMenu.h"
 #include "ui/popover/PopoverView.h"
 
 #include <QCoreApplication>
@@ -40,39 +41,18 @@ WindowCoordinator& AppDelegate::windows()
     return *m_windows;
 }
 
-void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
-                                                std::unique_ptr<StatusButton> button)
+void AppDelegate::applicationDidFinishLaunching(std::unique_ptr<StatusButton> button)
 {
     AppModel& model = *m_model;
-    StatusItemController::Source source{[&model] {
-                                            model.backUpDaily();
-                                            model.rollOverDay();
-                                            model.tick();
-                                            if (FocusAids* aids = model.focusAids()) {
-                                                aids->refreshCalendar();
-                                            }
-                                        },
-                                        [&model] { return MenuBarLabel::inputs(model); },
-                                        [&model] { model.tick(); }};
-    StatusItemController::Desktop desktop;
-    // A click on a panel or on the bare desktop moves the focus under few window managers: the
-    // popover hears of presses from the X server itself.
-    if (trayAvailable && QGuiApplication::platformName() == QStringLiteral("xcb")) {
-        desktop.presses = std::make_unique<X11MouseDownMonitor>(XcbConnection::open());
-    }
-    m_statusItem = std::make_unique<StatusItemController>(
-        std::move(source), windows(), std::move(button),
-        [this, &model] {
-            // Opened in the first moments, it waits for the read rather than show the empty lists
-            // and a zero streak, then the figures.
-            model.awaitData();
-            useAppWindowIcon();
-            return new PopoverView(model, &windows(), m_motion.get());
-        },
-        trayAvailable ? PopoverPanel::Kind::floating : PopoverPanel::Kind::ordinaryWindow,
-        std::move(desktop));
-    watchLabelInputs();
-    reportClockDemand();
+    m_trayMenu = TrayMenu::make(model.updater(), &windows(), [this] {
+        if (m_statusItem) {
+            m_statusItem->open();
+        }
+    });
+    button->setMenu(m_trayMenu.get());
+    StatusButton& item = *button;
+    makeStatusItem(PopoverPanel::Kind::floating, std::move(button));
+    connect(&item, &StatusButton::inTrayChanged, this, &AppDelegate::followTray);
     installShortcuts();
 
     QPointer self(this);
@@ -89,8 +69,73 @@ void AppDelegate::applicationDidFinishLaunching(bool trayAvailable,
         connect(&model, &AppModel::dataLoaded, this, &AppDelegate::afterDataLoaded,
                 Qt::SingleShotConnection);
     }
-    if (!trayAvailable) {
-        m_statusItem->open();
+    // At login the panel often starts after the program: give it time before the window.
+    if (!item.inTray()) {
+        m_trayGrace = model.scheduler().schedule(trayGraceSeconds, this, [this] {
+            m_trayGrace.reset();
+            if (!m_statusItem->button().inTray()) {
+                Log::line(QStringLiteral("no system tray: showing Pendril as a window"));
+                remakeStatusItem(PopoverPanel::Kind::ordinaryWindow);
+                m_statusItem->open();
+            }
+        });
+    }
+}
+
+void AppDelegate::makeStatusItem(PopoverPanel::Kind kind, std::unique_ptr<StatusButton> button)
+{
+    AppModel& model = *m_model;
+    StatusItemController::Source source{
+        [&model] {
+            model.backUpDaily();
+            model.rollOverDay();
+            model.tick();
+            if (FocusAids* aids = model.focusAids()) {
+                aids->refreshCalendar();
+            }
+        },
+        [&model] { return MenuBarLabel::inputs(model); },
+        [&model] { return MenuBarLabel::inputs(model, model.clock()()); }};
+    StatusItemController::Desktop desktop;
+    // A click on a panel or on the bare desktop moves the focus under few window managers: the
+    // popover hears of presses from the X server itself.
+    if (kind == PopoverPanel::Kind::floating
+        && QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        desktop.presses = std::make_unique<X11MouseDownMonitor>(XcbConnection::open());
+    }
+    m_statusItem = std::make_unique<StatusItemController>(
+        std::move(source), windows(), std::move(button),
+        [this, &model] {
+            // Opened in the first moments, it waits for the read rather than show the empty lists
+            // and a zero streak, then the figures.
+            model.awaitData();
+            useAppWindowIcon();
+            return new PopoverView(model, &windows(), m_motion.get());
+        },
+        kind, std::move(desktop));
+    watchLabelInputs();
+    reportClockDemand();
+}
+
+void AppDelegate::remakeStatusItem(PopoverPanel::Kind kind)
+{
+    std::unique_ptr<StatusButton> button = m_statusItem->releaseButton();
+    m_statusItem.reset();
+    makeStatusItem(kind, std::move(button));
+}
+
+void AppDelegate::followTray()
+{
+    if (!m_statusItem->button().inTray()) {
+        return;
+    }
+    if (m_trayGrace) {
+        m_model->scheduler().cancel(*m_trayGrace);
+        m_trayGrace.reset();
+    }
+    if (m_statusItem->panel().kind() == PopoverPanel::Kind::ordinaryWindow) {
+        Log::line(QStringLiteral("a system tray appeared: Pendril moves into it"));
+        remakeStatusItem(PopoverPanel::Kind::floating);
     }
 }
 
@@ -147,7 +192,8 @@ void AppDelegate::reportClockDemand()
     PopoverPanel& panel = m_statusItem->panel();
     demand.setDialSteps(DialGlyph::steps);
     demand.setShowsSeconds(&button, button.showsClock());
-    connect(&button, &StatusButton::clockShownChanged, &demand,
+    // The button outlives a controller that is made anew; the connection goes with this one.
+    connect(&button, &StatusButton::clockShownChanged, m_statusItem.get(),
             [&demand, &button] { demand.setShowsSeconds(&button, button.showsClock()); });
     connect(&panel, &PopoverPanel::shownChanged, &demand,
             [&demand, &panel](bool shown) { demand.setShowsSeconds(&panel, shown); });

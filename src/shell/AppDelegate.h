@@ -6,11 +6,13 @@
 #include "shell/StatusItemController.h"
 #include "shell/WindowCoordinator.h"
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace pendril {
 
@@ -30,13 +32,22 @@ public:
     WindowCoordinator& windows();
     StatusItemController* statusItem() { return m_statusItem.get(); }
 
-    // trayAvailable: false where the desktop shows no tray; the popover is then an ordinary
-    // window, shown at once.
-    void applicationDidFinishLaunching(bool trayAvailable, std::unique_ptr<StatusButton> button);
+    // How long a launch without a tray waits for one (a panel that starts after the program at
+    // login) before it shows the popover as an ordinary window.
+    static constexpr double trayGraceSeconds = 30;
+
+    // Puts the item into the tray. Where no tray shows it, the popover becomes an ordinary
+    // window, shown, once the grace has passed without one; a tray that comes later takes the
+    // item back and the window closes.
+    void applicationDidFinishLaunching(std::unique_ptr<StatusButton> button);
     // Another launch asked for the program: the popover opens.
     void applicationShouldHandleReopen();
 
 private:
+    void makeStatusItem(PopoverPanel::Kind kind, std::unique_ptr<StatusButton> button);
+    // The same item in a controller of another kind (a window, or the popover in the tray).
+    void remakeStatusItem(PopoverPanel::Kind kind);
+    void followTray();
     void afterDataLoaded();
     void installShortcuts();
     void reportClockDemand();
@@ -47,7 +58,10 @@ private:
     std::unique_ptr<MotionPreference> m_motion;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<WindowCoordinator> m_windows;
+    // The tray item's menu, for trays that show one; outlives the item.
+    std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<StatusItemController> m_statusItem;
+    std::optional<Scheduler::Token> m_trayGrace;
     // The main window that has its keys.
     QPointer<QWidget> m_mainWindowKeys;
 };

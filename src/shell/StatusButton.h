@@ -9,7 +9,10 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QMenu;
 
 namespace pendril {
 
@@ -46,12 +49,21 @@ public:
     virtual std::optional<TrayAnchor> anchor() const = 0;
     // Whether the tray shows the look's clock beside (or in place of) the dial now.
     virtual bool showsClock() const { return false; }
+    // The menu for trays that show the item's menu themselves; the menu stays the caller's and
+    // must outlive the button. Given before the first return to the event loop, it is there
+    // when a tray first reads the item.
+    virtual void setMenu(QMenu* /*menu*/) {}
+    // Whether a tray shows the item now (announced by inTrayChanged).
+    virtual bool inTray() const { return true; }
+
+    // The accessible text as of this moment, for a tray that reads the tooltip between two
+    // redraws (while no clock shows, the program wakes only for the dial's steps). Must only
+    // read: a tray may call it at any time.
+    std::function<QString()> currentAccessibleText;
 
 signals:
     void clockShownChanged();
-    // The tray is about to show the tooltip: the accessible text is wanted current, to the
-    // second, even while the program wakes only for the dial's steps.
-    void toolTipWanted();
+    void inTrayChanged();
     // A left or right click on the item.
     void clicked();
 };

@@ -90,19 +90,28 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
         connect(m_desktop.presses.get(), &MouseDownMonitor::mouseDown, this,
                 &StatusItemController::pressed);
     }
-    connect(m_button.get(), &StatusButton::toolTipWanted, this, [this] {
-        if (m_source.catchUp) {
-            m_source.catchUp();
-        }
-        updateButton();
-    });
+    m_button->currentAccessibleText = [this] {
+        const auto& inputs = m_source.inputsNow ? m_source.inputsNow : m_source.inputs;
+        return MenuBarLabel::accessibilityLabel(inputs ? inputs() : MenuBarLabel::Inputs{});
+    };
     updateButton();
 }
 
 StatusItemController::~StatusItemController()
 {
     stopWatchingForDismissal();
+    if (m_button) {
+        m_button->currentAccessibleText = {};
+    }
     m_windows.popoverFrame = [] { return std::optional<QRect>(); };
+}
+
+std::unique_ptr<StatusButton> StatusItemController::releaseButton()
+{
+    close();
+    m_button->currentAccessibleText = {};
+    disconnect(m_button.get(), nullptr, this, nullptr);
+    return std::move(m_button);
 }
 
 void StatusItemController::open()

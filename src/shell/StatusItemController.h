@@ -30,8 +30,9 @@ public:
         // Brings the state up to date before the panel opens.
         std::function<void()> refresh;
         std::function<MenuBarLabel::Inputs()> inputs;
-        // Brings the timer up to the clock, for a tooltip between two ticks.
-        std::function<void()> catchUp;
+        // The inputs as of the clock's present moment, for a tooltip between two ticks; only
+        // reads.
+        std::function<MenuBarLabel::Inputs()> inputsNow;
     };
     // Milliseconds on a steady clock.
     using SteadyClock = std::function<qint64()>;
@@ -66,6 +67,8 @@ public:
 
     PopoverPanel& panel() const { return *m_panel; }
     StatusButton& button() const { return *m_button; }
+    // Hands the item over to another controller; this one must go right after.
+    std::unique_ptr<StatusButton> releaseButton();
     const std::optional<MenuBarLabel::Content>& lastContent() const { return m_lastContent; }
 
     // Refreshes the state and shows the panel under the item; while open, places it again.

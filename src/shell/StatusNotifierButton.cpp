@@ -1,8 +1,8 @@
 #include "StatusNotifierButton.h"
 
 #include "core/base/Log.h"
+#include "shell/DBusMenuExporter.h"
 #include "shell/StatusNotifierItem.h"
-#include "shell/StatusNotifierRegistration.h"
 #include "shell/TrayDialIcon.h"
 #include "ui/popover/DialIconFile.h"
 
@@ -36,8 +36,8 @@ QString withoutDigits(const QString& text)
 
 } // namespace
 
-StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, QString iconRoot,
-                                           QObject* parent)
+StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler& scheduler,
+                                           QString iconRoot, QObject* parent)
     : StatusButton(parent)
     , m_bus(bus)
     , m_service(nextServiceName())
@@ -46,51 +46,67 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, QString i
     , m_item(std::make_unique<StatusNotifierItem>(m_icons.root()))
 {
     m_item->makePixmaps = [this] { return pixmaps(); };
-    // A host that reads the tooltip between two ticks gets the time as it is.
-    m_item->beforeToolTipRead = [this] { emit toolTipWanted(); };
+    m_item->toolTipTitle = [this] { return toolTipTitle(); };
     m_item->onActivate = [this](std::optional<QPoint> point) {
         m_clickPoint = point;
         emit clicked();
     };
     if (!m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
-                              StatusNotifierItem::exportFlags(m_exportsLabel)) ||
+                              StatusNotifierItem::exportFlags(false)) ||
         !m_bus.registerService(m_service)) {
         Log::line(QStringLiteral("could not put the tray item on the session bus: ") +
                   m_bus.lastError().message());
     }
-    m_registration = new StatusNotifierRegistration(m_bus, m_service, this);
-    connect(m_registration, &StatusNotifierRegistration::hostFound, this,
-            &StatusNotifierButton::exportForHost);
-    // The watcher that was there already was found while the registration was made.
-    exportForHost();
-    // Another host may or may not show the label.
-    connect(m_registration, &StatusNotifierRegistration::registered, this,
-            &StatusNotifierButton::show);
+    m_registration =
+        new StatusNotifierRegistration(m_bus, m_service, StatusNotifierItem::path, scheduler, this);
+    // Another host may or may not show the label and the menu; it reads the item after this.
+    connect(m_registration, &StatusNotifierRegistration::hostFound, this, [this] {
+        m_bus.unregisterObject(StatusNotifierItem::path);
+        m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
+                             StatusNotifierItem::exportFlags(m_registration->hostShowsLabels()));
+        show();
+    });
+    connect(m_registration, &StatusNotifierRegistration::stateChanged, this,
+            &StatusButton::inTrayChanged);
     // Hosts that draw the pictures take the new colour with the next icon.
     connect(&m_tint, &TrayTint::changed, m_item.get(), &StatusNotifierItem::NewIcon);
-}
-
-void StatusNotifierButton::exportForHost()
-{
-    const bool withLabel = !m_registration->hostHidesIconBesideLabel();
-    if (withLabel == m_exportsLabel) {
-        return;
-    }
-    m_exportsLabel = withLabel;
-    m_bus.unregisterObject(StatusNotifierItem::path);
-    m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
-                         StatusNotifierItem::exportFlags(m_exportsLabel));
 }
 
 StatusNotifierButton::~StatusNotifierButton()
 {
     m_bus.unregisterService(m_service);
     m_bus.unregisterObject(StatusNotifierItem::path);
+    if (m_menu) {
+        m_bus.unregisterObject(menuPath);
+    }
 }
 
 QString StatusNotifierButton::labelGuide(const QString& label)
 {
     return withoutDigits(label);
+}
+
+bool StatusNotifierButton::inTray() const
+{
+    return m_registration->state() == StatusNotifierRegistration::State::shown;
+}
+
+void StatusNotifierButton::setMenu(QMenu* menu)
+{
+    if (m_menu) {
+        m_bus.unregisterObject(menuPath);
+    }
+    m_menu = std::make_unique<DBusMenuExporter>(menu);
+    if (!m_bus.registerObject(menuPath, m_menu.get(),
+                              QDBusConnection::ExportAllProperties |
+                                  QDBusConnection::ExportScriptableSlots |
+                                  QDBusConnection::ExportScriptableSignals)) {
+        Log::line(QStringLiteral("could not put the tray item's menu on the session bus: ") +
+                  m_bus.lastError().message());
+        m_menu.reset();
+        return;
+    }
+    m_item->setMenu(QDBusObjectPath(menuPath));
 }
 
 void StatusNotifierButton::setLook(const ButtonLook& look)
@@ -109,39 +125,47 @@ void StatusNotifierButton::show()
     // Without a label beside it the dial always shows: an empty item would say nothing.
     const bool dial = m_look->image.has_value() || label.isEmpty();
     const std::optional<QString> icon = dial ? m_icons.iconFor(m_look->dial) : m_icons.blankIcon();
-    const bool dialStepped = icon.value_or(QString()) != m_iconShown;
+    const bool iconChanged = icon.value_or(QString()) != m_iconShown;
     m_iconShown = icon.value_or(QString());
     m_showsDial = dial;
     if (m_registration->hostWantsPictures()) {
         // The pictures stand for the icon: the host hears of each new one.
         m_item->setIconName(QString());
-        if (dialStepped) {
+        if (iconChanged) {
             emit m_item->NewIcon();
         }
     } else {
         m_item->setIconName(m_iconShown);
     }
     m_item->setLabel(label, labelGuide(label));
-    if (dialStepped) {
-        m_item->announceToolTip();
+    // Where no label shows it, the clock the display setting asks for is in the tooltip, kept to
+    // the second, and the tooltip comes along with each step of the dial, since the hosts keep
+    // what they read. Not for a host that reads the whole item, pictures and all, at any
+    // signal: there the icon's signal brings the tooltip along, and the seconds are not sent.
+    const bool ownTooltip = !labels && !m_registration->hostReadsWholeItem();
+    const bool clockInToolTip = ownTooltip && !m_look->title.isEmpty();
+    if (clockInToolTip || (ownTooltip && iconChanged)) {
+        m_item->announceToolTip(toolTipTitle());
     }
-    if (label.isEmpty() == m_showsClock) {
-        m_showsClock = !label.isEmpty();
+    const bool showsClock = !label.isEmpty() || clockInToolTip;
+    if (showsClock != m_showsClock) {
+        m_showsClock = showsClock;
         emit clockShownChanged();
     }
 }
 
 void StatusNotifierButton::setAccessibleText(const QString& text)
 {
-    m_item->setToolTipTitle(text);
-    const bool reworded = withoutDigits(text) != withoutDigits(m_item->announcedToolTipTitle());
-    // While the clock shows, the tooltip's clock keeps up with it (and where the host shows no
-    // label the tooltip is the clock's only place). Hosts that re-read the whole item on any
-    // announcement and ignore the label's own signal (the XFCE tray plugins) follow it too.
-    const bool clockShows = m_look && !m_look->title.isEmpty();
-    if (reworded || clockShows) {
-        m_item->announceToolTip();
+    m_accessibleText = text;
+    // A new wording (a pause, another phase) is announced at once; the seconds are not.
+    if (withoutDigits(text) != withoutDigits(m_item->announcedToolTipTitle())) {
+        m_item->announceToolTip(text);
     }
+}
+
+QString StatusNotifierButton::toolTipTitle() const
+{
+    return currentAccessibleText ? currentAccessibleText() : m_accessibleText;
 }
 
 SniIconPixmapList StatusNotifierButton::pixmaps()

@@ -2,6 +2,7 @@
 
 #include "shell/DialIconFolder.h"
 #include "shell/StatusButton.h"
+#include "shell/StatusNotifierRegistration.h"
 #include "shell/StatusNotifierTypes.h"
 #include "shell/TrayTint.h"
 
@@ -12,37 +13,46 @@
 
 namespace pendril {
 
+class DBusMenuExporter;
 class StatusNotifierItem;
-class StatusNotifierRegistration;
 
 // The status button as a StatusNotifierItem on the session bus, for desktops whose tray takes
-// items over D-Bus (GNOME Shell's AppIndicator extension, Plasma, MATE, Budgie, the XFCE tray
-// plugins). The dial is a symbolic icon by name from a private folder, so hosts recolour it to
-// suit the panel, with pictures for hosts that draw only pictures; the clock is the item's
-// label. A host that shows no label (Plasma) gets the dial alone and the clock in the tooltip.
+// items over D-Bus (GNOME Shell's AppIndicator extension, Plasma, MATE, Budgie, LXQt, the XFCE
+// tray plugins, the Ayatana indicator panels). The dial is a symbolic icon by name from a private
+// folder, so hosts recolour it to suit the panel, with pictures for hosts that draw only
+// pictures; the clock is the item's label where the host is known to draw labels, and the
+// dial alone shows elsewhere, with the clock in the tooltip. The menu (setMenu) is exported
+// beside the item for the hosts that show a menu and nothing else.
 //
 // What goes over the bus is the floor: one signal for each value that changed, nothing while
-// nothing changes. While the clock shows, the label and the tooltip (which carries the clock
-// too) change once a second; with the dial alone the tooltip is announced only when its wording
-// changes or the dial steps, and hosts that read it between get the current text.
+// nothing changes. While the clock shows, one signal a second: the label where the host draws
+// it, else the tooltip that carries the clock; none for a host that would read every picture
+// again for it (XFCE's plugins), which gets the tooltip with the icon at the dial's steps. The
+// icon's signal comes only at the dial's steps, and a host that reads the tooltip between
+// announcements gets the text of the moment.
 class StatusNotifierButton : public StatusButton {
     Q_OBJECT
 
 public:
+    static inline const QString menuPath = QStringLiteral("/MenuBar");
+
     // Exports the item on `bus` and registers it with the desktop's tray.
-    explicit StatusNotifierButton(const QDBusConnection& bus,
-                                  QString iconRoot = DialIconFolder::defaultRoot(),
-                                  QObject* parent = nullptr);
+    StatusNotifierButton(const QDBusConnection& bus, Scheduler& scheduler,
+                         QString iconRoot = DialIconFolder::defaultRoot(),
+                         QObject* parent = nullptr);
     ~StatusNotifierButton() override;
 
     void setLook(const ButtonLook& look) override;
     void setAccessibleText(const QString& text) override;
     std::optional<TrayAnchor> anchor() const override;
     bool showsClock() const override { return m_showsClock; }
+    bool inTray() const override;
+    void setMenu(QMenu* menu) override;
 
     // The item's bus name.
     const QString& service() const { return m_service; }
     const DialIconFolder& icons() const { return m_icons; }
+    const StatusNotifierRegistration& registration() const { return *m_registration; }
 
     // The widest text the label can become, so the panel keeps its width: each digit a zero.
     static QString labelGuide(const QString& label);
@@ -52,24 +62,24 @@ public:
 
 private:
     void show();
-    // Puts the item on the bus again, with or without its label, when the new host wants it so.
-    void exportForHost();
     // Made when a host asks, then kept until the icon or its colour changes.
     SniIconPixmapList pixmaps();
+    QString toolTipTitle() const;
 
     QDBusConnection m_bus;
     QString m_service;
     DialIconFolder m_icons;
     TrayTint m_tint;
     std::unique_ptr<StatusNotifierItem> m_item;
+    std::unique_ptr<DBusMenuExporter> m_menu;
     StatusNotifierRegistration* m_registration = nullptr;
     std::optional<ButtonLook> m_look;
+    QString m_accessibleText;
     // Whether the icon now is the dial (else the blank beside a label).
     bool m_showsDial = true;
     bool m_showsClock = false;
     // The icon's name for what shows now, also where the host gets only the pictures.
     QString m_iconShown;
-    bool m_exportsLabel = true;
     QString m_pixmapsKey;
     SniIconPixmapList m_pixmaps;
     std::optional<QPoint> m_clickPoint;

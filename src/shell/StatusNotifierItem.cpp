@@ -9,12 +9,12 @@ StatusNotifierItem::StatusNotifierItem(QString iconThemePath, QObject* parent)
     registerStatusNotifierTypes();
 }
 
-QDBusConnection::RegisterOptions StatusNotifierItem::exportFlags(bool withLabel)
+QDBusConnection::RegisterOptions StatusNotifierItem::exportFlags(bool menuAndLabel)
 {
     QDBusConnection::RegisterOptions flags = QDBusConnection::ExportScriptableProperties |
                                              QDBusConnection::ExportScriptableSlots |
                                              QDBusConnection::ExportScriptableSignals;
-    if (withLabel) {
+    if (menuAndLabel) {
         flags |= QDBusConnection::ExportNonScriptableProperties;
     }
     return flags;
@@ -29,12 +29,12 @@ void StatusNotifierItem::setIconName(const QString& name)
     emit NewIcon();
 }
 
-void StatusNotifierItem::announceToolTip()
+void StatusNotifierItem::announceToolTip(const QString& title)
 {
-    if (m_toolTipTitle == m_announcedToolTipTitle) {
+    if (title == m_announcedToolTipTitle) {
         return;
     }
-    m_announcedToolTipTitle = m_toolTipTitle;
+    m_announcedToolTipTitle = title;
     emit NewToolTip();
 }
 

@@ -3,6 +3,7 @@
 #include "shell/StatusNotifierTypes.h"
 
 #include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -30,7 +31,8 @@ class StatusNotifierItem : public QObject {
     Q_PROPERTY(pendril::SniIconPixmapList IconPixmap READ iconPixmap)
     Q_PROPERTY(pendril::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    // Not scriptable, so an item exported without them (exportFlags) has no label at all.
+    // Not scriptable: exported only for the hosts that ask for them (exportFlags).
+    Q_PROPERTY(QDBusObjectPath Menu READ menu SCRIPTABLE false)
     Q_PROPERTY(QString XAyatanaLabel READ label SCRIPTABLE false)
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide SCRIPTABLE false)
 
@@ -40,26 +42,28 @@ public:
 
     explicit StatusNotifierItem(QString iconThemePath, QObject* parent = nullptr);
 
-    // How the item goes on the bus: with the label properties, or without them for a host that
-    // hides the icon of an item that has a label, even an empty one (MATE's notification area).
-    static QDBusConnection::RegisterOptions exportFlags(bool withLabel);
+    // How the item goes on the bus: with the menu and the label, for the hosts that show them
+    // (an indicator host drops an item without a menu), or without them for the others, which
+    // would open the menu on a left click instead of asking the program.
+    static QDBusConnection::RegisterOptions exportFlags(bool menuAndLabel);
 
     // Run for a click: Activate, SecondaryActivate and ContextMenu alike, with the point the host
     // gave (screen coordinates; none where the host sent no point).
     std::function<void(std::optional<QPoint> point)> onActivate;
     // Makes the icon's pictures when a host reads IconPixmap.
     std::function<SniIconPixmapList()> makePixmaps;
-    // Run when a host reads ToolTip, before it gets the title.
-    std::function<void()> beforeToolTipRead;
+    // The tooltip's title as of the moment a host reads it. Only reads: hosts read the item
+    // whenever they like, and a read must change nothing.
+    std::function<QString()> toolTipTitle;
 
     void setIconName(const QString& name);
-    // The tooltip's title changes quietly: hosts that read it get the new text, hosts that keep
-    // what they read hear of it at the next announcement.
-    void setToolTipTitle(const QString& title) { m_toolTipTitle = title; }
-    // Sends NewToolTip when the title differs from the one last announced.
-    void announceToolTip();
+    // Sends NewToolTip when the title differs from the one last announced. Hosts that keep what
+    // they read hear of a change only through this; the others read the current title anyway.
+    void announceToolTip(const QString& title);
     const QString& announcedToolTipTitle() const { return m_announcedToolTipTitle; }
     void setLabel(const QString& label, const QString& guide);
+    // Where the item's menu is on the bus; the protocol's "/NO_DBUSMENU" while there is none.
+    void setMenu(const QDBusObjectPath& path) { m_menu = path; }
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("pendril"); }
@@ -71,14 +75,11 @@ public:
     SniIconPixmapList iconPixmap() const;
     SniToolTip toolTip() const
     {
-        if (beforeToolTipRead) {
-            beforeToolTipRead();
-        }
-        return {QString(), {}, m_toolTipTitle, QString()};
+        return {QString(), {}, toolTipTitle ? toolTipTitle() : QString(), QString()};
     }
-    // No menu (and no Menu property, which hosts would keep asking for): a right click reaches
-    // ContextMenu.
+    // The menu is for hosts that show menus; a click still reaches Activate.
     bool itemIsMenu() const { return false; }
+    QDBusObjectPath menu() const { return m_menu; }
     QString label() const { return m_label; }
     QString labelGuide() const { return m_labelGuide; }
 
@@ -98,10 +99,10 @@ private:
 
     QString m_iconThemePath;
     QString m_iconName;
-    QString m_toolTipTitle;
     QString m_announcedToolTipTitle;
     QString m_label;
     QString m_labelGuide;
+    QDBusObjectPath m_menu{QStringLiteral("/NO_DBUSMENU")};
 };
 
 } // namespace pendril

@@ -1,63 +1,122 @@
 #pragma once
 
+#include "platform/Scheduler.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QDBusServiceWatcher;
 
 namespace pendril {
 
 // Keeps a tray item known to the desktop's tray under the StatusNotifierItem protocol: registers
-// the item's bus name with org.kde.StatusNotifierWatcher, and again whenever the watcher's owner
-// changes (a panel that restarts forgets every item). Also tells whether the host shows the
-// Ayatana label beside the icon.
+// the item with org.kde.StatusNotifierWatcher, and again with every new owner of that name (a
+// panel that restarts, or one that takes over from another, knows no item). A watcher's yes to
+// the registration is not the host's: hosts read the item after it and drop what they find
+// wanting, so the item counts as shown only when the watcher, a few seconds on, lists it with a
+// host registered, and as refused otherwise; the list is looked at again later, and whenever
+// the watcher announces a change. Also tells whether the host shows the Ayatana label beside
+// the icon.
 class StatusNotifierRegistration : public QObject {
     Q_OBJECT
 
 public:
     static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
     static inline const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+    // The Ayatana indicator service, which runs the watcher for the indicator panels.
+    static inline const QString ayatanaService =
+        QStringLiteral("org.ayatana.indicator.application");
 
-    // Registers at once when a watcher is on the bus.
-    StatusNotifierRegistration(const QDBusConnection& bus, QString itemService,
-                               QObject* parent = nullptr);
+    enum class State {
+        // No watcher on the bus.
+        noWatcher,
+        // Registered; the tray is still reading the item.
+        waiting,
+        // Listed by a watcher with a host.
+        shown,
+        // Not listed once read, dropped later, or the registration failed.
+        refused,
+    };
 
-    // Whether a watcher with a registered host is on the bus: a tray that shows such items.
+    // How long hosts get to read a new item before the watcher's list counts: some list an item
+    // at once and drop it when they have read it, without a word.
+    static constexpr double confirmSeconds = 5;
+    // When the list is read again, in seconds after that: a host busy starting with the session
+    // may take longer either way, and the Ayatana service announces nothing.
+    static constexpr double lateChecks[] = {10, 30, 90};
+
+    // Registers on the next turn of the event loop when a watcher is on the bus (hostFound
+    // comes first). `itemPath` is where the item's object is.
+    StatusNotifierRegistration(const QDBusConnection& bus, QString itemService, QString itemPath,
+                               Scheduler& scheduler, QObject* parent = nullptr);
+
+    State state() const { return m_state; }
+
+    // Whether a watcher with a registered host is on the bus now (asked and waited for).
     static bool trayOnBus(const QDBusConnection& bus);
-    // Whether a host run by the named process shows the label: Plasma's watcher (kded) and shell
-    // ignore it.
+
+    // Whether a host run by the named process (as the kernel names it, 15 characters at most)
+    // is one of the indicator hosts, which draw the label, show the item's menu on a click and
+    // drop an item without one. Only the hosts known to: elsewhere the clock goes into the
+    // tooltip beside the dial, and a click asks the program rather than opening a menu.
     static bool showsLabels(const QString& processName);
-    // Whether a host run by the named process shows an item that has a label property at all,
-    // even an empty one, as its label alone, never its icon: MATE's notification area (its
-    // applet, or the panel where the applet runs inside it). Such a host gets no label.
-    static bool labelHidesIcon(const QString& processName);
+    // Whether a host run by the named process reads the whole item again (pictures and all) at
+    // any of its signals: XFCE's panel plugins, which run in processes named after them
+    // ("panel-6-systray", "panel-3-sntray") or inside the panel.
+    static bool readsWholeItem(const QString& processName);
+    // Whether the watcher's list names the item, in any of the forms watchers write it (the bus
+    // name, or the bus name or unique name followed by the object path).
+    static bool lists(const QStringList& items, const QStringList& itemNames);
+
     // Whether a host run by the named process shows a named icon from the item's folder without
     // recolouring it for its panel (LXQt), or does not find it at all (MATE's notification
-    // area). Such a host gets pictures only, which read on any panel.
+    // area, as its applet or inside the panel). Such a host gets pictures only, which read on
+    // any panel.
     static bool wantsPictures(const QString& processName);
 
     bool hostShowsLabels() const { return m_hostShowsLabels; }
-    bool hostHidesIconBesideLabel() const { return m_labelHidesIcon; }
-    bool hostWantsPictures() const { return m_wantsPictures; }
+    bool hostWantsPictures() const { return m_hostWantsPictures; }
+    bool hostReadsWholeItem() const { return m_hostReadsWholeItem; }
+    // The process that runs the watcher now; empty without one.
+    const QString& hostProcess() const { return m_hostProcess; }
 
 signals:
     // A watcher was found and the item is about to be registered with it: what the item shows
     // its host is settled now, before the host first reads it.
     void hostFound();
-    // The watcher took the item; the host may differ from the last one.
-    void registered();
+    void stateChanged();
+
+private slots:
+    void check();
+    void itemUnregistered(const QString& item);
 
 private:
+    void ownerChanged(const QString& newOwner);
     void registerItem();
+    void checkAyatanaApplications(quint64 round);
+    void decide(bool listed, bool host);
+    void setState(State state);
+    void cancelWaits();
     QString watcherProcessName() const;
 
     QDBusConnection m_bus;
     QString m_itemService;
+    QString m_itemPath;
+    Scheduler& m_scheduler;
     QDBusServiceWatcher* m_watcher = nullptr;
-    bool m_hostShowsLabels = true;
-    bool m_labelHidesIcon = false;
-    bool m_wantsPictures = false;
+    State m_state = State::noWatcher;
+    // Counts registrations, so that the replies of an earlier one are ignored.
+    quint64 m_round = 0;
+    bool m_deadlinePassed = false;
+    QList<Scheduler::Token> m_waits;
+    QString m_hostProcess;
+    bool m_hostShowsLabels = false;
+    bool m_hostReadsWholeItem = false;
+    bool m_hostWantsPictures = false;
+    // The watcher is the Ayatana service's.
+    bool m_ayatana = false;
 };
 
 } // namespace pendril

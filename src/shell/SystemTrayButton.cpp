@@ -32,8 +32,8 @@ SystemTrayButton::SystemTrayButton(std::unique_ptr<X11TrayColors> trayColors,
 
 bool SystemTrayButton::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &m_tray && event->type() == QEvent::ToolTip) {
-        emit toolTipWanted();
+    if (watched == &m_tray && event->type() == QEvent::ToolTip && currentAccessibleText) {
+        setAccessibleText(currentAccessibleText());
     }
     return StatusButton::eventFilter(watched, event);
 }

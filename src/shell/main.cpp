@@ -7,14 +7,10 @@
 #include "platform/linux/QuitOnSignals.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
-#include "shell/StatusNotifierButton.h"
-#include "shell/StatusNotifierRegistration.h"
-#include "shell/SystemTrayButton.h"
+#include "shell/TrayButton.h"
 #include "ui/look/Theme.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QSystemTrayIcon>
 
 using namespace pendril;
 
@@ -56,21 +52,10 @@ int main(int argc, char** argv)
         return Theme::palette(scheme == SystemServices::ColorScheme::dark ? ColorScheme::dark
                                                                           : ColorScheme::light);
     }));
-    // Our own item where the tray takes items over D-Bus (it can show the clock as a label and
-    // have the panel recolour the dial); Qt's icon in an XEmbed tray otherwise.
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    const bool overDBus = StatusNotifierRegistration::trayOnBus(bus);
-    std::unique_ptr<StatusButton> button;
-    if (overDBus) {
-        button = std::make_unique<StatusNotifierButton>(bus);
-    } else {
-        button = std::make_unique<SystemTrayButton>();
-    }
-    const bool trayAvailable = overDBus || QSystemTrayIcon::isSystemTrayAvailable();
-    if (!trayAvailable) {
-        Log::line(QStringLiteral("no system tray: showing Pendril as a window"));
-    }
-    delegate.applicationDidFinishLaunching(trayAvailable, std::move(button));
+    // Our own item where a tray takes items over D-Bus (it can show the clock as a label and have
+    // the panel recolour the dial), Qt's icon in an XEmbed tray otherwise, following the trays
+    // as they come and go.
+    delegate.applicationDidFinishLaunching(TrayButton::system(delegate.model().scheduler()));
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     // Launched while another Pendril was quitting: the launch asked for Pendril, as a reopen does.

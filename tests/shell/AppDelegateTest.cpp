@@ -3,6 +3,7 @@
 #include "ModelFixture.h"
 #include "core/storage/JSONStore.h"
 #include "support/EventLoop.h"
+#include "support/FakeScheduler.h"
 #include "support/HeldWorker.h"
 #include "ui/popover/PopoverView.h"
 
@@ -37,6 +38,25 @@ public:
     std::optional<TrayAnchor> anchor() const override { return TrayAnchor{{700, 0, 20, 24}}; }
 };
 
+// An item no tray shows until one arrives.
+class TraylessButton : public QuietButton {
+public:
+    bool shown = false;
+    bool inTray() const override { return shown; }
+    void arrive()
+    {
+        shown = true;
+        emit inTrayChanged();
+    }
+};
+
+// A launch where no tray shows the item, the grace for one to come over.
+void launchWithoutATray(AppDelegate& delegate, test::FakeScheduler& scheduler)
+{
+    delegate.applicationDidFinishLaunching(std::make_unique<TraylessButton>());
+    scheduler.advance(AppDelegate::trayGraceSeconds);
+}
+
 // A data folder holding one task, for the launches that read it.
 void writeOneTask(const test::ModelFixture& state)
 {
@@ -54,7 +74,7 @@ TEST(AppDelegate, ANormalLaunchOpensNothingAndPostsNothing)
 {
     test::ModelFixture state;
     AppDelegate delegate(state.environment());
-    delegate.applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+    delegate.applicationDidFinishLaunching(std::make_unique<QuietButton>());
     ASSERT_NE(delegate.statusItem(), nullptr);
     EXPECT_FALSE(delegate.statusItem()->panel().isVisible());
     EXPECT_EQ(delegate.windows().window(), nullptr);
@@ -72,7 +92,7 @@ TEST(AppDelegate, DamagedDataWithoutABackupIsReportedOnce)
     test::ModelFixture state;
     state.plant(QStringLiteral("tasks.json"), "{ not json");
     AppDelegate delegate(state.environment());
-    delegate.applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+    delegate.applicationDidFinishLaunching(std::make_unique<QuietButton>());
     ASSERT_NE(state.center, nullptr);
     ASSERT_EQ(state.center->added.size(), 1);
     EXPECT_EQ(state.center->added[0].identifier, QStringLiteral("pendril.data"));
@@ -112,7 +132,7 @@ TEST(AppDelegate, ASettingsFileThatCouldNotBeReadIsReportedOnce)
         test::ModelFixture state;
         state.defaults = std::make_shared<SetAside>(keptAs);
         AppDelegate delegate(state.environment());
-        delegate.applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+        delegate.applicationDidFinishLaunching(std::make_unique<QuietButton>());
         ASSERT_NE(state.center, nullptr);
         ASSERT_EQ(state.center->added.size(), 1);
         EXPECT_EQ(state.center->added[0].identifier, QStringLiteral("pendril.settings"));
@@ -122,13 +142,43 @@ TEST(AppDelegate, ASettingsFileThatCouldNotBeReadIsReportedOnce)
     }
 }
 
-TEST(AppDelegate, WithoutATrayThePopoverIsAWindowShownAtLaunch)
+// At login the panel may come seconds after the program, or not at all.
+TEST(AppDelegate, WithoutATrayALaunchWaitsForOneThenShowsAWindowThatATrayLaterReplaces)
 {
-    test::ModelFixture state;
-    AppDelegate delegate(state.environment());
-    delegate.applicationDidFinishLaunching(false, std::make_unique<QuietButton>());
-    EXPECT_TRUE(delegate.statusItem()->panel().isVisible());
-    EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::ordinaryWindow);
+    for (const bool trayInTime : {true, false}) {
+        test::ModelFixture state;
+        auto scheduler = std::make_shared<test::FakeScheduler>();
+        AppEnvironment env = state.environment();
+        env.scheduler = scheduler;
+        AppDelegate delegate(std::move(env));
+        auto* button = new TraylessButton;
+        delegate.applicationDidFinishLaunching(std::unique_ptr<StatusButton>(button));
+        scheduler->advance(AppDelegate::trayGraceSeconds - 1);
+        EXPECT_FALSE(delegate.statusItem()->panel().isVisible()) << trayInTime;
+        EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::floating);
+
+        if (trayInTime) {
+            button->arrive();
+            scheduler->advance(60);
+            EXPECT_FALSE(delegate.statusItem()->panel().isVisible());
+            EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::floating);
+            continue;
+        }
+        scheduler->advance(1);
+        ASSERT_TRUE(delegate.statusItem()->panel().isVisible());
+        EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::ordinaryWindow);
+
+        // The panel comes after all: the window goes, the same item is in the tray, and a click
+        // on it opens the popover.
+        button->arrive();
+        EXPECT_EQ(&delegate.statusItem()->button(), button);
+        EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::floating);
+        EXPECT_FALSE(delegate.statusItem()->panel().isVisible());
+        EXPECT_TRUE(delegate.model().clockDemand().dialSteps() > 0);
+        EXPECT_FALSE(delegate.model().clockDemand().secondsShown()) << "no window shows seconds";
+        emit button->clicked();
+        EXPECT_TRUE(delegate.statusItem()->panel().isVisible());
+    }
 }
 
 TEST(AppDelegate, TheTrayItemFollowsTheTimer)
@@ -136,7 +186,7 @@ TEST(AppDelegate, TheTrayItemFollowsTheTimer)
     test::ModelFixture state;
     AppDelegate delegate(state.environment());
     auto* button = new WatchedButton;
-    delegate.applicationDidFinishLaunching(true, std::unique_ptr<StatusButton>(button));
+    delegate.applicationDidFinishLaunching(std::unique_ptr<StatusButton>(button));
     TimerEngine& engine = delegate.model().engine();
     ASSERT_TRUE(test::waitUntil([&] { return button->label == QStringLiteral("Pendril"); }));
     ASSERT_TRUE(button->look.image);
@@ -164,8 +214,11 @@ TEST(AppDelegate, TheTrayItemFollowsTheTimer)
 TEST(AppDelegate, ThePopoverHostsItsViewOnceAndItsKeysReachTheMainWindow)
 {
     test::ModelFixture state;
-    AppDelegate delegate(state.environment());
-    delegate.applicationDidFinishLaunching(false, std::make_unique<QuietButton>());
+    auto scheduler = std::make_shared<test::FakeScheduler>();
+    AppEnvironment env = state.environment();
+    env.scheduler = scheduler;
+    AppDelegate delegate(std::move(env));
+    launchWithoutATray(delegate, *scheduler);
     PopoverPanel& panel = delegate.statusItem()->panel();
     auto* view = panel.findChild<PopoverView*>();
     ASSERT_NE(view, nullptr);
@@ -201,7 +254,7 @@ TEST(AppDelegate, TheTrayComesBeforeTheDataAndTheDaysBackupAfterIt)
     env.worker = worker;
     AppDelegate delegate(std::move(env));
     auto* button = new WatchedButton;
-    delegate.applicationDidFinishLaunching(true, std::unique_ptr<StatusButton>(button));
+    delegate.applicationDidFinishLaunching(std::unique_ptr<StatusButton>(button));
 
     // Drawn before the event loop ran, which is when the read begins.
     EXPECT_GT(button->looks, 0);
@@ -230,7 +283,7 @@ TEST(AppDelegate, AViewOpenedBeforeTheDataIsInWaitsForIt)
         AppEnvironment env = state.environment();
         env.worker = std::make_shared<test::HeldWorker>();
         AppDelegate delegate(std::move(env));
-        delegate.applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+        delegate.applicationDidFinishLaunching(std::make_unique<QuietButton>());
         QCoreApplication::processEvents();
         ASSERT_FALSE(delegate.model().isDataLoaded());
 
@@ -248,7 +301,7 @@ TEST(AppDelegate, WhatShowsTheClockDecidesHowOftenAPhaseWakesTheProgram)
 {
     test::ModelFixture state;
     AppDelegate delegate(state.environment());
-    delegate.applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+    delegate.applicationDidFinishLaunching(std::make_unique<QuietButton>());
     const ClockDemand& demand = delegate.model().clockDemand();
     // A tray that shows the dial alone: its steps, no seconds.
     EXPECT_EQ(demand.dialSteps(), DialGlyph::steps);

@@ -90,7 +90,7 @@ struct Program {
         services = desktopServices.get();
         env.systemServices = std::move(desktopServices);
         delegate = std::make_unique<AppDelegate>(std::move(env));
-        delegate->applicationDidFinishLaunching(true, std::make_unique<QuietButton>());
+        delegate->applicationDidFinishLaunching(std::make_unique<QuietButton>());
         model().addTask(QStringLiteral("Write report"));
         model().addTask(QStringLiteral("Email"));
         delegate->applicationShouldHandleReopen();

@@ -32,7 +32,6 @@ public:
 
     std::optional<TrayAnchor> anchor() const override { return where; }
     void click() { emit clicked(); }
-    void hover() { emit toolTipWanted(); }
 };
 
 class FixedContent : public QWidget {
@@ -87,8 +86,9 @@ struct Fixture {
     WindowCoordinator windows{model, *state.defaults};
     MenuBarLabel::Inputs inputs{
         Phase::focus, Status::running, 1499, 1500, MenuBarDisplay::iconAndTime, false};
+    // The inputs against the clock, which may have moved on since the last tick.
+    MenuBarLabel::Inputs inputsNow = inputs;
     int refreshes = 0;
-    int catchUps = 0;
     qint64 now = 1000;
     FakeButton* button = new FakeButton;
     std::optional<QPoint> pointer = QPoint(400, 12);
@@ -96,7 +96,7 @@ struct Fixture {
     FakeMouseDownMonitor* presses = new FakeMouseDownMonitor;
     std::function<QWidget*()> makeContent = [] { return new FixedContent; };
     StatusItemController controller{
-        {[this] { ++refreshes; }, [this] { return inputs; }, [this] { ++catchUps; }},
+        {[this] { ++refreshes; }, [this] { return inputs; }, [this] { return inputsNow; }},
         windows,
         std::unique_ptr<StatusButton>(button),
         [this] { return makeContent(); },
@@ -168,14 +168,15 @@ TEST(StatusItemController, RedrawsOnlyAChangedLabelAndCoalescesABurst)
     EXPECT_EQ(f.button->labels.last(), QStringLiteral("Pendril, Focus, 23:20 paused"));
 }
 
-TEST(StatusItemController, ATooltipBetweenTwoTicksGivesTheTimeAsItIs)
+TEST(StatusItemController, ATooltipBetweenTwoTicksGivesTheTimeAsItIsAndChangesNothing)
 {
     Fixture f;
     // The clock moved on since the last tick, which only the next dial step would show.
-    f.inputs.remaining = 1490;
-    f.button->hover();
-    EXPECT_EQ(f.catchUps, 1);
-    EXPECT_EQ(f.button->labels.last(), QStringLiteral("Pendril, Focus, 24:50 remaining"));
+    f.inputsNow.remaining = 1490;
+    ASSERT_TRUE(f.button->currentAccessibleText);
+    EXPECT_EQ(f.button->currentAccessibleText(), QStringLiteral("Pendril, Focus, 24:50 remaining"));
+    EXPECT_EQ(f.button->looks.size(), 1) << "nothing redrawn";
+    EXPECT_EQ(f.button->labels.size(), 1);
     EXPECT_EQ(f.refreshes, 0) << "no daily backup or calendar refresh for a tooltip";
 }
 

@@ -5,15 +5,20 @@
 #include "shell/StatusNotifierButton.h"
 
 #include "ModelFixture.h"
+#include "ProcessName.h"
 #include "TrayHost.h"
+#include "shell/AppDelegate.h"
 #include "shell/StatusItemController.h"
 #include "shell/StatusNotifierItem.h"
 #include "shell/StatusNotifierRegistration.h"
+#include "shell/TrayMenu.h"
 #include "support/EventLoop.h"
+#include "support/FakeScheduler.h"
 #include "support/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -21,6 +26,7 @@
 using namespace pendril;
 using namespace pendril::test;
 using Status = MenuBarLabel::Inputs::Status;
+using State = StatusNotifierRegistration::State;
 
 namespace {
 
@@ -29,27 +35,53 @@ public:
     QSize sizeHint() const override { return {340, 520}; }
 };
 
-// The tray item of a running focus phase of 25 minutes, 24:59 left, shown in a host.
+// The tray item of a running focus phase of 25 minutes, 24:59 left, with its menu, shown in a
+// host that the named program runs (the fake host is in this process, which takes the name).
 struct Tray {
-    std::unique_ptr<TrayHost> host = std::make_unique<TrayHost>();
+    ProcessName hostProgram;
+    FakeScheduler scheduler;
+    std::unique_ptr<TrayHost> host;
     ModelFixture state;
     AppModel model{state.environment()};
     WindowCoordinator windows{model, *state.defaults};
     MenuBarLabel::Inputs inputs{
         Phase::focus, Status::running, 1499, 1500, MenuBarDisplay::iconAndTime, false};
     QTemporaryDir icons;
-    StatusNotifierButton* button =
-        new StatusNotifierButton(QDBusConnection::sessionBus(), icons.path() + "/tray-icons");
+    int opened = 0;
+    std::unique_ptr<QMenu> menu = TrayMenu::make(model.updater(), &windows, [this] { ++opened; });
+    StatusNotifierButton* button = makeButton();
     StatusItemController controller{{{}, [this] { return inputs; }, {}},
                                     windows,
                                     std::unique_ptr<StatusButton>(button),
                                     [] { return new FixedContent; }};
 
-    Tray()
+    explicit Tray(const char* hostName = "gnome-shell")
+        : hostProgram(hostName)
+        , host(std::make_unique<TrayHost>(
+              QStringLiteral("tray-host"),
+              TrayHost::Options{.needsMenu = StatusNotifierRegistration::showsLabels(hostName)}))
     {
-        EXPECT_TRUE(waitUntil([&] { return host->watcher->items().contains(button->service()); }));
+        EXPECT_TRUE(confirmedBy(*host));
     }
 
+    StatusNotifierButton* makeButton()
+    {
+        auto* made = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
+                                              icons.path() + "/tray-icons");
+        made->setMenu(menu.get());
+        return made;
+    }
+    QString listedAs() const { return button->service() + "/StatusNotifierItem"; }
+    // The tray lists the item once it has read it; the item counts as shown once the time for
+    // that is over.
+    bool confirmedBy(const TrayHost& tray)
+    {
+        if (!waitUntil([&] { return tray.watcher->items().contains(listedAs()); })) {
+            return false;
+        }
+        scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+        return waitUntil([&] { return button->registration().state() == State::shown; });
+    }
     QVariant property(const char* name)
     {
         return host->property(button->service(), QLatin1String(name));
@@ -71,7 +103,7 @@ struct Tray {
 
 } // namespace
 
-TEST(StatusNotifierButton, RegistersWithTheTrayAndAgainWhenTheTrayRestarts)
+TEST(StatusNotifierButton, RegistersWithEveryNewTrayEvenOneThatTakesOverWithoutAGap)
 {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
     Tray tray;
@@ -80,16 +112,100 @@ TEST(StatusNotifierButton, RegistersWithTheTrayAndAgainWhenTheTrayRestarts)
     EXPECT_EQ(tray.property("Id"), QStringLiteral("pendril"));
     EXPECT_EQ(tray.property("Title"), QStringLiteral("Pendril"));
     EXPECT_EQ(tray.property("Status"), QStringLiteral("Active"));
+    EXPECT_EQ(tray.property("ItemIsMenu"), false) << "a click reaches Activate";
+    EXPECT_EQ(tray.property("Menu").value<QDBusObjectPath>().path(),
+              StatusNotifierButton::menuPath);
     EXPECT_EQ(tray.property("IconThemePath"), tray.icons.path() + "/tray-icons");
     EXPECT_EQ(tray.host->toolTipTitle(tray.button->service()),
               QStringLiteral("Pendril, Focus, 24:59 remaining"));
 
     // The panel restarts: its new watcher has heard of no item until the item registers again.
     tray.host.reset();
+    ASSERT_TRUE(waitUntil([&] { return tray.button->registration().state() == State::noWatcher; }));
     EXPECT_FALSE(StatusNotifierRegistration::trayOnBus(QDBusConnection::sessionBus()));
     tray.host = std::make_unique<TrayHost>(QStringLiteral("tray-host-again"));
-    EXPECT_TRUE(waitUntil(
-        [&] { return tray.host->watcher->items() == QStringList{tray.button->service()}; }));
+    EXPECT_TRUE(tray.confirmedBy(*tray.host));
+
+    // Another panel takes the watcher's name over while this one still holds it.
+    auto* bus = QDBusConnection::sessionBus().interface();
+    TrayHost successor(QStringLiteral("tray-host-successor"), {.claim = TrayHost::Claim::takeOver});
+    ASSERT_TRUE(waitUntil([&] {
+        return bus->serviceOwner(StatusNotifierRegistration::watcherService).value() ==
+               successor.connection.baseService();
+    }));
+    EXPECT_TRUE(tray.confirmedBy(successor));
+    EXPECT_EQ(successor.watcher->items(), QStringList{tray.listedAs()});
+}
+
+// The hosts that show menus read the item once registered and drop one without a menu; one that
+// takes no host shows nothing either. Neither counts as shown, so the program can fall back.
+TEST(StatusNotifierButton, AnItemCountsAsShownOnlyOnceATrayWithAHostListsIt)
+{
+    // The fake tray plays GNOME Shell's, which shows the item's menu.
+    ProcessName indicatorHost("gnome-shell");
+    FakeScheduler scheduler;
+    QTemporaryDir icons;
+    {
+        TrayHost host;
+        StatusNotifierButton bare(QDBusConnection::sessionBus(), scheduler, icons.path() + "/bare");
+        ASSERT_TRUE(waitUntil([&] { return !host.watcher->refused().isEmpty(); }));
+        EXPECT_EQ(bare.registration().state(), State::waiting)
+            << "a slow host gets its few seconds";
+        int changes = 0;
+        QObject::connect(&bare, &StatusButton::inTrayChanged, [&] { ++changes; });
+        scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+        ASSERT_TRUE(waitUntil([&] { return bare.registration().state() == State::refused; }));
+        EXPECT_EQ(changes, 1);
+        EXPECT_FALSE(bare.inTray());
+        EXPECT_TRUE(host.watcher->items().isEmpty());
+    }
+
+    // A tray without a host lists the item but shows it nowhere, until a host comes.
+    TrayHost hostless(QStringLiteral("tray-without-host"), {.host = false});
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open Pendril"));
+    StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler, icons.path() + "/item");
+    item.setMenu(&menu);
+    ASSERT_TRUE(waitUntil([&] { return !hostless.watcher->items().isEmpty(); }));
+    scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+    ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
+    QMetaObject::invokeMethod(hostless.watcher, "RegisterStatusNotifierHost", Qt::QueuedConnection,
+                              Q_ARG(QString, QStringLiteral("a-host")));
+    ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::shown; }));
+    EXPECT_TRUE(item.inTray());
+
+    // A host that drops the item later takes it out of the tray.
+    QMetaObject::invokeMethod(hostless.watcher, "unlist", Qt::QueuedConnection,
+                              Q_ARG(QString, hostless.watcher->items().value(0)));
+    EXPECT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
+}
+
+// A host busy starting with the session may list the item after the few seconds it was given,
+// and the Ayatana service announces nothing when it lists one: the list is read again later.
+TEST(StatusNotifierButton, AnItemListedLateAndQuietlyIsShownAtALaterLook)
+{
+    // The fake tray plays GNOME Shell's, which shows the item's menu.
+    ProcessName indicatorHost("gnome-shell");
+    FakeScheduler scheduler;
+    QTemporaryDir icons;
+    TrayHost host(QStringLiteral("busy-host"), {.quiet = true});
+    QMetaObject::invokeMethod(host.watcher, &FakeStatusNotifierWatcher::hold,
+                              Qt::BlockingQueuedConnection);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open Pendril"));
+    StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler, icons.path() + "/item");
+    item.setMenu(&menu);
+    runEventLoop(50);
+    scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+    ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
+
+    QMetaObject::invokeMethod(host.watcher, &FakeStatusNotifierWatcher::letGo,
+                              Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
+    runEventLoop(50);
+    EXPECT_EQ(item.registration().state(), State::refused) << "nothing told it yet";
+    scheduler.advance(StatusNotifierRegistration::lateChecks[0]);
+    EXPECT_TRUE(waitUntil([&] { return item.registration().state() == State::shown; }));
 }
 
 TEST(StatusNotifierButton, ActivateTogglesThePopoverUnderOrAboveThePoint)
@@ -122,6 +238,7 @@ TEST(StatusNotifierButton, ActivateTogglesThePopoverUnderOrAboveThePoint)
 TEST(StatusNotifierButton, TheLabelFollowsTheDisplaySettingAndThePhase)
 {
     Tray tray;
+    ASSERT_TRUE(tray.button->registration().hostShowsLabels());
     const QString runningDial = QStringLiteral("pendril-dial-running-120-symbolic");
     const struct {
         const char* what;
@@ -156,54 +273,144 @@ TEST(StatusNotifierButton, TheLabelFollowsTheDisplaySettingAndThePhase)
     }
 }
 
-TEST(StatusNotifierButton, SendsOneSignalPerChangedValueAndNothingWhileNothingChanges)
+// A host not known to draw labels (LXQt's panel; XFCE's status notifier plugin) gets none:
+// "Time only" shows the dial as "Icon and time" does, and the clock is in the tooltip, to the
+// second except where every signal costs a read of the whole item. Such a host gets no menu
+// either, so that a left click asks the program (some would open the menu instead), and a right
+// click too.
+TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndAClickReachesTheProgram)
 {
-    Tray tray;
-    const QString item = tray.button->service();
-    SignalCounter icons;
-    SignalCounter labels;
-    SignalCounter toolTips;
-    ASSERT_TRUE(tray.host->listen(item, "NewIcon", icons, SLOT(received())));
-    ASSERT_TRUE(tray.host->listen(item, "NewToolTip", toolTips, SLOT(received())));
-    ASSERT_TRUE(
-        tray.host->listen(item, "XAyatanaNewLabel", labels, SLOT(receivedLabel(QString, QString))));
-    const auto counts = [&] { return std::tuple(icons.count, labels.count, toolTips.count); };
-
-    // A pass with nothing changed sends nothing.
-    tray.pass();
-    EXPECT_EQ(counts(), std::tuple(0, 0, 0));
-    // A second on: the label, and the tooltip that says the time too.
-    tray.inputs.remaining = 1498;
-    tray.pass();
-    EXPECT_EQ(counts(), std::tuple(0, 1, 1));
-    EXPECT_EQ(labels.lastArguments, (QVariantList{"24:58", "00:00"}));
-    EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:58 remaining"));
-
-    // The dial alone: the label goes once, then the seconds send nothing until the dial steps
-    // (1500 s in 120 steps: from 119/120 below 1493.75 s); the step brings the tooltip along.
-    tray.inputs.display = MenuBarDisplay::iconOnly;
-    tray.pass();
-    EXPECT_EQ(counts(), std::tuple(0, 2, 1));
-    for (const double remaining : {1497.0, 1496.0, 1495.0, 1494.0}) {
-        tray.inputs.remaining = remaining;
+    const struct {
+        const char* host;
+        bool secondsInToolTip;
+    } hosts[] = {{"lxqt-panel", true}, {"panel-3-sntray", false}};
+    for (const auto& c : hosts) {
+        SCOPED_TRACE(c.host);
+        Tray tray(c.host);
+        EXPECT_FALSE(tray.button->registration().hostShowsLabels());
+        tray.inputs.display = MenuBarDisplay::timeOnly;
         tray.pass();
+        const QStringList names = tray.host->propertyNames(tray.button->service());
+        EXPECT_TRUE(names.contains(QStringLiteral("IconName")));
+        for (const char* withheld : {"XAyatanaLabel", "XAyatanaLabelGuide", "Menu"}) {
+            EXPECT_FALSE(names.contains(QLatin1String(withheld))) << withheld;
+        }
+        EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-120-symbolic"));
+        EXPECT_EQ(tray.host->toolTipTitle(tray.button->service()),
+                  QStringLiteral("Pendril, Focus, 24:59 remaining"));
+        // What decides whether the program wakes each second for the tray.
+        EXPECT_EQ(tray.button->showsClock(), c.secondsInToolTip);
     }
-    EXPECT_EQ(counts(), std::tuple(0, 2, 1));
-    EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:54 remaining"))
-        << "a host that reads the tooltip between announcements gets the current text";
-    EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-120-symbolic"));
-    tray.inputs.remaining = 1493;
-    tray.pass();
-    EXPECT_EQ(counts(), std::tuple(1, 2, 2));
-    EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-119-symbolic"));
-    EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:53 remaining"));
+}
 
-    // A pause rewords the tooltip and restyles the dial: one of each.
-    tray.inputs.status = Status::paused;
-    tray.pass();
-    EXPECT_EQ(counts(), std::tuple(2, 2, 3));
-    tray.pass();
-    EXPECT_EQ(counts(), std::tuple(2, 2, 3));
+// While a phase runs, at most one signal a second: the label's where the host draws it, else
+// the tooltip's that carries the clock, and none where a host would read every picture again
+// for it. The dial's step adds its icon (with the tooltip where the host keeps each apart), so
+// the pictures are read at the steps only. A host that reads the tooltip between announcements
+// gets the text of the moment.
+TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsSteps)
+{
+    using Counts = std::tuple<int, int, int>;
+    const struct {
+        const char* host;
+        // Icons, labels and tooltips announced: five seconds, the dial's step, a pause.
+        Counts seconds;
+        Counts step;
+        Counts paused;
+    } hosts[] = {
+        {"gnome-shell", {0, 5, 0}, {1, 6, 0}, {2, 6, 1}},
+        {"lxqt-panel", {0, 0, 5}, {1, 0, 6}, {2, 0, 7}},
+        {"panel-3-sntray", {0, 0, 0}, {1, 0, 0}, {2, 0, 1}},
+    };
+    for (const auto& c : hosts) {
+        SCOPED_TRACE(c.host);
+        Tray tray(c.host);
+        const QString item = tray.button->service();
+        SignalCounter icons;
+        SignalCounter labels;
+        SignalCounter toolTips;
+        ASSERT_TRUE(tray.host->listen(item, "NewIcon", icons, SLOT(received())));
+        ASSERT_TRUE(tray.host->listen(item, "NewToolTip", toolTips, SLOT(received())));
+        ASSERT_TRUE(tray.host->listen(item, "XAyatanaNewLabel", labels,
+                                      SLOT(receivedLabel(QString, QString))));
+        const auto counts = [&] { return Counts(icons.count, labels.count, toolTips.count); };
+        // The clock of the moment, a little ahead of the last pass.
+        double now = 1499;
+        tray.button->currentAccessibleText = [&] {
+            MenuBarLabel::Inputs live = tray.inputs;
+            live.remaining = now;
+            return MenuBarLabel::accessibilityLabel(live);
+        };
+
+        // A pass with nothing changed sends nothing.
+        tray.pass();
+        EXPECT_EQ(counts(), Counts(0, 0, 0));
+        // Seconds on, within one step of the dial (1500 s in 120 steps: 119/120 below 1493.75 s).
+        for (const double remaining : {1498.0, 1497.0, 1496.0, 1495.0, 1494.0}) {
+            tray.inputs.remaining = now = remaining;
+            tray.pass();
+        }
+        EXPECT_EQ(counts(), c.seconds);
+        if (labels.count > 0) {
+            EXPECT_EQ(labels.lastArguments, (QVariantList{"24:54", "00:00"}));
+        }
+        now = 1492.5;
+        EXPECT_EQ(tray.host->toolTipTitle(item), QStringLiteral("Pendril, Focus, 24:53 remaining"));
+
+        // The dial steps: its icon, and the pictures it now stands for.
+        tray.inputs.remaining = now = 1493;
+        tray.pass();
+        EXPECT_EQ(counts(), c.step);
+        EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-119-symbolic"));
+
+        // A pause rewords the tooltip and restyles the dial, once.
+        tray.inputs.status = Status::paused;
+        tray.pass();
+        EXPECT_EQ(counts(), c.paused);
+        tray.pass();
+        EXPECT_EQ(counts(), c.paused);
+    }
+}
+
+// Issue: a host's read of the tooltip ran the timer's tick, which can end a phase, write the
+// history and play a sound, all inside a property read.
+TEST(StatusNotifierButton, ReadingTheTooltipChangesNothing)
+{
+    // The fake tray plays GNOME Shell's, which shows the item's menu.
+    ProcessName indicatorHost("gnome-shell");
+    FakeScheduler scheduler;
+    TrayHost host;
+    ModelFixture state;
+    QTemporaryDir icons;
+    AppDelegate delegate(state.environment());
+    auto* button = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
+                                            icons.path() + "/tray-icons");
+    delegate.applicationDidFinishLaunching(std::unique_ptr<StatusButton>(button));
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
+    scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+    ASSERT_TRUE(waitUntil([&] { return button->inTray(); }));
+    TimerEngine& engine = delegate.model().engine();
+    engine.toggle();
+    ASSERT_TRUE(engine.isRunning());
+    int events = 0;
+    QObject::connect(&engine, &TimerEngine::statusChanged, [&] { ++events; });
+
+    // The clock moves past the phase's end; no tick has come yet.
+    state.now = state.now.addSecs(10);
+    EXPECT_EQ(host.toolTipTitle(button->service()),
+              QStringLiteral("Pendril, Focus, 24:50 remaining"))
+        << "the time of the moment";
+    state.now = state.now.addSecs(3600);
+    EXPECT_EQ(host.toolTipTitle(button->service()),
+              QStringLiteral("Pendril, Focus, 0:00 remaining"));
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_EQ(events, 0);
+    EXPECT_TRUE(delegate.model().sessions().isEmpty());
+
+    // The tick is what ends it.
+    delegate.model().tick();
+    EXPECT_FALSE(engine.isRunning() && engine.phase() == Phase::focus);
+    EXPECT_EQ(delegate.model().sessions().size(), 1);
 }
 
 TEST(StatusNotifierButton, IconFilesAreValidSymbolicSvgOnePerDialDrawing)
@@ -259,7 +466,7 @@ TEST(StatusNotifierButton, PicturesForHostsThatDrawNoIconsByName)
     EXPECT_GT(opaque, 20) << "the dial is drawn at the full size";
 }
 
-TEST(StatusNotifierButton, LabelGuideAndHostsThatShowNoLabel)
+TEST(StatusNotifierButton, LabelGuideAndTheHostsKnownToDrawLabels)
 {
     const struct {
         QString label;
@@ -268,37 +475,70 @@ TEST(StatusNotifierButton, LabelGuideAndHostsThatShowNoLabel)
     for (const auto& c : guides) {
         EXPECT_EQ(StatusNotifierButton::labelGuide(c.label), c.guide) << c.label.toStdString();
     }
-    for (const char* plasma : {"kded5", "kded6", "plasmashell"}) {
-        EXPECT_FALSE(StatusNotifierRegistration::showsLabels(QLatin1String(plasma))) << plasma;
+    // The process names as the kernel keeps them: 15 characters.
+    for (const char* drawn : {"gnome-shell", "ayatana-indicat"}) {
+        EXPECT_TRUE(StatusNotifierRegistration::showsLabels(QLatin1String(drawn))) << drawn;
     }
-    for (const char* other : {"gnome-shell", "xfce4-panel", "panel-13-sntray", ""}) {
-        EXPECT_TRUE(StatusNotifierRegistration::showsLabels(QLatin1String(other))) << other;
+    for (const char* other : {"kded5", "kded6", "plasmashell", "lxqt-panel", "panel-13-sntray",
+                              "xfce4-panel", "gnome-shell-ext", ""}) {
+        EXPECT_FALSE(StatusNotifierRegistration::showsLabels(QLatin1String(other))) << other;
+    }
+    for (const char* whole :
+         {"panel-3-sntray", "panel-6-systray", "panel-13-systra", "xfce4-panel"}) {
+        EXPECT_TRUE(StatusNotifierRegistration::readsWholeItem(QLatin1String(whole))) << whole;
+    }
+    for (const char* parts : {"lxqt-panel", "mate-panel", "notification-ar", "gnome-shell",
+                              "panel-x-sntray", "sntray"}) {
+        EXPECT_FALSE(StatusNotifierRegistration::readsWholeItem(QLatin1String(parts))) << parts;
     }
 }
 
-TEST(StatusNotifierButton, HostsThatHideTheIconOfALabelledItemGetNoLabel)
+TEST(StatusNotifierButton, TheWatchersListNamesTheItemInEachOfItsForms)
 {
-    // The applet (out of the panel, its name cut to 15 characters by the kernel) or the panel.
+    const QStringList names{"org.kde.StatusNotifierItem-7-1", ":1.42"};
+    const struct {
+        const char* item;
+        bool listed;
+    } cases[] = {
+        {"org.kde.StatusNotifierItem-7-1", true},
+        {"org.kde.StatusNotifierItem-7-1/StatusNotifierItem", true},
+        {":1.42/StatusNotifierItem", true},
+        {":1.42@/StatusNotifierItem", true},
+        {"org.kde.StatusNotifierItem-7-12/StatusNotifierItem", false},
+        {":1.4/StatusNotifierItem", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StatusNotifierRegistration::lists({QLatin1String(c.item)}, names), c.listed)
+            << c.item;
+    }
+}
+
+TEST(StatusNotifierButton, MatesAndLxqtsHostsGetNoLabelAndOnlyPictures)
+{
+    // MATE's notification area shows a labelled item's label alone, never its icon; it and LXQt
+    // draw no icon from the folder as it should look. The applet's name is cut to 15 characters
+    // by the kernel.
     const struct {
         const char* process;
-        bool labelHidesIcon;
         bool wantsPictures;
     } hosts[] = {
-        {"notification-ar", true, true},
-        {"mate-panel", true, true},
+        {"notification-ar", true},
+        {"mate-panel", true},
         // It draws the icon from the folder as it is: dark grey on a dark panel.
-        {"lxqt-panel", false, true},
-        {"gnome-shell", false, false},
-        {"xfce4-panel", false, false},
-        {"kded5", false, false},
-        {"", false, false},
+        {"lxqt-panel", true},
+        {"gnome-shell", false},
+        {"xfce4-panel", false},
+        {"kded5", false},
+        {"", false},
     };
     for (const auto& host : hosts) {
         const QLatin1String process(host.process);
-        EXPECT_EQ(StatusNotifierRegistration::labelHidesIcon(process), host.labelHidesIcon)
-            << host.process;
         EXPECT_EQ(StatusNotifierRegistration::wantsPictures(process), host.wantsPictures)
             << host.process;
+        if (host.wantsPictures) {
+            EXPECT_FALSE(StatusNotifierRegistration::showsLabels(process)) << host.process;
+        }
     }
 
     // Exported for such a host, the item has neither label property, even empty.

@@ -4,6 +4,7 @@
 
 #include "shell/SystemTrayButton.h"
 
+#include "FakeTrayManager.h"
 #include "platform/linux/DesktopSystemServices.h"
 #include "platform/linux/X11TrayColors.h"
 #include "support/EventLoop.h"

@@ -10,16 +10,21 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QMutex>
 #include <QThread>
 
 namespace pendril::test {
 
-// The tray host's registry, as desktop panels run it.
+// The tray host's registry, as desktop panels run it. Like the real hosts, it lists an item only
+// once it has read it and found a menu there (hosts that show menus drop an item without one),
+// and it says whether a host is registered.
 class FakeStatusNotifierWatcher : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -28,26 +33,133 @@ class FakeStatusNotifierWatcher : public QObject, protected QDBusContext {
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
 
 public:
-    bool isHostRegistered() const { return true; }
+    // `quiet`: lists an item without announcing it, as the Ayatana service does. `needsMenu`:
+    // drops an item without a menu.
+    FakeStatusNotifierWatcher(QDBusConnection bus, bool host, bool quiet, bool needsMenu)
+        : m_bus(std::move(bus))
+        , m_host(host)
+        , m_quiet(quiet)
+        , m_needsMenu(needsMenu)
+    {
+    }
+
+    bool isHostRegistered() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_host;
+    }
     int protocolVersion() const { return 0; }
     QStringList items() const
     {
         const QMutexLocker lock(&m_mutex);
         return m_items;
     }
+    // The items it read and dropped.
+    QStringList refused() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_refused;
+    }
 
 public slots:
     void RegisterStatusNotifierItem(const QString& service)
     {
-        const QMutexLocker lock(&m_mutex);
         // An item may register by its object path: the service is then the caller's.
-        m_items.append(service.startsWith(QLatin1Char('/')) ? message().service() : service);
+        const bool byPath = service.startsWith(QLatin1Char('/'));
+        const QString name = byPath ? message().service() : service;
+        const QString path = byPath ? service : QStringLiteral("/StatusNotifierItem");
+        {
+            const QMutexLocker lock(&m_mutex);
+            if (m_holding) {
+                m_held.append({name, path});
+                return;
+            }
+        }
+        // Read after the reply, as hosts do.
+        QMetaObject::invokeMethod(
+            this, [this, name, path] { read(name, path); }, Qt::QueuedConnection);
     }
-    void RegisterStatusNotifierHost(const QString&) {}
+    // Holds the reading of new items until let go, as a host busy starting with the session.
+    void hold()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_holding = true;
+    }
+    void letGo()
+    {
+        QList<std::pair<QString, QString>> held;
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_holding = false;
+            held = std::exchange(m_held, {});
+        }
+        for (const auto& [name, path] : held) {
+            read(name, path);
+        }
+    }
+    void RegisterStatusNotifierHost(const QString&)
+    {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_host = true;
+        }
+        emit StatusNotifierHostRegistered();
+    }
+    void unlist(const QString& item)
+    {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_items.removeAll(item);
+        }
+        emit StatusNotifierItemUnregistered(item);
+    }
+
+signals:
+    void StatusNotifierItemRegistered(const QString& item);
+    void StatusNotifierItemUnregistered(const QString& item);
+    void StatusNotifierHostRegistered();
 
 private:
+    void read(const QString& name, const QString& path)
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            name, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
+        const QDBusMessage menu = m_bus.call(get, QDBus::Block, 10000);
+        const QString menuPath =
+            menu.type() == QDBusMessage::ReplyMessage
+                ? qvariant_cast<QDBusObjectPath>(
+                      qvariant_cast<QDBusVariant>(menu.arguments().value(0)).variant())
+                      .path()
+                : QString();
+        bool hasMenu = false;
+        if (!menuPath.isEmpty() && menuPath != QLatin1String("/NO_DBUSMENU")) {
+            QDBusMessage layout = QDBusMessage::createMethodCall(
+                name, menuPath, QStringLiteral("com.canonical.dbusmenu"),
+                QStringLiteral("GetLayout"));
+            layout << 0 << -1 << QStringList();
+            hasMenu = m_bus.call(layout, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+        }
+        const QString item = name + path;
+        const bool taken = hasMenu || !m_needsMenu;
+        {
+            const QMutexLocker lock(&m_mutex);
+            (taken ? m_items : m_refused).append(item);
+        }
+        if (taken && !m_quiet) {
+            emit StatusNotifierItemRegistered(item);
+        }
+    }
+
+    QDBusConnection m_bus;
     mutable QMutex m_mutex;
+    bool m_host;
+    const bool m_quiet;
+    const bool m_needsMenu;
+    bool m_holding = false;
+    QList<std::pair<QString, QString>> m_held;
     QStringList m_items;
+    QStringList m_refused;
 };
 
 // Counts the signals it is connected to.
@@ -60,11 +172,30 @@ public:
 
 public slots:
     void received() { ++count; }
+    void receivedMessage(const QDBusMessage& message)
+    {
+        ++count;
+        lastArguments = message.arguments();
+    }
     void receivedLabel(const QString& label, const QString& guide)
     {
         ++count;
         lastArguments = {label, guide};
     }
+};
+
+// How the watcher's name is taken: as the first panel does, or over another panel that holds it
+// and lets it go (one panel taking over from another, without a gap).
+enum class WatcherClaim { first, takeOver };
+
+struct TrayHostOptions {
+    // A host is registered from the start.
+    bool host = true;
+    WatcherClaim claim = WatcherClaim::first;
+    // Lists items without announcing them.
+    bool quiet = false;
+    // Drops an item without a menu, as the indicator hosts do.
+    bool needsMenu = true;
 };
 
 struct TrayHost {
@@ -73,20 +204,37 @@ struct TrayHost {
 
     QString name;
     QThread thread;
-    FakeStatusNotifierWatcher* watcher = new FakeStatusNotifierWatcher;
     QDBusConnection connection;
+    FakeStatusNotifierWatcher* watcher;
 
-    explicit TrayHost(const QString& connectionName = QStringLiteral("tray-host"))
+    using Claim = WatcherClaim;
+    using Options = TrayHostOptions;
+
+    explicit TrayHost(const QString& connectionName = QStringLiteral("tray-host"),
+                      Options options = {})
         : name(connectionName)
         , connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
+        , watcher(new FakeStatusNotifierWatcher(connection, options.host, options.quiet,
+                                                options.needsMenu))
     {
+        // Exported first: the bus relays the signals through a child it gives the object, which
+        // moves to the thread with it.
+        EXPECT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), watcher,
+                                              QDBusConnection::ExportAllSlots |
+                                                  QDBusConnection::ExportAllSignals |
+                                                  QDBusConnection::ExportAllProperties));
         watcher->moveToThread(&thread);
         QObject::connect(&thread, &QThread::finished, watcher, &QObject::deleteLater);
         thread.start();
-        EXPECT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), watcher,
-                                              QDBusConnection::ExportAllSlots |
-                                                  QDBusConnection::ExportAllProperties));
-        EXPECT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")))
+        // Held so that a successor may take it over.
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed =
+            connection.interface()->registerService(
+                QStringLiteral("org.kde.StatusNotifierWatcher"),
+                options.claim == Claim::first ? QDBusConnectionInterface::DontQueueService
+                                              : QDBusConnectionInterface::ReplaceExistingService,
+                QDBusConnectionInterface::AllowReplacement);
+        EXPECT_TRUE(claimed.isValid() &&
+                    claimed.value() == QDBusConnectionInterface::ServiceRegistered)
             << "run under dbus-run-session, not on a desktop's bus";
     }
     ~TrayHost()
@@ -121,6 +269,14 @@ struct TrayHost {
             return reply.errorMessage();
         }
         return qvariant_cast<QDBusVariant>(reply.arguments().at(0)).variant();
+    }
+
+    // The names of the item's properties.
+    QStringList propertyNames(const QString& service)
+    {
+        const QDBusMessage reply = call(service, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("GetAll"), {itemInterface});
+        return qdbus_cast<QVariantMap>(reply.arguments().value(0)).keys();
     }
 
     QString toolTipTitle(const QString& service)

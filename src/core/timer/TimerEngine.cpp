@@ -42,8 +42,13 @@ double TimerEngine::currentDuration() const
 
 double TimerEngine::remaining() const
 {
+    return remaining(m_now);
+}
+
+double TimerEngine::remaining(const QDateTime& at) const
+{
     if (const auto* running = std::get_if<Running>(&m_status)) {
-        return secondsLeft(m_now, running->end);
+        return secondsLeft(at, running->end);
     }
     if (const auto* paused = std::get_if<Paused>(&m_status)) {
         return paused->remaining;

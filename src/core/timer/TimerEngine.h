@@ -72,6 +72,10 @@ public:
     // The current phase's fixed length, or the configured one while idle.
     double currentDuration() const;
     double remaining() const;
+    // The seconds left as of `at` rather than the last reading of the clock: for a reader between
+    // two ticks. Reads nothing else and changes nothing, so a phase past its end stays until
+    // the next tick completes it.
+    double remaining(const QDateTime& at) const;
     // The share of the phase that has run, in [0, 1].
     double progress() const;
     // The place (from 1) of the current or next focus phase in the long-break cycle.

@@ -27,13 +27,18 @@ bool drifting(AppModel& model)
 
 Inputs inputs(AppModel& model)
 {
+    return inputs(model, model.engine().now());
+}
+
+Inputs inputs(AppModel& model, const QDateTime& at)
+{
     const TimerEngine& engine = model.engine();
     const Inputs::Status status = engine.isRunning()  ? Inputs::Status::running
                                   : engine.isPaused() ? Inputs::Status::paused
                                                       : Inputs::Status::idle;
     return {engine.phase(),
             status,
-            engine.remaining(),
+            engine.remaining(at),
             engine.currentDuration(),
             model.settings().menuBarDisplay(),
             status != Inputs::Status::idle && drifting(model)};

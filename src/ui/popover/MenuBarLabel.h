@@ -4,6 +4,7 @@
 #include "settings/SettingsOptions.h"
 #include "ui/popover/DialGlyph.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QString>
 
@@ -50,6 +51,9 @@ struct Content {
 
 // The label's inputs as the model holds them now.
 Inputs inputs(AppModel& model);
+// The same with the time left as of `at` (a running phase's end less `at`), for a reader
+// between two ticks; reads only, so nothing the timer does at a tick happens here.
+Inputs inputs(AppModel& model, const QDateTime& at);
 
 // The dial for the inputs: three quarters and no dot while idle; otherwise the share left of the
 // phase (all of it for a phase without length) in the style of the phase and status.
