@@ -163,6 +163,11 @@ void PopoverView::showContent()
         // The rename in progress is saved; the rows and the add field go with their state.
         m_taskList->finishEditing();
     }
+    // A focus in the content goes with it; one elsewhere stays (on the tab switcher, whose
+    // arrows are switching the tabs, ring and all).
+    const QWidget* focused = window()->focusWidget();
+    const bool focusGoes = focused == nullptr || focused == this ||
+                           (m_content != nullptr && m_content->isAncestorOf(focused));
     delete m_content;
     m_taskList = nullptr;
     m_progressTab = nullptr;
@@ -178,7 +183,9 @@ void PopoverView::showContent()
     }
     m_tabLayout->addWidget(m_content);
     m_content->show();
-    keepFocusOffFields();
+    if (focusGoes) {
+        keepFocusOffFields();
+    }
 }
 
 void PopoverView::keepFocusOffFields()
