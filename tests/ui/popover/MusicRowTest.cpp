@@ -238,6 +238,28 @@ TEST(MusicRow, VolumeShowsWhilePlayingOrHoveredAndOnlyUserMovesWriteIt)
     EXPECT_EQ(r.musicWrites(), (QStringList{"musicVolume", "musicVolume"}));
 }
 
+TEST(MusicRow, ARowHiddenUnderThePointerShowsNoVolumeWhenItShowsAgain)
+{
+    // The popover closes (Escape, a click on the tray) while the pointer is on the row: no leave
+    // event comes, and the pointer is elsewhere when the popover opens again.
+    QWidget window;
+    RowFixture r;
+    r.row.setParent(&window);
+    ASSERT_TRUE(test::showActive(window));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&r.row, &enter);
+    ASSERT_EQ(r.row.volumeOpacity(), 1);
+    window.hide();
+    ASSERT_TRUE(test::showActive(window));
+    EXPECT_FALSE(r.row.isHovering());
+    EXPECT_EQ(r.row.volumeOpacity(), 0);
+    // While the noise plays the slider stays, hidden and shown or not.
+    r.music().play();
+    window.hide();
+    ASSERT_TRUE(test::showActive(window));
+    EXPECT_EQ(r.row.volumeOpacity(), 1);
+}
+
 TEST(MusicRow, TheAmbientHeadingHasTheRoomOfAnyMenusFirstRow)
 {
     // As the program draws its menus; the heading then reads as a row of its own.
