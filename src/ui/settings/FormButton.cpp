@@ -71,7 +71,8 @@ void FormButton::paintEvent(QPaintEvent* /*event*/)
         fill += 0.04;
     }
     painter.fillPath(path, Theme::color(Theme::Role::primary, scheme, fill));
-    painter.setPen(QPen(Theme::color(Theme::Role::primary, scheme, 0.10), 1));
+    // A dialog's default button, the one Return presses, stands out by a stronger edge.
+    painter.setPen(QPen(Theme::color(Theme::Role::primary, scheme, isDefault() ? 0.35 : 0.10), 1));
     painter.drawPath(path);
     painter.setFont(font());
     const Theme::Role title = !isEnabled()    ? Theme::Role::tertiary

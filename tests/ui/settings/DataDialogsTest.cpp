@@ -1,6 +1,7 @@
 // The real message boxes and file dialogs behind the data section's seams, on the offscreen
 // platform: what they show and what they report, answered without a nested event loop.
 
+#include "WidgetImages.h"
 #include "ui/settings/DialogFileChooser.h"
 #include "ui/settings/FormButton.h"
 #include "ui/settings/MessageBoxPrompter.h"
@@ -212,6 +213,13 @@ TEST(MessageBoxPrompter, ButtonsKeepTheirOrderOnEveryDesktopAndTheHeadingIsBold)
         ASSERT_TRUE(replace != nullptr && merge != nullptr);
         EXPECT_TRUE(replace->isDestructive());
         EXPECT_FALSE(merge->isDestructive());
+        // The default one, which Return presses, stands out by a stronger edge.
+        auto* cancel = qobject_cast<FormButton*>(buttonNamed(*box, "Cancel"));
+        ASSERT_TRUE(cancel != nullptr && cancel->isDefault());
+        const auto edge = [](QAbstractButton* button) {
+            return test::pixel(test::render(*button), QPoint(button->width() / 2, 0)).alpha();
+        };
+        EXPECT_GT(edge(cancel), edge(buttonNamed(*box, "Merge")) + 20);
         for (const QLabel* label : box->findChildren<QLabel*>()) {
             if (label->text() == importPrompt.title) {
                 EXPECT_TRUE(label->font().bold());
