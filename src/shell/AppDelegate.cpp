@@ -7,6 +7,7 @@
 #include "shell/AppWindowIcon.h"
 #include "shell/SystemMotionPreference.h"
 #include "shell/TrayMenu.h"
+#include "ui/look/LookStyle.h"
 #include "ui/popover/PopoverView.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,8 @@ AppDelegate::AppDelegate(AppEnvironment environment, QObject* parent)
     , m_motion(std::make_unique<SystemMotionPreference>(environment.systemServices))
     , m_model(std::make_unique<AppModel>(std::move(environment)))
 {
+    // Every widget, menu and dialog is drawn by the look's style, whatever style the desktop set.
+    LookStyle::apply();
 }
 
 AppDelegate::~AppDelegate()

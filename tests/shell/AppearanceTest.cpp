@@ -9,6 +9,7 @@
 #include "settings/SettingsOptions.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWindow.h"
+#include "ui/look/LookStyle.h"
 #include "ui/look/PillTabs.h"
 #include "ui/look/SpringAnimation.h"
 #include "ui/look/Theme.h"
@@ -25,8 +26,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTest>
+
+#include <functional>
 
 using namespace pendril;
 
@@ -74,10 +79,15 @@ struct Program {
     DesktopSystemServices* services = nullptr;
     std::unique_ptr<AppDelegate> delegate;
 
-    Program(ColorScheme desktopScheme, AppearanceMode appearance)
+    // `desktopStyle` sets what else the desktop sets before the program starts.
+    Program(ColorScheme desktopScheme, AppearanceMode appearance,
+            const std::function<void()>& desktopStyle = {})
         : desktop(QApplication::palette())
     {
         QApplication::setPalette(desktopPalette(desktopScheme));
+        if (desktopStyle) {
+            desktopStyle();
+        }
         state.defaults->setValue(QStringLiteral("appearance"), rawValue(appearance));
         AppEnvironment env = state.environment();
         auto desktopServices = std::make_shared<DesktopSystemServices>(
@@ -260,6 +270,61 @@ QRgb pixelAt(const QImage& image, QPoint at)
     return image.pixel(at);
 }
 
+// A desktop that sets a style of its own, as qt6ct with Adwaita-Dark does: another Qt style (one
+// that draws dotted focus frames and bevelled grey buttons), and a style sheet over every
+// application with the style's grey buttons and roomier menus.
+void setForeignStyle()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    qApp->setStyleSheet(
+        QStringLiteral("QPushButton { background: #353535; color: #eeeeee; padding: 9px; }"
+                       "QMenu::item { padding: 9px 30px; }"
+                       "QAbstractItemView { outline: 1px dotted #ff0000; }"));
+}
+
+// The pictures that show the program's look: the popover, its sound and task menus, the main
+// window on each pane, a picker's pop-up list and the reset alert.
+QImage menuPicture(QMenu& menu)
+{
+    menu.adjustSize();
+    return menu.grab().toImage();
+}
+
+QList<QImage> pictures(Program& program)
+{
+    QList<QImage> shots;
+    QWidget& popover = program.popover();
+    shots << popover.grab().toImage();
+    for (QMenu* menu : popover.findChildren<QMenu*>()) {
+        shots << menuPicture(*menu);
+    }
+    TaskRow* row = popover.findChildren<TaskRow*>().constFirst();
+    std::unique_ptr<QMenu> rowMenu(row->makeMenu());
+    shots << menuPicture(*rowMenu);
+    for (const Pane pane : allPanes) {
+        program.show(pane);
+        shots << program.window().grab().toImage();
+    }
+    program.show(Pane::general);
+    auto* picker = program.window().findChild<QComboBox*>();
+    picker->showPopup();
+    Program::settle();
+    shots << picker->view()->window()->grab().toImage();
+    picker->hidePopup();
+    program.show(Pane::goals);
+    QAbstractButton* reset = nullptr;
+    for (QAbstractButton* button : program.window().findChildren<QAbstractButton*>()) {
+        reset = button->text() == QStringLiteral("Reset\u2026") ? button : reset;
+    }
+    reset->click();
+    Program::settle();
+    auto* alert = program.window().findChild<QMessageBox*>();
+    shots << alert->grab().toImage();
+    alert->reject();
+    Program::settle();
+    return shots;
+}
+
 class Appearance : public testing::Test {
 protected:
     void SetUp() override { SpringAnimation::setLandAtOnce(true); }
@@ -387,5 +452,44 @@ TEST_F(Appearance, ASwitchRepaintsEveryShownSurfaceAtOnce)
         fresh.show(c.pane);
         EXPECT_EQ(differences(window, fresh.window().grab().toImage()), 0);
         EXPECT_EQ(differences(popover, fresh.popover().grab().toImage()), 0);
+    }
+}
+
+TEST_F(Appearance, TheDesktopsOwnStyleShowsNowhere)
+{
+    const Mode desktopModes[] = {modes[1], modes[2]};
+    for (const Mode& mode : desktopModes) {
+        SCOPED_TRACE(mode.name);
+        // What the program looks like on a desktop that sets no style of its own.
+        QList<QImage> expected;
+        {
+            Program plain(mode.desktop, mode.appearance);
+            expected = pictures(plain);
+        }
+        ASSERT_GE(expected.size(), 12);
+
+        Program foreign(mode.desktop, mode.appearance, [] {
+            setForeignStyle();
+            ASSERT_FALSE(LookStyle::isApplied());
+        });
+        ASSERT_EQ(Theme::scheme(), mode.shown);
+        EXPECT_TRUE(LookStyle::isApplied());
+        expectLookPalettes(foreign.popover(), mode.shown, "popover");
+        QList<QImage> shown = pictures(foreign);
+        expectLookPalettes(foreign.window(), mode.shown, "window");
+        ASSERT_EQ(shown.size(), expected.size());
+        for (qsizetype index = 0; index < shown.size(); ++index) {
+            EXPECT_EQ(differences(shown[index], expected[index]), 0) << "picture " << index;
+        }
+
+        // The desktop sets its style again while the program runs (a theme applying its
+        // settings late, or the user changing the desktop's style): the look comes back.
+        setForeignStyle();
+        Program::settle();
+        EXPECT_TRUE(LookStyle::isApplied());
+        shown = pictures(foreign);
+        for (qsizetype index = 0; index < shown.size(); ++index) {
+            EXPECT_EQ(differences(shown[index], expected[index]), 0) << "picture " << index;
+        }
     }
 }

@@ -2,6 +2,7 @@
 // looked at without a desktop. A developer tool: built with the program, never installed.
 
 #include "Viewshot.h"
+#include "ui/look/LookStyle.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -71,6 +72,8 @@ int main(int argc, char** argv)
 
     qInstallMessageHandler(quietOffscreenNotices);
     QApplication application(argc, argv);
+    // Drawn as the program draws them.
+    pendril::LookStyle::apply();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Draws one of Pendril's views to a PNG."));
     parser.addHelpOption();

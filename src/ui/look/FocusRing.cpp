@@ -70,6 +70,14 @@ void FocusRing::markKeyboardFocus(const QWidget* control)
     }
 }
 
+void FocusRing::setKeyboardFocus(const QWidget* control, bool keyboard)
+{
+    if (FocusRing* ring = ringOf(control)) {
+        ring->m_keyboard = keyboard;
+        ring->refresh();
+    }
+}
+
 void FocusRing::handOver(const QWidget* from, QWidget* to)
 {
     if (to == nullptr) {
@@ -125,10 +133,20 @@ FocusRing::~FocusRing()
     }
 }
 
+QRect FocusRing::bounds() const
+{
+    const QRect control = m_control->rect();
+    if (!m_shape) {
+        return control;
+    }
+    return control.united(m_shape(*m_control).rect.toAlignedRect());
+}
+
 QWidget* FocusRing::host() const
 {
     QWidget* host = m_control->parentWidget();
-    QRect ring = m_control->geometry().adjusted(-room, -room, room, room);
+    QRect ring =
+        bounds().translated(m_control->geometry().topLeft()).adjusted(-room, -room, room, room);
     while (host != nullptr && !host->isWindow() && !host->rect().contains(ring)) {
         QWidget* above = host->parentWidget();
         // A scrolling area's viewport clips what it scrolls, the ring with it.
@@ -211,12 +229,18 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         m_keyboard = false;
         refresh();
         break;
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
         // Keys that move the focus or through the control make the focus the keyboard's, as on
         // the desktop: after a click the arrows bring the ring. Tab that finds no other stop
         // leaves the focus here with no focus event: the ring shows all the same (when the focus
-        // moves on, its focus-out takes the ring away).
-        switch (static_cast<QKeyEvent*>(event)->key()) {
+        // moves on, its focus-out takes the ring away). In a field the arrows only move the
+        // caret: a field clicked into stays without a ring while the user types and edits.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab &&
+            m_control->testAttribute(Qt::WA_InputMethodEnabled)) {
+            break;
+        }
+        switch (key) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
         case Qt::Key_Left:
@@ -234,6 +258,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         break;
+    }
     case QEvent::ParentChange:
         hide();
         if (m_control->parentWidget() != nullptr) {
@@ -269,8 +294,9 @@ void FocusRing::refresh()
 
 void FocusRing::follow()
 {
-    const QRect control(m_control->mapTo(parentWidget(), QPoint(0, 0)), m_control->size());
-    setGeometry(control.adjusted(-reach, -reach, reach, reach));
+    const QRect outline = bounds();
+    const QRect ring(m_control->mapTo(parentWidget(), outline.topLeft()), outline.size());
+    setGeometry(ring.adjusted(-reach, -reach, reach, reach));
 }
 
 void FocusRing::paintEvent(QPaintEvent* /*event*/)
@@ -281,7 +307,9 @@ void FocusRing::paintEvent(QPaintEvent* /*event*/)
     const Shape shape = m_shape ? m_shape(*m_control) : Shape{QRectF(m_control->rect()), 6};
     // The ring's centre line lies half its width beyond the gap.
     const qreal out = gap + width / 2;
-    const QRectF rect = shape.rect.translated(reach, reach).adjusted(-out, -out, out, out);
+    const QPoint origin = bounds().topLeft();
+    const QRectF rect = shape.rect.translated(reach - origin.x(), reach - origin.y())
+                            .adjusted(-out, -out, out, out);
     QPainterPath path;
     if (shape.radius < 0) {
         path = CapsuleSurface::capsule(rect);

@@ -23,6 +23,7 @@ class FocusRing : public QWidget {
 
 public:
     // The outline the ring follows, in the control's coordinates; radius < 0 makes a capsule.
+    // It may reach beyond the control: a field's ring goes round the box its owner paints.
     struct Shape {
         QRectF rect;
         qreal radius = 6;
@@ -48,6 +49,11 @@ public:
     // the control takes them first.)
     static void markKeyboardFocus(const QWidget* control);
 
+    // Whether the focus `control` has, or takes next, is the keyboard's: a window that opens
+    // with a control focused (a dialog's default button) shows the ring only when the keyboard
+    // opened it.
+    static void setKeyboardFocus(const QWidget* control, bool keyboard);
+
     // Moves the focus from a control that goes away (a removed row's button) to `to`, keeping
     // the ring when the keyboard had put the focus there and no ring after a click.
     static void handOver(const QWidget* from, QWidget* to);
@@ -67,6 +73,8 @@ protected:
 private:
     FocusRing(QWidget* control, ShapeOf shape);
 
+    // The rectangle the ring's outline and the control take, in the control's coordinates.
+    QRect bounds() const;
     // The widget the ring is drawn on (see above).
     QWidget* host() const;
     // Draws on `host`, following the widgets between it and the control as they move.

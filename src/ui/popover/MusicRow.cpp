@@ -468,6 +468,13 @@ void MusicRow::showEvent(QShowEvent* event)
 void MusicRow::hideEvent(QHideEvent* event)
 {
     GlassCapsule::hideEvent(event);
+    // A row hidden with the popover gets no leave event: the pointer is taken to be elsewhere
+    // when it shows again (an enter event follows if it is not), and the slider is not there.
+    m_hovering = false;
+    syncVolumeVisibility();
+    if (m_volumeFade.target() <= 0) {
+        m_volumeFade.jumpTo(0);
+    }
     syncPulse();
 }
 

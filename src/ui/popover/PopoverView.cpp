@@ -175,6 +175,11 @@ void PopoverView::showContent()
         // The rename in progress is saved; the rows and the add field go with their state.
         m_taskList->finishEditing();
     }
+    // A focus in the content goes with it; one elsewhere stays (on the tab switcher, whose
+    // arrows are switching the tabs, ring and all).
+    const QWidget* focused = window()->focusWidget();
+    const bool focusGoes = focused == nullptr || focused == this ||
+                           (m_content != nullptr && m_content->isAncestorOf(focused));
     delete m_content;
     m_taskList = nullptr;
     m_progressTab = nullptr;
@@ -193,7 +198,9 @@ void PopoverView::showContent()
     // the column keeps its full height and scrolls as a whole where the screen is short.
     m_tabArea->setMinimumHeight(m_tab == PopoverTab::tasks ? minimumTabAreaHeight : tabAreaHeight);
     m_content->show();
-    keepFocusOffFields();
+    if (focusGoes) {
+        keepFocusOffFields();
+    }
 }
 
 void PopoverView::keepFocusOffFields()

@@ -164,6 +164,8 @@ ProgressTab::ProgressTab(AppModel& model, Clock clock, Calendar calendar, QWidge
     m_streakLabel = new QLabel(QStringLiteral("day streak"), m_streakLine);
     m_streakLabel->setFont(Fonts::callout());
     m_streakLabel->setTextFormat(Qt::PlainText);
+    // One level below the primary line, and no lower beside a secondary one: a level below that
+    // would no longer read.
     ThemeForeground::bind(m_streakLabel, Theme::Role::secondary);
     line->addWidget(flame, 0, Qt::AlignVCenter);
     line->addWidget(m_streakNumber, 0, Qt::AlignVCenter);
@@ -253,9 +255,6 @@ void ProgressTab::refresh()
     m_streakNumber->setText(QString::number(streak.current));
     m_streakNumber->setRole(role);
     static_cast<Flame*>(m_streakFlame)->setRole(role);
-    // One level dimmer than the line it sits in.
-    ThemeForeground::bind(m_streakLabel,
-                          streak.todayMet ? Theme::Role::secondary : Theme::Role::tertiary);
     m_streakLine->setToolTip(milestoneText(streak.current));
     m_best->setText(bestText(streak.longest));
     m_freezes->setText(freezesText(streak.freezesAvailable));

@@ -71,12 +71,9 @@ void FormButton::paintEvent(QPaintEvent* /*event*/)
         fill += 0.04;
     }
     painter.fillPath(path, Theme::color(Theme::Role::primary, scheme, fill));
-    painter.setPen(QPen(Theme::color(Theme::Role::primary, scheme, 0.10), 1));
+    // A dialog's default button, the one Return presses, stands out by a stronger edge.
+    painter.setPen(QPen(Theme::color(Theme::Role::primary, scheme, isDefault() ? 0.35 : 0.10), 1));
     painter.drawPath(path);
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(Theme::color(Theme::Role::primary, scheme, 0.45), 1.5));
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
     painter.setFont(font());
     const Theme::Role title = !isEnabled()    ? Theme::Role::tertiary
                               : m_destructive ? Theme::Role::destructive

@@ -6,7 +6,8 @@ namespace pendril {
 
 // The form's push button: a small rounded rectangle in the primary colour's light fill with a
 // hairline edge, the title in the primary colour (tertiary when disabled), or in the destructive
-// red for an action that destroys data. Follows the scheme.
+// red for an action that destroys data. Follows the scheme. In a dialog the default button's
+// edge is stronger.
 class FormButton : public QPushButton {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "FormLineEdit.h"
 
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
@@ -24,6 +25,11 @@ FormLineEdit::FormLineEdit(QWidget* parent)
     bareField(*this);
     setTextMargins(sideMargin, 0, sideMargin, 0);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    // Reached by Tab, the field shows the ring every keyboard stop shows; clicked into, only its
+    // stronger edge and the caret.
+    FocusRing::attach(this, [](const QWidget& field) {
+        return FocusRing::Shape{QRectF(field.rect()), radius};
+    });
 }
 
 QSize FormLineEdit::sizeHint() const

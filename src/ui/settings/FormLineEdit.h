@@ -5,7 +5,8 @@
 namespace pendril {
 
 // The form's text field: a rounded box in the card's tones with a hairline, stronger while the
-// field has the focus, so it reads as a field on either scheme without the desktop style's frame.
+// field has the focus, so it reads as a field on either scheme without the desktop style's frame;
+// the look's ring around it while the keyboard put the focus there.
 class FormLineEdit : public QLineEdit {
     Q_OBJECT
 

@@ -1,8 +1,10 @@
 #include "MessageBoxPrompter.h"
 
+#include "FormButton.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/PlainText.h"
-#include "ui/look/ThemeForeground.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -46,10 +48,11 @@ void MessageBoxPrompter::ask(QWidget* over, const Prompt& prompt, Answer answer)
         // rejecting button, the choices keep the prompt's order everywhere.
         const QMessageBox::ButtonRole role =
             choice.role == Prompt::Role::cancel ? QMessageBox::RejectRole : QMessageBox::ActionRole;
-        QPushButton* button = box->addButton(PlainText::forControl(choice.title), role);
-        if (choice.role == Prompt::Role::destructive) {
-            ThemeForeground::bind(button, Theme::Role::destructive, QPalette::ButtonText);
-        }
+        // The form's own buttons, as in the pane that asks: the desktop's style draws none of
+        // the alert's.
+        auto* button = new FormButton(PlainText::forControl(choice.title));
+        button->setDestructive(choice.role == Prompt::Role::destructive);
+        box->addButton(button, role);
         buttons << button;
     }
     // The desktops' alerts set their message in lines of a readable length; Qt sizes the box
@@ -71,7 +74,13 @@ void MessageBoxPrompter::ask(QWidget* over, const Prompt& prompt, Answer answer)
             answer(chosen >= 0 ? chosen : dismissal);
         }
     });
+    // The alert keeps the way it was opened: its first button shows the ring when the keyboard
+    // pressed the control that asks, none after a click.
+    const bool byKeyboard = FocusRing::isShown(QApplication::focusWidget());
     box->open();
+    for (const QPushButton* button : std::as_const(buttons)) {
+        FocusRing::setKeyboardFocus(button, byKeyboard);
+    }
 }
 
 } // namespace pendril

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "ui/look/CapsuleSurface.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
@@ -49,6 +50,12 @@ AddTaskField::AddTaskField(AppModel& model, QWidget* parent)
     m_edit->setAccessibleName(QStringLiteral("Add a task"));
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::returnPressed, this, &AddTaskField::submit);
+    // The ring goes round the whole capsule, not the bare text inside it.
+    FocusRing::attach(m_edit, [](const QWidget& edit) {
+        const QWidget* capsule = edit.parentWidget();
+        return FocusRing::Shape{QRectF(QRect(edit.mapFrom(capsule, QPoint(0, 0)), capsule->size())),
+                                -1};
+    });
 }
 
 QString AddTaskField::text() const

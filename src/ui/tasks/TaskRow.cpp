@@ -6,6 +6,7 @@
 #include "app/AppModel.h"
 #include "core/text/TextRules.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/LookMenu.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
@@ -219,7 +220,7 @@ QString TaskRow::estimateLabel(int sessions)
 
 QMenu* TaskRow::makeMenu(QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
+    auto* menu = new LookMenu(parent);
     const QUuid id = m_task.id;
     AppModel* model = &m_model;
     QPointer<TaskRow> row(this);
@@ -251,7 +252,8 @@ QMenu* TaskRow::makeMenu(QWidget* parent)
             Qt::QueuedConnection);
     });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Delete"), model, [model, id] { model->deleteTask(id); });
+    LookMenu::setDestructive(
+        menu->addAction(QStringLiteral("Delete"), model, [model, id] { model->deleteTask(id); }));
     return menu;
 }
 
@@ -259,7 +261,11 @@ void TaskRow::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = makeMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    // Where the pointer is for a click; opened by a key, below the row, where it hides nothing of
+    // it, lined up with the title.
+    menu->popup(event->reason() == QContextMenuEvent::Mouse
+                    ? event->globalPos()
+                    : mapToGlobal(QPoint(m_title->geometry().left(), height())));
     event->accept();
 }
 

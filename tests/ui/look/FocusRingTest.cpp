@@ -14,10 +14,15 @@
 #include "ui/popover/PhaseMenu.h"
 #include "ui/popover/PopoverView.h"
 #include "ui/settings/FocusSettings.h"
+#include "ui/settings/FormButton.h"
+#include "ui/settings/FormLineEdit.h"
 #include "ui/settings/FormListBlock.h"
 #include "ui/settings/FormListRow.h"
 #include "ui/settings/FormPopup.h"
 #include "ui/settings/GeneralSettings.h"
+#include "ui/settings/MessageBoxPrompter.h"
+#include "ui/settings/NumberField.h"
+#include "ui/tasks/AddTaskField.h"
 #include "ui/tasks/CheckCircle.h"
 #include "ui/window/PendrilWindowView.h"
 #include "ui/window/Sidebar.h"
@@ -31,6 +36,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -329,11 +335,11 @@ TEST(FocusRing, ThePopoverInReadingOrder)
         << "the add field comes last: " << stops.back()->metaObject()->className();
 }
 
-// Whether a keyboard user sees where the focus is: the look's ring, or the caret of a field.
+// Whether a keyboard user sees where the focus is: the look's ring, on fields too (a caret alone
+// is easily missed).
 bool showsFocus(const QWidget* stop)
 {
-    return FocusRing::isShown(stop) || qobject_cast<const QLineEdit*>(stop) != nullptr ||
-           qobject_cast<const QAbstractSpinBox*>(stop) != nullptr;
+    return FocusRing::isShown(stop);
 }
 
 QString describe(const QWidget* stop)
@@ -398,6 +404,171 @@ TEST(FocusRing, EveryStopOfEveryPaneAndOfThePopoverShowsWhereTheFocusIs)
     PopoverView popover(model, nullptr, nullptr);
     ASSERT_TRUE(test::showActive(popover));
     expectEveryStopShown(popover, "popover");
+}
+
+// A pane's button that asks first, as "Reset…" does, with a control before it that Tab can
+// leave from.
+struct AskingButton {
+    QWidget window;
+    PillButton* before =
+        new PillButton(PillButton::Variant::plain, QStringLiteral("Before"), &window);
+    FormButton* button = new FormButton(QStringLiteral("Reset\u2026"), &window);
+    MessageBoxPrompter prompter;
+
+    AskingButton()
+    {
+        auto* layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->addWidget(before);
+        layout->addWidget(button);
+        QObject::connect(button, &QAbstractButton::clicked, &window, [this] {
+            prompter.ask(button,
+                         {QStringLiteral("Reset all statistics?"),
+                          QString(),
+                          {{QStringLiteral("Reset Statistics"), Prompt::Role::destructive},
+                           {QStringLiteral("Cancel"), Prompt::Role::cancel}}},
+                         {});
+        });
+        EXPECT_TRUE(test::showActive(window));
+    }
+
+    QMessageBox* alert() const { return window.findChild<QMessageBox*>(); }
+};
+
+TEST(FocusRing, FocusBackFromADialogKeepsTheWayItLeft)
+{
+    // Opened by a click and cancelled by a click: the button has the focus back, and no ring,
+    // also in a window where Tab was pressed before (once, anywhere).
+    {
+        AskingButton c;
+        c.before->setFocus(Qt::OtherFocusReason);
+        tab(c.window);
+        tab(c.window);
+        ASSERT_TRUE(c.before->hasFocus());
+        const QImage unfocused = c.button->grab().toImage();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        QMessageBox* alert = c.alert();
+        ASSERT_NE(alert, nullptr);
+        ASSERT_TRUE(test::showActive(*alert));
+        for (QAbstractButton* choice : alert->buttons()) {
+            EXPECT_FALSE(FocusRing::isShown(choice)) << "opened by a click, the alert has no ring";
+        }
+        QTest::mouseClick(alert->buttons().constLast(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The desktop hands the window its activation back.
+        ASSERT_TRUE(test::showActive(c.window));
+        EXPECT_EQ(c.alert(), nullptr);
+        EXPECT_TRUE(c.button->hasFocus());
+        EXPECT_FALSE(FocusRing::isShown(c.button));
+        // Nor a ring of the button's own drawing: it looks as it did before it had the focus.
+        EXPECT_EQ(c.button->grab().toImage(), unfocused);
+    }
+    // Reached by Tab and pressed with Space: Escape in the alert brings the ring back.
+    {
+        AskingButton c;
+        c.before->setFocus(Qt::TabFocusReason);
+        tab(c.window);
+        ASSERT_TRUE(FocusRing::isShown(c.button));
+        press(Qt::Key_Space);
+        QMessageBox* alert = c.alert();
+        ASSERT_NE(alert, nullptr);
+        ASSERT_TRUE(test::showActive(*alert));
+        EXPECT_TRUE(FocusRing::isShown(alert->defaultButton())) << "opened by the keyboard";
+        EXPECT_FALSE(FocusRing::isShown(c.button)) << "no ring where the focus is not";
+        press(Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The desktop hands the window its activation back.
+        ASSERT_TRUE(test::showActive(c.window));
+        EXPECT_TRUE(c.button->hasFocus());
+        EXPECT_TRUE(FocusRing::isShown(c.button));
+    }
+}
+
+TEST(FocusRing, ThePopoversTabsKeepTheirRingWhileTheArrowsSwitchTabs)
+{
+    test::ModelHarness harness;
+    AppModel& model = harness.start();
+    model.addTask(QStringLiteral("Write report"));
+    PopoverView popover(model, nullptr, nullptr);
+    ASSERT_TRUE(test::showActive(popover));
+    const QList<QAbstractButton*> segments = popover.findChild<PillTabs*>()->segments();
+    segments[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(FocusRing::isShown(segments[0]));
+
+    // Each arrow swaps the tab's content below the strip; the focus and its ring stay on the
+    // strip, on the segment now selected.
+    for (const auto& [key, selected] :
+         {std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_Left, 0}, std::pair{Qt::Key_Right, 1}}) {
+        press(key);
+        EXPECT_EQ(QApplication::focusWidget(), segments[selected]);
+        EXPECT_TRUE(FocusRing::isShown(segments[selected])) << "after an arrow to " << selected;
+        EXPECT_FALSE(FocusRing::isShown(segments[1 - selected]));
+    }
+}
+
+TEST(FocusRing, EveryKindOfFieldShowsTheRingOnKeyboardFocusOnly)
+{
+    test::ModelHarness harness;
+    AppModel& model = harness.start();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    auto* start = new PillButton(PillButton::Variant::plain, QStringLiteral("Start"), &window);
+    auto* site = new FormLineEdit(&window);
+    qint64 minutes = 25;
+    auto* number = new NumberField(
+        QStringLiteral("Focus"),
+        Binding<qint64>([&minutes] { return minutes; }, [&minutes](qint64 v) { minutes = v; }), 1,
+        180, QStringLiteral("min"), &window);
+    auto* add = new AddTaskField(model, &window);
+    for (QWidget* widget : std::initializer_list<QWidget*>{start, site, number, add}) {
+        layout->addWidget(widget);
+    }
+    ASSERT_TRUE(test::showActive(window));
+
+    // The field that takes the focus, and the box the ring must go round: the capsule of the
+    // add field, not the bare text inside it.
+    const struct {
+        const char* kind;
+        QWidget* field;
+        QWidget* box;
+    } fields[] = {
+        {"text field", site, site},
+        {"number field", number->edit(), number->edit()},
+        {"add-task field", &add->lineEdit(), add},
+    };
+    start->setFocus(Qt::TabFocusReason);
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.kind);
+        tab(window);
+        ASSERT_EQ(QApplication::focusWidget(), f.field);
+        ASSERT_TRUE(FocusRing::isShown(f.field));
+        const FocusRing* ring = nullptr;
+        for (const FocusRing* candidate : window.findChildren<FocusRing*>()) {
+            ring = candidate->isVisible() ? candidate : ring;
+        }
+        ASSERT_NE(ring, nullptr);
+        const QRect where(ring->mapTo(&window, QPoint()), ring->size());
+        const QRect box(f.box->mapTo(&window, QPoint()), f.box->size());
+        EXPECT_TRUE(where.contains(box.adjusted(-2, -2, 2, 2)))
+            << "the ring goes round the field's box, outside its edge";
+        // Typing and moving the caret keep the ring.
+        press(Qt::Key_1);
+        press(Qt::Key_Left);
+        EXPECT_TRUE(FocusRing::isShown(f.field));
+    }
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.kind);
+        start->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(f.field, Qt::LeftButton, {}, QPoint(4, f.field->height() / 2));
+        ASSERT_EQ(QApplication::focusWidget(), f.field);
+        EXPECT_FALSE(FocusRing::isShown(f.field)) << "clicked into, a field shows its caret";
+        // In a field the arrows move the caret: they do not make a click the keyboard's.
+        press(Qt::Key_Right);
+        press(Qt::Key_End);
+        EXPECT_FALSE(FocusRing::isShown(f.field));
+    }
 }
 
 TEST(FocusRing, ARemovedRowHandsTheFocusOnWithinTheList)

@@ -5,11 +5,13 @@
 #include "music/MusicController.h"
 #include "tasks/TaskViewsFixture.h"
 #include "ui/look/IconButton.h"
+#include "ui/look/LookStyle.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QEnterEvent>
+#include <QMenu>
 #include <QSlider>
 #include <QTest>
 
@@ -234,6 +236,69 @@ TEST(MusicRow, VolumeShowsWhilePlayingOrHoveredAndOnlyUserMovesWriteIt)
     r.row.volume()->triggerAction(QAbstractSlider::SliderPageStepSub);
     EXPECT_NEAR(r.settings().musicVolume(), 0.99, 1e-9);
     EXPECT_EQ(r.musicWrites(), (QStringList{"musicVolume", "musicVolume"}));
+}
+
+TEST(MusicRow, ARowHiddenUnderThePointerShowsNoVolumeWhenItShowsAgain)
+{
+    // The popover closes (Escape, a click on the tray) while the pointer is on the row: no leave
+    // event comes, and the pointer is elsewhere when the popover opens again.
+    QWidget window;
+    RowFixture r;
+    r.row.setParent(&window);
+    ASSERT_TRUE(test::showActive(window));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&r.row, &enter);
+    ASSERT_EQ(r.row.volumeOpacity(), 1);
+    window.hide();
+    ASSERT_TRUE(test::showActive(window));
+    EXPECT_FALSE(r.row.isHovering());
+    EXPECT_EQ(r.row.volumeOpacity(), 0);
+    // While the noise plays the slider stays, hidden and shown or not.
+    r.music().play();
+    window.hide();
+    ASSERT_TRUE(test::showActive(window));
+    EXPECT_EQ(r.row.volumeOpacity(), 1);
+}
+
+TEST(MusicRow, TheAmbientHeadingHasTheRoomOfAnyMenusFirstRow)
+{
+    // As the program draws its menus; the heading then reads as a row of its own.
+    LookStyle style;
+    RowFixture r;
+    QMenu& menu = *r.row.menu();
+    menu.setStyle(&style);
+    QMenu plain;
+    plain.setStyle(&style);
+    plain.addAction(QStringLiteral("Rain"));
+    const QAction* heading = menu.actions().constFirst();
+    ASSERT_TRUE(heading->isSeparator());
+    ASSERT_EQ(heading->text(), QStringLiteral("Ambient"));
+    const QRect headingRow = menu.actionGeometry(const_cast<QAction*>(heading));
+    const QRect firstRow = plain.actionGeometry(plain.actions().constFirst());
+    EXPECT_EQ(headingRow.top(), firstRow.top());
+    EXPECT_EQ(headingRow.height(), firstRow.height());
+    EXPECT_GE(headingRow.height(),
+              menu.actionGeometry(r.row.ambientActions().constFirst()).height());
+
+    // Its title is drawn inside that row, clear of the menu's top edge by as much as a first
+    // row's title is.
+    const auto inkTop = [](QMenu& drawn, const QRect& rect) {
+        const QImage picture = drawn.grab().toImage();
+        const QRgb paper = picture.pixel(rect.right() - 2, rect.center().y());
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x < rect.right() - 4; ++x) {
+                if (picture.pixel(x, y) != paper) {
+                    return y;
+                }
+            }
+        }
+        return -1;
+    };
+    const int headingInk = inkTop(menu, headingRow);
+    const int rowInk = inkTop(plain, firstRow);
+    ASSERT_GE(headingInk, 0);
+    EXPECT_NEAR(headingInk, rowInk, 1);
+    menu.setStyle(nullptr);
 }
 
 TEST(MusicRow, SoundAndOpenButtonsCallTheController)

@@ -1,13 +1,18 @@
 #include "ui/progress/ProgressTab.h"
 
+#include "../ApplicationScheme.h"
 #include "app/AppModelHarness.h"
 #include "ui/look/HeatmapView.h"
+#include "ui/look/PopoverBackdrop.h"
 #include "ui/look/RollingText.h"
 #include "ui/progress/GoalRing.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
+
+#include <cmath>
 
 using namespace pendril;
 using test::ModelHarness;
@@ -51,7 +56,47 @@ QStringList texts(const ProgressTab& tab)
     return out;
 }
 
+// The contrast ratio of two opaque colours, as the accessibility guidelines measure it.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double high = std::max(luminance(a), luminance(b));
+    const double low = std::min(luminance(a), luminance(b));
+    return (high + 0.05) / (low + 0.05);
+}
+
 } // namespace
+
+TEST(ProgressTab, TheStreaksWordsReadWhateverTheLinesLevel)
+{
+    // The words sit one level below a primary line and stay readable beside a secondary one:
+    // 4.5:1 at least against the popover's own background, in both schemes.
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const test::ApplicationScheme applied(scheme);
+        const QColor background =
+            Theme::over(PopoverBackdrop::tint(scheme), Theme::color(Theme::Role::surface, scheme));
+        for (const qint64 minutesToday : {0, 60}) {
+            SCOPED_TRACE(minutesToday == 0 ? "goal not met today" : "goal met today");
+            TabFixture f(minutesToday);
+            ProgressTab tab = f.makeTab();
+            tab.refresh();
+            const QLabel* words = nullptr;
+            for (const QLabel* label : tab.streakLine()->findChildren<QLabel*>()) {
+                words = label->text() == QStringLiteral("day streak") ? label : words;
+            }
+            ASSERT_NE(words, nullptr);
+            const QColor ink =
+                Theme::over(words->palette().color(QPalette::WindowText), background);
+            EXPECT_GE(contrast(ink, background), 4.5)
+                << (scheme == ColorScheme::dark ? "dark" : "light");
+        }
+    }
+}
 
 TEST(ProgressTab, MilestoneBestFreezeAndScoreTexts)
 {

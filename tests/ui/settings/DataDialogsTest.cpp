@@ -1,8 +1,9 @@
 // The real message boxes and file dialogs behind the data section's seams, on the offscreen
 // platform: what they show and what they report, answered without a nested event loop.
 
-#include "ui/look/Theme.h"
+#include "WidgetImages.h"
 #include "ui/settings/DialogFileChooser.h"
+#include "ui/settings/FormButton.h"
 #include "ui/settings/MessageBoxPrompter.h"
 
 #include <gtest/gtest.h>
@@ -201,11 +202,24 @@ TEST(MessageBoxPrompter, ButtonsKeepTheirOrderOnEveryDesktopAndTheHeadingIsBold)
         row->setStyle(&style);
         box->layout()->activate();
         EXPECT_EQ(titlesInRow(*box), (QStringList{"Replace Current Data", "Merge", "Cancel"}));
-        // The destructive choice alone is marked; the heading stands out, the message does not.
-        const QColor red = Theme::color(Theme::Role::destructive, Theme::scheme());
-        EXPECT_EQ(buttonNamed(*box, "Replace Current Data")->palette().color(QPalette::ButtonText),
-                  red);
-        EXPECT_NE(buttonNamed(*box, "Merge")->palette().color(QPalette::ButtonText), red);
+        // The form's own buttons, which no desktop style draws; the destructive choice alone is
+        // marked. The heading stands out, the message does not.
+        for (const QAbstractButton* button : box->buttons()) {
+            EXPECT_NE(qobject_cast<const FormButton*>(button), nullptr)
+                << button->text().toStdString();
+        }
+        const auto* replace = qobject_cast<FormButton*>(buttonNamed(*box, "Replace Current Data"));
+        const auto* merge = qobject_cast<FormButton*>(buttonNamed(*box, "Merge"));
+        ASSERT_TRUE(replace != nullptr && merge != nullptr);
+        EXPECT_TRUE(replace->isDestructive());
+        EXPECT_FALSE(merge->isDestructive());
+        // The default one, which Return presses, stands out by a stronger edge.
+        auto* cancel = qobject_cast<FormButton*>(buttonNamed(*box, "Cancel"));
+        ASSERT_TRUE(cancel != nullptr && cancel->isDefault());
+        const auto edge = [](QAbstractButton* button) {
+            return test::pixel(test::render(*button), QPoint(button->width() / 2, 0)).alpha();
+        };
+        EXPECT_GT(edge(cancel), edge(buttonNamed(*box, "Merge")) + 20);
         for (const QLabel* label : box->findChildren<QLabel*>()) {
             if (label->text() == importPrompt.title) {
                 EXPECT_TRUE(label->font().bold());

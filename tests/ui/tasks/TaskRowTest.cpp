@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
@@ -181,6 +182,72 @@ TEST_F(TaskRowTest, MenusForOpenCurrentAndDoneTasks)
     menuAction(QStringLiteral("Stop focusing on this"))->trigger();
     EXPECT_EQ(model->currentTaskID(), std::nullopt);
     EXPECT_FALSE(row->showsCurrentMark());
+}
+
+// How many pixels inside `rect` of the menu's picture carry the hue of `colour`.
+int pixelsOfHue(const QImage& picture, const QRect& rect, const QColor& colour)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor here = picture.pixelColor(x, y);
+            const int apart = std::abs(here.hslHue() - colour.hslHue());
+            count += here.hslSaturation() > 60 && std::min(apart, 360 - apart) <= 12 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(TaskRowTest, DeleteIsTitledInTheLooksRedInBothSchemes)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        const test::ApplicationScheme applied(scheme);
+        for (const bool done : {false, true}) {
+            if (first().isDone != done) {
+                row->checkCircle().click();
+            }
+            menu.reset(row->makeMenu());
+            menu->ensurePolished();
+            const QImage picture = menu->grab().toImage();
+            const QColor red = Theme::color(Theme::Role::destructive, scheme);
+            const QRect deleteRow = menu->actionGeometry(find(*menu, QStringLiteral("Delete")));
+            const QRect renameRow = menu->actionGeometry(find(*menu, QStringLiteral("Rename")));
+            EXPECT_GT(pixelsOfHue(picture, deleteRow, red), 10);
+            EXPECT_EQ(pixelsOfHue(picture, renameRow, red), 0);
+        }
+    }
+}
+
+TEST_F(TaskRowTest, TheKeyboardOpensTheMenuBelowTheRowThePointerWhereItIs)
+{
+    const auto openMenu = [this] {
+        for (QMenu* open : row->findChildren<QMenu*>()) {
+            if (open->isVisible()) {
+                return open;
+            }
+        }
+        return static_cast<QMenu*>(nullptr);
+    };
+    // Shift+F10 (the menu key's event too) on the row's focused circle: below the row, lined up
+    // with its title, so nothing of the row is hidden.
+    row->checkCircle().setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&row->checkCircle(), Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* byKey = openMenu();
+    ASSERT_NE(byKey, nullptr);
+    const QPoint rowBottomLeft = row->mapToGlobal(QPoint(0, row->height()));
+    EXPECT_GE(byKey->geometry().top(), rowBottomLeft.y());
+    EXPECT_EQ(byKey->geometry().left(), row->title().mapToGlobal(QPoint()).x());
+    byKey->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QPoint at(row->width() - 30, row->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
+    QCoreApplication::sendEvent(row, &click);
+    QMenu* byPointer = openMenu();
+    ASSERT_NE(byPointer, nullptr);
+    EXPECT_EQ(byPointer->geometry().topLeft(), row->mapToGlobal(at));
+    byPointer->close();
 }
 
 TEST_F(TaskRowTest, EstimatesShowAsDotsAndNoneRemovesThem)

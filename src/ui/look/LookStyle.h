@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QProxyStyle>
+
+class QApplication;
+
+namespace pendril {
+
+// The one Qt style the program's widgets are drawn with, whatever style the desktop sets (a
+// style override, a platform theme such as qt6ct or the desktop's own): Fusion, which takes every
+// colour from the look kit's palette. On top of it the look's keyboard ring stands in for the
+// style's focus frames, so a control shows one ring, the look's, and a pop-up list none; and a
+// menu's section heading is a row of its own over its group, with the room of any first row.
+//
+// Once applied it stays: a desktop that sets another style or a style sheet while the program
+// runs (a theme applying its settings late, or changed in the desktop's settings) gets the look
+// back on the next turn of the event loop.
+class LookStyle : public QProxyStyle {
+    Q_OBJECT
+
+public:
+    LookStyle();
+
+    // Makes the look the application's style, unless it is already.
+    static void apply();
+    // Whether the application draws with the look now (a style sheet over it is foreign).
+    static bool isApplied();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override;
+    // An alert's sign is the look's symbol, not the desktop icon theme's.
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+
+    using QProxyStyle::unpolish;
+    void unpolish(QApplication* application) override;
+};
+
+} // namespace pendril
