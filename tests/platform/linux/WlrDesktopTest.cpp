@@ -152,8 +152,11 @@ TEST_F(WlrFrontAppSource, ActivatingAnAppFocusesItsNewestWindowAndHidingSaysWhat
                     .contains("\"name\": \"editor\""));
 }
 
-TEST_F(WlrFrontAppSource, NoCompositorThereIsNoSource)
+TEST_F(WlrFrontAppSource, TheDesktopsSourceIsTheCompositorsWhereItOffersTheToplevels)
 {
+    const auto source = pendril::makeSystemFrontAppSource(catalog);
+    EXPECT_NE(dynamic_cast<pendril::WlrFrontAppSource*>(source.get()), nullptr);
+    EXPECT_TRUE(source->available());
     EXPECT_EQ(WlrToplevels::connect("no-such-wayland-display"), nullptr);
 }
 
