@@ -6,6 +6,7 @@
 #include "platform/MemoryTrim.h"
 #include "platform/linux/QuitOnSignals.h"
 #include "shell/AppDelegate.h"
+#include "shell/DisplayPlatform.h"
 #include "shell/SingleInstance.h"
 #include "shell/StatusNotifierButton.h"
 #include "shell/StatusNotifierRegistration.h"
@@ -16,12 +17,25 @@
 #include <QDBusConnection>
 #include <QSystemTrayIcon>
 
+#include <vector>
+
 using namespace pendril;
 
 int main(int argc, char** argv)
 {
     keepLargeBlocksApart();
-    QApplication application(argc, argv);
+    std::vector<char*> arguments(argv, argv + argc);
+    QByteArray platformOption("-platform");
+    QByteArray platform;
+    if (const auto choice =
+            DisplayPlatform::choice(DisplayPlatform::Session::current(argc, argv))) {
+        platform = *choice;
+        arguments.push_back(platformOption.data());
+        arguments.push_back(platform.data());
+    }
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    QApplication application(count, arguments.data());
     QApplication::setApplicationName(QStringLiteral("Pendril"));
     QApplication::setDesktopFileName(QStringLiteral("pendril"));
     // The program lives in the tray: closing its last window does not end it.
@@ -61,8 +75,13 @@ int main(int argc, char** argv)
     } else {
         button = std::make_unique<SystemTrayButton>();
     }
-    const bool trayAvailable = overDBus || QSystemTrayIcon::isSystemTrayAvailable();
-    if (!trayAvailable) {
+    const bool placesWindows = DisplayPlatform::placesWindows(QGuiApplication::platformName());
+    const bool trayAvailable =
+        placesWindows && (overDBus || QSystemTrayIcon::isSystemTrayAvailable());
+    if (!placesWindows) {
+        Log::line(QStringLiteral("running on Wayland without XWayland, where the popover can't be "
+                                 "placed under the tray: showing Pendril as a window"));
+    } else if (!trayAvailable) {
         Log::line(QStringLiteral("no system tray: showing Pendril as a window"));
     }
     delegate.applicationDidFinishLaunching(trayAvailable, std::move(button));
