@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace pendril {
 namespace {
@@ -15,6 +16,8 @@ namespace {
 const QString scriptingPath = QStringLiteral("/Scripting");
 const QString scriptingInterface = QStringLiteral("org.kde.kwin.Scripting");
 const QString oncePrefix = QStringLiteral("pendril-once-");
+constexpr int loadTries = 5;
+constexpr int retryMilliseconds = 300;
 
 QString folderTemplate()
 {
@@ -37,6 +40,7 @@ KWinScripting::KWinScripting(QDBusConnection bus, KWinScripts::CallbackTarget ta
     : m_bus(std::move(bus))
     , m_target(std::move(target))
     , m_folder(folderTemplate())
+    , m_context(std::make_unique<QObject>())
 {
 }
 
@@ -65,25 +69,38 @@ bool KWinScripting::run(const QString& name, const QByteArray& script)
         return false;
     }
     file.close();
+    load(name, loadTries);
+    m_running.insert(name);
+    return true;
+}
+
+void KWinScripting::load(const QString& name, int tries)
+{
     QDBusMessage unload = scriptingCall(QStringLiteral("unloadScript"));
     unload << name;
     m_bus.call(unload, QDBus::NoBlock);
-    QDBusMessage load = scriptingCall(QStringLiteral("loadScript"));
-    load << pathOf(name) << name;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(load));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [bus = m_bus, name](QDBusPendingCallWatcher* call) mutable {
+    QDBusMessage message = scriptingCall(QStringLiteral("loadScript"));
+    message << pathOf(name) << name;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), m_context.get());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, m_context.get(),
+                     [this, name, tries](QDBusPendingCallWatcher* call) {
                          call->deleteLater();
                          const QDBusPendingReply<int> reply = *call;
-                         if (reply.isError() || reply.value() < 0) {
-                             Log::line(QStringLiteral("KWin did not load the script ") + name +
-                                       QStringLiteral(": ") + reply.error().message());
+                         if (!reply.isError() && reply.value() >= 0) {
+                             m_bus.call(scriptingCall(QStringLiteral("start")), QDBus::NoBlock);
                              return;
                          }
-                         bus.call(scriptingCall(QStringLiteral("start")), QDBus::NoBlock);
+                         // KWin lets go of a script it unloads a moment later, so one of the
+                         // same name left by a run before this one may still hold the name.
+                         if (!reply.isError() && tries > 1 && m_running.contains(name)) {
+                             QTimer::singleShot(retryMilliseconds, m_context.get(),
+                                                [this, name, tries] { load(name, tries - 1); });
+                             return;
+                         }
+                         Log::line(QStringLiteral("KWin did not load the script ") + name +
+                                   (reply.isError() ? QStringLiteral(": ") + reply.error().message()
+                                                    : QString()));
                      });
-    m_running.insert(name);
-    return true;
 }
 
 bool KWinScripting::runOnce(const std::function<QByteArray(const QString& name)>& make)

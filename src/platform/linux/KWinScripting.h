@@ -3,11 +3,13 @@
 #include "KWinScripts.h"
 
 #include <QDBusConnection>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 namespace pendril {
 
@@ -38,12 +40,17 @@ public:
 
 private:
     QString pathOf(const QString& name) const;
+    // Unloads a script of this name, loads the file and starts it; tries again a little later
+    // while KWin still holds the name.
+    void load(const QString& name, int tries);
 
     QDBusConnection m_bus;
     KWinScripts::CallbackTarget m_target;
     QTemporaryDir m_folder;
     QSet<QString> m_running;
     quint64 m_next = 0;
+    // Ends the answers and retries still due when this goes.
+    std::unique_ptr<QObject> m_context;
 };
 
 } // namespace pendril

@@ -19,9 +19,10 @@ var plasma6 = workspace.windowActivated !== undefined;
 function allWindows() {
     return plasma6 ? workspace.windowList() : workspace.clientList();
 }
-// The desktop, panels, docks, notifications and on-screen displays are no app's windows.
+// The desktop, panels, docks, notifications and on-screen displays are no app's windows, nor
+// what keeps off the taskbar (a panel of another shell, a panel's pop-ups).
 function isApp(window) {
-    return window && !window.specialWindow;
+    return window && !window.specialWindow && !window.skipTaskbar;
 }
 )js";
 }

@@ -37,11 +37,17 @@ public:
     QStringList calls;
     // Each loaded script's text by its name, read when it was loaded.
     QMap<QString, QByteArray> scripts;
+    // Loads refused as KWin refuses a name it has not let go of yet.
+    int namesStillHeld = 0;
 
 public slots:
     int loadScript(const QString& path, const QString& name)
     {
         calls << QStringLiteral("load ") + name;
+        if (namesStillHeld > 0) {
+            --namesStillHeld;
+            return -1;
+        }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             return -1;
@@ -263,6 +269,18 @@ TEST_F(KWinFrontAppSource, RunningAppsFollowTheWindowsAndHidingRunsAScriptThatIs
                              QStringLiteral("load pendril-front-app"), QStringLiteral("start")}))
         << m_scripting.calls.join(u',').toStdString();
     EXPECT_TRUE(source->runningApps().isEmpty());
+}
+
+TEST_F(KWinFrontAppSource, AScriptLeftByARunBeforeIsReplacedOnceKWinLetsGoOfItsName)
+{
+    m_scripting.namesStillHeld = 2;
+    const auto source = std::make_unique<pendril::KWinFrontAppSource>(
+        QDBusConnection::sessionBus(), catalog, QCoreApplication::applicationPid());
+    const QString unload = QStringLiteral("unload pendril-front-app");
+    const QString load = QStringLiteral("load pendril-front-app");
+    EXPECT_TRUE(callsBecome({unload, load, unload, load, unload, load, QStringLiteral("start")}))
+        << m_scripting.calls.join(u',').toStdString();
+    EXPECT_TRUE(m_scripting.scripts.contains(QStringLiteral("pendril-front-app")));
 }
 
 TEST_F(KWinFrontAppSource, TheDesktopsSourceIsChosenByWhatItOffers)
