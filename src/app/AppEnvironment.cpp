@@ -4,11 +4,11 @@
 #include "app/FocusServices.h"
 #include "app/ReleaseNotes.h"
 #include "core/storage/AppPaths.h"
+#include "platform/FrontAppSource.h"
 #include "platform/linux/DefaultsFile.h"
 #include "platform/linux/DesktopSystemEvents.h"
 #include "platform/linux/DesktopSystemServices.h"
 #include "platform/linux/GioAppCatalog.h"
-#include "platform/linux/X11FrontAppSource.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -38,7 +38,7 @@ AppEnvironment AppEnvironment::system(PaletteMaker makePalette)
         sources.scheduler = makeSystemScheduler();
         const auto catalog = std::make_shared<GioAppCatalog>();
         sources.catalog = catalog;
-        sources.frontApps = std::make_shared<X11FrontAppSource>(*catalog);
+        sources.frontApps = makeSystemFrontAppSource(*catalog);
         sources.systemEvents = events;
         sources.makeAudioOutput = &makeSystemAudioOutput;
         sources.appleMusic = makeSystemAppleMusicPlayer();

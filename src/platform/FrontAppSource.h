@@ -5,7 +5,11 @@
 #include <QList>
 #include <QObject>
 
+#include <memory>
+
 namespace pendril {
+
+class AppCatalog;
 
 // Which application is in front, and when another one comes to front. Reported per application:
 // switching between two windows of one app is not an activation. This process is never
@@ -16,8 +20,8 @@ class FrontAppSource : public QObject {
 public:
     using QObject::QObject;
 
-    // False where the desktop cannot tell (Wayland): frontmost() is then always none and
-    // appActivated never comes.
+    // False where the desktop cannot tell (GNOME on Wayland): frontmost() is then always none
+    // and appActivated never comes.
     virtual bool available() const = 0;
 
     // The app in front now (this process skipped), or none.
@@ -32,5 +36,10 @@ signals:
     // On the main thread, with the app that came to front (never none).
     void appActivated(const pendril::RunningAppPtr& app);
 };
+
+// The desktop's source, chosen once at start: the toplevels of a wlroots compositor that offers
+// them, else KWin's where KWin is on the session bus, else the X server's in an X11 session, else
+// one that is never available.
+std::unique_ptr<FrontAppSource> makeSystemFrontAppSource(AppCatalog& catalog);
 
 } // namespace pendril

@@ -27,9 +27,11 @@ public:
     RunningApp(const RunningApp&) = delete;
     RunningApp& operator=(const RunningApp&) = delete;
 
+    // 0 where the desktop does not tell (wlroots compositors).
     qint64 processID() const { return m_processID; }
     quint64 startTime() const { return m_startTime; }
-    // The desktop-file id without ".desktop", when one resolves.
+    // The desktop-file id without ".desktop", when one resolves; else what the desktop calls the
+    // app when that is plain text: "pid." + the process id, or the compositor's own app id.
     const std::optional<QString>& appID() const { return m_appID; }
     // The app's name for people, when known.
     const std::optional<QString>& displayName() const { return m_displayName; }
@@ -38,10 +40,14 @@ public:
     virtual bool hide() = 0;
     virtual bool unhideAndActivate() = 0;
 
-    // One app: the same process, started at the same moment.
+    // One app: the same process, started at the same moment. Where the desktop gives no process,
+    // the same app id; without either, only the same object.
     friend bool operator==(const RunningApp& a, const RunningApp& b)
     {
-        return a.m_processID == b.m_processID && a.m_startTime == b.m_startTime;
+        if (a.m_processID > 0 || b.m_processID > 0) {
+            return a.m_processID == b.m_processID && a.m_startTime == b.m_startTime;
+        }
+        return a.m_appID ? a.m_appID == b.m_appID : &a == &b;
     }
 
 private:

@@ -44,8 +44,10 @@ WindowCoordinator& AppDelegate::windows()
     return *m_windows;
 }
 
-void AppDelegate::applicationDidFinishLaunching(std::unique_ptr<StatusButton> button)
+void AppDelegate::applicationDidFinishLaunching(std::unique_ptr<StatusButton> button,
+                                                bool placesWindows)
 {
+    m_placesWindows = placesWindows;
     AppModel& model = *m_model;
     m_trayMenu = TrayMenu::make(model.updater(), &windows(), [this] {
         if (m_statusItem) {
@@ -54,7 +56,9 @@ void AppDelegate::applicationDidFinishLaunching(std::unique_ptr<StatusButton> bu
     });
     button->setMenu(m_trayMenu.get());
     StatusButton& item = *button;
-    makeStatusItem(PopoverPanel::Kind::floating, std::move(button));
+    makeStatusItem(placesWindows ? PopoverPanel::Kind::floating
+                                 : PopoverPanel::Kind::ordinaryWindow,
+                   std::move(button));
     connect(&item, &StatusButton::inTrayChanged, this, &AppDelegate::followTray);
     installShortcuts();
 
@@ -72,8 +76,12 @@ void AppDelegate::applicationDidFinishLaunching(std::unique_ptr<StatusButton> bu
         connect(&model, &AppModel::dataLoaded, this, &AppDelegate::afterDataLoaded,
                 Qt::SingleShotConnection);
     }
-    // At login the panel often starts after the program: give it time before the window.
-    if (!item.inTray()) {
+    if (!placesWindows) {
+        Log::line(QStringLiteral("running on Wayland without XWayland, where the popover can't be "
+                                 "placed under the tray: showing Pendril as a window"));
+        m_statusItem->open();
+    } else if (!item.inTray()) {
+        // At login the panel often starts after the program: give it time before the window.
         m_trayGrace = model.scheduler().schedule(trayGraceSeconds, this, [this] {
             m_trayGrace.reset();
             if (!m_statusItem->button().inTray()) {
@@ -129,7 +137,7 @@ void AppDelegate::remakeStatusItem(PopoverPanel::Kind kind)
 
 void AppDelegate::followTray()
 {
-    if (!m_statusItem->button().inTray()) {
+    if (!m_placesWindows || !m_statusItem->button().inTray()) {
         return;
     }
     if (m_trayGrace) {

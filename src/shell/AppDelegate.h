@@ -38,8 +38,10 @@ public:
 
     // Puts the item into the tray. Where no tray shows it, the popover becomes an ordinary
     // window, shown, once the grace has passed without one; a tray that comes later takes the
-    // item back and the window closes.
-    void applicationDidFinishLaunching(std::unique_ptr<StatusButton> button);
+    // item back and the window closes. Where the display can't place windows (native Wayland),
+    // the popover is an ordinary window from the start, whatever tray there is.
+    void applicationDidFinishLaunching(std::unique_ptr<StatusButton> button,
+                                       bool placesWindows = true);
     // Another launch asked for the program: the popover opens.
     void applicationShouldHandleReopen();
 
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<StatusItemController> m_statusItem;
     std::optional<Scheduler::Token> m_trayGrace;
+    bool m_placesWindows = true;
     // The main window that has its keys.
     QPointer<QWidget> m_mainWindowKeys;
 };

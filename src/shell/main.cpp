@@ -6,18 +6,32 @@
 #include "platform/MemoryTrim.h"
 #include "platform/linux/QuitOnSignals.h"
 #include "shell/AppDelegate.h"
+#include "shell/DisplayPlatform.h"
 #include "shell/SingleInstance.h"
 #include "shell/TrayButton.h"
 #include "ui/look/Theme.h"
 
 #include <QApplication>
 
+#include <vector>
+
 using namespace pendril;
 
 int main(int argc, char** argv)
 {
     keepLargeBlocksApart();
-    QApplication application(argc, argv);
+    std::vector<char*> arguments(argv, argv + argc);
+    QByteArray platformOption("-platform");
+    QByteArray platform;
+    if (const auto choice =
+            DisplayPlatform::choice(DisplayPlatform::Session::current(argc, argv))) {
+        platform = *choice;
+        arguments.push_back(platformOption.data());
+        arguments.push_back(platform.data());
+    }
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    QApplication application(count, arguments.data());
     QApplication::setApplicationName(QStringLiteral("Pendril"));
     QApplication::setDesktopFileName(QStringLiteral("pendril"));
     // The program lives in the tray: closing its last window does not end it.
@@ -55,7 +69,9 @@ int main(int argc, char** argv)
     // Our own item where a tray takes items over D-Bus (it can show the clock as a label and have
     // the panel recolour the dial), Qt's icon in an XEmbed tray otherwise, following the trays
     // as they come and go.
-    delegate.applicationDidFinishLaunching(TrayButton::system(delegate.model().scheduler()));
+    delegate.applicationDidFinishLaunching(
+        TrayButton::system(delegate.model().scheduler()),
+        DisplayPlatform::placesWindows(QGuiApplication::platformName()));
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     // Launched while another Pendril was quitting: the launch asked for Pendril, as a reopen does.

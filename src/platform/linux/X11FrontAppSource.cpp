@@ -1,9 +1,9 @@
 #include "X11FrontAppSource.h"
 
+#include "ProcessFacts.h"
 #include "X11RunningApp.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSet>
 #include <QSocketNotifier>
 
@@ -12,42 +12,6 @@
 #include <xcb/xcb.h>
 
 namespace pendril {
-namespace {
-
-constexpr qint64 maxCgroupBytes = 64 * 1024;
-
-// The app ids a systemd unit name may carry: "app-<id>-<random>.scope",
-// "app-<launcher>-<id>-<random>.scope", "app-<launcher>-<id>@<random>.service", and a snap's
-// "snap.<name>.<app>-<random>.scope" (whose desktop id is "<name>_<app>").
-QStringList idsInUnit(QString unit)
-{
-    QStringList ids;
-    if (unit.endsWith(QLatin1String(".scope"))) {
-        unit.chop(6);
-        unit = unit.left(unit.lastIndexOf(u'-'));
-    } else if (unit.endsWith(QLatin1String(".service"))) {
-        unit.chop(8);
-        unit = unit.section(u'@', 0, 0);
-    } else {
-        return ids;
-    }
-    if (unit.startsWith(QLatin1String("app-"))) {
-        const QString rest = unit.mid(4);
-        ids << rest;
-        if (rest.contains(u'-')) {
-            ids << rest.section(u'-', 1);
-        }
-    } else if (unit.startsWith(QLatin1String("snap."))) {
-        const QStringList parts = unit.split(u'.');
-        if (parts.size() == 3) {
-            ids << parts[1] + u'_' + parts[2];
-        }
-    }
-    return ids;
-}
-
-} // namespace
-
 X11FrontAppSource::X11FrontAppSource(AppCatalog& catalog, QObject* parent)
     : X11FrontAppSource(isWaylandSession(qgetenv("XDG_SESSION_TYPE"), qgetenv("WAYLAND_DISPLAY"))
                             ? nullptr
@@ -61,6 +25,7 @@ X11FrontAppSource::X11FrontAppSource(std::shared_ptr<XcbConnection> connection, 
     : FrontAppSource(parent)
     , m_connection(std::move(connection))
     , m_catalog(catalog)
+    , m_matcher(catalog)
     , m_ownPid(ownPid)
 {
     if (!m_connection || m_connection->root() == 0) {
@@ -219,20 +184,8 @@ RunningAppPtr X11FrontAppSource::appOf(XcbConnection::Window window, qint64 pid,
             }
         }
     }
-    return std::make_shared<X11RunningApp>(m_connection, pid, X11RunningApp::startTimeOf(pid), id,
+    return std::make_shared<X11RunningApp>(m_connection, pid, ProcessFacts::startTime(pid), id,
                                            name);
-}
-
-std::optional<QString> X11FrontAppSource::installed(const QString& candidate) const
-{
-    QString id = candidate;
-    if (id.endsWith(QLatin1String(".desktop"))) {
-        id.chop(8);
-    }
-    if (AppCatalog::isPlainID(id) && m_catalog.isInstalled(id)) {
-        return id;
-    }
-    return std::nullopt;
 }
 
 std::optional<QString> X11FrontAppSource::appIDOf(XcbConnection::Window window, qint64 pid)
@@ -242,25 +195,15 @@ std::optional<QString> X11FrontAppSource::appIDOf(XcbConnection::Window window, 
         const std::optional<QByteArray> value =
             m_connection->property(window, m_connection->atom(property), utf8);
         if (value) {
-            if (const std::optional<QString> id = installed(QString::fromUtf8(*value))) {
+            if (const std::optional<QString> id =
+                    m_matcher.byDesktopID(QString::fromUtf8(*value))) {
                 return *id;
             }
         }
     }
 
-    QFile cgroup(QStringLiteral("/proc/%1/cgroup").arg(pid));
-    if (cgroup.open(QIODevice::ReadOnly)) {
-        const QByteArray text = cgroup.read(maxCgroupBytes);
-        for (const QByteArray& line : text.split('\n')) {
-            const QStringList units = QString::fromUtf8(line).section(u':', 2).split(u'/');
-            for (auto unit = units.crbegin(); unit != units.crend(); ++unit) {
-                for (const QString& candidate : idsInUnit(*unit)) {
-                    if (const std::optional<QString> id = installed(candidate)) {
-                        return *id;
-                    }
-                }
-            }
-        }
+    if (const std::optional<QString> id = m_matcher.byProcess(pid)) {
+        return id;
     }
 
     const std::optional<QByteArray> windowClass =
@@ -269,7 +212,7 @@ std::optional<QString> X11FrontAppSource::appIDOf(XcbConnection::Window window, 
         const QList<QByteArray> parts = windowClass->split('\0');
         for (const qsizetype part : {1, 0}) {
             const QString name = QString::fromUtf8(parts.value(part));
-            if (const std::optional<QString> id = m_catalog.appForWindowClass(name)) {
+            if (const std::optional<QString> id = m_matcher.byWindowClass(name)) {
                 return *id;
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstalledAppMatcher.h"
 #include "XcbConnection.h"
 #include "platform/AppCatalog.h"
 #include "platform/FrontAppSource.h"
@@ -53,10 +54,10 @@ private:
     RunningAppPtr appOf(XcbConnection::Window window, qint64 pid, const QString& appID);
     // The installed app the window belongs to, if one resolves.
     std::optional<QString> appIDOf(XcbConnection::Window window, qint64 pid);
-    std::optional<QString> installed(const QString& candidate) const;
 
     std::shared_ptr<XcbConnection> m_connection;
     AppCatalog& m_catalog;
+    InstalledAppMatcher m_matcher;
     qint64 m_ownPid;
     QSocketNotifier* m_notifier = nullptr;
     RunningAppPtr m_front;

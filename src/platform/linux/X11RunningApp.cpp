@@ -1,7 +1,5 @@
 #include "X11RunningApp.h"
 
-#include <QFile>
-
 #include <array>
 #include <xcb/xcb.h>
 
@@ -38,26 +36,6 @@ QList<XcbConnection::Window> X11RunningApp::windowsOf(XcbConnection& connection,
         }
     }
     return windows;
-}
-
-quint64 X11RunningApp::startTimeOf(qint64 processID)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(processID));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QByteArray stat = file.read(4096);
-    // The command name in parentheses may hold anything, so count fields after its end.
-    const qsizetype end = stat.lastIndexOf(')');
-    if (end < 0) {
-        return 0;
-    }
-    const QList<QByteArray> fields = stat.mid(end + 1).simplified().split(' ');
-    // Field 22 of the line, the 20th after the name.
-    constexpr qsizetype startField = 19;
-    bool ok = false;
-    const quint64 start = fields.size() > startField ? fields[startField].toULongLong(&ok) : 0;
-    return ok ? start : 0;
 }
 
 bool X11RunningApp::hide()

@@ -21,8 +21,6 @@ public:
 
     // The managed windows of the process, bottom to top.
     static QList<XcbConnection::Window> windowsOf(XcbConnection& connection, qint64 processID);
-    // The process's start, in clock ticks since boot; 0 when it cannot be read.
-    static quint64 startTimeOf(qint64 processID);
 
 private:
     bool windowManagerRuns();

@@ -4,6 +4,7 @@
 #include "support/X11Desktop.h"
 
 #include "platform/linux/DpmsScreenWatcher.h"
+#include "platform/linux/ProcessFacts.h"
 #include "platform/linux/X11FrontAppSource.h"
 #include "platform/linux/X11RunningApp.h"
 #include "support/EventLoop.h"
@@ -232,11 +233,11 @@ TEST_F(X11RunningApp, HidingIconifiesEveryWindowActivatingRaisesTheTopOne)
 
 TEST_F(X11RunningApp, AProcessIsToldApartByItsStartTime)
 {
-    EXPECT_GT(pendril::X11RunningApp::startTimeOf(QCoreApplication::applicationPid()), 0U);
+    EXPECT_GT(pendril::ProcessFacts::startTime(QCoreApplication::applicationPid()), 0U);
     const Client& client = launch({QStringLiteral("1")});
-    EXPECT_GE(pendril::X11RunningApp::startTimeOf(client.pid),
-              pendril::X11RunningApp::startTimeOf(QCoreApplication::applicationPid()));
-    EXPECT_EQ(pendril::X11RunningApp::startTimeOf(-1), 0U);
+    EXPECT_GE(pendril::ProcessFacts::startTime(client.pid),
+              pendril::ProcessFacts::startTime(QCoreApplication::applicationPid()));
+    EXPECT_EQ(pendril::ProcessFacts::startTime(-1), 0U);
 }
 
 TEST_F(DpmsScreenWatcher, TheFirstReadingIsTheStartingPointThenChangesAreReported)

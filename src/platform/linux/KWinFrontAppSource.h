@@ -1,0 +1,61 @@
+#pragma once
+
+#include "InstalledAppMatcher.h"
+#include "KWinScriptCallbacks.h"
+#include "KWinScripting.h"
+#include "platform/AppCatalog.h"
+#include "platform/FrontAppSource.h"
+
+#include <QDBusConnection>
+#include <QHash>
+
+#include <memory>
+
+class QDBusServiceWatcher;
+
+namespace pendril {
+
+// The app in front on KDE Plasma (5 and 6, Wayland or X11), told by a script that Pendril loads
+// into KWin for the session: it calls back at each activation and as windows come and go. An
+// app is its process, named through its desktop-file name, its systemd scope, then its window
+// class, as on X11. Our own windows and the moments with no window active leave the app before
+// in front. When KWin restarts, the script is loaded again.
+class KWinFrontAppSource : public FrontAppSource {
+    Q_OBJECT
+
+public:
+    static inline const QString scriptName = QStringLiteral("pendril-front-app");
+
+    // `ownPid` is this process (never reported).
+    KWinFrontAppSource(QDBusConnection bus, AppCatalog& catalog, qint64 ownPid,
+                       QObject* parent = nullptr);
+    ~KWinFrontAppSource() override;
+
+    // Whether KWin is on the bus and the script could be sent to it.
+    static bool kwinOnBus(const QDBusConnection& bus);
+
+    bool available() const override { return m_available; }
+    RunningAppPtr frontmost() const override { return m_front; }
+    QList<RunningAppPtr> runningApps() override;
+
+private:
+    void kwinChanged(const QString& owner);
+    void activated(const KWinWindow& window);
+    RunningAppPtr appOf(const KWinWindow& window) const;
+    std::optional<QString> appIDOf(const KWinWindow& window) const;
+
+    QDBusConnection m_bus;
+    AppCatalog& m_catalog;
+    InstalledAppMatcher m_matcher;
+    qint64 m_ownPid;
+    std::shared_ptr<KWinScripting> m_scripting;
+    KWinScriptCallbacks* m_callbacks;
+    QDBusServiceWatcher* m_kwinWatcher;
+    // The windows the script told of, by their id, in the order they came.
+    QHash<QString, KWinWindow> m_windows;
+    QStringList m_windowOrder;
+    RunningAppPtr m_front;
+    bool m_available = false;
+};
+
+} // namespace pendril

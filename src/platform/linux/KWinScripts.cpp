@@ -1,0 +1,116 @@
+#include "KWinScripts.h"
+
+#include <QRegularExpression>
+
+namespace pendril::KWinScripts {
+namespace {
+
+// What every script begins with: where to call back, and the names of this KWin's scripting.
+QByteArray prelude(const CallbackTarget& target)
+{
+    Q_ASSERT(isUniqueName(target.service));
+    return QByteArrayLiteral("var target = [\"") + target.service.toLatin1() + "\", \"" +
+           target.path.toLatin1() + "\", \"" + target.interface.toLatin1() + R"js("];
+function tell(method, args) {
+    callDBus.apply(null, target.concat([method], args));
+}
+// Plasma 6 calls windows what Plasma 5 called clients.
+var plasma6 = workspace.windowActivated !== undefined;
+function allWindows() {
+    return plasma6 ? workspace.windowList() : workspace.clientList();
+}
+// The desktop, panels, docks, notifications and on-screen displays are no app's windows, nor
+// what keeps off the taskbar (a panel of another shell, a panel's pop-ups).
+function isApp(window) {
+    return window && !window.specialWindow && !window.skipTaskbar;
+}
+)js";
+}
+
+QByteArray finish(const QString& name)
+{
+    return QByteArrayLiteral("tell(\"scriptFinished\", [\"") + name.toLatin1() + "\"]);\n";
+}
+
+} // namespace
+
+bool isUniqueName(const QString& service)
+{
+    static const QRegularExpression unique(QStringLiteral("^:[0-9]+\\.[0-9]+$"));
+    return unique.match(service).hasMatch();
+}
+
+QByteArray watcher(const CallbackTarget& target)
+{
+    return prelude(target) + R"js(function facts(window) {
+    return [String(window.internalId), String(window.desktopFileName || ""),
+            String(window.resourceClass || ""), String(window.pid || 0)];
+}
+function added(window) {
+    if (isApp(window)) {
+        tell("windowAdded", facts(window));
+    }
+}
+function removed(window) {
+    if (window) {
+        tell("windowRemoved", [String(window.internalId)]);
+    }
+}
+// Between two windows KWin activates none for a moment: not a change of app.
+function activated(window) {
+    if (isApp(window)) {
+        tell("windowActivated", facts(window));
+    }
+}
+var windows = allWindows();
+for (var i = 0; i < windows.length; ++i) {
+    added(windows[i]);
+}
+if (plasma6) {
+    workspace.windowAdded.connect(added);
+    workspace.windowRemoved.connect(removed);
+    workspace.windowActivated.connect(activated);
+    activated(workspace.activeWindow);
+} else {
+    workspace.clientAdded.connect(added);
+    workspace.clientRemoved.connect(removed);
+    workspace.clientActivated.connect(activated);
+    activated(workspace.activeClient);
+}
+)js";
+}
+
+QByteArray minimize(const CallbackTarget& target, qint64 processID, const QString& name)
+{
+    return prelude(target) + "var pid = " + QByteArray::number(processID) + R"js(;
+var windows = allWindows();
+for (var i = 0; i < windows.length; ++i) {
+    if (isApp(windows[i]) && windows[i].pid === pid) {
+        windows[i].minimized = true;
+    }
+}
+)js" + finish(name);
+}
+
+QByteArray activate(const CallbackTarget& target, qint64 processID, const QString& name)
+{
+    return prelude(target) + "var pid = " + QByteArray::number(processID) + R"js(;
+var order = workspace.stackingOrder;
+var top = null;
+for (var i = 0; i < order.length; ++i) {
+    if (isApp(order[i]) && order[i].pid === pid) {
+        order[i].minimized = false;
+        top = order[i];
+    }
+}
+if (top) {
+    if (plasma6) {
+        workspace.activeWindow = top;
+    } else {
+        workspace.activeClient = top;
+    }
+}
+)js" + finish(name);
+}
+
+} // namespace pendril::KWinScripts

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+#include <QtGlobal>
+
+namespace pendril {
+
+// What the kernel tells of another process. Both read /proc and cope with a process that is
+// gone or was never there.
+namespace ProcessFacts {
+
+// The process's start, in clock ticks since boot; 0 when it cannot be read. With the pid it tells
+// a reused pid apart from the process that held it before.
+quint64 startTime(qint64 processID);
+
+// The names of the control groups the process runs in, innermost first (systemd's scopes and
+// services of an app come before its session's slices); empty when they cannot be read.
+QStringList controlGroups(qint64 processID);
+
+} // namespace ProcessFacts
+
+} // namespace pendril
