@@ -23,8 +23,8 @@ public:
     // The browsers that answer this way, by the desktop-file ids their packages install.
     static const QMap<QString, Engine>& supportedBrowsers();
 
-    // Touches no bus until the first query.
-    explicit AtspiBrowserQuery(const QDBusConnection& sessionBus);
+    // On the session bus, connected at the first query. Touches no bus until then.
+    AtspiBrowserQuery();
     AtspiBrowserQuery(const QDBusConnection& sessionBus, Timing timing);
     ~AtspiBrowserQuery() override;
     AtspiBrowserQuery(const AtspiBrowserQuery&) = delete;
@@ -40,7 +40,7 @@ private:
     std::variant<QString, Error> application(Calls& calls, const QDBusConnection& bus,
                                              qint64 processID);
 
-    QDBusConnection m_session;
+    std::optional<QDBusConnection> m_session;
     Timing m_timing;
     QString m_connectionName;
     QString m_address;
