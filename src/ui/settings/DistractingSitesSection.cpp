@@ -209,6 +209,11 @@ void DistractingSitesSection::showRefused()
                                 QLatin1Char('.') +
                                 (on ? u' ' + SettingsTexts::browsersFollowOnceOn : QString()));
     }
+    // Hidden with the focus, the button would hand it to the next control: a site's remove
+    // button, which the next Space would press.
+    if (on && m_allow->hasFocus()) {
+        m_field->setFocus(Qt::OtherFocusReason);
+    }
     m_allow->setVisible(!on);
     m_refusedRow->setVisible(!denied.isEmpty());
     if (denied.isEmpty() || on) {

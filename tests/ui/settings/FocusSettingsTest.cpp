@@ -468,12 +468,18 @@ TEST(DistractingSitesSection, TheWarningSwitchesAccessibilityOnOnlyAfterAYes)
     EXPECT_EQ(section.allowError()->text(), *access->failure);
     EXPECT_TRUE(section.allowButton()->isVisibleTo(&section));
 
-    // Yes: on. The button goes; the warning says the browser follows once it answers.
+    // Yes: on. The button goes, its focus to the entry field rather than a remove button; the
+    // warning says the browser follows once it answers.
+    s.model->settings().setDistractingSites({QStringLiteral("video.example")});
     access->failure.reset();
+    section.activateWindow();
+    section.allowButton()->setFocus();
+    ASSERT_TRUE(test::waitUntil([&section] { return section.allowButton()->hasFocus(); }, 5000));
     section.allowButton()->click();
     EXPECT_TRUE(prompter->choose(QStringLiteral("Turn On")));
     EXPECT_EQ(access->requests, 2);
     EXPECT_FALSE(section.allowButton()->isVisibleTo(&section));
+    EXPECT_TRUE(section.field()->hasFocus());
     EXPECT_TRUE(section.allowError()->text().isEmpty());
     EXPECT_EQ(section.refusedText(), refused + u' ' + SettingsTexts::browsersFollowOnceOn);
 
