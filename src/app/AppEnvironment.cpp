@@ -1,5 +1,6 @@
 #include "AppEnvironment.h"
 
+#include "app/AppModel.h"
 #include "app/FocusServices.h"
 #include "app/ReleaseNotes.h"
 #include "core/storage/AppPaths.h"
@@ -9,6 +10,7 @@
 #include "platform/linux/GioAppCatalog.h"
 #include "platform/linux/X11FrontAppSource.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace pendril {
@@ -17,11 +19,7 @@ AppEnvironment AppEnvironment::system(PaletteMaker makePalette)
 {
     AppEnvironment environment;
     environment.defaults = std::make_shared<DefaultsFile>(DefaultsFile::standardPath());
-    environment.legacy = Legacy{
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-            QStringLiteral("/Vask"),
-        []() -> std::unique_ptr<Defaults> { return DefaultsFile::openSuite(u"com.corvan.vask"); },
-    };
+    environment.legacy = systemLegacy();
     environment.dataDirectory = AppPaths::dataDirectory();
     environment.bundle = Bundle::main();
     environment.worker = makeSystemWorker();
@@ -54,6 +52,26 @@ AppEnvironment AppEnvironment::system(PaletteMaker makePalette)
     };
     environment.hasReleaseNotes = [] { return !ReleaseNotes::all().isEmpty(); };
     return environment;
+}
+
+AppEnvironment::Legacy AppEnvironment::systemLegacy()
+{
+    return Legacy{
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/Vask"),
+        []() -> std::unique_ptr<Defaults> { return DefaultsFile::openSuite(u"com.corvan.vask"); },
+    };
+}
+
+void AppEnvironment::moveLegacyDataBeforeFirstRun()
+{
+    const Legacy legacy = systemLegacy();
+    // Almost every first run has nothing to move: the settings are read only when there is.
+    if (!QFileInfo::exists(legacy.dataDirectory)) {
+        return;
+    }
+    const DefaultsFile defaults(DefaultsFile::standardPath());
+    AppModel::moveLegacyData(legacy, AppPaths::dataDirectory(), defaults);
 }
 
 } // namespace pendril

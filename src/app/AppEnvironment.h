@@ -71,6 +71,11 @@ struct AppEnvironment {
     // The running program's environment on this desktop; needs the application object. Without
     // a palette maker a forced light or dark appearance gets Qt's derived palette.
     static AppEnvironment system(PaletteMaker makePalette = {});
+    // What the older product left on this desktop.
+    static Legacy systemLegacy();
+    // Moves the older product's data into place when its migration is still due, before a first
+    // run makes the data folder for its instance lock (the move goes only into a free place).
+    static void moveLegacyDataBeforeFirstRun();
 };
 
 } // namespace pendril

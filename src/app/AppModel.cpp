@@ -29,6 +29,12 @@ const QString lastSeenVersionKey = QStringLiteral("lastSeenVersion");
 const QString tasksFile = QStringLiteral("tasks.json");
 const QString sessionsFile = QStringLiteral("sessions.json");
 
+bool legacyMigrationDone(const Defaults& defaults)
+{
+    const std::optional<DefaultsValue> done = defaults.value(migratedKey);
+    return done && std::holds_alternative<bool>(*done) && std::get<bool>(*done);
+}
+
 QString inFolder(const QString& folder, const QString& name)
 {
     return folder + QLatin1Char('/') + name;
@@ -245,18 +251,24 @@ void AppModel::saveDefaultsWithData()
     });
 }
 
+void AppModel::moveLegacyData(const AppEnvironment::Legacy& legacy, const QString& dataDirectory,
+                              const Defaults& defaults)
+{
+    if (!legacyMigrationDone(defaults)) {
+        LegacyMigration::moveDataDirectory(legacy.dataDirectory, dataDirectory);
+    }
+}
+
 void AppModel::migrateFromLegacy()
 {
     if (!m_environment.legacy) {
         return;
     }
     Defaults& defaults = *m_environment.defaults;
-    const std::optional<DefaultsValue> done = defaults.value(migratedKey);
-    if (done && std::holds_alternative<bool>(*done) && std::get<bool>(*done)) {
+    if (legacyMigrationDone(defaults)) {
         return;
     }
-    LegacyMigration::moveDataDirectory(m_environment.legacy->dataDirectory,
-                                       m_environment.dataDirectory);
+    moveLegacyData(*m_environment.legacy, m_environment.dataDirectory, defaults);
     if (m_environment.legacy->openDefaults) {
         if (const std::unique_ptr<Defaults> old = m_environment.legacy->openDefaults()) {
             LegacyMigration::copyDefaults(

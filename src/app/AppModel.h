@@ -210,6 +210,10 @@ public:
 
     // The text a save of a locked file shows.
     static QString lockedFileText(const QString& fileName);
+    // Moves the older product's data folder into place unless its migration was done (the
+    // marker in `defaults`); the move goes only into a free place.
+    static void moveLegacyData(const AppEnvironment::Legacy& legacy, const QString& dataDirectory,
+                               const Defaults& defaults);
 
 signals:
     void tasksChanged(pendril::TaskListChange change);

@@ -104,7 +104,7 @@ void AppDelegate::afterDataLoaded()
 void AppDelegate::applicationShouldHandleReopen()
 {
     // Says in the journal why a launch started no process of its own.
-    Log::line(QStringLiteral("another launch asked for Pendril: opening the popover"));
+    Log::line(QStringLiteral("a launch asked for Pendril: opening the popover"));
     if (m_statusItem) {
         m_statusItem->open();
     }

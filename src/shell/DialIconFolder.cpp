@@ -25,6 +25,10 @@ constexpr char blankSvg[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2
 DialIconFolder::DialIconFolder(QString root)
     : m_root(std::move(root))
 {
+    if (!QDir::isAbsolutePath(m_root)) {
+        Log::line(QStringLiteral("no runtime folder for the tray icons: the tray draws pictures"));
+        return;
+    }
     QDir folder(m_root);
     if (folder.exists() && !folder.removeRecursively()) {
         Log::line(QStringLiteral("could not empty the tray icon folder"));
@@ -51,8 +55,15 @@ DialIconFolder::~DialIconFolder()
 
 QString DialIconFolder::defaultRoot()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
-           QStringLiteral("/pendril-tray-icons");
+    return rootIn(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+}
+
+QString DialIconFolder::rootIn(const QString& runtimeFolder)
+{
+    if (runtimeFolder.isEmpty() || !QDir::isAbsolutePath(runtimeFolder)) {
+        return {};
+    }
+    return runtimeFolder + QStringLiteral("/pendril-tray-icons");
 }
 
 std::optional<QString> DialIconFolder::iconFor(const DialGlyph::State& state)

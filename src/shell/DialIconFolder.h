@@ -13,7 +13,8 @@ namespace pendril {
 // icons, one file per dial drawing, each written the first time it is shown. The names are as
 // bounded as the dial's cache (121 steps x 4 styles x 2), so the folder never grows past that.
 // The folder is private (0700) in the session's runtime folder, emptied when made (a file left
-// by an earlier build might draw differently) and removed with this object.
+// by an earlier build might draw differently) and removed with this object. Without a runtime
+// folder there is no icon folder: the host then draws the pictures.
 class DialIconFolder {
 public:
     // The themed subfolder where the files go, under `root`.
@@ -24,8 +25,11 @@ public:
     DialIconFolder(const DialIconFolder&) = delete;
     DialIconFolder& operator=(const DialIconFolder&) = delete;
 
-    // In the session's runtime folder.
+    // In the session's runtime folder; empty when there is none.
     static QString defaultRoot();
+    // In the given runtime folder; empty when that is empty or not an absolute path, so the
+    // folder is never made (nor removed) anywhere else.
+    static QString rootIn(const QString& runtimeFolder);
 
     const QString& root() const { return m_root; }
     // The icon's name, its file written first when it is not there yet; none when it cannot be

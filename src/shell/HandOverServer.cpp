@@ -57,15 +57,24 @@ HandOverServer::HandOverServer(QObject* parent)
 
 HandOverServer::~HandOverServer()
 {
+    stop();
+}
+
+void HandOverServer::stop()
+{
+    m_retry.stop();
     if (isListening()) {
         ::unlink(QFile::encodeName(m_path).constData());
     }
-    stopListening();
+    closeListener();
+    while (!m_peers.empty()) {
+        drop(m_peers.front());
+    }
 }
 
 bool HandOverServer::listen(const QString& path)
 {
-    stopListening();
+    closeListener();
     m_path = path;
     const QByteArray native = QFile::encodeName(path);
     sockaddr_un address{};
@@ -102,7 +111,7 @@ bool HandOverServer::listen(const QString& path)
     return true;
 }
 
-void HandOverServer::stopListening()
+void HandOverServer::closeListener()
 {
     m_notifier.reset();
     if (m_fd >= 0) {
@@ -143,7 +152,7 @@ void HandOverServer::acceptPending()
         }
         Log::line(QStringLiteral("stopped listening for other launches (") + describeErrno(error) +
                   QStringLiteral("); listening anew"));
-        stopListening();
+        closeListener();
         m_relistenMs = firstRelistenMs;
         retryLater(m_relistenMs);
         return;
@@ -172,6 +181,10 @@ void HandOverServer::serve(int descriptor)
         received->append(peer->read(reopenMessage.size() + 1 - received->size()));
         if (*received == reopenMessage) {
             emit reopenRequested();
+            // The launch waits for this before it leaves; the buffer of a new connection takes
+            // these few bytes at once.
+            peer->write(shownAnswer);
+            peer->flush();
             drop(peer);
         } else if (!reopenMessage.startsWith(*received)) {
             drop(peer);

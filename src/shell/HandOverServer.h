@@ -14,10 +14,11 @@ class QSocketNotifier;
 namespace pendril {
 
 // The running instance's ear for later launches: a local socket in a private folder, on which a
-// launch says one word to ask for the popover. Only the user's own processes are heard (the
-// peer's user id is checked); a peer that says anything else, or too much, is dropped, and so
-// is one that says nothing for peerTimeoutMs. At most maxPeers are served at once: a new one
-// pushes out the oldest, so a flood of idle peers cannot use up the process's descriptors.
+// launch says one word to ask for the popover, and hears one word back once it was taken. Only the
+// user's own processes are heard (the peer's user id is checked); a peer that says anything else,
+// or too much, is dropped, and so is one that says nothing for peerTimeoutMs. At most maxPeers are
+// served at once: a new one pushes out the oldest, so a flood of idle peers cannot use up the
+// process's descriptors.
 //
 // The server keeps listening whatever its peers do: when the system is out of descriptors it
 // frees the oldest peer's, or waits a moment, and accepts again; when the socket itself fails it
@@ -27,6 +28,7 @@ class HandOverServer : public QObject {
 
 public:
     static inline const QByteArray reopenMessage = QByteArrayLiteral("reopen\n");
+    static inline const QByteArray shownAnswer = QByteArrayLiteral("shown\n");
     static constexpr int peerTimeoutMs = 5000;
     static constexpr int maxPeers = 32;
 
@@ -37,6 +39,8 @@ public:
     // lock, so none is in use). False, with the reason logged, when it cannot.
     bool listen(const QString& path);
     bool isListening() const { return m_fd >= 0; }
+    // Stops for good: the socket goes, and so do the peers being served, unanswered.
+    void stop();
     // The peers being served now.
     int peerCount() const { return static_cast<int>(m_peers.size()); }
 
@@ -48,7 +52,7 @@ private:
     void acceptPending();
     void serve(int descriptor);
     void drop(QLocalSocket* peer);
-    void stopListening();
+    void closeListener();
     // Tries again after `ms`: accepting when paused for descriptors, listening anew otherwise.
     void retryLater(int ms);
 

@@ -23,6 +23,10 @@ namespace {
 
 const QString lockName = QStringLiteral("/pendril.lock");
 const QString socketName = QStringLiteral("/pendril.socket");
+// Between two tries of a lock whose holder does not answer.
+constexpr unsigned long retryPauseMs = 100;
+// The longest single wait on the holder's socket.
+constexpr qint64 timeoutCapMs = 5000;
 
 // Why the folder cannot hold the lock: none when it is a folder of this user's that no one else
 // may enter.
@@ -59,6 +63,17 @@ std::optional<QString> makePrivateFolder(const QString& folder)
     return unusable(folder);
 }
 
+// Why nothing but a lock file may be at the path (a folder, a link): none when it is free or a
+// plain file.
+std::optional<QString> inTheWay(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return path + QStringLiteral(" is in the way: it is not a file");
+}
+
 QString lockError(const QString& folder, QLockFile::LockError error)
 {
     switch (error) {
@@ -75,10 +90,12 @@ QString lockError(const QString& folder, QLockFile::LockError error)
 
 } // namespace
 
-SingleInstance::SingleInstance(QString runtimeFolder, QString dataFolder, QObject* parent)
+SingleInstance::SingleInstance(QString runtimeFolder, QString dataFolder,
+                               FirstRunStep beforeFirstRun, QObject* parent)
     : QObject(parent)
     , m_runtimeFolder(std::move(runtimeFolder))
     , m_dataFolder(std::move(dataFolder))
+    , m_beforeFirstRun(std::move(beforeFirstRun))
 {
 }
 
@@ -103,16 +120,43 @@ QStringList SingleInstance::lockFolders() const
     return folders;
 }
 
-SingleInstance::Outcome SingleInstance::claim(int timeoutMs)
+SingleInstance::Outcome SingleInstance::claim(int timeoutMs, int retryMs)
+{
+    m_tookOver = false;
+    const QDeadlineTimer retryDeadline(retryMs);
+    bool waited = false;
+    for (;;) {
+        const Outcome outcome = claimOnce(timeoutMs);
+        if (outcome != Outcome::unreachable || retryDeadline.hasExpired()) {
+            m_tookOver = waited && outcome == Outcome::primary;
+            return outcome;
+        }
+        if (!waited) {
+            Log::line(
+                QStringLiteral("another Pendril holds the lock but does not answer (it may be "
+                               "quitting): waiting for it"));
+        }
+        waited = true;
+        if (m_pause) {
+            m_pause();
+        } else {
+            QThread::msleep(retryPauseMs);
+        }
+    }
+}
+
+SingleInstance::Outcome SingleInstance::claimOnce(int timeoutMs)
 {
     m_held.clear();
     m_failure.clear();
     QStringList reasons;
-    QStringList tried;
 
     // Takes the lock in the folder when it can; tells whether another process holds it.
     const auto heldByAnother = [&](const QString& folder) {
-        tried << folder;
+        if (const auto why = inTheWay(folder + lockName)) {
+            reasons << *why;
+            return false;
+        }
         auto lock = std::make_unique<QLockFile>(folder + lockName);
         // The lock lasts as long as the process; only a dead holder makes it stale.
         lock->setStaleLockTime(0);
@@ -127,23 +171,27 @@ SingleInstance::Outcome SingleInstance::claim(int timeoutMs)
         return false;
     };
 
+    const std::optional<QString> runtimeUnusable = unusable(m_runtimeFolder);
+    const bool dataFolderUsable = !m_dataFolder.isEmpty() && QDir::isAbsolutePath(m_dataFolder);
+    const QString dataLock = dataFolderUsable ? dataLockFolder(m_dataFolder) : QString();
+
     bool takenElsewhere = false;
-    if (const auto why = unusable(m_runtimeFolder)) {
-        reasons << QStringLiteral("runtime folder: ") + *why;
+    if (runtimeUnusable) {
+        reasons << QStringLiteral("runtime folder: ") + *runtimeUnusable;
     } else {
         takenElsewhere = heldByAnother(m_runtimeFolder);
     }
 
-    // The data folder's lock: needed when the runtime folder gave none, and held besides once
-    // the data folder exists.
-    const bool dataFolderUsable = !m_dataFolder.isEmpty() && QDir::isAbsolutePath(m_dataFolder);
-    const bool needed = m_held.empty();
-    if (!takenElsewhere && dataFolderUsable && (needed || QFileInfo::exists(m_dataFolder))) {
-        const QString folder = dataLockFolder(m_dataFolder);
-        if (const auto why = makePrivateFolder(folder)) {
+    // The data folder's lock guards the data: every instance holds it, making the folder on a
+    // first run.
+    if (!takenElsewhere && dataFolderUsable) {
+        if (m_beforeFirstRun && !QFileInfo::exists(m_dataFolder)) {
+            m_beforeFirstRun();
+        }
+        if (const auto why = makePrivateFolder(dataLock)) {
             reasons << *why;
         } else {
-            takenElsewhere = heldByAnother(folder);
+            takenElsewhere = heldByAnother(dataLock);
         }
     } else if (!dataFolderUsable) {
         reasons << QStringLiteral("data folder: ") +
@@ -156,14 +204,21 @@ SingleInstance::Outcome SingleInstance::claim(int timeoutMs)
         // Another instance holds a lock: whatever this process took goes back, and the holder
         // is told through whichever of its sockets answers.
         m_held.clear();
-        return tellRunningInstance(tried, timeoutMs) ? Outcome::told : Outcome::unreachable;
+        QStringList sockets;
+        if (dataFolderUsable) {
+            sockets << dataLock;
+        }
+        if (!runtimeUnusable) {
+            sockets << m_runtimeFolder;
+        }
+        return tellRunningInstance(sockets, timeoutMs) ? Outcome::told : Outcome::unreachable;
     }
     if (m_held.empty()) {
         m_failure = reasons.join(QStringLiteral("; "));
         return Outcome::noLock;
     }
-    if (m_held.front().folder != m_runtimeFolder) {
-        Log::line(QStringLiteral("the instance lock is in ") + m_held.front().folder +
+    if (m_held.size() < 2) {
+        Log::line(QStringLiteral("the instance lock is only in ") + m_held.front().folder +
                   QStringLiteral(" (") + reasons.join(QStringLiteral("; ")) + QLatin1Char(')'));
     }
     for (Held& held : m_held) {
@@ -175,27 +230,43 @@ SingleInstance::Outcome SingleInstance::claim(int timeoutMs)
     return Outcome::primary;
 }
 
+void SingleInstance::stopListening()
+{
+    for (Held& held : m_held) {
+        if (held.server) {
+            held.server->stop();
+        }
+    }
+}
+
 bool SingleInstance::tellRunningInstance(const QStringList& folders, int timeoutMs) const
 {
-    // The folder where the lock was found taken first: the holder listens there.
-    QStringList order = folders;
-    std::reverse(order.begin(), order.end());
     const QDeadlineTimer deadline(timeoutMs);
+    const auto remaining = [&deadline] {
+        return int(std::clamp<qint64>(deadline.remainingTime(), 1, timeoutCapMs));
+    };
     // The holder may have taken the lock and not be listening yet: try again until the deadline.
     while (!deadline.hasExpired()) {
-        for (const QString& folder : order) {
+        for (const QString& folder : folders) {
             QLocalSocket socket;
             socket.connectToServer(folder + socketName);
-            const int wait = int(std::clamp<qint64>(deadline.remainingTime(), 1, 500));
-            if (!socket.waitForConnected(wait)) {
+            if (!socket.waitForConnected(std::min(remaining(), 500))) {
                 continue;
             }
             socket.write(HandOverServer::reopenMessage);
-            if (!socket.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 1)))) {
-                return false;
+            if (!socket.waitForBytesWritten(remaining())) {
+                continue;
             }
-            socket.disconnectFromServer();
-            return true;
+            // Only the holder's answer says the request was taken: a holder that stopped
+            // listening (it is quitting) closes the connection unanswered.
+            QByteArray answer;
+            while (answer.size() < HandOverServer::shownAnswer.size() &&
+                   socket.waitForReadyRead(remaining())) {
+                answer += socket.read(HandOverServer::shownAnswer.size() - answer.size());
+            }
+            if (answer == HandOverServer::shownAnswer) {
+                return true;
+            }
         }
         QThread::msleep(20);
     }

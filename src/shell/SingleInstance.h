@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,15 +15,19 @@ namespace pendril {
 
 // Keeps the program to one process per user: two would both rewrite the data files and the last
 // writer would silently win. The first process holds a lock file and listens on a local socket
-// (HandOverServer) beside it; a later launch finds the lock taken, tells the holder to reopen and
-// leaves. A process never runs without the lock.
+// (HandOverServer) beside it; a later launch finds the lock taken, tells the holder to reopen,
+// waits for its answer and leaves. A process never runs without the lock.
 //
-// The lock lives in the user's runtime folder when that is a private folder of this user's (it
-// exists, belongs to this user and no one else may enter it). Where it is not, or where the lock
-// cannot be written there (a full disk), the lock is taken in a private folder inside the data
-// folder, the data it guards. Once the data folder exists, a process also holds that second lock,
-// so that a launch that had to take its lock there (say, started where no runtime folder is set)
-// finds it taken too. No path is ever built from an empty folder.
+// The lock that guards the data is the one in a private folder inside the data folder: every
+// process holds it, making the data folder on a first run. A launch also takes a lock in the
+// user's runtime folder when that is a private folder of this user's (it exists, belongs to this
+// user and no one else may enter it), and tells a holder through whichever of the two sockets
+// answers, so launches that see different runtime folders (or none) still meet. No path is ever
+// built from an empty folder.
+//
+// A holder that is quitting stops answering but keeps its locks until it is gone: a launch that
+// finds the lock taken and nobody answering tries again for a few seconds, and takes over once
+// the lock is free.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -38,9 +43,16 @@ public:
         noLock,
     };
 
+    // Runs once before a first run makes the data folder for its lock, while the place is still
+    // free (the older product's data moves into it then).
+    using FirstRunStep = std::function<void()>;
+    // Runs between two tries of a lock held by an instance that does not answer; waits a moment.
+    using Pause = std::function<void()>;
+
     // runtimeFolder: the user's runtime folder (XDG_RUNTIME_DIR), possibly empty or unusable;
     // dataFolder: the data folder.
-    SingleInstance(QString runtimeFolder, QString dataFolder, QObject* parent = nullptr);
+    SingleInstance(QString runtimeFolder, QString dataFolder, FirstRunStep beforeFirstRun = {},
+                   QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // The user's runtime folder (XDG_RUNTIME_DIR, or Qt's private fallback); empty when there
@@ -50,7 +62,20 @@ public:
     // cannot.
     static QString dataLockFolder(const QString& dataFolder);
 
-    Outcome claim(int timeoutMs = 1500);
+    // timeoutMs: how long a holder has to answer; retryMs: how long a holder that does not
+    // answer (one that is quitting) is waited for before the launch gives up.
+    Outcome claim(int timeoutMs = 1500, int retryMs = 10'000);
+
+    // After a primary claim: true when another instance held the lock first and was waited for
+    // (it was quitting), so this launch stands for a reopen.
+    bool tookOver() const { return m_tookOver; }
+
+    // Stops answering later launches (at quit), keeping the locks: a launch made from now on
+    // waits for them instead of talking to a process that will not show anything.
+    void stopListening();
+
+    // Replaces the wait between two tries of a lock held by an instance that does not answer.
+    void setPause(Pause pause) { m_pause = std::move(pause); }
 
     // The folders whose lock this process holds, after a primary claim.
     QStringList lockFolders() const;
@@ -68,12 +93,17 @@ private:
         std::unique_ptr<HandOverServer> server;
     };
 
+    // One try; unreachable when another instance holds a lock but did not answer.
+    Outcome claimOnce(int timeoutMs);
     bool tellRunningInstance(const QStringList& folders, int timeoutMs) const;
 
     QString m_runtimeFolder;
     QString m_dataFolder;
+    FirstRunStep m_beforeFirstRun;
+    Pause m_pause;
     std::vector<Held> m_held;
     QString m_failure;
+    bool m_tookOver = false;
 };
 
 } // namespace pendril

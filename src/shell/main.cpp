@@ -27,7 +27,8 @@ int main(int argc, char** argv)
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SingleInstance instance(SingleInstance::runtimeFolder(), AppPaths::dataDirectory());
+    SingleInstance instance(SingleInstance::runtimeFolder(), AppPaths::dataDirectory(),
+                            &AppEnvironment::moveLegacyDataBeforeFirstRun);
     switch (instance.claim()) {
     case SingleInstance::Outcome::told:
         return 0;
@@ -43,6 +44,10 @@ int main(int argc, char** argv)
     case SingleInstance::Outcome::primary:
         break;
     }
+    // From the start of the quit on, a launch waits for this process to be gone rather than
+    // asking it for a popover it will never show. Connected first, so it runs first.
+    QObject::connect(&application, &QApplication::aboutToQuit, &instance,
+                     &SingleInstance::stopListening);
 
     // Logging out or Ctrl+C quits as the Quit command does.
     const QuitOnSignals quitOnSignals;
@@ -68,6 +73,10 @@ int main(int argc, char** argv)
     delegate.applicationDidFinishLaunching(trayAvailable, std::move(button));
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
+    // Launched while another Pendril was quitting: the launch asked for Pendril, as a reopen does.
+    if (instance.tookOver()) {
+        delegate.applicationShouldHandleReopen();
+    }
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.windows().saveFrame(); });
     return QApplication::exec();

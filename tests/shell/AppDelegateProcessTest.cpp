@@ -156,7 +156,7 @@ TEST(AppDelegateProcess, ASecondLaunchLeavesAtOnceAndTheFirstOpensItsPopover)
     EXPECT_EQ(second.journal(), QString()) << journalOf(second);
     testing::Test::RecordProperty("secondLaunchMs", std::to_string(second.lifetimeMs()));
 
-    ASSERT_TRUE(first.logged(QStringLiteral("Pendril: another launch asked for Pendril")))
+    ASSERT_TRUE(first.logged(QStringLiteral("Pendril: a launch asked for Pendril")))
         << journalOf(first);
     EXPECT_TRUE(first.running());
 
@@ -167,7 +167,7 @@ TEST(AppDelegateProcess, ASecondLaunchLeavesAtOnceAndTheFirstOpensItsPopover)
     ASSERT_TRUE(test::waitUntil(
         [&] {
             return first.journal().count(
-                       QStringLiteral("Pendril: another launch asked for Pendril")) == 2;
+                       QStringLiteral("Pendril: a launch asked for Pendril")) == 2;
         },
         startDeadlineMs))
         << journalOf(first);

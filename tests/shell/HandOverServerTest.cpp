@@ -198,6 +198,42 @@ TEST(HandOverServer, KeepsListeningThroughAFloodLargerThanItsDescriptorLimit)
     EXPECT_TRUE(test::waitUntil([&] { return reopened.count() == 1; }));
 }
 
+TEST(HandOverServer, AnswersATakenRequestAndGoesSilentOnceStopped)
+{
+    const SocketFolder folder;
+    HandOverServer server;
+    QSignalSpy reopened(&server, &HandOverServer::reopenRequested);
+    ASSERT_TRUE(server.listen(folder.path()));
+
+    QLocalSocket launch;
+    launch.connectToServer(folder.path());
+    ASSERT_TRUE(launch.waitForConnected(5000));
+    launch.write(HandOverServer::reopenMessage);
+    QByteArray answer;
+    ASSERT_TRUE(test::waitUntil([&] {
+        answer += launch.readAll();
+        return answer.size() >= HandOverServer::shownAnswer.size();
+    }));
+    EXPECT_EQ(answer, HandOverServer::shownAnswer);
+    EXPECT_EQ(reopened.count(), 1);
+
+    // Stopped (the program quits): a peer being served is let go unanswered, and nobody can
+    // connect any more.
+    QLocalSocket waiting;
+    waiting.connectToServer(folder.path());
+    ASSERT_TRUE(waiting.waitForConnected(5000));
+    ASSERT_TRUE(test::waitUntil([&] { return server.peerCount() == 1; }));
+    server.stop();
+    EXPECT_FALSE(server.isListening());
+    EXPECT_FALSE(QFile::exists(folder.path()));
+    EXPECT_TRUE(test::waitUntil([&] { return waiting.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_TRUE(waiting.readAll().isEmpty());
+    QLocalSocket late;
+    late.connectToServer(folder.path());
+    EXPECT_FALSE(late.waitForConnected(1000));
+    EXPECT_EQ(reopened.count(), 1);
+}
+
 TEST(HandOverServer, APathItCannotUseIsReported)
 {
     const SocketFolder folder;

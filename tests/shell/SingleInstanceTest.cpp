@@ -12,8 +12,11 @@
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -36,6 +39,34 @@ struct Folders {
     QString data() const { return root.filePath(QStringLiteral("data/Pendril")); }
     QString dataLock() const { return SingleInstance::dataLockFolder(data()); }
 };
+
+struct Claim {
+    SingleInstance::Outcome outcome = SingleInstance::Outcome::noLock;
+    bool tookOver = false;
+    QStringList lockFolders;
+};
+
+// A later launch, as another process makes it: it claims on a thread of its own while this
+// thread's event loop lets the running instance hear it and answer. `pause` stands for the wait
+// between two tries of a lock whose holder does not answer.
+Claim launchElsewhere(const QString& runtime, const QString& data, int retryMs = 10'000,
+                      const SingleInstance::Pause& pause = {})
+{
+    Claim claim;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        SingleInstance later(runtime, data);
+        if (pause) {
+            later.setPause(pause);
+        }
+        claim.outcome = later.claim(1500, retryMs);
+        claim.tookOver = later.tookOver();
+        claim.lockFolders = later.lockFolders();
+    }));
+    thread->start();
+    EXPECT_TRUE(test::waitUntil([&] { return thread->isFinished(); }, 60'000));
+    thread->wait();
+    return claim;
+}
 
 // Sends raw bytes to the instance's socket, as any local process could.
 void sendRaw(const QString& folder, const QByteArray& bytes)
@@ -89,17 +120,110 @@ TEST(SingleInstance, ASecondLaunchTellsTheFirstToReopen)
     SingleInstance first(folders.runtime(), folders.data());
     QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
     ASSERT_EQ(first.claim(), SingleInstance::Outcome::primary);
-    // Where the runtime folder serves, the data folder is not even made.
-    EXPECT_EQ(first.lockFolders(), QStringList{folders.runtime()});
-    EXPECT_FALSE(QFile::exists(folders.data()));
+    EXPECT_EQ(first.lockFolders(), QStringList({folders.runtime(), folders.dataLock()}));
+    EXPECT_FALSE(first.tookOver());
 
-    SingleInstance second(folders.runtime(), folders.data());
-    EXPECT_EQ(second.claim(), SingleInstance::Outcome::told);
-    EXPECT_TRUE(test::waitUntil([&] { return reopened.count() == 1; }));
+    EXPECT_EQ(launchElsewhere(folders.runtime(), folders.data()).outcome,
+              SingleInstance::Outcome::told);
+    EXPECT_EQ(reopened.count(), 1);
+    EXPECT_EQ(launchElsewhere(folders.runtime(), folders.data()).outcome,
+              SingleInstance::Outcome::told);
+    EXPECT_EQ(reopened.count(), 2);
+}
 
-    SingleInstance third(folders.runtime(), folders.data());
-    EXPECT_EQ(third.claim(), SingleInstance::Outcome::told);
-    EXPECT_TRUE(test::waitUntil([&] { return reopened.count() == 2; }));
+TEST(SingleInstance, AFirstRunMakesTheDataFolderForItsLockSoLaunchesWithOtherRuntimeFoldersMeet)
+{
+    const Folders folders;
+    const QString otherRuntime = folders.root.filePath(QStringLiteral("runtime-2"));
+    QDir().mkpath(otherRuntime);
+    QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // The step before a first run sees the place still free, and runs only then.
+    int firstRunSteps = 0;
+    bool placeWasFree = false;
+    SingleInstance first(folders.runtime(), folders.data(), [&] {
+        ++firstRunSteps;
+        placeWasFree = !QFile::exists(folders.data());
+    });
+    QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+    ASSERT_EQ(first.claim(), SingleInstance::Outcome::primary);
+    EXPECT_EQ(firstRunSteps, 1);
+    EXPECT_TRUE(placeWasFree);
+    EXPECT_EQ(first.lockFolders(), QStringList({folders.runtime(), folders.dataLock()}));
+    EXPECT_EQ(test::modeOf(folders.data()), 0700u);
+    EXPECT_EQ(test::modeOf(folders.dataLock()), 0700u);
+
+    // Another runtime folder, or none (under su, over ssh, from cron): the same one instance.
+    for (const QString& runtime : {otherRuntime, QString()}) {
+        SCOPED_TRACE(runtime.toStdString());
+        const Claim later = launchElsewhere(runtime, folders.data());
+        EXPECT_EQ(later.outcome, SingleInstance::Outcome::told);
+    }
+    EXPECT_EQ(reopened.count(), 2);
+    EXPECT_EQ(firstRunSteps, 1);
+    // The launch with its own runtime folder gave back the lock it had taken there.
+    QLockFile otherLock(otherRuntime + QStringLiteral("/pendril.lock"));
+    EXPECT_TRUE(otherLock.tryLock(0));
+}
+
+TEST(SingleInstance, ALaunchWhileTheHolderQuitsWaitsForItAndTakesOver)
+{
+    const Folders folders;
+    auto quitting = std::make_unique<SingleInstance>(folders.runtime(), folders.data());
+    QSignalSpy reopened(quitting.get(), &SingleInstance::reopenRequested);
+    ASSERT_EQ(quitting->claim(), SingleInstance::Outcome::primary);
+    // The quit has begun: no more answers, the locks still held.
+    quitting->stopListening();
+
+    // The launch finds the lock taken and nobody answering, and tries again; the holder goes
+    // while it waits.
+    std::atomic<int> pauses = 0;
+    const SingleInstance::Pause pause = [&pauses] {
+        ++pauses;
+        QThread::msleep(10);
+    };
+    std::unique_ptr<QThread> launch(QThread::create([&] {
+        SingleInstance later(folders.runtime(), folders.data());
+        later.setPause(pause);
+        EXPECT_EQ(later.claim(200), SingleInstance::Outcome::primary);
+        EXPECT_TRUE(later.tookOver());
+        EXPECT_EQ(later.lockFolders(), QStringList({folders.runtime(), folders.dataLock()}));
+    }));
+    launch->start();
+    ASSERT_TRUE(test::waitUntil([&] { return pauses > 0; }, 60'000));
+    EXPECT_EQ(reopened.count(), 0);
+    quitting.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return launch->isFinished(); }, 60'000));
+    launch->wait();
+
+    // A holder that stays and never answers is given up on once the wait is over.
+    SingleInstance staying(folders.runtime(), folders.data());
+    ASSERT_EQ(staying.claim(), SingleInstance::Outcome::primary);
+    staying.stopListening();
+    const Claim given = launchElsewhere(folders.runtime(), folders.data(), 300, pause);
+    EXPECT_EQ(given.outcome, SingleInstance::Outcome::unreachable);
+    EXPECT_FALSE(given.tookOver);
+}
+
+TEST(SingleInstance, SomethingElseAtTheLockOrSocketPathIsSteppedAround)
+{
+    for (const char* name : {"pendril.lock", "pendril.socket"}) {
+        SCOPED_TRACE(name);
+        const Folders folders;
+        ASSERT_TRUE(QDir().mkpath(folders.runtime() + QLatin1Char('/') + QLatin1String(name)));
+        Log::Capture log;
+        SingleInstance first(folders.runtime(), folders.data());
+        QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+        ASSERT_EQ(first.claim(), SingleInstance::Outcome::primary);
+        EXPECT_TRUE(first.lockFolders().contains(folders.dataLock()));
+
+        // Later launches reach it through the socket that works.
+        for (int launch = 1; launch <= 2; ++launch) {
+            EXPECT_EQ(launchElsewhere(folders.runtime(), folders.data()).outcome,
+                      SingleInstance::Outcome::told);
+            EXPECT_EQ(reopened.count(), launch);
+        }
+    }
 }
 
 TEST(SingleInstance, ALeftoverSocketFromAGoneProcessIsReplaced)
@@ -110,9 +234,9 @@ TEST(SingleInstance, ALeftoverSocketFromAGoneProcessIsReplaced)
     SingleInstance first(folders.runtime(), folders.data());
     QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
     ASSERT_EQ(first.claim(), SingleInstance::Outcome::primary);
-    SingleInstance second(folders.runtime(), folders.data());
-    EXPECT_EQ(second.claim(), SingleInstance::Outcome::told);
-    EXPECT_TRUE(test::waitUntil([&] { return reopened.count() == 1; }));
+    EXPECT_EQ(launchElsewhere(folders.runtime(), folders.data()).outcome,
+              SingleInstance::Outcome::told);
+    EXPECT_EQ(reopened.count(), 1);
 }
 
 TEST(SingleInstance, AHolderThatDoesNotAnswerIsReportedUnreachable)
@@ -121,7 +245,7 @@ TEST(SingleInstance, AHolderThatDoesNotAnswerIsReportedUnreachable)
     QLockFile holder(folders.runtime() + QStringLiteral("/pendril.lock"));
     ASSERT_TRUE(holder.tryLock(0));
     SingleInstance late(folders.runtime(), folders.data());
-    EXPECT_EQ(late.claim(200), SingleInstance::Outcome::unreachable);
+    EXPECT_EQ(late.claim(200, 0), SingleInstance::Outcome::unreachable);
 }
 
 TEST(SingleInstance, AnythingButTheOneWordIsIgnored)
@@ -195,9 +319,8 @@ TEST(SingleInstance, WhereTheRuntimeFolderCannotHoldTheLockTheDataFolderDoes)
         EXPECT_EQ(log.lines().size(), 1);
 
         // Two launches, one runs.
-        SingleInstance second(runtime, folders.data());
-        EXPECT_EQ(second.claim(), SingleInstance::Outcome::told);
-        EXPECT_TRUE(test::waitUntil([&] { return reopened.count() == 1; }));
+        EXPECT_EQ(launchElsewhere(runtime, folders.data()).outcome, SingleInstance::Outcome::told);
+        EXPECT_EQ(reopened.count(), 1);
     }
 }
 
@@ -215,9 +338,9 @@ TEST(SingleInstance, AFullRuntimeFolderLeavesTheLockToTheDataFolder)
     EXPECT_EQ(first.lockFolders(), QStringList{folders.dataLock()});
     EXPECT_FALSE(QFile::exists(folders.runtime() + QStringLiteral("/pendril.lock")));
 
-    SingleInstance second(folders.runtime(), folders.data());
-    EXPECT_EQ(second.claim(), SingleInstance::Outcome::told);
-    EXPECT_TRUE(test::waitUntil([&] { return reopened.count() == 1; }));
+    EXPECT_EQ(launchElsewhere(folders.runtime(), folders.data()).outcome,
+              SingleInstance::Outcome::told);
+    EXPECT_EQ(reopened.count(), 1);
 }
 
 TEST(SingleInstance, LaunchesThatChoseDifferentFoldersStillMeet)
@@ -225,16 +348,16 @@ TEST(SingleInstance, LaunchesThatChoseDifferentFoldersStillMeet)
     const Folders folders;
     QDir().mkpath(folders.data());
 
-    // A launch where the runtime folder serves holds the data folder's lock too, once that
-    // folder exists: a launch that finds no runtime folder cannot start beside it.
+    // A launch where the runtime folder serves holds the data folder's lock too: a launch that
+    // finds no runtime folder cannot start beside it.
     {
         SingleInstance first(folders.runtime(), folders.data());
         QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
         ASSERT_EQ(first.claim(), SingleInstance::Outcome::primary);
         EXPECT_EQ(first.lockFolders(), QStringList({folders.runtime(), folders.dataLock()}));
-        SingleInstance second(QString(), folders.data());
-        EXPECT_EQ(second.claim(), SingleInstance::Outcome::told);
-        EXPECT_TRUE(test::waitUntil([&] { return reopened.count() == 1; }));
+        EXPECT_EQ(launchElsewhere(QString(), folders.data()).outcome,
+                  SingleInstance::Outcome::told);
+        EXPECT_EQ(reopened.count(), 1);
     }
 
     // And the other way round; the launch that was told gives back the lock it had taken.
@@ -242,9 +365,9 @@ TEST(SingleInstance, LaunchesThatChoseDifferentFoldersStillMeet)
     QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
     ASSERT_EQ(first.claim(), SingleInstance::Outcome::primary);
     for (int launch = 1; launch <= 2; ++launch) {
-        SingleInstance later(folders.runtime(), folders.data());
-        EXPECT_EQ(later.claim(), SingleInstance::Outcome::told);
-        EXPECT_TRUE(test::waitUntil([&] { return reopened.count() == launch; }));
+        EXPECT_EQ(launchElsewhere(folders.runtime(), folders.data()).outcome,
+                  SingleInstance::Outcome::told);
+        EXPECT_EQ(reopened.count(), launch);
     }
 }
 

@@ -1,0 +1,39 @@
+#include "shell/DialIconFolder.h"
+
+#include "core/base/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace pendril;
+
+TEST(DialIconFolder, WithoutARuntimeFolderNothingIsMadeOrRemovedAnywhere)
+{
+    for (const QString& runtime : {QString(), QStringLiteral("relative/runtime")}) {
+        SCOPED_TRACE(runtime.toStdString());
+        EXPECT_EQ(DialIconFolder::rootIn(runtime), QString());
+        Log::Capture log;
+        {
+            DialIconFolder icons(DialIconFolder::rootIn(runtime));
+            EXPECT_EQ(icons.iconFor(DialGlyph::State{}), std::nullopt);
+            EXPECT_EQ(icons.blankIcon(), std::nullopt);
+        }
+        EXPECT_EQ(log.lines().size(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/pendril-tray-icons")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pendril-tray-icons")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("relative")));
+
+    // In a runtime folder it is made there, and goes with the object.
+    const QTemporaryDir runtime;
+    const QString root = DialIconFolder::rootIn(runtime.path());
+    EXPECT_EQ(root, runtime.path() + QStringLiteral("/pendril-tray-icons"));
+    {
+        DialIconFolder icons(root);
+        EXPECT_TRUE(icons.iconFor(DialGlyph::State{}).has_value());
+    }
+    EXPECT_FALSE(QFile::exists(root));
+}
