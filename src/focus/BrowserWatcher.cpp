@@ -1,9 +1,9 @@
 #include "focus/BrowserWatcher.h"
 
 #include "core/text/SiteRule.h"
+#include "platform/linux/AtspiBrowserQuery.h"
 
 #include <QMetaObject>
-#include <QStringDecoder>
 
 #include <cmath>
 
@@ -11,13 +11,15 @@ namespace pendril {
 
 BrowserWatcher::Setup BrowserWatcher::Setup::system()
 {
-    return Setup{};
+    Setup setup;
+    setup.query = std::make_shared<AtspiBrowserQuery>();
+    setup.supported = AtspiBrowserQuery::supportedBrowsers();
+    return setup;
 }
 
 BrowserWatcher::BrowserWatcher(Setup setup, QObject* parent)
     : QObject(parent)
     , m_setup(std::move(setup))
-    , m_runner(m_setup.scriptRunner, m_setup.timing)
 {
     m_timer.setInterval(static_cast<int>(std::lround(m_setup.pollInterval * 1000)));
     m_timer.setTimerType(Qt::CoarseTimer);
@@ -29,14 +31,24 @@ BrowserWatcher::~BrowserWatcher()
     m_worker.stop();
 }
 
-void BrowserWatcher::watch(const std::optional<QString>& appID)
+std::optional<QString> BrowserWatcher::watchedBrowser() const
 {
-    const std::optional<QString> browser =
-        appID && isSupported(*appID) ? appID : std::optional<QString>();
-    if (browser == m_browser) {
+    return m_browser ? std::optional<QString>(m_browser->appID) : std::nullopt;
+}
+
+void BrowserWatcher::watch(const RunningAppPtr& app)
+{
+    const bool supported = app && app->appID() && isSupported(*app->appID());
+    const RunningAppPtr browser = supported ? app : nullptr;
+    if (sameApp(browser, m_app)) {
         return;
     }
-    m_browser = browser;
+    m_app = browser;
+    m_browser.reset();
+    if (browser) {
+        m_browser = BrowserQuery::Browser{*browser->appID(), browser->processID(),
+                                          m_setup.supported.value(*browser->appID())};
+    }
     m_timer.stop();
     m_lastHost.reset();
     if (m_browser) {
@@ -49,25 +61,31 @@ void BrowserWatcher::poll()
 {
     // A query still running for the browser watched before holds the next one back until the
     // next fire.
-    if (!m_browser || !isSupported(*m_browser) || m_inFlight) {
+    if (!m_browser || !m_setup.query || m_inFlight) {
         return;
     }
     m_inFlight = true;
-    m_worker.post([this, runner = m_runner, appID = *m_browser,
-                   expression = m_setup.supported.value(*m_browser),
+    m_worker.post([this, query = m_setup.query, browser = *m_browser,
                    deadline = m_setup.queryDeadline](const std::atomic<bool>& cancelled) {
-        const AskResult result = ask(runner, appID, expression, deadline, &cancelled);
+        const AskResult result = ask(*query, browser, deadline, cancelled);
         QMetaObject::invokeMethod(
-            this, [this, result, appID] { received(result, appID); }, Qt::QueuedConnection);
+            this, [this, result, browser] { received(result, browser); }, Qt::QueuedConnection);
     });
 }
 
-void BrowserWatcher::received(const AskResult& result, const QString& appID)
+bool BrowserWatcher::isWatching(const BrowserQuery::Browser& browser) const
+{
+    return m_browser && m_browser->appID == browser.appID &&
+           m_browser->processID == browser.processID;
+}
+
+void BrowserWatcher::received(const AskResult& result, const BrowserQuery::Browser& browser)
 {
     m_inFlight = false;
-    if (!m_browser || *m_browser != appID) {
+    if (!isWatching(browser)) {
         return;
     }
+    const QString& appID = browser.appID;
     if (const auto* host = std::get_if<std::optional<QString>>(&result)) {
         if (m_deniedBrowsers.remove(appID)) {
             emit deniedBrowsersChanged();
@@ -95,43 +113,15 @@ void BrowserWatcher::received(const AskResult& result, const QString& appID)
     }
 }
 
-QString BrowserWatcher::script(const QString& appID, const QString& expression)
+BrowserWatcher::AskResult BrowserWatcher::ask(BrowserQuery& query,
+                                              const BrowserQuery::Browser& browser, double deadline,
+                                              const std::atomic<bool>& cancel)
 {
-    const QString id = u'"' + appID + u'"';
-    return QStringList{
-        QStringLiteral("if application id ") + id + QStringLiteral(" is running then"),
-        QStringLiteral("    with timeout of 2 seconds"),
-        QStringLiteral("        tell application id ") + id + QStringLiteral(" to return ") +
-            expression,
-        QStringLiteral("    end timeout"),
-        QStringLiteral("end if"),
-        QStringLiteral("return \"\""),
+    const BrowserQuery::Answer answer = query.ask(browser, deadline, cancel);
+    if (const auto* page = std::get_if<std::optional<QString>>(&answer)) {
+        return *page ? SiteRule::host(**page) : std::nullopt;
     }
-        .join(u'\n');
-}
-
-BrowserWatcher::AskResult BrowserWatcher::ask(const ProcessRunner& runner, const QString& appID,
-                                              const QString& expression, double deadline,
-                                              const std::atomic<bool>* cancel)
-{
-    const ProcessResult result =
-        runner.run({QStringLiteral("-e"), script(appID, expression)}, deadline, cancel);
-    if (result.outcome != ProcessResult::Outcome::exited) {
-        return AskError::other;
-    }
-    // Undecodable output counts as empty.
-    const auto decode = [](const QByteArray& bytes) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder(bytes);
-        return decoder.hasError() ? QString() : text;
-    };
-    if (result.exitStatus == 0) {
-        return SiteRule::host(decode(result.standardOutput));
-    }
-    if (decode(result.standardError).contains(QStringLiteral("-1743"))) {
-        return AskError::notAllowed;
-    }
-    return AskError::other;
+    return std::get<AskError>(answer);
 }
 
 } // namespace pendril

@@ -192,14 +192,12 @@ void FocusGuard::updateBrowserWatch()
 {
     if (m_active && !away() && m_settings.focusGuardMode() != FocusGuardMode::off &&
         !m_settings.distractingSites().isEmpty()) {
-        const std::optional<QString> appID =
-            m_frontmost ? m_frontmost->appID() : std::optional<QString>();
-        m_browser->watch(appID);
-        if (appID && m_browser->isSupported(*appID)) {
+        m_browser->watch(m_frontmost);
+        if (m_frontmost && m_frontmost->appID() && m_browser->isSupported(*m_frontmost->appID())) {
             return;
         }
     } else {
-        m_browser->watch(std::nullopt);
+        m_browser->watch(nullptr);
     }
     if (m_currentSite) {
         hostChanged(std::nullopt);

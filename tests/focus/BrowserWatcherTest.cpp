@@ -1,68 +1,36 @@
 #include "focus/BrowserWatcher.h"
 
 #include "support/EventLoop.h"
-#include "support/FakeExecutable.h"
-#include "support/TestFiles.h"
+#include "support/FakeBrowserQuery.h"
+#include "support/FakeRunningApp.h"
 
 #include <gtest/gtest.h>
-
-#include <QFile>
-#include <QTemporaryDir>
 
 using namespace pendril;
 using namespace pendril::test;
 
 namespace {
 
-// Child processes start slowly on a loaded machine.
+// Worker threads start slowly on a loaded machine.
 constexpr int patience = 60000;
 
 using AskError = BrowserWatcher::AskError;
 using AskResult = BrowserWatcher::AskResult;
+using Answer = BrowserQuery::Answer;
 using Host = std::optional<QString>;
 
-const QString expression = QStringLiteral("URL of active tab of front window");
+const auto browser = makeApp(201, QStringLiteral("org.example.Browser"), QStringLiteral("Browser"));
+const auto other = makeApp(202, QStringLiteral("org.example.Other"), QStringLiteral("Other"));
+const auto editor = makeApp(203, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"));
 
-// A script runner that answers with the contents of files the test writes: "page" on standard
-// output, "error" on standard error, "status" as its exit status; it logs each query's browser
-// and waits "delay" seconds first, then adds a line to "answered".
 class BrowserWatcherTest : public testing::Test {
 protected:
-    BrowserWatcherTest()
-    {
-        writeScript(path("runner"), QString::fromUtf8(R"sh(d='%1'
-[ "$1" = -e ] || exit 9
-printf '%s\n' "$2" | sed -n 's/^if application id "\(.*\)" is running then$/\1/p' >> "$d/log"
-sleep "$(cat "$d/delay")"
-echo >> "$d/answered"
-cat "$d/page"; cat "$d/error" >&2; exit "$(cat "$d/status")"
-)sh")
-                                        .arg(m_dir.path())
-                                        .toUtf8());
-        answer("https://www.news.example/today\n");
-        put(path("delay"), "0");
-        put(path("log"), "");
-    }
-
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-    void answer(const QByteArray& page, int status = 0, const QByteArray& error = "")
-    {
-        put(path("page"), page);
-        put(path("status"), QByteArray::number(status));
-        put(path("error"), error);
-    }
-    QStringList queries() const
-    {
-        QStringList lines = QString::fromUtf8(contents(path("log"))).split('\n');
-        lines.removeAll(QString());
-        return lines;
-    }
-
     BrowserWatcher::Setup setup(double pollInterval = 0.2) const
     {
         BrowserWatcher::Setup setup;
-        setup.scriptRunner = path("runner");
-        setup.supported = {{"org.example.Browser", expression}, {"org.example.Other", expression}};
+        setup.query = m_query;
+        setup.supported = {{"org.example.Browser", BrowserQuery::Engine::gecko},
+                           {"org.example.Other", BrowserQuery::Engine::chromium}};
         setup.pollInterval = pollInterval;
         setup.queryDeadline = patience / 1000.0;
         return setup;
@@ -76,88 +44,89 @@ cat "$d/page"; cat "$d/error" >&2; exit "$(cat "$d/status")"
         return made;
     }
 
-    QTemporaryDir m_dir;
+    // Waits for `count` more answers than have been given so far.
+    bool moreAnswers(int count) const
+    {
+        const int target = m_query->answered() + count;
+        return waitUntil([this, target] { return m_query->answered() >= target; }, patience);
+    }
+
+    std::shared_ptr<FakeBrowserQuery> m_query = std::make_shared<FakeBrowserQuery>(
+        Answer(std::optional<QString>("https://www.news.example/today")));
     QList<Host> m_hosts;
 };
 
-TEST_F(BrowserWatcherTest, ScriptAsksTheBrowserOnlyWhenItRuns)
-{
-    EXPECT_EQ(BrowserWatcher::script("com.example.Web", "URL of current tab of front window"),
-              QStringLiteral("if application id \"com.example.Web\" is running then\n"
-                             "    with timeout of 2 seconds\n"
-                             "        tell application id \"com.example.Web\" to return URL of "
-                             "current tab of front window\n"
-                             "    end timeout\n"
-                             "end if\n"
-                             "return \"\""));
-}
-
-TEST_F(BrowserWatcherTest, AskReadsTheHostOrTellsARefusalFromOtherFailures)
+TEST_F(BrowserWatcherTest, AskTurnsTheAddressIntoAHost)
 {
     struct Case {
-        QByteArray page;
-        int status;
-        QByteArray error;
+        Answer answer;
         AskResult expected;
     };
     const Case cases[] = {
-        {"  https://www.News.example./a?b\n", 0, "", Host("news.example")},
-        {"", 0, "", Host()},
-        {"file:///etc/passwd", 0, "", Host()},
-        {"https://\xff.example/", 0, "", Host()},
-        {"", 1, "execution error: Not authorized to send Apple events (-1743)",
-         AskError::notAllowed},
-        {"", 1, "execution error: (-600)", AskError::other},
+        {std::optional<QString>("  https://www.News.example./a?b\n"), Host("news.example")},
+        {std::optional<QString>(), Host()},
+        {std::optional<QString>("file:///etc/passwd"), Host()},
+        {std::optional<QString>("about:blank"), Host()},
+        {AskError::notAllowed, AskError::notAllowed},
+        {AskError::other, AskError::other},
     };
-    const ProcessRunner runner(path("runner"));
+    const std::atomic<bool> running{false};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.page.toStdString() + c.error.toStdString());
-        answer(c.page, c.status, c.error);
-        EXPECT_EQ(BrowserWatcher::ask(runner, "org.example.Browser", expression, patience / 1000.0),
+        m_query->answer(c.answer);
+        EXPECT_EQ(BrowserWatcher::ask(*m_query, {"org.example.Browser", 201}, 4, running),
                   c.expected);
     }
-    EXPECT_EQ(
-        BrowserWatcher::ask(ProcessRunner(path("absent")), "a", expression, patience / 1000.0),
-        AskResult(AskError::other));
-
-    put(path("delay"), "30");
-    EXPECT_EQ(BrowserWatcher::ask(runner, "org.example.Browser", expression, 0.5),
-              AskResult(AskError::other));
 }
 
 TEST_F(BrowserWatcherTest, ReportsEachNewHostOnce)
 {
     const auto browsers = watcher(setup());
-    browsers->watch(QStringLiteral("org.example.Browser"));
-    ASSERT_TRUE(waitUntil([this] { return queries().size() >= 3; }, patience));
+    browsers->watch(browser);
+    ASSERT_TRUE(moreAnswers(3));
     EXPECT_EQ(m_hosts, QList<Host>{Host("news.example")});
+    EXPECT_EQ(m_query->asked().first(), QStringLiteral("org.example.Browser 201"));
 
     // Watching it again changes nothing: no new query at once, the host stays known.
-    const qsizetype asked = queries().size();
-    browsers->watch(QStringLiteral("org.example.Browser"));
-    EXPECT_LE(queries().size(), asked + 1);
+    const qsizetype asked = m_query->asked().size();
+    browsers->watch(makeApp(201, QStringLiteral("org.example.Browser")));
+    EXPECT_LE(m_query->asked().size(), asked + 1);
 
-    answer("about:blank");
+    m_query->answer(std::optional<QString>("about:blank"));
     ASSERT_TRUE(waitUntil([this] { return m_hosts.size() == 2; }, patience));
-    const qsizetype later = queries().size();
-    ASSERT_TRUE(waitUntil([this, later] { return queries().size() >= later + 2; }, patience));
+    ASSERT_TRUE(moreAnswers(2));
     EXPECT_EQ(m_hosts, (QList<Host>{Host("news.example"), Host()}));
+
+    // The browser started anew is another process: watched afresh, its host reported again.
+    m_query->answer(std::optional<QString>("https://news.example/"));
+    ASSERT_TRUE(waitUntil([this] { return m_hosts.size() == 3; }, patience));
+    browsers->watch(makeApp(301, QStringLiteral("org.example.Browser")));
+    ASSERT_TRUE(waitUntil([this] { return m_hosts.size() == 4; }, patience));
+    EXPECT_EQ(m_hosts.last(), Host("news.example"));
+    EXPECT_EQ(m_query->asked().last(), QStringLiteral("org.example.Browser 301"));
 }
 
-TEST_F(BrowserWatcherTest, OutsideTheTableNothingIsAsked)
+TEST_F(BrowserWatcherTest, NothingIsAskedWhileNoSupportedBrowserIsInFront)
 {
     const auto browsers = watcher(setup());
-    browsers->watch(QStringLiteral("org.example.Editor"));
-    browsers->watch(std::nullopt);
+    browsers->watch(editor);
+    browsers->watch(makeApp(204, std::nullopt));
+    browsers->watch(nullptr);
     runEventLoop(500);
-    EXPECT_EQ(queries(), QStringList{});
+    EXPECT_EQ(m_query->asked(), QStringList{});
+    EXPECT_EQ(browsers->watchedBrowser(), std::nullopt);
 
-    const auto linux = watcher(BrowserWatcher::Setup::system());
-    EXPECT_TRUE(linux->supported().isEmpty());
-    linux->watch(QStringLiteral("org.example.Browser"));
-    runEventLoop(100);
-    EXPECT_EQ(queries(), QStringList{});
-    EXPECT_EQ(m_hosts, QList<Host>{});
+    // Leaving the browser stops the questions.
+    browsers->watch(browser);
+    ASSERT_TRUE(moreAnswers(1));
+    browsers->watch(editor);
+    const qsizetype asked = m_query->asked().size();
+    runEventLoop(1000);
+    EXPECT_EQ(m_query->asked().size(), asked);
+
+    const BrowserWatcher::Setup system = BrowserWatcher::Setup::system();
+    EXPECT_TRUE(system.query);
+    EXPECT_EQ(system.supported.value(QStringLiteral("firefox-esr")), BrowserQuery::Engine::gecko);
+    EXPECT_EQ(system.supported.value(QStringLiteral("chromium")), BrowserQuery::Engine::chromium);
 }
 
 TEST_F(BrowserWatcherTest, ARefusalDropsTheHostUntilTheBrowserAnswersAgain)
@@ -166,23 +135,22 @@ TEST_F(BrowserWatcherTest, ARefusalDropsTheHostUntilTheBrowserAnswersAgain)
     int changes = 0;
     QObject::connect(browsers.get(), &BrowserWatcher::deniedBrowsersChanged,
                      [&changes] { ++changes; });
-    browsers->watch(QStringLiteral("org.example.Browser"));
+    browsers->watch(browser);
     ASSERT_TRUE(waitUntil([this] { return m_hosts.size() == 1; }, patience));
 
-    answer("", 1, "Not authorized to send Apple events to it. (-1743)");
+    m_query->answer(AskError::notAllowed);
     ASSERT_TRUE(waitUntil([&browsers] { return !browsers->deniedBrowsers().isEmpty(); }, patience));
     EXPECT_EQ(browsers->deniedBrowsers(), QSet<QString>{"org.example.Browser"});
     ASSERT_TRUE(waitUntil([this] { return m_hosts.size() == 2; }, patience));
     EXPECT_EQ(m_hosts.last(), Host());
 
     // Other failures change nothing.
-    answer("", 1, "something else");
-    const qsizetype asked = queries().size();
-    ASSERT_TRUE(waitUntil([this, asked] { return queries().size() >= asked + 2; }, patience));
+    m_query->answer(AskError::other);
+    ASSERT_TRUE(moreAnswers(2));
     EXPECT_EQ(browsers->deniedBrowsers().size(), 1);
     EXPECT_EQ(m_hosts.size(), 2);
 
-    answer("https://docs.example/");
+    m_query->answer(std::optional<QString>("https://docs.example/"));
     ASSERT_TRUE(waitUntil([&browsers] { return browsers->deniedBrowsers().isEmpty(); }, patience));
     ASSERT_TRUE(waitUntil([this] { return m_hosts.size() == 3; }, patience));
     EXPECT_EQ(m_hosts.last(), Host("docs.example"));
@@ -191,25 +159,41 @@ TEST_F(BrowserWatcherTest, ARefusalDropsTheHostUntilTheBrowserAnswersAgain)
 
 TEST_F(BrowserWatcherTest, AnAnswerForTheBrowserWatchedBeforeIsDropped)
 {
-    put(path("delay"), "0.5");
+    m_query->hold(true);
     const auto browsers = watcher(setup(60));
-    browsers->watch(QStringLiteral("org.example.Browser"));
-    ASSERT_TRUE(waitUntil([this] { return queries().size() == 1; }, patience));
+    browsers->watch(browser);
+    ASSERT_TRUE(waitUntil([this] { return m_query->asked().size() == 1; }, patience));
     // The switch finds the first query still running, so the new browser waits for the next
-    // fire: with a long interval, nothing more is asked.
-    browsers->watch(QStringLiteral("org.example.Other"));
-    // The stale answer must have come back before the next step, however loaded the machine.
-    ASSERT_TRUE(waitUntil([this] { return QFile::exists(path("answered")); }, patience));
-    runEventLoop(1500);
-    EXPECT_EQ(queries(), QStringList{"org.example.Browser"});
-    EXPECT_EQ(m_hosts, QList<Host>{});
+    // fire, an hour away.
+    browsers->watch(other);
+    m_query->answer(std::optional<QString>("https://stale.example/"));
+    m_query->hold(false);
+    ASSERT_TRUE(waitUntil([this] { return m_query->answered() == 1; }, patience));
+    EXPECT_EQ(m_query->asked(), QStringList{"org.example.Browser 201"});
 
-    // The in-flight mark was cleared by the stale answer: a new watch asks at once.
-    put(path("delay"), "0");
-    browsers->watch(std::nullopt);
-    browsers->watch(QStringLiteral("org.example.Other"));
-    ASSERT_TRUE(waitUntil([this] { return m_hosts.size() == 1; }, patience));
-    EXPECT_EQ(queries(), (QStringList{"org.example.Browser", "org.example.Other"}));
+    // Once the stale answer is in, the in-flight mark is clear and a new watch asks at once.
+    m_query->answer(std::optional<QString>("https://fresh.example/"));
+    ASSERT_TRUE(waitUntil(
+        [&browsers, this] {
+            browsers->watch(nullptr);
+            browsers->watch(other);
+            return m_query->asked().size() == 2;
+        },
+        patience));
+    ASSERT_TRUE(waitUntil([this] { return !m_hosts.isEmpty(); }, patience));
+    EXPECT_EQ(m_hosts, QList<Host>{Host("fresh.example")});
+    EXPECT_EQ(m_query->asked().last(), QStringLiteral("org.example.Other 202"));
+}
+
+TEST_F(BrowserWatcherTest, AQueryStillRunningAtTheEndIsCancelled)
+{
+    m_query->hold(true);
+    auto browsers = watcher(setup());
+    browsers->watch(browser);
+    ASSERT_TRUE(waitUntil([this] { return m_query->asked().size() == 1; }, patience));
+    browsers.reset();
+    EXPECT_EQ(m_query->answered(), 1);
+    EXPECT_EQ(m_hosts, QList<Host>{});
 }
 
 } // namespace

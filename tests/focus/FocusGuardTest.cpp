@@ -1,6 +1,7 @@
 #include "focus/FocusGuard.h"
 
 #include "settings/AppSettings.h"
+#include "support/FakeBrowserQuery.h"
 #include "support/FakeFrontAppSource.h"
 #include "support/FakeRunningApp.h"
 #include "support/FakeScheduler.h"
@@ -40,8 +41,8 @@ struct World {
         settings.setDriftGraceSeconds(15);
         BrowserWatcher::Setup browsers;
         // Queries fail at once and are ignored; the tests report hosts as the watcher would.
-        browsers.scriptRunner = QStringLiteral("/nonexistent/script-runner");
-        browsers.supported = {{"org.example.Browser", "URL of active tab of front window"}};
+        browsers.query = std::make_shared<test::FakeBrowserQuery>();
+        browsers.supported = {{"org.example.Browser", BrowserQuery::Engine::gecko}};
         browsers.pollInterval = 3600;
         guard = std::make_unique<FocusGuard>(settings, front, events, scheduler, scheduler.clock(),
                                              std::make_unique<BrowserWatcher>(browsers));

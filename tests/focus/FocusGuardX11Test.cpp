@@ -44,7 +44,6 @@ TEST_F(FocusGuardOnX11, ADockInFrontCreditsTheAppBeforeItNeverTheDock)
     MemoryDefaults defaults;
     AppSettings settings(defaults);
     BrowserWatcher::Setup browsers;
-    browsers.scriptRunner = QStringLiteral("/nonexistent/script-runner");
     FocusGuard guard(settings, front, events, scheduler, scheduler.clock(),
                      std::make_unique<BrowserWatcher>(browsers));
 

@@ -46,6 +46,8 @@ struct ServicesModel {
         CalendarStore::Authorization calendarAccess = CalendarStore::Authorization::fullAccess;
         // A store of the test's own in place of the fake one (`calendarStore` is then null).
         std::function<std::unique_ptr<CalendarStore>()> makeCalendarStore = {};
+        // The focus guard's browser watcher; by default the system's.
+        std::function<std::unique_ptr<BrowserWatcher>()> makeBrowserWatcher = {};
     };
 
     explicit ServicesModel(const std::function<void(ModelHarness&)>& setUp = {},
@@ -91,6 +93,9 @@ struct ServicesModel {
                 sources.calendarStore = std::move(store);
             }
             sources.shortcuts = options.shortcuts;
+            if (options.makeBrowserWatcher) {
+                sources.browser = options.makeBrowserWatcher();
+            }
             auto made = std::make_unique<FocusServices>(settings, std::move(sources));
             services = made.get();
             return made;

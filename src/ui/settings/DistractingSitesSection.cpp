@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -56,9 +57,7 @@ const QStringList& SiteSuggestions::common()
 
 DistractingSitesSection::DistractingSitesSection(const WindowEnvironment& environment,
                                                  QWidget* parent)
-    : FormSection(QStringLiteral("Distracting websites"),
-                  QStringLiteral("On this system Pendril can't see which site a browser shows, so "
-                                 "these sites aren't checked during focus sessions."),
+    : FormSection(QStringLiteral("Distracting websites"), SettingsTexts::distractingSitesFooter,
                   parent)
     , m_model(*environment.model)
     , m_settings(environment.model->settings())
@@ -67,6 +66,9 @@ DistractingSitesSection::DistractingSitesSection(const WindowEnvironment& enviro
     , m_locale(environment.locale)
     , m_rows(new FormListBlock(QStringLiteral(
           "No websites yet. Add the ones that pull you away, like video or social sites.")))
+    , m_prompter(environment.prompter)
+    , m_access(environment.makeAccessibilitySwitch ? environment.makeAccessibilitySwitch()
+                                                   : nullptr)
 {
     addWidget(m_rows);
 
@@ -103,11 +105,19 @@ DistractingSitesSection::DistractingSitesSection(const WindowEnvironment& enviro
     m_refusedLabel->setWordWrap(true);
     ThemeForeground::bind(m_refusedLabel, Theme::Role::secondary);
     refused->addWidget(m_refusedLabel, 1);
-    QPushButton* privacy = makeButton(QStringLiteral("Open Privacy Settings"));
-    privacy->setEnabled(false);
-    privacy->setToolTip(SettingsTexts::notAvailableHere);
-    refused->addWidget(privacy);
+    m_allow = makeButton(SettingsTexts::allowBrowsers);
+    if (m_access) {
+        connect(m_allow, &QPushButton::clicked, this, &DistractingSitesSection::confirmAllow);
+        connect(m_access.get(), &AccessibilitySwitch::changed, this,
+                &DistractingSitesSection::showRefused);
+    } else {
+        m_allow->setEnabled(false);
+        m_allow->setToolTip(SettingsTexts::notAvailableHere);
+    }
+    refused->addWidget(m_allow);
     addWidget(m_refusedRow);
+    m_allowError = addCaption();
+    FormCard::attachToPrevious(m_allowError);
 
     connect(&m_settings, &AppSettings::distractingSitesChanged, this,
             &DistractingSitesSection::showSites);
@@ -133,8 +143,8 @@ void DistractingSitesSection::addDraft()
 
 void DistractingSitesSection::add(const QString& rule)
 {
-    ListSetting::add(m_settings, &AppSettings::distractingSites,
-                     &AppSettings::setDistractingSites, rule, maxSites);
+    ListSetting::add(m_settings, &AppSettings::distractingSites, &AppSettings::setDistractingSites,
+                     rule, maxSites);
 }
 
 void DistractingSitesSection::remove(const QString& rule)
@@ -190,13 +200,58 @@ void DistractingSitesSection::showSites()
 void DistractingSitesSection::showRefused()
 {
     const QSet<QString> denied = m_browser ? m_browser->deniedBrowsers() : QSet<QString>();
+    // Once it is on, a browser leaves the warning with its next answer; nothing more to ask.
+    const bool on = m_access && m_access->isOn();
     if (!denied.isEmpty()) {
         PlainText::setLabel(*m_refusedLabel,
                             QStringLiteral("Pendril isn't allowed to check ") +
                                 browserNames(denied, m_model.appCatalog(), m_locale) +
-                                QLatin1Char('.'));
+                                QLatin1Char('.') +
+                                (on ? u' ' + SettingsTexts::browsersFollowOnceOn : QString()));
     }
+    // Hidden with the focus, the button would hand it to the next control: a site's remove
+    // button, which the next Space would press.
+    if (on && m_allow->hasFocus()) {
+        m_field->setFocus(Qt::OtherFocusReason);
+    }
+    m_allow->setVisible(!on);
     m_refusedRow->setVisible(!denied.isEmpty());
+    if (denied.isEmpty() || on) {
+        m_allowError->setMessage({});
+    }
+}
+
+Prompt DistractingSitesSection::allowPrompt()
+{
+    return {QStringLiteral("Turn on accessibility?"),
+            QStringLiteral(
+                "Pendril reads the address of the front tab through the desktop's accessibility "
+                "support. Turning it on affects the whole session, not just Pendril: every app "
+                "then describes its windows to assistive tools, and busy web pages can use "
+                "noticeably more processor time. On GNOME it stays on in later sessions, until "
+                "you turn it off in the accessibility settings.\n\nFirefox follows within "
+                "seconds. Chrome, Chromium, Edge, Brave, Vivaldi and Opera follow only after "
+                "they are restarted."),
+            {{QStringLiteral("Turn On"), Prompt::Role::normal},
+             {QStringLiteral("Cancel"), Prompt::Role::cancel}}};
+}
+
+void DistractingSitesSection::confirmAllow()
+{
+    if (!m_prompter || !m_access) {
+        return;
+    }
+    m_prompter->ask(this, allowPrompt(), [self = QPointer(this)](qsizetype choice) {
+        if (!self || choice != 0) {
+            return;
+        }
+        self->m_allowError->setMessage({});
+        self->m_access->switchOn([self](const std::optional<QString>& error) {
+            if (self && error) {
+                self->m_allowError->setMessage(*error);
+            }
+        });
+    });
 }
 
 void DistractingSitesSection::setInvalid(bool invalid)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormSection.h"
+#include "platform/AccessibilitySwitch.h"
 #include "ui/window/WindowEnvironment.h"
 
 #include <QSet>
@@ -25,7 +26,9 @@ const QStringList& common();
 } // namespace SiteSuggestions
 
 // "Distracting websites": the listed site rules with remove buttons, an entry field with "Add"
-// and the suggestions not yet listed, and a warning when a browser refused to tell its page.
+// and the suggestions not yet listed, and a warning when a browser refused to tell its page. The
+// warning's button switches the desktop's accessibility support on, once the user said yes to
+// what that does.
 class DistractingSitesSection : public FormSection {
     Q_OBJECT
 
@@ -54,12 +57,17 @@ public:
     FormCaption* invalidMessage() const { return m_invalid; }
     QWidget* refusedRow() const { return m_refusedRow; }
     QString refusedText() const;
+    QPushButton* allowButton() const { return m_allow; }
+    FormCaption* allowError() const { return m_allowError; }
+    // The confirmation the button shows before anything is switched on.
+    static Prompt allowPrompt();
     FormListBlock* rows() const { return m_rows; }
 
 private:
     void showSites();
     void showRefused();
     void setInvalid(bool invalid);
+    void confirmAllow();
 
     AppModel& m_model;
     AppSettings& m_settings;
@@ -72,6 +80,10 @@ private:
     FormCaption* m_invalid = nullptr;
     QWidget* m_refusedRow = nullptr;
     QLabel* m_refusedLabel = nullptr;
+    QPushButton* m_allow = nullptr;
+    FormCaption* m_allowError = nullptr;
+    std::shared_ptr<Prompter> m_prompter;
+    std::unique_ptr<AccessibilitySwitch> m_access;
 };
 
 } // namespace pendril

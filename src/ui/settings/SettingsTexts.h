@@ -19,6 +19,19 @@ inline const QString showInFileManager = QStringLiteral("Show in File Manager");
 // The tooltip of "Open Privacy Settings", which no desktop here offers.
 inline const QString notAvailableHere = QStringLiteral("Not available on this system");
 
+// The Distracting websites footer: the browsers that tell their page here, and through what.
+inline const QString distractingSitesFooter = QStringLiteral(
+    "Works in Firefox, Chrome, Chromium, Edge, Brave, Vivaldi and Opera, through the desktop's "
+    "accessibility support. Only the site's name is checked, during focus sessions, and page "
+    "addresses are never saved.");
+// In place of "Open Privacy Settings" beside a refused browser: there is no such page here, the
+// browsers answer once the desktop's accessibility support is on.
+inline const QString allowBrowsers = QStringLiteral("Turn On Accessibility…");
+// After the refused browsers' names while accessibility is on.
+inline const QString browsersFollowOnceOn = QStringLiteral(
+    "Accessibility is on: the warning goes once the browser answers, which a browser based on "
+    "Chromium does only after a restart.");
+
 // The Calendar section's note while no calendar is found, the folder missing included: where the
 // calendars are looked for, which the system's own calendar store needs no word on.
 inline QString noCalendarsFound(const QString& folder)

@@ -5,6 +5,7 @@
 #include "app/ReleaseNotes.h"
 #include "platform/FrontAppSource.h"
 #include "platform/Resources.h"
+#include "platform/linux/AtspiAccessibilitySwitch.h"
 #include "platform/linux/ShortcutsFolder.h"
 #include "ui/settings/DialogFileChooser.h"
 #include "ui/settings/MessageBoxPrompter.h"
@@ -24,6 +25,9 @@ WindowEnvironment WindowEnvironment::system(AppModel& model, Windows* windows)
     };
     environment.prompter = std::make_shared<MessageBoxPrompter>();
     environment.makeLoginItem = &makeSystemLoginItem;
+    environment.makeAccessibilitySwitch = []() -> std::unique_ptr<AccessibilitySwitch> {
+        return std::make_unique<AtspiAccessibilitySwitch>(QDBusConnection::sessionBus());
+    };
     const QString desktopFile = QGuiApplication::desktopFileName();
     if (!desktopFile.isEmpty()) {
         environment.desktopFileId = desktopFile;

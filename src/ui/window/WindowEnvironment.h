@@ -3,6 +3,7 @@
 #include "app/Windows.h"
 #include "core/records/Changelog.h"
 #include "core/time/Calendar.h"
+#include "platform/AccessibilitySwitch.h"
 #include "platform/Desktop.h"
 #include "platform/FileChooser.h"
 #include "platform/LoginItem.h"
@@ -40,6 +41,9 @@ struct WindowEnvironment {
     std::shared_ptr<Prompter> prompter;
     // The program's login item, made when the General pane is built.
     std::function<std::unique_ptr<LoginItem>()> makeLoginItem;
+    // The desktop's accessibility switch, made when the Focus pane is built; none: the browsers'
+    // permission can't be given from here.
+    std::function<std::unique_ptr<AccessibilitySwitch>()> makeAccessibilitySwitch;
     // The program's desktop-file id; none: launching at login cannot be switched.
     std::optional<QString> desktopFileId;
     // The release notes What's New shows.

@@ -1,10 +1,14 @@
 #include "ui/settings/FocusSettings.h"
 
+#include "../ServicesModel.h"
 #include "../window/WindowFixture.h"
+#include "FakePrompter.h"
 #include "app/AppIdentity.h"
 #include "core/text/SiteRule.h"
 #include "support/EventLoop.h"
+#include "support/FakeAccessibilitySwitch.h"
 #include "support/FakeAppCatalog.h"
+#include "support/FakeBrowserQuery.h"
 #include "support/FakeRunningApp.h"
 #include "ui/settings/AddAppMenu.h"
 #include "ui/settings/AppChooser.h"
@@ -14,6 +18,7 @@
 #include "ui/settings/FormListBlock.h"
 #include "ui/settings/FormListRow.h"
 #include "ui/settings/FormStepper.h"
+#include "ui/settings/SettingsTexts.h"
 #include "ui/settings/ShortcutPicker.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +411,88 @@ TEST(DistractingSitesSection, RefusedBrowsersAreNamedInOneSentence)
     for (const Case& c : cases) {
         EXPECT_EQ(DistractingSitesSection::browserNames(c.ids, &catalog, english), c.names);
     }
+}
+
+TEST(DistractingSitesSection, TheWarningSwitchesAccessibilityOnOnlyAfterAYes)
+{
+    const auto query = std::make_shared<test::FakeBrowserQuery>(BrowserQuery::Error::notAllowed);
+    test::ServicesModel s({.makeBrowserWatcher = [query] {
+        BrowserWatcher::Setup setup;
+        setup.query = query;
+        setup.supported = {{QStringLiteral("org.example.Web"), BrowserQuery::Engine::gecko}};
+        setup.pollInterval = 3600;
+        return std::make_unique<BrowserWatcher>(setup);
+    }});
+    const auto prompter = std::make_shared<test::FakePrompter>();
+    WindowEnvironment env;
+    env.model = s.model;
+    env.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    env.prompter = prompter;
+
+    // Where nothing can be switched, the button stays disabled.
+    DistractingSitesSection without(env);
+    EXPECT_FALSE(without.allowButton()->isEnabled());
+
+    test::FakeAccessibilitySwitch* access = nullptr;
+    env.makeAccessibilitySwitch = [&access] {
+        auto made = std::make_unique<test::FakeAccessibilitySwitch>();
+        access = made.get();
+        return made;
+    };
+    DistractingSitesSection section(env);
+    section.show();
+    EXPECT_FALSE(section.refusedRow()->isVisibleTo(&section));
+    BrowserWatcher& watcher = s.services->focusGuard()->browserWatcher();
+    const auto browser = test::makeApp(401, QStringLiteral("org.example.Web"));
+    watcher.watch(browser);
+    ASSERT_TRUE(
+        test::waitUntil([&section] { return section.refusedRow()->isVisibleTo(&section); }, 60000));
+    const QString refused = QStringLiteral("Pendril isn't allowed to check org.example.Web.");
+    EXPECT_EQ(section.refusedText(), refused);
+    EXPECT_TRUE(section.allowButton()->isVisibleTo(&section));
+    EXPECT_TRUE(section.allowButton()->isEnabled());
+
+    // No: nothing is switched on.
+    section.allowButton()->click();
+    ASSERT_NE(prompter->current(), nullptr);
+    EXPECT_EQ(*prompter->current(), DistractingSitesSection::allowPrompt());
+    EXPECT_TRUE(prompter->choose(QStringLiteral("Cancel")));
+    EXPECT_EQ(access->requests, 0);
+
+    // A failure shows the desktop's words under the row, and nothing is on.
+    access->failure =
+        QStringLiteral("The name org.a11y.Bus was not provided by any .service files");
+    section.allowButton()->click();
+    EXPECT_TRUE(prompter->choose(QStringLiteral("Turn On")));
+    EXPECT_EQ(access->requests, 1);
+    EXPECT_EQ(section.allowError()->text(), *access->failure);
+    EXPECT_TRUE(section.allowButton()->isVisibleTo(&section));
+
+    // Yes: on. The button goes, its focus to the entry field rather than a remove button; the
+    // warning says the browser follows once it answers.
+    s.model->settings().setDistractingSites({QStringLiteral("video.example")});
+    access->failure.reset();
+    section.activateWindow();
+    section.allowButton()->setFocus();
+    ASSERT_TRUE(test::waitUntil([&section] { return section.allowButton()->hasFocus(); }, 5000));
+    section.allowButton()->click();
+    EXPECT_TRUE(prompter->choose(QStringLiteral("Turn On")));
+    EXPECT_EQ(access->requests, 2);
+    EXPECT_FALSE(section.allowButton()->isVisibleTo(&section));
+    EXPECT_TRUE(section.field()->hasFocus());
+    EXPECT_TRUE(section.allowError()->text().isEmpty());
+    EXPECT_EQ(section.refusedText(), refused + u' ' + SettingsTexts::browsersFollowOnceOn);
+
+    // The browser's next answer takes it out of the warning.
+    query->answer(std::optional<QString>(QStringLiteral("https://docs.example/")));
+    watcher.watch(nullptr);
+    watcher.watch(browser);
+    EXPECT_TRUE(test::waitUntil([&section] { return !section.refusedRow()->isVisibleTo(&section); },
+                                60000));
+
+    // Switched off elsewhere, the button is back for the next refusal.
+    access->set(false);
+    EXPECT_FALSE(section.allowButton()->isHidden());
 }
 
 TEST(ShortcutPicker, ASavedNameTheListLacksStaysChosen)
