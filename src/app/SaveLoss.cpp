@@ -1,5 +1,6 @@
 #include "SaveLoss.h"
 
+#include "core/json/StrictJson.h"
 #include "core/text/TextRules.h"
 
 #include <QHash>
@@ -11,6 +12,21 @@
 namespace pendril {
 
 namespace {
+
+// Whether the file holds the record as the program holds it. The file keeps moments to the
+// second, so a record made or changed in this run differs from what was saved of it in its
+// milliseconds alone: compared in their stored form, they are the same.
+template <typename Record> bool storedAlike(const Record& stored, const Record& held)
+{
+    if (stored == held) {
+        return true;
+    }
+    try {
+        return StrictJson::encode(stored) == StrictJson::encode(held);
+    } catch (const JsonError&) {
+        return false;
+    }
+}
 
 QString quotedTitles(const QList<TaskItem>& items)
 {
@@ -83,7 +99,7 @@ QString SaveLoss::tasks(const std::optional<TaskList>& onDisk, const TaskList& h
         const auto found = saved.constFind(item.id);
         if (found == saved.cend()) {
             added << item;
-        } else if (*found != item) {
+        } else if (!storedAlike(*found, item)) {
             changed << item;
         }
         kept.insert(item.id);
@@ -104,7 +120,10 @@ QString SaveLoss::tasks(const std::optional<TaskList>& onDisk, const TaskList& h
     if (!removed.isEmpty()) {
         parts << QStringLiteral("removed ") + quotedTitles(removed);
     }
-    if (parts.isEmpty() && *onDisk != held) {
+    // The same tasks, each as saved: only their order can differ.
+    const auto sameId = [](const TaskItem& a, const TaskItem& b) { return a.id == b.id; };
+    if (parts.isEmpty() && !std::equal(onDisk->items().cbegin(), onDisk->items().cend(),
+                                       held.items().cbegin(), held.items().cend(), sameId)) {
         parts << QStringLiteral("the order of the tasks");
     }
     return parts.join(QStringLiteral("; "));
@@ -129,7 +148,7 @@ QString SaveLoss::sessions(const std::optional<QList<FocusSession>>& onDisk,
         const auto found = saved.constFind(session.id);
         if (found == saved.cend()) {
             added << session;
-        } else if (onDisk->at(*found) != session) {
+        } else if (!storedAlike(onDisk->at(*found), session)) {
             ++changed;
         }
         kept.insert(session.id);

@@ -14,12 +14,31 @@ TaskItem renamed(TaskItem item, const QString& title)
     return item;
 }
 
+// The record as this run holds it when it was made or changed now: its moments carry
+// milliseconds, which the file does not keep.
+TaskItem withMilliseconds(TaskItem item)
+{
+    item.createdAt = item.createdAt.addMSecs(250);
+    if (item.completedAt) {
+        item.completedAt = item.completedAt->addMSecs(750);
+    }
+    return item;
+}
+
+FocusSession withMilliseconds(FocusSession session)
+{
+    session.start = session.start.addMSecs(250);
+    session.end = session.end.addMSecs(750);
+    return session;
+}
+
 } // namespace
 
 TEST(SaveLoss, NamesWhatTheTaskFileLacks)
 {
     const TaskItem a = test::task(QStringLiteral("A"));
     const TaskItem b = test::task(QStringLiteral("B"));
+    const TaskItem done = test::task(QStringLiteral("Done"), true);
     QList<TaskItem> many;
     for (int i = 1; i <= 12; ++i) {
         many << test::task(QStringLiteral("T%1").arg(i));
@@ -40,6 +59,12 @@ TEST(SaveLoss, NamesWhatTheTaskFileLacks)
          R"(added "T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10" and 2 more)"},
         {"a long title", TaskList({longTitle}), TaskList({renamed(longTitle, QString(70, u'y'))}),
          QStringLiteral("changed \"") + QString(60, u'y') + QStringLiteral("…\"")},
+        {"moments the file keeps to the second",
+         TaskList({a, done}),
+         TaskList({withMilliseconds(a), withMilliseconds(done)}),
+         {}},
+        {"the order, with such moments", TaskList({a, b}),
+         TaskList({withMilliseconds(b), withMilliseconds(a)}), "the order of the tasks"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SaveLoss::tasks(c.onDisk, c.held), c.lost) << c.what;
@@ -67,6 +92,10 @@ TEST(SaveLoss, SpansTheSessionsTheHistoryFileLacks)
          "changed 1 session; removed 1 session from 2026-03-13 13:35 to 14:00"},
         {"a file that can't be read", std::nullopt, QList{second},
          "the whole history as it stood: 1 session from 2026-03-14 13:35 to 14:00"},
+        {"moments the file keeps to the second",
+         QList{first, second},
+         QList{withMilliseconds(first), withMilliseconds(second)},
+         {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SaveLoss::sessions(c.onDisk, c.held, utc), c.lost) << c.what;
