@@ -165,7 +165,7 @@ void TrayButton::setAccessibleText(const QString& text)
     }
 }
 
-QRect TrayButton::anchor() const
+std::optional<TrayAnchor> TrayButton::anchor() const
 {
     switch (m_tray) {
     case Tray::statusNotifier:
@@ -175,7 +175,8 @@ QRect TrayButton::anchor() const
     case Tray::none:
         break;
     }
-    return {QCursor::pos(), QSize(1, 1)};
+    // The popover finds its place from the pointer then.
+    return std::nullopt;
 }
 
 void TrayButton::setMenu(QMenu* menu)
