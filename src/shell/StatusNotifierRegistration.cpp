@@ -112,8 +112,8 @@ bool StatusNotifierRegistration::lists(const QStringList& items, const QStringLi
 bool StatusNotifierRegistration::wantsPictures(const QString& processName)
 {
     // MATE's notification area applet, its name cut to 15 characters by the kernel.
-    static const QStringList hosts{QStringLiteral("notification-ar"),
-                                   QStringLiteral("mate-panel"), QStringLiteral("lxqt-panel")};
+    static const QStringList hosts{QStringLiteral("notification-ar"), QStringLiteral("mate-panel"),
+                                   QStringLiteral("lxqt-panel")};
     return hosts.contains(processName);
 }
 

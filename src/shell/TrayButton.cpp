@@ -4,6 +4,8 @@
 #include "shell/StatusNotifierButton.h"
 #include "shell/SystemTrayButton.h"
 
+#include <QCursor>
+
 namespace pendril {
 
 TrayButton::TrayButton(std::unique_ptr<StatusNotifierButton> item,
@@ -173,7 +175,7 @@ std::optional<TrayAnchor> TrayButton::anchor() const
     case Tray::none:
         break;
     }
-    // Without a tray the popover's placement falls back to the pointer.
+    // The popover finds its place from the pointer then.
     return std::nullopt;
 }
 

@@ -295,7 +295,11 @@ TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndAClickReachesT
         for (const char* withheld : {"XAyatanaLabel", "XAyatanaLabelGuide", "Menu"}) {
             EXPECT_FALSE(names.contains(QLatin1String(withheld))) << withheld;
         }
-        EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-120-symbolic"));
+        // LXQt's panel gets the dial as pictures alone: it would not recolour a named icon.
+        EXPECT_EQ(tray.property("IconName"),
+                  StatusNotifierRegistration::wantsPictures(QLatin1String(c.host))
+                      ? QString()
+                      : QStringLiteral("pendril-dial-running-120-symbolic"));
         EXPECT_EQ(tray.host->toolTipTitle(tray.button->service()),
                   QStringLiteral("Pendril, Focus, 24:59 remaining"));
         // What decides whether the program wakes each second for the tray.
@@ -361,7 +365,10 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
         tray.inputs.remaining = now = 1493;
         tray.pass();
         EXPECT_EQ(counts(), c.step);
-        EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-119-symbolic"));
+        EXPECT_EQ(tray.property("IconName"),
+                  StatusNotifierRegistration::wantsPictures(QLatin1String(c.host))
+                      ? QString()
+                      : QStringLiteral("pendril-dial-running-119-symbolic"));
 
         // A pause rewords the tooltip and restyles the dial, once.
         tray.inputs.status = Status::paused;
