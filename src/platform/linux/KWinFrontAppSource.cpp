@@ -108,6 +108,16 @@ RunningAppPtr KWinFrontAppSource::appOf(const KWinWindow& window) const
     if (!id && window.processID > 0) {
         id = QStringLiteral("pid.") + QString::number(window.processID);
     }
+    // Without a pid (an X11 app that sets no _NET_WM_PID), what KWin calls the app is the only
+    // thing that tells two such apps apart, as a wlroots compositor's app id does.
+    if (!id) {
+        for (const QString& named : {window.desktopFile, window.windowClass}) {
+            if (AppCatalog::isPlainID(named)) {
+                id = named;
+                break;
+            }
+        }
+    }
     if (!name && !window.windowClass.isEmpty()) {
         name = window.windowClass;
     }

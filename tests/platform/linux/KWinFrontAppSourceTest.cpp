@@ -185,12 +185,23 @@ TEST_F(KWinFrontAppSource, TheScriptIsLoadedAndEachSwitchOfAppIsReportedOnce)
     // An app that names nothing installed is known by its pid, and by its class for people.
     tell(activated, {QStringLiteral("{s}"), QStringLiteral("../../etc/passwd"),
                      QStringLiteral("Stray"), QString::number(stray)});
+    // X11 apps under XWayland that set no _NET_WM_PID come with pid 0: each is known by its
+    // class, as a wlroots compositor tells them, never all together as one "pid.0".
+    tell(activated,
+         {QStringLiteral("{m}"), QString(), QStringLiteral("Xmessage"), QStringLiteral("0")});
+    tell(activated,
+         {QStringLiteral("{k}"), QString(), QStringLiteral("XClock"), QStringLiteral("0")});
+    tell(activated,
+         {QStringLiteral("{b}"), QString(), QStringLiteral("../bad class"), QStringLiteral("0")});
 
     const QString editorSeen = QStringLiteral("%1 org.example.Editor Editor").arg(editor);
-    EXPECT_EQ(activations, (QStringList{editorSeen, QStringLiteral("%1 chat Chat").arg(chat),
-                                        editorSeen, QStringLiteral("%1 pid.%1 Stray").arg(stray)}));
+    EXPECT_EQ(activations,
+              (QStringList{editorSeen, QStringLiteral("%1 chat Chat").arg(chat), editorSeen,
+                           QStringLiteral("%1 pid.%1 Stray").arg(stray),
+                           QStringLiteral("0 Xmessage Xmessage"), QStringLiteral("0 XClock XClock"),
+                           QStringLiteral("0 - ../bad class")}));
     ASSERT_TRUE(source->frontmost());
-    EXPECT_EQ(source->frontmost()->processID(), stray);
+    EXPECT_FALSE(source->frontmost()->appID()) << "a class that is no plain id is no id";
 }
 
 TEST_F(KWinFrontAppSource, CallsFromAnyoneButKWinAreRefused)
