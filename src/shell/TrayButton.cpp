@@ -4,8 +4,6 @@
 #include "shell/StatusNotifierButton.h"
 #include "shell/SystemTrayButton.h"
 
-#include <QCursor>
-
 namespace pendril {
 
 TrayButton::TrayButton(std::unique_ptr<StatusNotifierButton> item,
@@ -165,7 +163,7 @@ void TrayButton::setAccessibleText(const QString& text)
     }
 }
 
-QRect TrayButton::anchor() const
+std::optional<TrayAnchor> TrayButton::anchor() const
 {
     switch (m_tray) {
     case Tray::statusNotifier:
@@ -175,7 +173,8 @@ QRect TrayButton::anchor() const
     case Tray::none:
         break;
     }
-    return {QCursor::pos(), QSize(1, 1)};
+    // Without a tray the popover's placement falls back to the pointer.
+    return std::nullopt;
 }
 
 void TrayButton::setMenu(QMenu* menu)

@@ -47,7 +47,7 @@ public:
 
     void setLook(const ButtonLook& look) override;
     void setAccessibleText(const QString& text) override;
-    QRect anchor() const override;
+    std::optional<TrayAnchor> anchor() const override;
     bool showsClock() const override;
     bool inTray() const override { return m_tray != Tray::none; }
     void setMenu(QMenu* menu) override;

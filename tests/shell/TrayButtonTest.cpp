@@ -37,7 +37,7 @@ public:
     QString text;
     void setLook(const ButtonLook& given) override { look = given; }
     void setAccessibleText(const QString& given) override { text = given; }
-    QRect anchor() const override { return {}; }
+    std::optional<TrayAnchor> anchor() const override { return std::nullopt; }
 
 private:
     int& m_alive;
