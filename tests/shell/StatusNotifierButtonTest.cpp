@@ -280,10 +280,13 @@ TEST(StatusNotifierButton, TheLabelFollowsTheDisplaySettingAndThePhase)
 // click too.
 TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndAClickReachesTheProgram)
 {
+    // LXQt draws a named icon as it is, so it gets the dial as pictures, without a name.
     const struct {
         const char* host;
         bool secondsInToolTip;
-    } hosts[] = {{"lxqt-panel", true}, {"panel-3-sntray", false}};
+        const char* iconName;
+    } hosts[] = {{"lxqt-panel", true, ""},
+                 {"panel-3-sntray", false, "pendril-dial-running-120-symbolic"}};
     for (const auto& c : hosts) {
         SCOPED_TRACE(c.host);
         Tray tray(c.host);
@@ -295,7 +298,7 @@ TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndAClickReachesT
         for (const char* withheld : {"XAyatanaLabel", "XAyatanaLabelGuide", "Menu"}) {
             EXPECT_FALSE(names.contains(QLatin1String(withheld))) << withheld;
         }
-        EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-120-symbolic"));
+        EXPECT_EQ(tray.property("IconName"), QLatin1String(c.iconName));
         EXPECT_EQ(tray.host->toolTipTitle(tray.button->service()),
                   QStringLiteral("Pendril, Focus, 24:59 remaining"));
         // What decides whether the program wakes each second for the tray.
@@ -317,10 +320,12 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
         Counts seconds;
         Counts step;
         Counts paused;
+        // The icon's name after the step; none where the host gets pictures only (LXQt).
+        const char* iconName;
     } hosts[] = {
-        {"gnome-shell", {0, 5, 0}, {1, 6, 0}, {2, 6, 1}},
-        {"lxqt-panel", {0, 0, 5}, {1, 0, 6}, {2, 0, 7}},
-        {"panel-3-sntray", {0, 0, 0}, {1, 0, 0}, {2, 0, 1}},
+        {"gnome-shell", {0, 5, 0}, {1, 6, 0}, {2, 6, 1}, "pendril-dial-running-119-symbolic"},
+        {"lxqt-panel", {0, 0, 5}, {1, 0, 6}, {2, 0, 7}, ""},
+        {"panel-3-sntray", {0, 0, 0}, {1, 0, 0}, {2, 0, 1}, "pendril-dial-running-119-symbolic"},
     };
     for (const auto& c : hosts) {
         SCOPED_TRACE(c.host);
@@ -361,7 +366,7 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
         tray.inputs.remaining = now = 1493;
         tray.pass();
         EXPECT_EQ(counts(), c.step);
-        EXPECT_EQ(tray.property("IconName"), QStringLiteral("pendril-dial-running-119-symbolic"));
+        EXPECT_EQ(tray.property("IconName"), QLatin1String(c.iconName));
 
         // A pause rewords the tooltip and restyles the dial, once.
         tray.inputs.status = Status::paused;
