@@ -137,7 +137,11 @@ void StatusNotifierButton::show()
     } else {
         m_item->setIconName(m_iconShown);
     }
-    m_item->setLabel(label, labelGuide(label));
+    // A host that reads the whole item at the icon's signal takes the new label with it.
+    const bool labelWithIcon = iconChanged && m_registration->hostReadsLabelWithIcon();
+    m_item->setLabel(label, labelGuide(label),
+                     labelWithIcon ? StatusNotifierItem::Announce::no
+                                   : StatusNotifierItem::Announce::yes);
     // Where no label shows it, the clock the display setting asks for is in the tooltip, kept to
     // the second, and the tooltip comes along with each step of the dial, since the hosts keep
     // what they read. Not for a host that reads the whole item, pictures and all, at any

@@ -308,8 +308,9 @@ TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndAClickReachesT
 
 // While a phase runs, at most one signal a second: the label's where the host draws it, else
 // the tooltip's that carries the clock, and none where a host would read every picture again
-// for it. The dial's step adds its icon (with the tooltip where the host keeps each apart), so
-// the pictures are read at the steps only. A host that reads the tooltip between announcements
+// for it. The dial's step adds its icon (with the tooltip where the host keeps each apart; in
+// place of the label where the host reads the label with it), so the pictures are read at the
+// steps only. A host that reads the tooltip between announcements
 // gets the text of the moment.
 TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsSteps)
 {
@@ -324,6 +325,8 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
         const char* iconName;
     } hosts[] = {
         {"gnome-shell", {0, 5, 0}, {1, 6, 0}, {2, 6, 1}, "pendril-dial-running-119-symbolic"},
+        // The Ayatana service reads the label again at the icon's signal: the step is one signal.
+        {"ayatana-indicat", {0, 5, 0}, {1, 5, 0}, {2, 5, 1}, "pendril-dial-running-119-symbolic"},
         {"lxqt-panel", {0, 0, 5}, {1, 0, 6}, {2, 0, 7}, ""},
         {"panel-3-sntray", {0, 0, 0}, {1, 0, 0}, {2, 0, 1}, "pendril-dial-running-119-symbolic"},
     };
@@ -367,6 +370,9 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
         tray.pass();
         EXPECT_EQ(counts(), c.step);
         EXPECT_EQ(tray.property("IconName"), QLatin1String(c.iconName));
+        if (labels.count > 0) {
+            EXPECT_EQ(tray.property("XAyatanaLabel"), QStringLiteral("24:53"));
+        }
 
         // A pause rewords the tooltip and restyles the dial, once.
         tray.inputs.status = Status::paused;
