@@ -147,8 +147,10 @@ void StatusNotifierButton::show()
     // what they read. Not for a host that reads the whole item, pictures and all, at any
     // signal: there the icon's signal brings the tooltip along, and the seconds are not sent.
     const bool ownTooltip = !labels && !m_registration->hostReadsWholeItem();
+    // With the clock in it, the tooltip skips the second the dial steps, whose one signal is the
+    // icon's; it catches up a second later.
     const bool clockInToolTip = ownTooltip && !m_look->title.isEmpty();
-    if (clockInToolTip || (ownTooltip && iconChanged)) {
+    if (clockInToolTip ? !iconChanged : ownTooltip && iconChanged) {
         m_item->announceToolTip(toolTipTitle());
     }
     const bool showsClock = !label.isEmpty() || clockInToolTip;

@@ -317,18 +317,36 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
     using Counts = std::tuple<int, int, int>;
     const struct {
         const char* host;
-        // Icons, labels and tooltips announced: five seconds, the dial's step, a pause.
+        // Icons, labels and tooltips announced: five seconds, the dial's step, a second on, a
+        // pause.
         Counts seconds;
         Counts step;
+        Counts next;
         Counts paused;
         // The icon's name after the step; none where the host gets pictures only (LXQt).
         const char* iconName;
     } hosts[] = {
-        {"gnome-shell", {0, 5, 0}, {1, 6, 0}, {2, 6, 1}, "pendril-dial-running-119-symbolic"},
+        {"gnome-shell",
+         {0, 5, 0},
+         {1, 6, 0},
+         {1, 7, 0},
+         {2, 7, 1},
+         "pendril-dial-running-119-symbolic"},
         // The Ayatana service reads the label again at the icon's signal: the step is one signal.
-        {"ayatana-indicat", {0, 5, 0}, {1, 5, 0}, {2, 5, 1}, "pendril-dial-running-119-symbolic"},
-        {"lxqt-panel", {0, 0, 5}, {1, 0, 6}, {2, 0, 7}, ""},
-        {"panel-3-sntray", {0, 0, 0}, {1, 0, 0}, {2, 0, 1}, "pendril-dial-running-119-symbolic"},
+        {"ayatana-indicat",
+         {0, 5, 0},
+         {1, 5, 0},
+         {1, 6, 0},
+         {2, 6, 1},
+         "pendril-dial-running-119-symbolic"},
+        // The clock in the tooltip skips the second the dial steps and catches up after it.
+        {"lxqt-panel", {0, 0, 5}, {1, 0, 5}, {1, 0, 6}, {2, 0, 7}, ""},
+        {"panel-3-sntray",
+         {0, 0, 0},
+         {1, 0, 0},
+         {1, 0, 0},
+         {2, 0, 1},
+         "pendril-dial-running-119-symbolic"},
     };
     for (const auto& c : hosts) {
         SCOPED_TRACE(c.host);
@@ -373,6 +391,9 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
         if (labels.count > 0) {
             EXPECT_EQ(tray.property("XAyatanaLabel"), QStringLiteral("24:53"));
         }
+        tray.inputs.remaining = now = 1492;
+        tray.pass();
+        EXPECT_EQ(counts(), c.next);
 
         // A pause rewords the tooltip and restyles the dial, once.
         tray.inputs.status = Status::paused;
