@@ -39,11 +39,26 @@ DialIconFolder::DialIconFolder(QString root)
     }
     QFile::setPermissions(m_root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_ready = true;
+    writeAll();
     QSaveFile index(m_root + QStringLiteral("/hicolor/index.theme"));
     if (index.open(QIODevice::WriteOnly)) {
         index.write(indexTheme);
         index.commit();
     }
+}
+
+void DialIconFolder::writeAll()
+{
+    using Style = DialGlyph::State::Style;
+    for (const Style style : {Style::idle, Style::running, Style::paused, Style::onBreak}) {
+        for (const bool drifting : {false, true}) {
+            for (int step = 0; step <= DialGlyph::steps; ++step) {
+                const DialGlyph::State state{double(step) / DialGlyph::steps, style, drifting};
+                write(DialIconFile::iconName(state), DialIconFile::document(state));
+            }
+        }
+    }
+    blankIcon();
 }
 
 DialIconFolder::~DialIconFolder()
@@ -89,8 +104,10 @@ std::optional<QString> DialIconFolder::write(const QString& name, const QByteArr
     if (!m_ready) {
         return std::nullopt;
     }
-    QSaveFile file(m_root + u'/' + appsFolder + u'/' + name + QStringLiteral(".svg"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.commit()) {
+    // A plain write: the folder is new and private, and no host reads it before the theme's
+    // index, written last, is there. A file cut short only draws the pictures instead.
+    QFile file(m_root + u'/' + appsFolder + u'/' + name + QStringLiteral(".svg"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.flush()) {
         return std::nullopt;
     }
     m_written.insert(name);

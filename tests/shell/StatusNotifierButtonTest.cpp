@@ -445,28 +445,35 @@ TEST(StatusNotifierButton, ReadingTheTooltipChangesNothing)
     EXPECT_EQ(delegate.model().sessions().size(), 1);
 }
 
-TEST(StatusNotifierButton, IconFilesAreValidSymbolicSvgOnePerDialDrawing)
+// Issue: the icon of each new step was written when first shown, and GTK's icon themes (the
+// Ayatana indicator panels) list the folder once, so they drew every later step as missing.
+TEST(StatusNotifierButton, EveryIconFileIsThereBeforeTheHostFirstReadsTheFolder)
 {
     Tray tray;
-    tray.inputs.display = MenuBarDisplay::iconOnly;
-    // Two passes over a whole phase in steps of 5 s: the second writes nothing new.
-    for (int round = 0; round < 2; ++round) {
-        for (double remaining = 1500; remaining >= 0; remaining -= 5) {
-            tray.inputs.remaining = remaining;
-            tray.controller.scheduleUpdate();
-            runEventLoop(0);
-        }
-    }
-    const QStringList files = tray.iconFiles();
-    // The 121 steps of the running style; the first look is one of them.
-    EXPECT_EQ(files.size(), 121);
-    for (const QString& name : files) {
+    const QStringList atStart = tray.iconFiles();
+    // Every dial drawing (121 steps, 4 styles, with and without the drift dot) and the blank.
+    EXPECT_EQ(atStart.size(), (DialGlyph::steps + 1) * 4 * 2 + 1);
+    for (const QString& name : atStart) {
         EXPECT_TRUE(name.endsWith("-symbolic.svg")) << name.toStdString();
         QSvgRenderer svg(tray.icons.path() + "/tray-icons/" + DialIconFolder::appsFolder + "/" +
                          name);
         EXPECT_TRUE(svg.isValid()) << name.toStdString();
     }
     EXPECT_TRUE(QFile::exists(tray.icons.path() + "/tray-icons/hicolor/index.theme"));
+
+    // A whole phase, running and paused, names only icons that were there from the start.
+    tray.inputs.display = MenuBarDisplay::iconOnly;
+    for (const Status status : {Status::running, Status::paused}) {
+        tray.inputs.status = status;
+        // Every other step of the dial (1500 s in 120 steps).
+        for (double remaining = 1500; remaining >= 0; remaining -= 25) {
+            tray.inputs.remaining = remaining;
+            tray.pass();
+            const QString icon = tray.property("IconName").toString();
+            ASSERT_TRUE(atStart.contains(icon + ".svg")) << icon.toStdString();
+        }
+    }
+    EXPECT_EQ(tray.iconFiles(), atStart);
 }
 
 TEST(StatusNotifierButton, PicturesForHostsThatDrawNoIconsByName)
