@@ -110,8 +110,8 @@ void AppDelegate::makeStatusItem(PopoverPanel::Kind kind, std::unique_ptr<Status
     StatusItemController::Desktop desktop;
     // A click on a panel or on the bare desktop moves the focus under few window managers: the
     // popover hears of presses from the X server itself.
-    if (kind == PopoverPanel::Kind::floating
-        && QGuiApplication::platformName() == QStringLiteral("xcb")) {
+    if (kind == PopoverPanel::Kind::floating &&
+        QGuiApplication::platformName() == QStringLiteral("xcb")) {
         desktop.presses = std::make_unique<X11MouseDownMonitor>(XcbConnection::open());
     }
     m_statusItem = std::make_unique<StatusItemController>(

@@ -173,7 +173,7 @@ std::optional<TrayAnchor> TrayButton::anchor() const
     case Tray::none:
         break;
     }
-    // Without a tray the popover's placement falls back to the pointer.
+    // The popover finds its place from the pointer then.
     return std::nullopt;
 }
 

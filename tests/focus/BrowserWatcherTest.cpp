@@ -172,14 +172,18 @@ TEST_F(BrowserWatcherTest, AnAnswerForTheBrowserWatchedBeforeIsDropped)
     EXPECT_EQ(m_query->asked(), QStringList{"org.example.Browser 201"});
 
     // Once the stale answer is in, the in-flight mark is clear and a new watch asks at once.
+    // Watched again only until it asks: a query in flight holds the watch's own back anyway.
     m_query->answer(std::optional<QString>("https://fresh.example/"));
     ASSERT_TRUE(waitUntil(
         [&browsers, this] {
-            browsers->watch(nullptr);
-            browsers->watch(other);
-            return m_query->asked().size() == 2;
+            if (m_query->asked().size() < 2) {
+                browsers->watch(nullptr);
+                browsers->watch(other);
+            }
+            return m_query->asked().size() >= 2;
         },
         patience));
+    EXPECT_EQ(m_query->asked().size(), 2);
     ASSERT_TRUE(waitUntil([this] { return !m_hosts.isEmpty(); }, patience));
     EXPECT_EQ(m_hosts, QList<Host>{Host("fresh.example")});
     EXPECT_EQ(m_query->asked().last(), QStringLiteral("org.example.Other 202"));

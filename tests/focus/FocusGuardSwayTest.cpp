@@ -38,7 +38,6 @@ TEST_F(FocusGuardOnSway, AFocusPhaseCreditsEachAppWithTheTimeItWasInFront)
     MemoryDefaults defaults;
     AppSettings settings(defaults);
     BrowserWatcher::Setup browsers;
-    browsers.scriptRunner = QStringLiteral("/nonexistent/script-runner");
     FocusGuard guard(settings, front, events, scheduler, scheduler.clock(),
                      std::make_unique<BrowserWatcher>(browsers));
     const auto inFront = [&front](const QString& id) {

@@ -181,6 +181,21 @@ TEST(AppDelegate, WithoutATrayALaunchWaitsForOneThenShowsAWindowThatATrayLaterRe
     }
 }
 
+// A native Wayland client can't place the popover under the tray item.
+TEST(AppDelegate, WhereWindowsCantBePlacedThePopoverIsAWindowFromTheStartTrayOrNot)
+{
+    test::ModelFixture state;
+    AppDelegate delegate(state.environment());
+    auto* button = new TraylessButton;
+    delegate.applicationDidFinishLaunching(std::unique_ptr<StatusButton>(button), false);
+    ASSERT_TRUE(delegate.statusItem()->panel().isVisible());
+    EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::ordinaryWindow);
+
+    button->arrive();
+    EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::ordinaryWindow);
+    EXPECT_TRUE(delegate.statusItem()->panel().isVisible());
+}
+
 TEST(AppDelegate, TheTrayItemFollowsTheTimer)
 {
     test::ModelFixture state;

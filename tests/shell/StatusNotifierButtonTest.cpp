@@ -310,8 +310,7 @@ TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndAClickReachesT
 // the tooltip's that carries the clock, and none where a host would read every picture again
 // for it. The dial's step adds its icon (with the tooltip where the host keeps each apart; in
 // place of the label where the host reads the label with it), so the pictures are read at the
-// steps only. A host that reads the tooltip between announcements
-// gets the text of the moment.
+// steps only. A host that reads the tooltip between announcements gets the text of the moment.
 TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsSteps)
 {
     using Counts = std::tuple<int, int, int>;
