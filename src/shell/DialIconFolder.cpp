@@ -39,7 +39,6 @@ DialIconFolder::DialIconFolder(QString root)
     }
     QFile::setPermissions(m_root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_ready = true;
-    writeAll();
     QSaveFile index(m_root + QStringLiteral("/hicolor/index.theme"));
     if (index.open(QIODevice::WriteOnly)) {
         index.write(indexTheme);
@@ -53,8 +52,7 @@ void DialIconFolder::writeAll()
     for (const Style style : {Style::idle, Style::running, Style::paused, Style::onBreak}) {
         for (const bool drifting : {false, true}) {
             for (int step = 0; step <= DialGlyph::steps; ++step) {
-                const DialGlyph::State state{double(step) / DialGlyph::steps, style, drifting};
-                write(DialIconFile::iconName(state), DialIconFile::document(state));
+                iconFor({double(step) / DialGlyph::steps, style, drifting});
             }
         }
     }
@@ -104,8 +102,8 @@ std::optional<QString> DialIconFolder::write(const QString& name, const QByteArr
     if (!m_ready) {
         return std::nullopt;
     }
-    // A plain write: the folder is new and private, and no host reads it before the theme's
-    // index, written last, is there. A file cut short only draws the pictures instead.
+    // A plain write: the folder is new and private, and each name reaches a host only once its
+    // file is whole.
     QFile file(m_root + u'/' + appsFolder + u'/' + name + QStringLiteral(".svg"));
     if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.flush()) {
         return std::nullopt;

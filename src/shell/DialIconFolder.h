@@ -11,9 +11,7 @@ namespace pendril {
 
 // The folder that the tray item names to hosts as its icon theme path: the dial as symbolic SVG
 // icons, one file per dial drawing (121 steps x 4 styles x 2, as bounded as the dial's cache),
-// all written when the folder is made: GTK's icon themes (the Ayatana indicator panels) list a
-// theme's folders once and never see a file added later, so they would draw a new step's icon as
-// missing.
+// each written the first time it is shown, or all at once for hosts that list the folder once.
 // The folder is private (0700) in the session's runtime folder, emptied when made (a file left
 // by an earlier build might draw differently) and removed with this object. Without a runtime
 // folder there is no icon folder: the host then draws the pictures.
@@ -40,8 +38,11 @@ public:
     // A transparent icon a few points wide, for an item that shows only its label.
     std::optional<QString> blankIcon();
 
-private:
+    // Writes every drawing now. GTK's icon themes (the Ayatana indicator panels) list a theme's
+    // folders once and never see a file added later: they would draw a new step as missing.
     void writeAll();
+
+private:
     std::optional<QString> write(const QString& name, const QByteArray& svg);
 
     QString m_root;

@@ -64,6 +64,9 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
         m_bus.unregisterObject(StatusNotifierItem::path);
         m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
                              StatusNotifierItem::exportFlags(m_registration->hostShowsLabels()));
+        if (m_registration->hostListsIconsOnce()) {
+            m_icons.writeAll();
+        }
         show();
     });
     connect(m_registration, &StatusNotifierRegistration::stateChanged, this,

@@ -84,6 +84,8 @@ public:
     bool hostWantsPictures() const { return m_hostWantsPictures; }
     bool hostReadsWholeItem() const { return m_hostReadsWholeItem; }
     bool hostReadsLabelWithIcon() const { return m_hostReadsLabelWithIcon; }
+    // The Ayatana service's panels look icons up through GTK, which lists the icon folder once.
+    bool hostListsIconsOnce() const { return m_hostReadsLabelWithIcon; }
     // The process that runs the watcher now; empty without one.
     const QString& hostProcess() const { return m_hostProcess; }
 

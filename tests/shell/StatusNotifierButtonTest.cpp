@@ -446,9 +446,11 @@ TEST(StatusNotifierButton, ReadingTheTooltipChangesNothing)
 
 // Issue: the icon of each new step was written when first shown, and GTK's icon themes (the
 // Ayatana indicator panels) list the folder once, so they drew every later step as missing.
-TEST(StatusNotifierButton, EveryIconFileIsThereBeforeTheHostFirstReadsTheFolder)
+// Other hosts get each file as it is first shown, which keeps the start light.
+TEST(StatusNotifierButton, EveryIconFileIsThereBeforeAnAyatanaPanelFirstReadsTheFolder)
 {
-    Tray tray;
+    EXPECT_LE(Tray("gnome-shell").iconFiles().size(), 2);
+    Tray tray("ayatana-indicat");
     const QStringList atStart = tray.iconFiles();
     // Every dial drawing (121 steps, 4 styles, with and without the drift dot) and the blank.
     EXPECT_EQ(atStart.size(), (DialGlyph::steps + 1) * 4 * 2 + 1);
