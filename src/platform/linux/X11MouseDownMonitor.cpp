@@ -58,8 +58,13 @@ void X11MouseDownMonitor::setWatching(bool watching)
         std::uint32_t bits;
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
            watching ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) : 0u};
-    xcb_input_xi_select_events(m_connection->get(), m_connection->root(), 1, &mask.head);
-    xcb_flush(m_connection->get());
+    // Waited for: a press right after watching starts is already heard, whatever order the
+    // server serves its clients in.
+    xcb_connection_t* c = m_connection->get();
+    std::free(xcb_request_check(
+        c, xcb_input_xi_select_events_checked(c, m_connection->root(), 1, &mask.head)));
+    // The wait may have read events off the socket without waking the notifier.
+    QMetaObject::invokeMethod(this, &X11MouseDownMonitor::readPending, Qt::QueuedConnection);
 }
 
 void X11MouseDownMonitor::readPending()
