@@ -76,11 +76,13 @@ struct Tray {
     // that is over.
     bool confirmedBy(const TrayHost& tray)
     {
-        if (!waitUntil([&] { return tray.watcher->items().contains(listedAs()); })) {
+        // Generous deadlines: an Ayatana host has the whole icon folder written first, which a
+        // busy machine with the sanitizers takes seconds over.
+        if (!waitUntil([&] { return tray.watcher->items().contains(listedAs()); }, 60000)) {
             return false;
         }
         scheduler.advance(StatusNotifierRegistration::confirmSeconds);
-        return waitUntil([&] { return button->registration().state() == State::shown; });
+        return waitUntil([&] { return button->registration().state() == State::shown; }, 60000);
     }
     QVariant property(const char* name)
     {
