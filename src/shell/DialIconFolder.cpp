@@ -46,6 +46,19 @@ DialIconFolder::DialIconFolder(QString root)
     }
 }
 
+void DialIconFolder::writeAll()
+{
+    using Style = DialGlyph::State::Style;
+    for (const Style style : {Style::idle, Style::running, Style::paused, Style::onBreak}) {
+        for (const bool drifting : {false, true}) {
+            for (int step = 0; step <= DialGlyph::steps; ++step) {
+                iconFor({double(step) / DialGlyph::steps, style, drifting});
+            }
+        }
+    }
+    blankIcon();
+}
+
 DialIconFolder::~DialIconFolder()
 {
     if (m_ready) {
@@ -89,8 +102,10 @@ std::optional<QString> DialIconFolder::write(const QString& name, const QByteArr
     if (!m_ready) {
         return std::nullopt;
     }
-    QSaveFile file(m_root + u'/' + appsFolder + u'/' + name + QStringLiteral(".svg"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.commit()) {
+    // A plain write: the folder is new and private, and each name reaches a host only once its
+    // file is whole.
+    QFile file(m_root + u'/' + appsFolder + u'/' + name + QStringLiteral(".svg"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.flush()) {
         return std::nullopt;
     }
     m_written.insert(name);

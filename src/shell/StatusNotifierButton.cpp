@@ -64,6 +64,9 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
         m_bus.unregisterObject(StatusNotifierItem::path);
         m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
                              StatusNotifierItem::exportFlags(m_registration->hostShowsLabels()));
+        if (m_registration->hostListsIconsOnce()) {
+            m_icons.writeAll();
+        }
         show();
     });
     connect(m_registration, &StatusNotifierRegistration::stateChanged, this,
@@ -137,14 +140,20 @@ void StatusNotifierButton::show()
     } else {
         m_item->setIconName(m_iconShown);
     }
-    m_item->setLabel(label, labelGuide(label));
+    // A host that reads the whole item at the icon's signal takes the new label with it.
+    const bool labelWithIcon = iconChanged && m_registration->hostReadsLabelWithIcon();
+    m_item->setLabel(label, labelGuide(label),
+                     labelWithIcon ? StatusNotifierItem::Announce::no
+                                   : StatusNotifierItem::Announce::yes);
     // Where no label shows it, the clock the display setting asks for is in the tooltip, kept to
     // the second, and the tooltip comes along with each step of the dial, since the hosts keep
     // what they read. Not for a host that reads the whole item, pictures and all, at any
     // signal: there the icon's signal brings the tooltip along, and the seconds are not sent.
     const bool ownTooltip = !labels && !m_registration->hostReadsWholeItem();
+    // With the clock in it, the tooltip skips the second the dial steps, whose one signal is the
+    // icon's; it catches up a second later.
     const bool clockInToolTip = ownTooltip && !m_look->title.isEmpty();
-    if (clockInToolTip || (ownTooltip && iconChanged)) {
+    if (clockInToolTip ? !iconChanged : ownTooltip && iconChanged) {
         m_item->announceToolTip(toolTipTitle());
     }
     const bool showsClock = !label.isEmpty() || clockInToolTip;

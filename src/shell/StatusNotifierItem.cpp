@@ -38,14 +38,16 @@ void StatusNotifierItem::announceToolTip(const QString& title)
     emit NewToolTip();
 }
 
-void StatusNotifierItem::setLabel(const QString& label, const QString& guide)
+void StatusNotifierItem::setLabel(const QString& label, const QString& guide, Announce announce)
 {
     if (label == m_label && guide == m_labelGuide) {
         return;
     }
     m_label = label;
     m_labelGuide = guide;
-    emit XAyatanaNewLabel(m_label, m_labelGuide);
+    if (announce == Announce::yes) {
+        emit XAyatanaNewLabel(m_label, m_labelGuide);
+    }
 }
 
 SniIconPixmapList StatusNotifierItem::iconPixmap() const

@@ -61,7 +61,9 @@ public:
     // they read hear of a change only through this; the others read the current title anyway.
     void announceToolTip(const QString& title);
     const QString& announcedToolTipTitle() const { return m_announcedToolTipTitle; }
-    void setLabel(const QString& label, const QString& guide);
+    enum class Announce { yes, no };
+    // Sends XAyatanaNewLabel when the label changes, unless told that another signal brings it.
+    void setLabel(const QString& label, const QString& guide, Announce announce = Announce::yes);
     // Where the item's menu is on the bus; the protocol's "/NO_DBUSMENU" while there is none.
     void setMenu(const QDBusObjectPath& path) { m_menu = path; }
 

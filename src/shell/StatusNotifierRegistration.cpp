@@ -91,6 +91,11 @@ bool StatusNotifierRegistration::readsWholeItem(const QString& processName)
     return processName == QLatin1String("xfce4-panel") || plugin.match(processName).hasMatch();
 }
 
+bool StatusNotifierRegistration::readsLabelWithIcon(const QString& processName)
+{
+    return processName == QLatin1String("ayatana-indicat");
+}
+
 bool StatusNotifierRegistration::lists(const QStringList& items, const QStringList& itemNames)
 {
     for (const QString& item : items) {
@@ -150,6 +155,7 @@ void StatusNotifierRegistration::registerItem()
     m_hostProcess = watcherProcessName();
     m_hostShowsLabels = showsLabels(m_hostProcess);
     m_hostReadsWholeItem = readsWholeItem(m_hostProcess);
+    m_hostReadsLabelWithIcon = readsLabelWithIcon(m_hostProcess);
     m_hostWantsPictures = wantsPictures(m_hostProcess);
     // The Ayatana service keeps every registered item in the watcher's list, also those it
     // drops: what its panels get is in its own list. It holds the two names on two connections.

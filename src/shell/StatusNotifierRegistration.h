@@ -66,6 +66,10 @@ public:
     // any of its signals: XFCE's panel plugins, which run in processes named after them
     // ("panel-6-systray", "panel-3-sntray") or inside the panel.
     static bool readsWholeItem(const QString& processName);
+    // Whether a host run by the named process reads the whole item again, label included, at
+    // the icon's signal (the Ayatana indicator service): there a new label rides with a new
+    // icon, and the pair costs one signal.
+    static bool readsLabelWithIcon(const QString& processName);
     // Whether the watcher's list names the item, in any of the forms watchers write it (the bus
     // name, or the bus name or unique name followed by the object path).
     static bool lists(const QStringList& items, const QStringList& itemNames);
@@ -79,6 +83,9 @@ public:
     bool hostShowsLabels() const { return m_hostShowsLabels; }
     bool hostWantsPictures() const { return m_hostWantsPictures; }
     bool hostReadsWholeItem() const { return m_hostReadsWholeItem; }
+    bool hostReadsLabelWithIcon() const { return m_hostReadsLabelWithIcon; }
+    // The Ayatana service's panels look icons up through GTK, which lists the icon folder once.
+    bool hostListsIconsOnce() const { return m_hostReadsLabelWithIcon; }
     // The process that runs the watcher now; empty without one.
     const QString& hostProcess() const { return m_hostProcess; }
 
@@ -114,6 +121,7 @@ private:
     QString m_hostProcess;
     bool m_hostShowsLabels = false;
     bool m_hostReadsWholeItem = false;
+    bool m_hostReadsLabelWithIcon = false;
     bool m_hostWantsPictures = false;
     // The watcher is the Ayatana service's.
     bool m_ayatana = false;

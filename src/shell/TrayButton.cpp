@@ -4,8 +4,6 @@
 #include "shell/StatusNotifierButton.h"
 #include "shell/SystemTrayButton.h"
 
-#include <QCursor>
-
 namespace pendril {
 
 TrayButton::TrayButton(std::unique_ptr<StatusNotifierButton> item,

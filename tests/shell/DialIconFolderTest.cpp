@@ -37,3 +37,21 @@ TEST(DialIconFolder, WithoutARuntimeFolderNothingIsMadeOrRemovedAnywhere)
     }
     EXPECT_FALSE(QFile::exists(root));
 }
+
+// For hosts that list the folder once: every icon is there after writeAll, and asking for one
+// writes nothing new.
+TEST(DialIconFolder, WriteAllWritesEveryDrawing)
+{
+    const QTemporaryDir runtime;
+    DialIconFolder icons(DialIconFolder::rootIn(runtime.path()));
+    const QDir apps(icons.root() + u'/' + DialIconFolder::appsFolder);
+    EXPECT_TRUE(apps.entryList(QDir::Files).isEmpty());
+    icons.writeAll();
+    const QStringList made = apps.entryList(QDir::Files);
+    EXPECT_EQ(made.size(), (DialGlyph::steps + 1) * 4 * 2 + 1);
+    const DialGlyph::State drifting{0.5, DialGlyph::State::Style::onBreak, true};
+    const std::optional<QString> name = icons.iconFor(drifting);
+    ASSERT_TRUE(name.has_value());
+    EXPECT_TRUE(made.contains(*name + QStringLiteral(".svg")));
+    EXPECT_EQ(apps.entryList(QDir::Files), made);
+}

@@ -76,11 +76,13 @@ struct Tray {
     // that is over.
     bool confirmedBy(const TrayHost& tray)
     {
-        if (!waitUntil([&] { return tray.watcher->items().contains(listedAs()); })) {
+        // Generous deadlines: an Ayatana host has the whole icon folder written first, which a
+        // busy machine with the sanitizers takes seconds over.
+        if (!waitUntil([&] { return tray.watcher->items().contains(listedAs()); }, 60000)) {
             return false;
         }
         scheduler.advance(StatusNotifierRegistration::confirmSeconds);
-        return waitUntil([&] { return button->registration().state() == State::shown; });
+        return waitUntil([&] { return button->registration().state() == State::shown; }, 60000);
     }
     QVariant property(const char* name)
     {
@@ -280,10 +282,13 @@ TEST(StatusNotifierButton, TheLabelFollowsTheDisplaySettingAndThePhase)
 // click too.
 TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndAClickReachesTheProgram)
 {
+    // LXQt draws a named icon as it is, so it gets the dial as pictures, without a name.
     const struct {
         const char* host;
         bool secondsInToolTip;
-    } hosts[] = {{"lxqt-panel", true}, {"panel-3-sntray", false}};
+        const char* iconName;
+    } hosts[] = {{"lxqt-panel", true, ""},
+                 {"panel-3-sntray", false, "pendril-dial-running-120-symbolic"}};
     for (const auto& c : hosts) {
         SCOPED_TRACE(c.host);
         Tray tray(c.host);
@@ -295,11 +300,7 @@ TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndAClickReachesT
         for (const char* withheld : {"XAyatanaLabel", "XAyatanaLabelGuide", "Menu"}) {
             EXPECT_FALSE(names.contains(QLatin1String(withheld))) << withheld;
         }
-        // LXQt's panel gets the dial as pictures alone: it would not recolour a named icon.
-        EXPECT_EQ(tray.property("IconName"),
-                  StatusNotifierRegistration::wantsPictures(QLatin1String(c.host))
-                      ? QString()
-                      : QStringLiteral("pendril-dial-running-120-symbolic"));
+        EXPECT_EQ(tray.property("IconName"), QLatin1String(c.iconName));
         EXPECT_EQ(tray.host->toolTipTitle(tray.button->service()),
                   QStringLiteral("Pendril, Focus, 24:59 remaining"));
         // What decides whether the program wakes each second for the tray.
@@ -309,22 +310,44 @@ TEST(StatusNotifierButton, WhereTheHostDrawsNoLabelTheDialStaysAndAClickReachesT
 
 // While a phase runs, at most one signal a second: the label's where the host draws it, else
 // the tooltip's that carries the clock, and none where a host would read every picture again
-// for it. The dial's step adds its icon (with the tooltip where the host keeps each apart), so
-// the pictures are read at the steps only. A host that reads the tooltip between announcements
-// gets the text of the moment.
+// for it. The dial's step adds its icon (with the tooltip where the host keeps each apart; in
+// place of the label where the host reads the label with it), so the pictures are read at the
+// steps only. A host that reads the tooltip between announcements gets the text of the moment.
 TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsSteps)
 {
     using Counts = std::tuple<int, int, int>;
     const struct {
         const char* host;
-        // Icons, labels and tooltips announced: five seconds, the dial's step, a pause.
+        // Icons, labels and tooltips announced: five seconds, the dial's step, a second on, a
+        // pause.
         Counts seconds;
         Counts step;
+        Counts next;
         Counts paused;
+        // The icon's name after the step; none where the host gets pictures only (LXQt).
+        const char* iconName;
     } hosts[] = {
-        {"gnome-shell", {0, 5, 0}, {1, 6, 0}, {2, 6, 1}},
-        {"lxqt-panel", {0, 0, 5}, {1, 0, 6}, {2, 0, 7}},
-        {"panel-3-sntray", {0, 0, 0}, {1, 0, 0}, {2, 0, 1}},
+        {"gnome-shell",
+         {0, 5, 0},
+         {1, 6, 0},
+         {1, 7, 0},
+         {2, 7, 1},
+         "pendril-dial-running-119-symbolic"},
+        // The Ayatana service reads the label again at the icon's signal: the step is one signal.
+        {"ayatana-indicat",
+         {0, 5, 0},
+         {1, 5, 0},
+         {1, 6, 0},
+         {2, 6, 1},
+         "pendril-dial-running-119-symbolic"},
+        // The clock in the tooltip skips the second the dial steps and catches up after it.
+        {"lxqt-panel", {0, 0, 5}, {1, 0, 5}, {1, 0, 6}, {2, 0, 7}, ""},
+        {"panel-3-sntray",
+         {0, 0, 0},
+         {1, 0, 0},
+         {1, 0, 0},
+         {2, 0, 1},
+         "pendril-dial-running-119-symbolic"},
     };
     for (const auto& c : hosts) {
         SCOPED_TRACE(c.host);
@@ -365,10 +388,13 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
         tray.inputs.remaining = now = 1493;
         tray.pass();
         EXPECT_EQ(counts(), c.step);
-        EXPECT_EQ(tray.property("IconName"),
-                  StatusNotifierRegistration::wantsPictures(QLatin1String(c.host))
-                      ? QString()
-                      : QStringLiteral("pendril-dial-running-119-symbolic"));
+        EXPECT_EQ(tray.property("IconName"), QLatin1String(c.iconName));
+        if (labels.count > 0) {
+            EXPECT_EQ(tray.property("XAyatanaLabel"), QStringLiteral("24:53"));
+        }
+        tray.inputs.remaining = now = 1492;
+        tray.pass();
+        EXPECT_EQ(counts(), c.next);
 
         // A pause rewords the tooltip and restyles the dial, once.
         tray.inputs.status = Status::paused;
@@ -420,28 +446,37 @@ TEST(StatusNotifierButton, ReadingTheTooltipChangesNothing)
     EXPECT_EQ(delegate.model().sessions().size(), 1);
 }
 
-TEST(StatusNotifierButton, IconFilesAreValidSymbolicSvgOnePerDialDrawing)
+// Issue: the icon of each new step was written when first shown, and GTK's icon themes (the
+// Ayatana indicator panels) list the folder once, so they drew every later step as missing.
+// Other hosts get each file as it is first shown, which keeps the start light.
+TEST(StatusNotifierButton, EveryIconFileIsThereBeforeAnAyatanaPanelFirstReadsTheFolder)
 {
-    Tray tray;
-    tray.inputs.display = MenuBarDisplay::iconOnly;
-    // Two passes over a whole phase in steps of 5 s: the second writes nothing new.
-    for (int round = 0; round < 2; ++round) {
-        for (double remaining = 1500; remaining >= 0; remaining -= 5) {
-            tray.inputs.remaining = remaining;
-            tray.controller.scheduleUpdate();
-            runEventLoop(0);
-        }
-    }
-    const QStringList files = tray.iconFiles();
-    // The 121 steps of the running style; the first look is one of them.
-    EXPECT_EQ(files.size(), 121);
-    for (const QString& name : files) {
+    EXPECT_LE(Tray("gnome-shell").iconFiles().size(), 2);
+    Tray tray("ayatana-indicat");
+    const QStringList atStart = tray.iconFiles();
+    // Every dial drawing (121 steps, 4 styles, with and without the drift dot) and the blank.
+    EXPECT_EQ(atStart.size(), (DialGlyph::steps + 1) * 4 * 2 + 1);
+    for (const QString& name : atStart) {
         EXPECT_TRUE(name.endsWith("-symbolic.svg")) << name.toStdString();
         QSvgRenderer svg(tray.icons.path() + "/tray-icons/" + DialIconFolder::appsFolder + "/" +
                          name);
         EXPECT_TRUE(svg.isValid()) << name.toStdString();
     }
     EXPECT_TRUE(QFile::exists(tray.icons.path() + "/tray-icons/hicolor/index.theme"));
+
+    // A whole phase, running and paused, names only icons that were there from the start.
+    tray.inputs.display = MenuBarDisplay::iconOnly;
+    for (const Status status : {Status::running, Status::paused}) {
+        tray.inputs.status = status;
+        // Every other step of the dial (1500 s in 120 steps).
+        for (double remaining = 1500; remaining >= 0; remaining -= 25) {
+            tray.inputs.remaining = remaining;
+            tray.pass();
+            const QString icon = tray.property("IconName").toString();
+            ASSERT_TRUE(atStart.contains(icon + ".svg")) << icon.toStdString();
+        }
+    }
+    EXPECT_EQ(tray.iconFiles(), atStart);
 }
 
 TEST(StatusNotifierButton, PicturesForHostsThatDrawNoIconsByName)
