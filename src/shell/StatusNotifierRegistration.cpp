@@ -144,12 +144,14 @@ void StatusNotifierRegistration::ownerChanged(const QString& newOwner)
         setState(State::noWatcher);
         return;
     }
+    m_retriesLeft = retries;
     registerItem();
 }
 
 void StatusNotifierRegistration::registerItem()
 {
     cancelWaits();
+    m_retryPending = false;
     const quint64 round = ++m_round;
     m_deadlinePassed = false;
     m_hostProcess = watcherProcessName();
@@ -277,6 +279,16 @@ void StatusNotifierRegistration::decide(bool listed, bool host)
                          : QStringLiteral("the tray did not take the item (") + m_hostProcess +
                                QStringLiteral(")"));
         setState(State::refused);
+    }
+    if (!listed && host && m_retriesLeft > 0 && !m_retryPending) {
+        m_retryPending = true;
+        m_waits.append(m_scheduler.schedule(retrySeconds, this, [this] {
+            m_retryPending = false;
+            if (m_state == State::refused) {
+                --m_retriesLeft;
+                registerItem();
+            }
+        }));
     }
 }
 

@@ -46,6 +46,10 @@ public:
     // When the list is read again, in seconds after that: a host busy starting with the session
     // may take longer either way, and the Ayatana service announces nothing.
     static constexpr double lateChecks[] = {10, 30, 90};
+    // A host that dropped the item while reading it (GNOME's extension does, now and then) reads
+    // it again only when it registers again: this long after, and this many times a watcher.
+    static constexpr double retrySeconds = 20;
+    static constexpr int retries = 3;
 
     // Registers on the next turn of the event loop when a watcher is on the bus (hostFound
     // comes first). `itemPath` is where the item's object is.
@@ -117,6 +121,8 @@ private:
     // Counts registrations, so that the replies of an earlier one are ignored.
     quint64 m_round = 0;
     bool m_deadlinePassed = false;
+    int m_retriesLeft = retries;
+    bool m_retryPending = false;
     QList<Scheduler::Token> m_waits;
     QString m_hostProcess;
     bool m_hostShowsLabels = false;

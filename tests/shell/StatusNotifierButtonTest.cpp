@@ -182,6 +182,51 @@ TEST(StatusNotifierButton, AnItemCountsAsShownOnlyOnceATrayWithAHostListsIt)
     EXPECT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
 }
 
+// A host that failed while reading the item drops it and never reads it again by itself: the
+// item registers again, a few times.
+TEST(StatusNotifierButton, AHostThatDroppedTheItemIsAskedAgainAFewTimes)
+{
+    // The fake tray plays GNOME Shell's, which drops an item without a menu; here the missing
+    // menu stands for whatever went wrong while the host read it.
+    ProcessName indicatorHost("gnome-shell");
+    FakeScheduler scheduler;
+    QTemporaryDir icons;
+    TrayHost host;
+    const auto readsAtLeast = [&](qsizetype reads) {
+        return waitUntil([&] { return host.watcher->refused().size() >= reads; });
+    };
+    {
+        StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler, icons.path() + "/item");
+        ASSERT_TRUE(readsAtLeast(1));
+        scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+        ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
+        for (int retry = 1; retry <= StatusNotifierRegistration::retries; ++retry) {
+            scheduler.advance(StatusNotifierRegistration::retrySeconds);
+            ASSERT_TRUE(readsAtLeast(1 + retry)) << retry;
+            scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+            ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
+        }
+        // Then it stays refused: the program falls back rather than knock forever.
+        scheduler.advance(10 * StatusNotifierRegistration::retrySeconds);
+        runEventLoop(200);
+        EXPECT_EQ(host.watcher->refused().size(), 1 + StatusNotifierRegistration::retries);
+    }
+
+    // A second item whose first reading fails is taken at the next registration. (The menu
+    // outlives the item, as the program's does.)
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open Pendril"));
+    StatusNotifierButton second(QDBusConnection::sessionBus(), scheduler, icons.path() + "/second");
+    ASSERT_TRUE(readsAtLeast(2 + StatusNotifierRegistration::retries));
+    scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+    ASSERT_TRUE(waitUntil([&] { return second.registration().state() == State::refused; }));
+    second.setMenu(&menu);
+    scheduler.advance(StatusNotifierRegistration::retrySeconds);
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
+    scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+    EXPECT_TRUE(waitUntil([&] { return second.registration().state() == State::shown; }));
+}
+
 // A host busy starting with the session may list the item after the few seconds it was given,
 // and the Ayatana service announces nothing when it lists one: the list is read again later.
 TEST(StatusNotifierButton, AnItemListedLateAndQuietlyIsShownAtALaterLook)
