@@ -8,8 +8,7 @@ deps:
 layers:
 	scripts/check-layers
 
-test: deps layers
-	cmake --preset dev
+test: deps layers build/dev/build.ninja
 	cmake --build --preset dev
 	ctest --preset dev
 	$(MAKE) fuzz FUZZ_SECONDS=30
@@ -19,16 +18,22 @@ FUZZ_SECONDS ?= 30
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
-configure: deps
-	cmake --preset release
+configure: build/release/build.ninja
+
+# A build folder is configured when it has none yet or the presets changed; once it is, the build
+# itself runs CMake again when one of CMake's inputs changed, so an unchanged tree costs nothing.
+# The dependencies come first: configuring looks for them.
+build/%/build.ninja: CMakePresets.json | deps
+	cmake --preset $*
+	touch $@
 
 # Everything optimized: the program, its tools, the developer tools and the benchmarks.
-build: configure
+build: deps configure
 	cmake --build --preset release
 
 # Builds only the optimized program and the tool it runs (its resources are built into it or
 # laid beside it when configured), then starts it from the build tree, where it finds them.
-run: configure
+run: deps configure
 	cmake --build --preset release --target pendril pendril-shortcuts
 	build/release/bin/pendril
 

@@ -23,7 +23,38 @@ if ! grep -qx 'cmake --build --preset release' <<<"$build"; then
     failures=$((failures + 1))
 fi
 
+# A build folder is configured only when it was never configured or the presets changed since;
+# otherwise the build's own check runs CMake again when its inputs changed. Read in a copy of
+# the Makefile and presets, so the real build folders play no part.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$root/Makefile" "$root/CMakePresets.json" "$work/"
+configures() {
+    local commands
+    commands=$(make --no-print-directory -n -C "$work" "$1" 2>&1)
+    grep -qx "cmake --preset $2" <<<"$commands"
+}
+for target in "run release" "test dev"; do
+    read -r goal preset <<<"$target"
+    if ! configures "$goal" "$preset"; then
+        echo "FAIL $goal: a fresh tree is not configured"
+        failures=$((failures + 1))
+    fi
+    mkdir -p "$work/build/$preset"
+    touch -d '2 hours ago' "$work/CMakePresets.json"
+    touch -d '1 hour ago' "$work/build/$preset/build.ninja"
+    if configures "$goal" "$preset"; then
+        echo "FAIL $goal: a configured build folder is configured again"
+        failures=$((failures + 1))
+    fi
+    touch "$work/CMakePresets.json"
+    if ! configures "$goal" "$preset"; then
+        echo "FAIL $goal: changed presets are not configured again"
+        failures=$((failures + 1))
+    fi
+done
+
 if [ "$failures" -ne 0 ]; then
     exit 1
 fi
-echo "make run builds the program only; make build builds everything"
+echo "make run builds the program only; make build builds everything; configured folders are not configured again"
