@@ -10,8 +10,8 @@ namespace pendril {
 
 // Reports changes in what folders hold: entries made, removed, renamed or changed, and the
 // folder itself going. Main thread. Watches are a scarce resource of the system: a folder may be
-// refused one (no permission, or the user's watches are used up), and a watch costs nothing
-// once removed.
+// refused one (no permission, or the user's watches or watch instances are used up), and a
+// watch costs nothing once removed.
 class FolderWatch {
 public:
     using ChangeHandler = std::function<void(const QString& folder)>;
@@ -27,6 +27,8 @@ public:
     virtual QStringList folders() const = 0;
     // Called with the watched folder that changed.
     virtual void setChangeHandler(ChangeHandler handler) = 0;
+    // Why the last add() that failed did, in words for the journal.
+    virtual QString lastError() const = 0;
 
 protected:
     FolderWatch() = default;

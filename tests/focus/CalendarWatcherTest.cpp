@@ -1,6 +1,7 @@
 #include "focus/CalendarWatcher.h"
 
 #include "core/base/Log.h"
+#include "platform/linux/InotifyFolderWatch.h"
 #include "platform/linux/VdirCalendarStore.h"
 #include "settings/AppSettings.h"
 #include "support/EventLoop.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
 #include <semaphore>
 
 using pendril::AppSettings;
@@ -500,39 +502,79 @@ TEST_F(CalendarWatcher, TheMainThreadAnswersWhileAHostileFolderIsRead)
         << log.lines().join(u'\n').toStdString();
 }
 
-// A calendar folder that cannot be watched (here refused a watch, as a folder a sync tool left
-// to root) is read with the others, once, and no read follows: it is not tried again after each
-// read, which would report a change, and so another read, forever.
+// A calendar folder that cannot be watched is read with the others, once, and no read follows:
+// it is not tried again after each read, which would report a change, and so another read,
+// forever; nor polled. Here one folder is refused a watch (as a folder a sync tool left to root),
+// or every folder is, when the system has no inotify instance left to give.
 TEST_F(CalendarWatcher, AFolderThatCannotBeWatchedIsReadOnceAndNoReadFollows)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString root = dir.filePath(QStringLiteral("calendars"));
-    putEvent(root + QStringLiteral("/work/1.ics"), QStringLiteral("Review"), in(3600));
-    putEvent(root + QStringLiteral("/locked/1.ics"), QStringLiteral("Planning"), in(1800));
-    auto watch = std::make_unique<test::FakeFolderWatch>();
-    watch->refused << root + QStringLiteral("/locked");
-    Disk disk(root);
-    auto store = std::make_unique<CountingStore>(std::make_unique<pendril::VdirCalendarStore>(
-        root, QStringList(), test::calendar("Europe/Berlin"), disk, pendril::CalendarSearchBudget{},
-        pendril::CpuClock::thread(), std::move(watch)));
-    CountingStore& counting = *store;
-    pendril::Log::Capture log;
-    const Watcher watcher(m_settings, std::move(store), m_scheduler, m_scheduler.clock());
-    ASSERT_TRUE(settled(watcher));
-    EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Planning"), 1800));
+    using WatchMaker = std::function<std::unique_ptr<pendril::FolderWatch>(const QString& root)>;
+    const struct {
+        const char* name;
+        WatchMaker watch;
+        // Within the temporary folder; each is logged once, with why.
+        QStringList unwatched;
+        QString why;
+        // The first read, and one after the folders it found are watched, for what a sync may
+        // have written in between.
+        int searches;
+    } cases[] = {
+        {"one folder refused",
+         [](const QString& root) {
+             auto watch = std::make_unique<test::FakeFolderWatch>();
+             watch->refused << root + QStringLiteral("/locked");
+             return watch;
+         },
+         {QStringLiteral("calendars/locked")},
+         QStringLiteral("refused"),
+         2},
+        {"no inotify instance left",
+         [](const QString&) {
+             return std::make_unique<pendril::InotifyFolderWatch>([] {
+                 errno = EMFILE;
+                 return -1;
+             });
+         },
+         {QString(), QStringLiteral("calendars"), QStringLiteral("calendars/locked"),
+          QStringLiteral("calendars/work")},
+         QStringLiteral("no inotify instance left: Too many open files (EMFILE, errno 24)"),
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString root = dir.filePath(QStringLiteral("calendars"));
+        putEvent(root + QStringLiteral("/work/1.ics"), QStringLiteral("Review"), in(3600));
+        putEvent(root + QStringLiteral("/locked/1.ics"), QStringLiteral("Planning"), in(1800));
+        Disk disk(root);
+        auto store = std::make_unique<CountingStore>(std::make_unique<pendril::VdirCalendarStore>(
+            root, QStringList(), test::calendar("Europe/Berlin"), disk,
+            pendril::CalendarSearchBudget{}, pendril::CpuClock::thread(), c.watch(root)));
+        CountingStore& counting = *store;
+        pendril::Log::Capture log;
+        const Watcher watcher(m_settings, std::move(store), m_scheduler, m_scheduler.clock());
+        ASSERT_TRUE(settled(watcher));
+        EXPECT_EQ(watcher.nextEvent(), next(QStringLiteral("Planning"), 1800));
 
-    // The first read, and the one after the folders it found are watched, for what a sync may
-    // have written in between; then nothing, however long.
-    ASSERT_TRUE(test::waitUntil([&] { return counting.searches == 2; }, 60000));
-    test::runEventLoop(4 * pendril::VdirCalendarStore::settleMilliseconds);
-    ASSERT_TRUE(settled(watcher));
-    EXPECT_EQ(counting.searches, 2);
-    EXPECT_EQ(disk.reads(),
-              (QStringList{QStringLiteral("locked/1.ics"), QStringLiteral("work/1.ics")}));
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Pendril: cannot watch ") + root +
-                                       QStringLiteral("/locked for calendar changes; changes "
-                                                      "there show at the next refresh")});
+        ASSERT_TRUE(test::waitUntil([&] { return counting.searches == c.searches; }, 60000));
+        test::runEventLoop(4 * pendril::VdirCalendarStore::settleMilliseconds);
+        ASSERT_TRUE(settled(watcher));
+        EXPECT_EQ(counting.searches, c.searches);
+        EXPECT_EQ(disk.reads(),
+                  (QStringList{QStringLiteral("locked/1.ics"), QStringLiteral("work/1.ics")}));
+        QStringList expected;
+        for (const QString& folder : c.unwatched) {
+            expected << QStringLiteral("Pendril: cannot watch ") +
+                            (folder.isEmpty() ? dir.path() : dir.filePath(folder)) +
+                            QStringLiteral(" for calendar changes (") + c.why +
+                            QStringLiteral("); changes there show at the next refresh");
+        }
+        QStringList lines = log.lines();
+        lines.sort();
+        expected.sort();
+        EXPECT_EQ(lines, expected);
+    }
 }
 
 // Turned off, the calendar holds no watch: a sync writing into the calendars, or anything else

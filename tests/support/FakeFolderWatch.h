@@ -22,11 +22,18 @@ public:
     QStringList tries;
     QStringList watched;
     ChangeHandler handler;
+    // Why the last refusal happened.
+    QString error;
 
     bool add(const QString& folder) override
     {
         tries << folder;
-        if (refused.contains(folder) || watched.size() >= limit) {
+        if (refused.contains(folder)) {
+            error = QStringLiteral("refused");
+            return false;
+        }
+        if (watched.size() >= limit) {
+            error = QStringLiteral("no watch left");
             return false;
         }
         watched << folder;
@@ -40,6 +47,8 @@ public:
     QStringList folders() const override { return watched; }
 
     void setChangeHandler(ChangeHandler changed) override { handler = std::move(changed); }
+
+    QString lastError() const override { return error; }
 
     // What the system reports for a change in a watched folder; nothing for others.
     void reportChange(const QString& folder) const

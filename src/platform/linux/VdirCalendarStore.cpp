@@ -366,7 +366,8 @@ void VdirCalendarStore::watch(const QStringList& folders, bool found)
         // another listing.
         m_unwatchable.insert(folder);
         Log::line(QStringLiteral("cannot watch ") + folder +
-                  QStringLiteral(" for calendar changes; changes there show at the next refresh"));
+                  QStringLiteral(" for calendar changes (") + m_watch->lastError() +
+                  QStringLiteral("); changes there show at the next refresh"));
     }
     // A sync tool may have written into a new folder between the listing and now.
     if (added && found) {

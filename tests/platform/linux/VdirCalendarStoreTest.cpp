@@ -665,12 +665,18 @@ TEST_F(VdirCalendarStore, AFolderThatCannotBeWatchedIsReadAndLoggedOnce)
         // The root and its parent take the first two watches.
         qsizetype limit;
         QStringList unwatched;
+        QString why;
     } cases[] = {
-        {"no permission", {QStringLiteral("work/locked")}, 100, {QStringLiteral("work/locked")}},
+        {"no permission",
+         {QStringLiteral("work/locked")},
+         100,
+         {QStringLiteral("work/locked")},
+         QStringLiteral("refused")},
         {"no watches left",
          {},
          3,
-         {QStringLiteral("work"), QStringLiteral("work/locked"), QStringLiteral("work/open")}},
+         {QStringLiteral("work"), QStringLiteral("work/locked"), QStringLiteral("work/open")},
+         QStringLiteral("no watch left")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -709,8 +715,8 @@ TEST_F(VdirCalendarStore, AFolderThatCannotBeWatchedIsReadAndLoggedOnce)
             const QString path = root() + u'/' + folder;
             EXPECT_EQ(watch.tries.count(path), 1) << folder.toStdString();
             lines << QStringLiteral("Pendril: cannot watch ") + path +
-                         QStringLiteral(" for calendar changes; changes there show at the next "
-                                        "refresh");
+                         QStringLiteral(" for calendar changes (") + c.why +
+                         QStringLiteral("); changes there show at the next refresh");
         }
         EXPECT_EQ(log.lines(), lines);
 
