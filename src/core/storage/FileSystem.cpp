@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -239,6 +240,50 @@ void removeStaleTemporaries(const QString& folder, const QString& target)
     ::closedir(dir);
 }
 
+// The file a write of `path` replaces: the path itself, or, where a symbolic link stands there,
+// the end of its chain of links, so that a link the user made (to a synced folder, say) stays a
+// link and what it leads to is written. Resolved once, before the write. A chain that does not
+// end, and a link to anything but a regular file or nothing yet, are refused.
+QString writeTarget(const QString& path, const QString& action)
+{
+    // As many links as the system follows in one path.
+    constexpr int maxLinks = 40;
+    QByteArray current = native(path);
+    bool linked = false;
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (::lstat(current.constData(), &status) != 0) {
+            if (errno == ENOENT) {
+                return QFile::decodeName(current); // nothing there yet: made by the write
+            }
+            fail(action, errno);
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            if (linked && !S_ISREG(status.st_mode)) {
+                fail(action, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+            }
+            return QFile::decodeName(current);
+        }
+        if (links == maxLinks) {
+            fail(action, ELOOP);
+        }
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(current.constData(), target.data(), target.size());
+        if (size < 0) {
+            fail(action, errno);
+        }
+        if (size == target.size()) {
+            fail(action, ENAMETOOLONG);
+        }
+        target.truncate(size);
+        if (!target.startsWith('/')) {
+            target = native(QFileInfo(QFile::decodeName(current)).absolutePath()) + '/' + target;
+        }
+        current = target;
+        linked = true;
+    }
+}
+
 } // namespace
 
 QList<FileEntry> FileSystem::removeStrayTemporaries(const QString& folder,
@@ -451,8 +496,11 @@ void LocalFileSystem::write(const QString& path, const QByteArray& bytes) const
 void LocalFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
 {
     const QString action = QStringLiteral("couldn't write ") + nameOf(path);
-    const QString folder = QFileInfo(path).absolutePath();
-    const QByteArray target = native(path);
+    // Everything below happens where the file is: its temporary file beside it, on its file
+    // system, and its folder synced.
+    const QString file = writeTarget(path, action);
+    const QString folder = QFileInfo(file).absolutePath();
+    const QByteArray target = native(file);
     // Owner-only whatever the umask; an existing file's stricter mode (read-only, say) is kept.
     mode_t mode = 0600;
     struct stat old {};
@@ -470,7 +518,7 @@ void LocalFileSystem::writePrivate(const QString& path, const QByteArray& bytes)
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             fail(action, errno);
         }
-        temporary = native(folder) + "/." + native(nameOf(path)) + ".XXXXXX";
+        temporary = native(folder) + "/." + native(nameOf(file)) + ".XXXXXX";
         raw = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (raw < 0) {
             fail(action, errno);
@@ -496,7 +544,7 @@ void LocalFileSystem::writePrivate(const QString& path, const QByteArray& bytes)
     if (unnamed) {
         // A link cannot replace a file: the whole file gets a fresh hidden name, which the
         // rename below then moves over the target.
-        temporary = linkUnnamed(fd.get(), native(folder) + "/." + native(nameOf(path)) + '.');
+        temporary = linkUnnamed(fd.get(), native(folder) + "/." + native(nameOf(file)) + '.');
         if (temporary.isEmpty()) {
             abandon(errno);
         }
@@ -510,8 +558,8 @@ void LocalFileSystem::writePrivate(const QString& path, const QByteArray& bytes)
         ::unlink(temporary.constData());
         fail(action, number);
     }
-    syncFolderOf(path);
-    removeStaleTemporaries(folder, nameOf(path));
+    syncFolderOf(file);
+    removeStaleTemporaries(folder, nameOf(file));
 }
 
 void LocalFileSystem::move(const QString& from, const QString& to) const

@@ -76,7 +76,10 @@ public:
     // whatever the umask, so no one else can open it even while it is written; a replaced file
     // passes on only a stricter mode. The new file has no name until it is whole, so a crash
     // leaves nothing behind; temporary files of this target that an earlier crash left are
-    // removed. Throws FileError; the old file is then unchanged.
+    // removed. A symbolic link at the path stays: the file at the end of its links is replaced,
+    // in its own folder, the same way; a chain of links that does not end, or that leads to
+    // something other than a regular file, is refused. Throws FileError; the old file is then
+    // unchanged.
     virtual void writePrivate(const QString& path, const QByteArray& bytes) const = 0;
 
     // Moves a file; an existing file at the target is never replaced. Throws FileError.

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 // Inside a namespace of its own, so that the fixture can carry the name of the type it tests.
 namespace pendril::storage_test {
@@ -112,6 +113,29 @@ TEST_F(JSONStore, DataFilesAreTheOwnersAloneAndKeepAStricterMode)
         EXPECT_EQ(modeOf(path("tasks.json")), after) << std::oct << before;
     }
     ::umask(previousMask);
+}
+
+// A data file the user linked into a synced folder stays linked: saves go to the file it leads
+// to, which is read back the same way.
+TEST_F(JSONStore, AFileLinkedIntoAnotherFolderIsSavedThroughTheLink)
+{
+    ASSERT_TRUE(QDir().mkpath(path("synced")));
+    ASSERT_EQ(::symlink("synced/tasks.json", QFile::encodeName(path("tasks.json")).constData()), 0);
+    const TaskStore tasksStore(path("tasks.json"), m_files);
+    EXPECT_TRUE(tasksStore.read().missing());
+
+    tasksStore.save(TaskList());
+    tasksStore.save(tasks());
+    EXPECT_TRUE(QFileInfo(path("tasks.json")).isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(path("tasks.json")), path("synced/tasks.json"));
+    EXPECT_EQ(modeOf(path("synced/tasks.json")), 0600u);
+    const auto result = tasksStore.read();
+    ASSERT_TRUE(result.loaded());
+    EXPECT_EQ(result.loaded()->value, tasks());
+    EXPECT_EQ(
+        QDir(path("synced")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("tasks.json")});
+    EXPECT_TRUE(m_log.lines().isEmpty());
 }
 
 TEST_F(JSONStore, SavedFilesAreSortedPrettyJsonWithWholeSecondDates)

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using pendril::FileError;
 using pendril::FileSystem;
@@ -131,6 +132,106 @@ TEST_F(LocalFileSystem, WritePrivateGivesTheOwnerAloneTheFileWhateverTheUmaskOrT
     EXPECT_THROW(m_files.writePrivate(path("folder.json"), "x"), FileError);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"a.json", "folder.json"}));
+}
+
+// A data file linked into another folder (a synced one, say) stays a link: what it leads to is
+// replaced, with its temporary file beside it, and gets the owner-only mode.
+TEST_F(LocalFileSystem, WritePrivateWritesThroughALinkToTheFileItLeadsTo)
+{
+    const struct {
+        const char* name;
+        // Links made in "data", each name to its target, in order.
+        std::vector<std::pair<const char*, const char*>> links;
+        bool targetThere;
+    } cases[] = {
+        {"relative link", {{"tasks.json", "../synced/tasks.json"}}, true},
+        {"absolute link", {{"tasks.json", "@/synced/tasks.json"}}, true},
+        {"chain of links",
+         {{"tasks.json", "middle.json"}, {"middle.json", "../synced/tasks.json"}},
+         true},
+        {"link to a file not made yet", {{"tasks.json", "../synced/tasks.json"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QString synced = dir.filePath(QStringLiteral("synced"));
+        ASSERT_TRUE(QDir().mkpath(data));
+        ASSERT_TRUE(QDir().mkpath(synced));
+        const QString target = synced + QStringLiteral("/tasks.json");
+        if (c.targetThere) {
+            put(target, "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+        }
+        for (const auto& [name, to] : c.links) {
+            const QString linkTarget =
+                to[0] == '@' ? dir.path() + QString::fromUtf8(to + 1) : QString::fromUtf8(to);
+            ASSERT_EQ(
+                ::symlink(QFile::encodeName(linkTarget).constData(),
+                          QFile::encodeName(data + u'/' + QString::fromUtf8(name)).constData()),
+                0);
+        }
+        const auto entries = [](const QString& folder) {
+            QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::NoDotAndDotDot | QDir::System);
+            names.sort();
+            return names;
+        };
+        const QStringList dataBefore = entries(data);
+
+        m_files.writePrivate(data + QStringLiteral("/tasks.json"), "new");
+        m_files.writePrivate(data + QStringLiteral("/tasks.json"), "newer");
+
+        EXPECT_TRUE(QFileInfo(data + QStringLiteral("/tasks.json")).isSymLink());
+        EXPECT_EQ(contents(target), "newer");
+        EXPECT_EQ(modeOf(target), 0600u);
+        EXPECT_EQ(entries(data), dataBefore);
+        EXPECT_EQ(entries(synced), QStringList{QStringLiteral("tasks.json")});
+    }
+}
+
+// What a link cannot lead a write to: a chain without end, a folder, anything but a regular
+// file, a folder that is not there. Nothing is replaced, nothing is left behind.
+TEST_F(LocalFileSystem, WritePrivateRefusesALinkThatLeadsNowhereItCanWrite)
+{
+    ASSERT_TRUE(QDir().mkpath(path("folder")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* target;
+        const char* error;
+    } cases[] = {
+        {"itself.json", "itself.json", "Too many levels of symbolic links"},
+        {"loop.json", "loop-back.json", "Too many levels of symbolic links"},
+        {"folder.json", "folder", "Is a directory"},
+        {"pipe.json", "pipe", "Invalid argument"},
+        {"nowhere.json", "missing/tasks.json", "No such file or directory"},
+    };
+    ASSERT_EQ(::symlink("loop.json", QFile::encodeName(path("loop-back.json")).constData()), 0);
+    for (const auto& c : cases) {
+        ASSERT_EQ(::symlink(c.target, QFile::encodeName(path(c.name)).constData()), 0) << c.name;
+    }
+    QStringList before =
+        QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            m_files.writePrivate(path(c.name), "x");
+            FAIL() << "written";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("couldn't write ") +
+                                           QString::fromUtf8(c.name) + QStringLiteral(": ") +
+                                           QString::fromUtf8(c.error));
+        }
+        EXPECT_EQ(QFile::symLinkTarget(path(c.name)),
+                  QFileInfo(m_dir.path() + u'/' + QString::fromUtf8(c.target)).absoluteFilePath());
+    }
+    EXPECT_EQ(QDir(m_dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+              before);
+    EXPECT_TRUE(QDir(path("folder")).isEmpty());
 }
 
 TEST_F(LocalFileSystem, ReadChecksTheSizeBeforeReading)

@@ -23,6 +23,7 @@
 #include <map>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using pendril::Calendar;
 using pendril::Clock;
@@ -184,6 +185,27 @@ TEST_F(DefaultsFile, TheFirstWriteMakesOwnerOnlyFoldersAndFile)
     defaults.flush();
     EXPECT_EQ(test::modeOf(folder()), 0755u);
     EXPECT_EQ(test::modeOf(path()), 0600u);
+}
+
+// Settings linked into a synced folder stay linked: each write goes to the file the link leads
+// to, and a new instance reads them from there.
+TEST_F(DefaultsFile, ASettingsFileLinkedElsewhereIsWrittenThroughTheLink)
+{
+    const QString synced = m_dir.filePath("synced/defaults.json");
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(synced).absolutePath()));
+    test::put(synced, "{}");
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(synced).constData(), QFile::encodeName(path()).constData()), 0);
+    for (const qint64 minutes : {30, 31}) {
+        File defaults = open();
+        defaults.setValue("focusMinutes", minutes);
+        defaults.flush();
+    }
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(test::modeOf(synced), 0600u);
+    EXPECT_EQ(open().value("focusMinutes"), DefaultsValue(qint64(31)));
+    EXPECT_TRUE(test::contents(synced).contains("31"));
 }
 
 TEST_F(DefaultsFile, ChangesAreWrittenOncePerEventLoopTurnAndWhenItEnds)
