@@ -1,5 +1,6 @@
 // The main of every test executable: a fixed zone with daylight saving unless the run sets its
-// own, XDG folders in a temporary folder so no test touches a real home, and a Qt application
+// own, XDG folders in a temporary folder so no test touches a real home, the tests' own font
+// set-up so that text measures the same whatever fonts the machine has, and a Qt application
 // (support/TestApplication.h).
 
 #include "support/TestApplication.h"
@@ -17,6 +18,10 @@ int main(int argc, char** argv)
         setenv("TZ", "America/New_York", 1);
     }
     tzset();
+    // Also for the programs the tests start.
+    setenv("FONTCONFIG_FILE", PENDRIL_TEST_FONTCONFIG, 1);
+    unsetenv("FONTCONFIG_PATH");
+    unsetenv("FONTCONFIG_SYSROOT");
 
     QTemporaryDir home;
     if (!home.isValid()) {
