@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ActivationMonitor.h"
 #include "platform/MouseDownMonitor.h"
 #include "shell/PopoverAnchor.h"
 #include "shell/PopoverPanel.h"
@@ -20,7 +21,8 @@ namespace pendril {
 // every change of them; a click opens or closes the popover panel under it. Escape, a press of a
 // mouse button outside the program's windows, or another application coming to the front, closes
 // the panel. The panel floats above other windows
-// except while the main window has the focus, so the main window can come in front of it.
+// except while the main window has the focus, so the main window can come in front of it; where
+// the compositor places and stacks the windows itself, the panel closes for the main window.
 class StatusItemController : public QObject {
     Q_OBJECT
 
@@ -46,6 +48,14 @@ public:
         // Presses anywhere, for a click elsewhere that moves no focus (a panel, the bare desktop
         // under many window managers); none where they cannot be watched.
         std::unique_ptr<MouseDownMonitor> presses;
+        // The window the desktop makes active, for another program coming to the front when the
+        // program's own focus shows nothing of it; none where it cannot be watched.
+        std::unique_ptr<ActivationMonitor> activations;
+        // Whether the compositor places and stacks the program's windows its own way (a Wayland
+        // session, through XWayland too), not as asked: the main window may then open under the
+        // panel, which therefore closes when the main window comes forward. Value-initialized:
+        // false, an X11 session.
+        bool stackedByCompositor;
     };
 
     // A click that lands this soon after the panel closed for losing the focus is the click
@@ -82,6 +92,8 @@ public:
 
 private:
     void pressed();
+    void activated(quint64 window);
+    void lostFocus();
     void startWatchingForDismissal();
     void stopWatchingForDismissal();
     void updateLevel(const QWidget* closing);
