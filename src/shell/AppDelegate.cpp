@@ -5,6 +5,7 @@
 #include "core/base/Log.h"
 #include "platform/linux/X11ActivationMonitor.h"
 #include "platform/linux/X11MouseDownMonitor.h"
+#include "platform/linux/X11WindowState.h"
 #include "shell/AppWindowIcon.h"
 #include "shell/SystemMotionPreference.h"
 #include "shell/TrayMenu.h"
@@ -120,6 +121,10 @@ void AppDelegate::makeStatusItem(PopoverPanel::Kind kind, std::unique_ptr<Status
         desktop.activations = std::make_unique<X11ActivationMonitor>(XcbConnection::open());
     }
     desktop.stackedByCompositor = !m_stacksAsAsked;
+    // Through XWayland a click on the bare desktop reaches no X client and, under GNOME and KWin,
+    // moves no focus; their window managers keep a desktop window of ours under all others.
+    desktop.coverDesktop = desktop.stackedByCompositor && desktop.activations != nullptr &&
+                           X11WindowState::knowsDesktopWindows();
     m_statusItem = std::make_unique<StatusItemController>(
         std::move(source), windows(), std::move(button),
         [this, &model] {

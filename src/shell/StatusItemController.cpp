@@ -171,6 +171,9 @@ void StatusItemController::close()
         return;
     }
     stopWatchingForDismissal();
+    if (m_cover) {
+        m_cover->uncover();
+    }
     m_panel->hide();
     // The closed popover holds no paint buffer (a megabyte at 1x, four at 2x); opening it again
     // costs a new window, far less than making its views anew.
@@ -265,6 +268,13 @@ void StatusItemController::startWatchingForDismissal()
                                 });
     if (m_desktop.activations) {
         m_desktop.activations->setWatching(true);
+    }
+    if (m_desktop.coverDesktop) {
+        if (!m_cover) {
+            m_cover = std::make_unique<DesktopCover>();
+            connect(m_cover.get(), &DesktopCover::pressed, this, &StatusItemController::close);
+        }
+        m_cover->cover();
     }
     if (m_desktop.presses) {
         m_closedByPress = false;

@@ -2,6 +2,7 @@
 
 #include "platform/ActivationMonitor.h"
 #include "platform/MouseDownMonitor.h"
+#include "shell/DesktopCover.h"
 #include "shell/PopoverAnchor.h"
 #include "shell/PopoverPanel.h"
 #include "shell/StatusButton.h"
@@ -56,6 +57,10 @@ public:
         // panel, which therefore closes when the main window comes forward. Value-initialized:
         // false, an X11 session.
         bool stackedByCompositor;
+        // Whether a clear window of ours covers the bare desktop while the panel is open, where a
+        // click there neither moves the focus nor reaches the program: the click then closes the
+        // panel, and does nothing else.
+        bool coverDesktop;
     };
 
     // A click that lands this soon after the panel closed for losing the focus is the click
@@ -80,6 +85,8 @@ public:
     // Hands the item over to another controller; this one must go right after.
     std::unique_ptr<StatusButton> releaseButton();
     const std::optional<MenuBarLabel::Content>& lastContent() const { return m_lastContent; }
+    // The window over the bare desktop; null until the panel first opens with one.
+    DesktopCover* desktopCover() const { return m_cover.get(); }
 
     // Refreshes the state and shows the panel under the item; while open, places it again.
     void open();
@@ -105,6 +112,7 @@ private:
     WindowCoordinator& m_windows;
     std::unique_ptr<StatusButton> m_button;
     std::unique_ptr<PopoverPanel> m_panel;
+    std::unique_ptr<DesktopCover> m_cover;
     ContentMaker m_makeContent;
     Desktop m_desktop;
     std::optional<MenuBarLabel::Content> m_lastContent;

@@ -93,8 +93,10 @@ const ScreenArea screen{{0, 0, 1440, 900}, {0, 24, 1440, 876}, 1};
 struct Fixture {
     // stacksAsAsked: false for a Wayland session, where the compositor places and stacks every
     // window.
-    explicit Fixture(bool stacksAsAsked = true)
+    // coverDesktop: a clear window of ours covers the bare desktop while the panel is open.
+    explicit Fixture(bool stacksAsAsked = true, bool coverDesktop = false)
         : stacksAsAsked(stacksAsAsked)
+        , coverDesktop(coverDesktop)
     {
     }
 
@@ -114,6 +116,7 @@ struct Fixture {
     FakeActivationMonitor* activations = new FakeActivationMonitor;
     std::function<QWidget*()> makeContent = [] { return new FixedContent; };
     bool stacksAsAsked;
+    bool coverDesktop;
     StatusItemController controller{
         {[this] { ++refreshes; }, [this] { return inputs; }, [this] { return inputsNow; }},
         windows,
@@ -122,7 +125,7 @@ struct Fixture {
         PopoverPanel::Kind::floating,
         {[this] { return now; }, [this] { return pointer; }, [this] { return screens; },
          std::unique_ptr<MouseDownMonitor>(presses),
-         std::unique_ptr<ActivationMonitor>(activations), !stacksAsAsked}};
+         std::unique_ptr<ActivationMonitor>(activations), !stacksAsAsked, coverDesktop}};
 };
 
 void loseFocusToAnotherApp()
@@ -366,6 +369,35 @@ TEST(StatusItemController, WhereTheDesktopStacksWindowsItselfThePanelMakesWayFor
     windows.show(Pane::statistics);
     EXPECT_TRUE(controller.panel().isVisible());
     windows.window()->close();
+}
+
+TEST(StatusItemController, AClickOnTheBareDesktopThatReachesNoProgramLandsOnACoverAndCloses)
+{
+    Fixture plain;
+    plain.controller.open();
+    EXPECT_EQ(plain.controller.desktopCover(), nullptr) << "only where a desktop click is unseen";
+
+    Fixture f(false, true);
+    f.controller.open();
+    DesktopCover* cover = f.controller.desktopCover();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_TRUE(cover->geometry().contains(QGuiApplication::primaryScreen()->geometry()));
+    // It takes no focus from the panel.
+    EXPECT_TRUE(cover->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(900, 700));
+    EXPECT_FALSE(f.controller.panel().isVisible());
+    EXPECT_FALSE(cover->isVisible());
+    // Back in the loop, the hidden cover gives its window and buffer back.
+    EXPECT_TRUE(test::waitUntil([cover] { return cover->windowHandle() == nullptr; }));
+
+    // Closed another way, the cover goes too; it comes back with the panel.
+    f.controller.open();
+    EXPECT_TRUE(cover->isVisible());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f.controller.panel(), &escape);
+    EXPECT_FALSE(cover->isVisible());
 }
 
 TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)
