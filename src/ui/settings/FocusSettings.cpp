@@ -133,8 +133,8 @@ void FocusSettings::addApp(const QString& appID)
 
 void FocusSettings::removeApp(const QString& appID)
 {
-    ListSetting::remove(m_settings, &AppSettings::distractingApps, &AppSettings::setDistractingApps,
-                        appID);
+    ListSetting::remove(m_settings, &AppSettings::distractingApps,
+                        &AppSettings::setDistractingApps, appID);
 }
 
 void FocusSettings::showMode()
