@@ -1,5 +1,6 @@
 #include "focus/FocusGuard.h"
 
+#include "core/base/Log.h"
 #include "core/text/SiteRule.h"
 #include "platform/FrontAppSource.h"
 #include "platform/SystemEvents.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <utility>
 
 namespace pendril {
 
@@ -76,6 +78,11 @@ FocusGuard::~FocusGuard()
     m_browser->onHostChange = nullptr;
 }
 
+bool FocusGuard::seesFrontApp() const
+{
+    return m_frontApps.available();
+}
+
 bool FocusGuard::isThisProcess(const RunningApp& app) const
 {
     return app.processID() == QCoreApplication::applicationPid();
@@ -112,6 +119,11 @@ void FocusGuard::focusStarted()
 {
     if (m_settings.focusGuardMode() == FocusGuardMode::off) {
         return;
+    }
+    // Said once, so a phase with nothing recorded has its reason in the journal.
+    if (!seesFrontApp() && !std::exchange(m_toldFrontAppUnseen, true)) {
+        Log::line(QStringLiteral("this desktop doesn't tell which app is in front: the focus "
+                                 "guard records no apps or websites"));
     }
     // The screens' sleep counts as away only while the guard records, so it is watched only
     // then; the watch first brings the away flags up to date.

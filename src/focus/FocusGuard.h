@@ -75,6 +75,9 @@ public:
     const std::optional<QList<AppUsage>>& lastUsage() const { return m_lastUsage; }
     const std::optional<Drift>& drifting() const { return m_drifting; }
     BrowserWatcher& browserWatcher() { return *m_browser; }
+    // Whether the desktop tells which app is in front. Where it doesn't, a phase records no app
+    // and no website and reports no drift.
+    bool seesFrontApp() const;
 
     // Every start and resume of a focus phase.
     void focusStarted();
@@ -129,6 +132,7 @@ private:
     bool m_systemAsleep = false;
     bool m_displayAsleep = false;
     bool m_locked = false;
+    bool m_toldFrontAppUnseen = false;
 };
 
 } // namespace pendril

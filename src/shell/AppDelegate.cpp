@@ -3,7 +3,9 @@
 #include "app/FocusAids.h"
 #include "core/base/ApplicationQuit.h"
 #include "core/base/Log.h"
+#include "platform/linux/X11ActivationMonitor.h"
 #include "platform/linux/X11MouseDownMonitor.h"
+#include "platform/linux/X11WindowState.h"
 #include "shell/AppWindowIcon.h"
 #include "shell/SystemMotionPreference.h"
 #include "shell/TrayMenu.h"
@@ -45,9 +47,10 @@ WindowCoordinator& AppDelegate::windows()
 }
 
 void AppDelegate::applicationDidFinishLaunching(std::unique_ptr<StatusButton> button,
-                                                bool placesWindows)
+                                                bool placesWindows, bool stacksAsAsked)
 {
     m_placesWindows = placesWindows;
+    m_stacksAsAsked = stacksAsAsked;
     AppModel& model = *m_model;
     m_trayMenu = TrayMenu::make(model.updater(), &windows(), [this] {
         if (m_statusItem) {
@@ -107,13 +110,21 @@ void AppDelegate::makeStatusItem(PopoverPanel::Kind kind, std::unique_ptr<Status
         },
         [&model] { return MenuBarLabel::inputs(model); },
         [&model] { return MenuBarLabel::inputs(model, model.clock()()); }};
-    StatusItemController::Desktop desktop;
+    StatusItemController::Desktop desktop{};
     // A click on a panel or on the bare desktop moves the focus under few window managers: the
-    // popover hears of presses from the X server itself.
+    // popover hears of presses from the X server itself. Through XWayland no press on a Wayland
+    // window reaches it, and a window that never had the focus sees no focus change: the
+    // window manager's record of the active window tells of a click on any other window.
     if (kind == PopoverPanel::Kind::floating &&
         QGuiApplication::platformName() == QStringLiteral("xcb")) {
         desktop.presses = std::make_unique<X11MouseDownMonitor>(XcbConnection::open());
+        desktop.activations = std::make_unique<X11ActivationMonitor>(XcbConnection::open());
     }
+    desktop.stackedByCompositor = !m_stacksAsAsked;
+    // Through XWayland a click on the bare desktop reaches no X client and, under GNOME and KWin,
+    // moves no focus; their window managers keep a desktop window of ours under all others.
+    desktop.coverDesktop = desktop.stackedByCompositor && desktop.activations != nullptr &&
+                           X11WindowState::knowsDesktopWindows();
     m_statusItem = std::make_unique<StatusItemController>(
         std::move(source), windows(), std::move(button),
         [this, &model] {

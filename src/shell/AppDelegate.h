@@ -39,9 +39,11 @@ public:
     // Puts the item into the tray. Where no tray shows it, the popover becomes an ordinary
     // window, shown, once the grace has passed without one; a tray that comes later takes the
     // item back and the window closes. Where the display can't place windows (native Wayland),
-    // the popover is an ordinary window from the start, whatever tray there is.
+    // the popover is an ordinary window from the start, whatever tray there is. Where the
+    // display places and stacks windows its own way (a Wayland session, through XWayland too),
+    // the popover closes when the main window comes forward.
     void applicationDidFinishLaunching(std::unique_ptr<StatusButton> button,
-                                       bool placesWindows = true);
+                                       bool placesWindows = true, bool stacksAsAsked = true);
     // Another launch asked for the program: the popover opens.
     void applicationShouldHandleReopen();
 
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<StatusItemController> m_statusItem;
     std::optional<Scheduler::Token> m_trayGrace;
     bool m_placesWindows = true;
+    bool m_stacksAsAsked = true;
     // The main window that has its keys.
     QPointer<QWidget> m_mainWindowKeys;
 };

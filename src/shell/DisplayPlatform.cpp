@@ -31,4 +31,9 @@ bool placesWindows(const QString& platformName)
     return !platformName.startsWith(QLatin1String("wayland"));
 }
 
+bool stacksAsAsked(const Session& session)
+{
+    return !X11FrontAppSource::isWaylandSession(session.sessionType, session.waylandDisplay);
+}
+
 } // namespace pendril::DisplayPlatform

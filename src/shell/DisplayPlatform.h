@@ -30,6 +30,10 @@ std::optional<QByteArray> choice(const Session& session);
 // window that the compositor places.
 bool placesWindows(const QString& platformName);
 
+// Whether the session's display places and stacks the program's windows as it asks: an X11
+// session does; a Wayland compositor decides for itself, for XWayland's windows too.
+bool stacksAsAsked(const Session& session);
+
 } // namespace DisplayPlatform
 
 } // namespace pendril

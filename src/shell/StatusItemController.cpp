@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace pendril {
 
 namespace {
@@ -90,6 +92,16 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
         connect(m_desktop.presses.get(), &MouseDownMonitor::mouseDown, this,
                 &StatusItemController::pressed);
     }
+    if (m_desktop.activations) {
+        connect(m_desktop.activations.get(), &ActivationMonitor::activeWindowChanged, this,
+                &StatusItemController::activated);
+    }
+    connect(&m_windows, &WindowCoordinator::bringingForward, this, [this] {
+        // A window without a tray stays: nothing else would bring it back.
+        if (m_desktop.stackedByCompositor && m_panel->kind() == PopoverPanel::Kind::floating) {
+            close();
+        }
+    });
     m_button->currentAccessibleText = [this] {
         const auto& inputs = m_source.inputsNow ? m_source.inputsNow : m_source.inputs;
         return MenuBarLabel::accessibilityLabel(inputs ? inputs() : MenuBarLabel::Inputs{});
@@ -159,6 +171,9 @@ void StatusItemController::close()
         return;
     }
     stopWatchingForDismissal();
+    if (m_cover) {
+        m_cover->uncover();
+    }
     m_panel->hide();
     // The closed popover holds no paint buffer (a megabyte at 1x, four at 2x); opening it again
     // costs a new window, far less than making its views anew.
@@ -208,6 +223,27 @@ void StatusItemController::pressed()
     m_desktop.presses->setWatching(true);
 }
 
+void StatusItemController::activated(quint64 window)
+{
+    if (!m_panel->isVisible()) {
+        return;
+    }
+    // The program's own windows (the panel, the main window, its dialogs) are not elsewhere.
+    const QWindowList own = QGuiApplication::topLevelWindows();
+    const bool ours = window != 0 && std::any_of(own.begin(), own.end(), [window](QWindow* w) {
+                          return w->handle() != nullptr && quint64(w->winId()) == window;
+                      });
+    if (!ours) {
+        lostFocus();
+    }
+}
+
+void StatusItemController::lostFocus()
+{
+    m_lostFocusAt = m_desktop.clock();
+    close();
+}
+
 void StatusItemController::scheduleUpdate()
 {
     if (m_updatePending) {
@@ -227,10 +263,19 @@ void StatusItemController::startWatchingForDismissal()
     m_activationWatch = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                                 [this](Qt::ApplicationState state) {
                                     if (state != Qt::ApplicationActive) {
-                                        m_lostFocusAt = m_desktop.clock();
-                                        close();
+                                        lostFocus();
                                     }
                                 });
+    if (m_desktop.activations) {
+        m_desktop.activations->setWatching(true);
+    }
+    if (m_desktop.coverDesktop) {
+        if (!m_cover) {
+            m_cover = std::make_unique<DesktopCover>();
+            connect(m_cover.get(), &DesktopCover::pressed, this, &StatusItemController::close);
+        }
+        m_cover->cover();
+    }
     if (m_desktop.presses) {
         m_closedByPress = false;
         m_desktop.presses->setWatching(true);
@@ -241,6 +286,9 @@ void StatusItemController::stopWatchingForDismissal()
 {
     disconnect(m_activationWatch);
     m_activationWatch = {};
+    if (m_desktop.activations) {
+        m_desktop.activations->setWatching(false);
+    }
     if (m_desktop.presses) {
         m_desktop.presses->setWatching(false);
     }

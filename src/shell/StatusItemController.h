@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/ActivationMonitor.h"
 #include "platform/MouseDownMonitor.h"
+#include "shell/DesktopCover.h"
 #include "shell/PopoverAnchor.h"
 #include "shell/PopoverPanel.h"
 #include "shell/StatusButton.h"
@@ -20,7 +22,8 @@ namespace pendril {
 // every change of them; a click opens or closes the popover panel under it. Escape, a press of a
 // mouse button outside the program's windows, or another application coming to the front, closes
 // the panel. The panel floats above other windows
-// except while the main window has the focus, so the main window can come in front of it.
+// except while the main window has the focus, so the main window can come in front of it; where
+// the compositor places and stacks the windows itself, the panel closes for the main window.
 class StatusItemController : public QObject {
     Q_OBJECT
 
@@ -46,6 +49,18 @@ public:
         // Presses anywhere, for a click elsewhere that moves no focus (a panel, the bare desktop
         // under many window managers); none where they cannot be watched.
         std::unique_ptr<MouseDownMonitor> presses;
+        // The window the desktop makes active, for another program coming to the front when the
+        // program's own focus shows nothing of it; none where it cannot be watched.
+        std::unique_ptr<ActivationMonitor> activations;
+        // Whether the compositor places and stacks the program's windows its own way (a Wayland
+        // session, through XWayland too), not as asked: the main window may then open under the
+        // panel, which therefore closes when the main window comes forward. Value-initialized:
+        // false, an X11 session.
+        bool stackedByCompositor;
+        // Whether a clear window of ours covers the bare desktop while the panel is open, where a
+        // click there neither moves the focus nor reaches the program: the click then closes the
+        // panel, and does nothing else.
+        bool coverDesktop;
     };
 
     // A click that lands this soon after the panel closed for losing the focus is the click
@@ -70,6 +85,8 @@ public:
     // Hands the item over to another controller; this one must go right after.
     std::unique_ptr<StatusButton> releaseButton();
     const std::optional<MenuBarLabel::Content>& lastContent() const { return m_lastContent; }
+    // The window over the bare desktop; null until the panel first opens with one.
+    DesktopCover* desktopCover() const { return m_cover.get(); }
 
     // Refreshes the state and shows the panel under the item; while open, places it again.
     void open();
@@ -82,6 +99,8 @@ public:
 
 private:
     void pressed();
+    void activated(quint64 window);
+    void lostFocus();
     void startWatchingForDismissal();
     void stopWatchingForDismissal();
     void updateLevel(const QWidget* closing);
@@ -93,6 +112,7 @@ private:
     WindowCoordinator& m_windows;
     std::unique_ptr<StatusButton> m_button;
     std::unique_ptr<PopoverPanel> m_panel;
+    std::unique_ptr<DesktopCover> m_cover;
     ContentMaker m_makeContent;
     Desktop m_desktop;
     std::optional<MenuBarLabel::Content> m_lastContent;

@@ -45,6 +45,7 @@ void WindowCoordinator::showSettings()
 
 void WindowCoordinator::bringForward()
 {
+    emit bringingForward();
     if (!m_window) {
         makeWindow();
     }

@@ -53,6 +53,8 @@ public:
     void saveFrame();
 
 signals:
+    // The main window is about to be shown and raised.
+    void bringingForward();
     // The main window is about to close.
     void windowClosing(QWidget* window);
 

@@ -23,8 +23,8 @@ int main(int argc, char** argv)
     std::vector<char*> arguments(argv, argv + argc);
     QByteArray platformOption("-platform");
     QByteArray platform;
-    if (const auto choice =
-            DisplayPlatform::choice(DisplayPlatform::Session::current(argc, argv))) {
+    const DisplayPlatform::Session session = DisplayPlatform::Session::current(argc, argv);
+    if (const auto choice = DisplayPlatform::choice(session)) {
         platform = *choice;
         arguments.push_back(platformOption.data());
         arguments.push_back(platform.data());
@@ -71,7 +71,8 @@ int main(int argc, char** argv)
     // as they come and go.
     delegate.applicationDidFinishLaunching(
         TrayButton::system(delegate.model().scheduler()),
-        DisplayPlatform::placesWindows(QGuiApplication::platformName()));
+        DisplayPlatform::placesWindows(QGuiApplication::platformName()),
+        DisplayPlatform::stacksAsAsked(session));
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     // Launched while another Pendril was quitting: the launch asked for Pendril, as a reopen does.

@@ -1,5 +1,6 @@
 #include "focus/FocusGuard.h"
 
+#include "core/base/Log.h"
 #include "settings/AppSettings.h"
 #include "support/FakeBrowserQuery.h"
 #include "support/FakeFrontAppSource.h"
@@ -613,6 +614,33 @@ TEST(FocusGuard, WatchesTheScreensSleepOnlyWhileItRecords)
         EXPECT_EQ(w.events.screensWatched, s.watched);
     }
     EXPECT_EQ(w.events.screenWatches, 3);
+}
+
+TEST(FocusGuard, WhereTheDesktopHidesTheAppInFrontAPhaseSaysWhyItRecordsNothing)
+{
+    const QString why = QStringLiteral("Pendril: this desktop doesn't tell which app is in front: "
+                                       "the focus guard records no apps or websites");
+    for (const bool available : {false, true}) {
+        SCOPED_TRACE(available ? "known" : "unknown");
+        World w;
+        w.front.isAvailable = available;
+        EXPECT_EQ(w.guard->seesFrontApp(), available);
+        Log::Capture log;
+        w.guard->focusStarted();
+        w.guard->focusPaused();
+        w.guard->focusStarted();
+        EXPECT_EQ(log.lines(), available ? QStringList() : QStringList{why}) << "said once";
+        if (!available) {
+            EXPECT_EQ(w.guard->finish(), std::nullopt) << "nothing recorded";
+        }
+    }
+    // With the guard off it looks at nothing, so there is nothing to say.
+    World off;
+    off.front.isAvailable = false;
+    off.settings.setFocusGuardMode(FocusGuardMode::off);
+    Log::Capture log;
+    off.guard->focusStarted();
+    EXPECT_TRUE(log.lines().isEmpty());
 }
 
 } // namespace

@@ -77,10 +77,29 @@ public:
     void press() { emit mouseDown(); }
 };
 
+// Tells the active window the test names, while watched.
+class FakeActivationMonitor : public ActivationMonitor {
+public:
+    bool watching = false;
+
+    bool available() const override { return true; }
+    void setWatching(bool on) override { watching = on; }
+    void activate(quint64 window) { emit activeWindowChanged(window); }
+};
+
 // 1440 x 900 with a 24-pixel panel along the top.
 const ScreenArea screen{{0, 0, 1440, 900}, {0, 24, 1440, 876}, 1};
 
 struct Fixture {
+    // stacksAsAsked: false for a Wayland session, where the compositor places and stacks every
+    // window.
+    // coverDesktop: a clear window of ours covers the bare desktop while the panel is open.
+    explicit Fixture(bool stacksAsAsked = true, bool coverDesktop = false)
+        : stacksAsAsked(stacksAsAsked)
+        , coverDesktop(coverDesktop)
+    {
+    }
+
     test::ModelFixture state;
     AppModel model{state.environment()};
     WindowCoordinator windows{model, *state.defaults};
@@ -94,7 +113,10 @@ struct Fixture {
     std::optional<QPoint> pointer = QPoint(400, 12);
     QList<ScreenArea> screens{screen};
     FakeMouseDownMonitor* presses = new FakeMouseDownMonitor;
+    FakeActivationMonitor* activations = new FakeActivationMonitor;
     std::function<QWidget*()> makeContent = [] { return new FixedContent; };
+    bool stacksAsAsked;
+    bool coverDesktop;
     StatusItemController controller{
         {[this] { ++refreshes; }, [this] { return inputs; }, [this] { return inputsNow; }},
         windows,
@@ -102,7 +124,8 @@ struct Fixture {
         [this] { return makeContent(); },
         PopoverPanel::Kind::floating,
         {[this] { return now; }, [this] { return pointer; }, [this] { return screens; },
-         std::unique_ptr<MouseDownMonitor>(presses)}};
+         std::unique_ptr<MouseDownMonitor>(presses),
+         std::unique_ptr<ActivationMonitor>(activations), !stacksAsAsked, coverDesktop}};
 };
 
 void loseFocusToAnotherApp()
@@ -280,6 +303,101 @@ TEST(StatusItemController, AClickElsewhereLeavesTheWindowForQtToFinishItsEventWi
     f.button->click();
     EXPECT_TRUE(f.controller.panel().isVisible());
     EXPECT_NE(f.controller.panel().windowHandle(), nullptr);
+}
+
+TEST(StatusItemController, ClosesWhenTheDesktopMakesAWindowOfAnotherProgramActive)
+{
+    Fixture f;
+    EXPECT_FALSE(f.activations->watching) << "watched only while the panel is open";
+    f.controller.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.controller.panel()));
+    EXPECT_TRUE(f.activations->watching);
+
+    // The program's own windows are not elsewhere: the panel, the main window.
+    f.activations->activate(f.controller.panel().winId());
+    EXPECT_TRUE(f.controller.panel().isVisible());
+    f.windows.bringForward();
+    f.activations->activate(f.windows.window()->winId());
+    EXPECT_TRUE(f.controller.panel().isVisible());
+    f.windows.window()->close();
+
+    // Another program's window, or none named (through XWayland: a Wayland window), whether or
+    // not the program itself ever had the focus.
+    for (const quint64 other : {quint64(0x1e00007), quint64(0)}) {
+        f.controller.open();
+        f.activations->activate(other);
+        EXPECT_FALSE(f.controller.panel().isVisible()) << other;
+        EXPECT_FALSE(f.activations->watching) << other;
+        // A click on the tray item took the activation: it does not reopen the panel.
+        f.now += StatusItemController::retoggleGuardMs - 1;
+        f.button->click();
+        EXPECT_FALSE(f.controller.panel().isVisible()) << other;
+        f.now += StatusItemController::retoggleGuardMs;
+    }
+}
+
+TEST(StatusItemController, WhereTheDesktopStacksWindowsItselfThePanelMakesWayForTheMainWindow)
+{
+    const struct {
+        bool stacksAsAsked;
+        bool panelStays;
+    } cases[] = {
+        // An X11 session: the window is moved clear of the panel, which stays.
+        {true, true},
+        // A Wayland session, through XWayland too: the compositor may open the window under it.
+        {false, false},
+    };
+    for (const auto& c : cases) {
+        Fixture f(c.stacksAsAsked);
+        f.controller.open();
+        f.windows.show(Pane::statistics);
+        EXPECT_EQ(f.controller.panel().isVisible(), c.panelStays) << c.stacksAsAsked;
+        EXPECT_TRUE(f.windows.window()->isVisible());
+        f.windows.window()->close();
+    }
+
+    // A popover shown as a window, without a tray, stays: nothing else would bring it back.
+    test::ModelFixture state;
+    AppModel model(state.environment());
+    WindowCoordinator windows(model, *state.defaults);
+    StatusItemController::Desktop wayland{};
+    wayland.stackedByCompositor = true;
+    StatusItemController controller(
+        {{}, {}, {}}, windows, std::make_unique<FakeButton>(), [] { return new FixedContent; },
+        PopoverPanel::Kind::ordinaryWindow, std::move(wayland));
+    controller.open();
+    windows.show(Pane::statistics);
+    EXPECT_TRUE(controller.panel().isVisible());
+    windows.window()->close();
+}
+
+TEST(StatusItemController, AClickOnTheBareDesktopThatReachesNoProgramLandsOnACoverAndCloses)
+{
+    Fixture plain;
+    plain.controller.open();
+    EXPECT_EQ(plain.controller.desktopCover(), nullptr) << "only where a desktop click is unseen";
+
+    Fixture f(false, true);
+    f.controller.open();
+    DesktopCover* cover = f.controller.desktopCover();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_TRUE(cover->geometry().contains(QGuiApplication::primaryScreen()->geometry()));
+    // It takes no focus from the panel.
+    EXPECT_TRUE(cover->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(900, 700));
+    EXPECT_FALSE(f.controller.panel().isVisible());
+    EXPECT_FALSE(cover->isVisible());
+    // Back in the loop, the hidden cover gives its window and buffer back.
+    EXPECT_TRUE(test::waitUntil([cover] { return cover->windowHandle() == nullptr; }));
+
+    // Closed another way, the cover goes too; it comes back with the panel.
+    f.controller.open();
+    EXPECT_TRUE(cover->isVisible());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f.controller.panel(), &escape);
+    EXPECT_FALSE(cover->isVisible());
 }
 
 TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)

@@ -13,5 +13,13 @@ namespace X11WindowState {
 // nothing off X11.
 void skipTaskbarAndPager(quintptr window);
 
+// Marks a window that is not mapped yet as a desktop window (_NET_WM_WINDOW_TYPE_DESKTOP): the
+// window manager keeps it below every other window and out of its window lists. Does nothing
+// off X11.
+void markAsDesktop(quintptr window);
+
+// Whether the window manager says it knows desktop windows (_NET_SUPPORTED); false off X11.
+bool knowsDesktopWindows();
+
 } // namespace X11WindowState
 } // namespace pendril

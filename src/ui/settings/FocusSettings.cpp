@@ -6,14 +6,21 @@
 #include "CalendarSection.h"
 #include "DistractingSitesSection.h"
 #include "FocusModeSection.h"
+#include "FormCard.h"
 #include "FormListBlock.h"
 #include "FormStepper.h"
 #include "ListSetting.h"
 #include "SettingsTexts.h"
 #include "app/AppIdentity.h"
 #include "app/AppModel.h"
+#include "focus/FocusGuard.h"
+#include "ui/look/Fonts.h"
+#include "ui/look/SymbolLabel.h"
+#include "ui/look/ThemeForeground.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 
 namespace pendril {
 
@@ -32,6 +39,10 @@ FocusSettings::FocusSettings(const WindowEnvironment& environment, QWidget* pare
                       },
                       bind(m_settings, &AppSettings::focusGuardMode,
                            &AppSettings::setFocusGuardMode, &AppSettings::focusGuardModeChanged));
+    const FocusGuard* guard = m_model.focusGuard();
+    if (guard != nullptr && !guard->seesFrontApp()) {
+        addFrontAppNote();
+    }
     m_grace = m_guard->addStepper(
         {},
         bind(m_settings, &AppSettings::driftGraceSeconds, &AppSettings::setDriftGraceSeconds,
@@ -73,6 +84,23 @@ FocusSettings::FocusSettings(const WindowEnvironment& environment, QWidget* pare
 
     showMode();
     showApps();
+}
+
+void FocusSettings::addFrontAppNote()
+{
+    // Under the picker, whatever the mode: the stored mode stays for a desktop that tells.
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(FormCard::horizontalPadding, 6, FormCard::horizontalPadding, 6);
+    layout->addWidget(
+        new SymbolLabel(QStringLiteral("exclamationmark.circle"), 12, Theme::Role::secondary, row),
+        0, Qt::AlignTop);
+    m_frontAppNote = new QLabel(SettingsTexts::frontAppUnseen, row);
+    m_frontAppNote->setFont(Fonts::caption());
+    m_frontAppNote->setWordWrap(true);
+    ThemeForeground::bind(m_frontAppNote, Theme::Role::secondary);
+    layout->addWidget(m_frontAppNote, 1);
+    m_guard->addWidget(row);
 }
 
 QString FocusSettings::caption(FocusGuardMode mode)

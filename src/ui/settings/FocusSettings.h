@@ -4,6 +4,8 @@
 #include "settings/SettingsOptions.h"
 #include "ui/window/WindowEnvironment.h"
 
+class QLabel;
+
 namespace pendril {
 
 class AppSettings;
@@ -35,6 +37,8 @@ public:
 
     FormSection* guardSection() const { return m_guard; }
     FormStepper* graceStepper() const { return m_grace; }
+    // The note that the guard can't see the app in front here; null where it can.
+    QLabel* frontAppNote() const { return m_frontAppNote; }
     FormListBlock* appRows() const { return m_apps; }
     AddAppMenu* addAppMenu() const { return m_addApp; }
     DistractingSitesSection* sites() const { return m_sites; }
@@ -44,11 +48,13 @@ public:
 private:
     void showMode();
     void showApps();
+    void addFrontAppNote();
 
     AppModel& m_model;
     AppSettings& m_settings;
     FormSection* m_guard = nullptr;
     FormStepper* m_grace = nullptr;
+    QLabel* m_frontAppNote = nullptr;
     FormListBlock* m_apps = nullptr;
     AddAppMenu* m_addApp = nullptr;
     DistractingSitesSection* m_sites = nullptr;

@@ -32,6 +32,12 @@ inline const QString browsersFollowOnceOn = QStringLiteral(
     "Accessibility is on: the warning goes once the browser answers, which a browser based on "
     "Chromium does only after a restart.");
 
+// The Focus Guard section's note where the desktop doesn't tell which app is in front (GNOME on
+// Wayland): what doesn't work there, and what still does.
+inline const QString frontAppUnseen = QStringLiteral(
+    "This desktop doesn't tell Pendril which app is in front, so the focus guard sees no apps or "
+    "websites here; Do Not Disturb and the calendar still work.");
+
 // The Calendar section's note while no calendar is found, the folder missing included: where the
 // calendars are looked for, which the system's own calendar store needs no word on.
 inline QString noCalendarsFound(const QString& folder)

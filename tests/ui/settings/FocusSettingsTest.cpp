@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +100,39 @@ TEST(FocusSettings, CaptionAndStepperFollowTheMode)
               QStringLiteral("Act after 7 seconds on a distraction"));
     pane.graceStepper()->incrementButton()->click();
     EXPECT_EQ(settings.driftGraceSeconds(), 12);
+}
+
+TEST(FocusSettings, WhereTheDesktopHidesTheAppInFrontThePaneSaysSoAndKeepsItsChoices)
+{
+    for (const bool available : {false, true}) {
+        SCOPED_TRACE(available ? "the app in front is known" : "unknown");
+        test::ServicesModel s;
+        s.frontApps->isAvailable = available;
+        WindowEnvironment env;
+        env.model = s.model;
+        env.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        FocusSettings pane(env);
+        pane.show();
+        if (available) {
+            EXPECT_EQ(pane.frontAppNote(), nullptr);
+            continue;
+        }
+        ASSERT_NE(pane.frontAppNote(), nullptr);
+        EXPECT_TRUE(pane.frontAppNote()->isVisibleTo(&pane));
+        EXPECT_EQ(pane.frontAppNote()->text(), SettingsTexts::frontAppUnseen);
+        // In the Focus Guard section, whatever the mode; the modes and their captions stay as
+        // they are, for a desktop that tells.
+        EXPECT_TRUE(pane.guardSection()->isAncestorOf(pane.frontAppNote()));
+        const auto* picker = pane.guardSection()->findChild<QComboBox*>();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_TRUE(picker->isEnabled());
+        EXPECT_EQ(picker->count(), 4);
+        for (const FocusGuardMode mode : allFocusGuardModes) {
+            s.model->settings().setFocusGuardMode(mode);
+            EXPECT_TRUE(pane.frontAppNote()->isVisibleTo(&pane)) << int(mode);
+            EXPECT_EQ(pane.guardSection()->footer(), FocusSettings::caption(mode)) << int(mode);
+        }
+    }
 }
 
 TEST(FocusSettings, AnAddThatChangesNothingWritesNothing)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+namespace pendril {
+
+// Tells, while it watches, which window the desktop made the active one each time that changes:
+// another program coming to the front even where the program's own focus shows nothing of it
+// (its window never got the focus, or the focus went to a window its display server cannot see).
+class ActivationMonitor : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Whether the desktop tells it at all.
+    virtual bool available() const = 0;
+    // Costs nothing while off; watching starts from the window active at that moment.
+    virtual void setWatching(bool watching) = 0;
+
+signals:
+    // The native id of the window now active; 0 when the desktop names none (through XWayland:
+    // a Wayland window took the focus). Told only on a change.
+    void activeWindowChanged(quint64 window);
+};
+
+} // namespace pendril
