@@ -128,12 +128,13 @@ std::string journalOf(const Launch& launch)
     return "journal:\n" + launch.journal().toStdString();
 }
 
-// The program listens for other launches: it is up.
-bool listening(const UserFolders& user)
+// The program listens for other launches: it is up. False as soon as it has ended instead.
+bool listening(const UserFolders& user, const Launch& launch)
 {
-    return test::waitUntil(
-        [&] { return QFile::exists(user.path("runtime") + QStringLiteral("/pendril.socket")); },
-        startDeadlineMs);
+    const QString socket = user.path("runtime") + QStringLiteral("/pendril.socket");
+    return test::waitUntil([&] { return QFile::exists(socket) || !launch.running(); },
+                           startDeadlineMs) &&
+           launch.running();
 }
 
 void expectCleanQuit(Launch& launch, int signal = SIGTERM)
@@ -267,7 +268,7 @@ TEST(AppDelegateProcess, ALockFileLeftEmptyByACrashDoesNotBlockTheStart)
     }
 
     Launch launch(user);
-    ASSERT_TRUE(listening(user)) << journalOf(launch);
+    ASSERT_TRUE(listening(user, launch)) << journalOf(launch);
     EXPECT_TRUE(launch.running()) << journalOf(launch);
     expectCleanQuit(launch);
 }
@@ -276,7 +277,7 @@ TEST(AppDelegateProcess, AHangUpQuitsAsTheQuitCommandDoes)
 {
     const UserFolders user;
     Launch launch(user);
-    ASSERT_TRUE(listening(user)) << journalOf(launch);
+    ASSERT_TRUE(listening(user, launch)) << journalOf(launch);
     // The end of the session: the quit path runs to its end, which the lock file records.
     expectCleanQuit(launch, SIGHUP);
     QFile lock(user.dataFolder() + QStringLiteral("/.instance/pendril.lock"));
@@ -288,7 +289,7 @@ TEST(AppDelegateProcess, ALaunchBesideAStoppedPendrilSaysWhatIsWrongAndWaitsToBe
 {
     const UserFolders user;
     Launch first(user);
-    ASSERT_TRUE(listening(user)) << journalOf(first);
+    ASSERT_TRUE(listening(user, first)) << journalOf(first);
     first.signal(SIGSTOP);
 
     Launch second(user);
