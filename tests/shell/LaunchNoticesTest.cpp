@@ -1,5 +1,6 @@
 #include "shell/LaunchNotices.h"
 
+#include "LockOwners.h"
 #include "support/EventLoop.h"
 #include "ui/look/LookStyle.h"
 #include "ui/settings/MessageBoxPrompter.h"
@@ -15,16 +16,6 @@
 using namespace pendril;
 
 namespace {
-
-LockOwner laptop()
-{
-    LockOwner owner;
-    owner.pid = 4242;
-    owner.processName = QStringLiteral("pendril");
-    owner.hostName = QStringLiteral("laptop");
-    owner.machineID = "0123456789abcdef0123456789abcdef";
-    return owner;
-}
 
 const QString dataFolder = QStringLiteral("/home/ann/.local/share/Pendril");
 const Prompt::Choice ok{QStringLiteral("OK"), Prompt::Role::cancel};
@@ -46,7 +37,7 @@ QMessageBox* shownBox()
 TEST(LaunchNotices, EachProblemIsSaidInWordsWithWhatToDo)
 {
     const LockOwner here = [] {
-        LockOwner owner = laptop();
+        LockOwner owner = test::anotherMachine();
         owner.pid = 1234;
         return owner;
     }();
@@ -77,20 +68,21 @@ TEST(LaunchNotices, EachProblemIsSaidInWordsWithWhatToDo)
                          "end it in a system monitor, then open Pendril again."),
           {ok}}},
         {"a holder on another machine",
-         LaunchNotices::holderNotAnswering({laptop(), true, false}, dataFolder),
+         LaunchNotices::holderNotAnswering({test::anotherMachine(), true, false}, dataFolder),
          {QStringLiteral("Pendril is running on another computer"),
-          QStringLiteral("Pendril on “laptop” is using the same data folder "
+          QStringLiteral("Pendril on “laptop-at-home” is using the same data folder "
                          "(/home/ann/.local/share/Pendril). Quit it there, then open Pendril "
                          "here again."),
           {ok}}},
         {"a lock left by another machine",
-         LaunchNotices::foreignLock(laptop(), dataFolder),
+         LaunchNotices::foreignLock(test::anotherMachine(), dataFolder),
          {QStringLiteral("Pendril may be running on another computer"),
-          QStringLiteral("The data folder (/home/ann/.local/share/Pendril) was last used by "
-                         "Pendril on “laptop”, which didn't quit there. If the folder is shared "
-                         "with that computer, two Pendrils would overwrite each other's changes: "
-                         "quit Pendril on “laptop” first. If it isn't running there (the folder "
-                         "was copied or restored from it), start anyway."),
+          QStringLiteral(
+              "The data folder (/home/ann/.local/share/Pendril) was last used by "
+              "Pendril on “laptop-at-home”, which didn't quit there. If the folder is shared "
+              "with that computer, two Pendrils would overwrite each other's changes: "
+              "quit Pendril on “laptop-at-home” first. If it isn't running there (the folder "
+              "was copied or restored from it), start anyway."),
           {{QStringLiteral("Start Anyway"), Prompt::Role::normal}, quit}}},
         {"no lock anywhere",
          LaunchNotices::noLock(QStringLiteral("runtime folder: no folder is set; data folder: no "
@@ -125,7 +117,7 @@ TEST(LaunchNotices, AskShowsThePromptInTheProgramsLookAndWaitsForTheChoice)
 {
     MessageBoxPrompter prompter;
     LaunchNotices notices(prompter);
-    const Prompt prompt = LaunchNotices::foreignLock(laptop(), dataFolder);
+    const Prompt prompt = LaunchNotices::foreignLock(test::anotherMachine(), dataFolder);
 
     // The choice to start, by its button.
     bool looked = false;

@@ -1,5 +1,6 @@
 #include "shell/SingleInstance.h"
 
+#include "LockOwners.h"
 #include "core/base/Log.h"
 #include "support/EventLoop.h"
 #include "support/FailingFileSystem.h"
@@ -41,6 +42,14 @@ struct Folders {
     }
 
     QString runtime() const { return root.filePath(QStringLiteral("runtime")); }
+    // Another private runtime folder of the same user's, as an ssh, cron or su session has.
+    QString otherRuntime() const
+    {
+        const QString folder = root.filePath(QStringLiteral("runtime-2"));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return folder;
+    }
     QString data() const { return root.filePath(QStringLiteral("data/Pendril")); }
     QString dataLock() const { return SingleInstance::dataLockFolder(data()); }
 };
@@ -64,18 +73,6 @@ void leaveLock(const QString& folder, const QByteArray& text)
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     test::put(lockFile(folder), text);
-}
-
-// Pendril as it ran on another machine.
-LockOwner elsewhere()
-{
-    LockOwner owner;
-    owner.pid = 4242;
-    owner.processName = QStringLiteral("pendril");
-    owner.hostName = QStringLiteral("laptop-at-home");
-    owner.machineID = "0123456789abcdef0123456789abcdef";
-    owner.bootID = "11111111-2222-3333-4444-555555555555";
-    return owner;
 }
 
 // Pendril as it ran on this machine, in a process that is gone.
@@ -187,9 +184,7 @@ TEST(SingleInstance, ASecondLaunchTellsTheFirstToReopen)
 TEST(SingleInstance, AFirstRunMakesTheDataFolderForItsLockSoLaunchesWithOtherRuntimeFoldersMeet)
 {
     const Folders folders;
-    const QString otherRuntime = folders.root.filePath(QStringLiteral("runtime-2"));
-    QDir().mkpath(otherRuntime);
-    QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString otherRuntime = folders.otherRuntime();
 
     // The step before a first run sees the place still free, and runs only then.
     int firstRunSteps = 0;
@@ -504,7 +499,7 @@ TEST(SingleInstance, ALockFileThatNamesNoLiveProcessHereIsTakenOver)
 TEST(SingleInstance, ADataLockFromAnotherMachineIsTakenOverOnlyAtTheUsersWord)
 {
     const Folders folders;
-    const QByteArray foreign = elsewhere().text();
+    const QByteArray foreign = test::anotherMachine().text();
     leaveLock(folders.dataLock(), foreign);
 
     {
@@ -513,7 +508,7 @@ TEST(SingleInstance, ADataLockFromAnotherMachineIsTakenOverOnlyAtTheUsersWord)
         QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
         ASSERT_EQ(first.claim(200, 0), SingleInstance::Outcome::primary);
         ASSERT_TRUE(first.foreignOwner());
-        EXPECT_EQ(*first.foreignOwner(), elsewhere());
+        EXPECT_EQ(*first.foreignOwner(), test::anotherMachine());
         // Until the user says, the file says what it said, and this process holds it.
         EXPECT_EQ(test::contents(lockFile(folders.dataLock())), foreign);
         EXPECT_EQ(launchElsewhere(folders.runtime(), folders.data()).outcome,
@@ -539,7 +534,7 @@ TEST(SingleInstance, ADataLockFromAnotherMachineIsTakenOverOnlyAtTheUsersWord)
 
     // A lock the other machine let go at the end of a clean quit is taken over at once.
     const Folders clean;
-    LockOwner ended = elsewhere();
+    LockOwner ended = test::anotherMachine();
     ended.endedAt = 123'456;
     leaveLock(clean.dataLock(), ended.text());
     SingleInstance next(clean.runtime(), clean.data());
@@ -561,12 +556,12 @@ TEST(SingleInstance, AHolderThatCanNeverAnswerIsReportedAtOnceWithWhatIsWrong)
     {
         InstanceLock there(lockFile(folders.dataLock()));
         ASSERT_EQ(there.tryLock(), InstanceLock::State::held);
-        ASSERT_TRUE(there.write(elsewhere()));
+        ASSERT_TRUE(there.write(test::anotherMachine()));
         const Claim claim = launchElsewhere(QString(), folders.data(), 60'000);
         EXPECT_EQ(claim.outcome, SingleInstance::Outcome::unreachable);
         EXPECT_EQ(claim.pauses, 0);
         EXPECT_TRUE(claim.holder.elsewhere);
-        EXPECT_EQ(claim.holder.owner, elsewhere());
+        EXPECT_EQ(claim.holder.owner, test::anotherMachine());
     }
 
     // Stopped (Ctrl+Z, a debugger): a process of its own holds the lock, says so and stops.
@@ -668,9 +663,7 @@ TEST(SingleInstance, ALockFolderOpenToOthersIsMadePrivateAgain)
     EXPECT_FALSE(first.dataLockProblem());
 
     // A launch with another runtime folder (ssh, cron, su) meets it through the data folder.
-    const QString otherRuntime = folders.root.filePath(QStringLiteral("runtime-2"));
-    QDir().mkpath(otherRuntime);
-    QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString otherRuntime = folders.otherRuntime();
     EXPECT_EQ(launchElsewhere(otherRuntime, folders.data()).outcome, SingleInstance::Outcome::told);
     EXPECT_EQ(reopened.count(), 1);
 }
@@ -678,9 +671,7 @@ TEST(SingleInstance, ALockFolderOpenToOthersIsMadePrivateAgain)
 TEST(SingleInstance, WithoutTheDataLockEveryLaunchIsToldToKeepOffTheDataFolder)
 {
     const Folders folders;
-    const QString otherRuntime = folders.root.filePath(QStringLiteral("runtime-2"));
-    QDir().mkpath(otherRuntime);
-    QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString otherRuntime = folders.otherRuntime();
     // The lock folder can't be made: a read-only or full data folder.
     test::FailingFileSystem files;
     files.failMakeFolder = true;
