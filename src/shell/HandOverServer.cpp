@@ -190,18 +190,21 @@ void HandOverServer::serve(int descriptor)
     if (static_cast<int>(m_peers.size()) >= maxPeers) {
         // The oldest makes room; but what it said meanwhile (the event loop hasn't run during a
         // batch) is heard first: a launch that asked is answered, not pushed out.
+        const Peer* oldest = m_peers.front().get();
         hear(*m_peers.front());
-        drop(m_peers.begin());
+        dropPeer(oldest);
+        // Its answer may have stopped this server.
+        if (!isListening()) {
+            ::close(descriptor);
+            return;
+        }
     }
     peer->deadline = QDeadlineTimer(peerTimeoutMs);
     peer->notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     Peer* const heard = peer.get();
     connect(heard->notifier, &QSocketNotifier::activated, this, [this, heard] {
-        const auto found = std::find_if(
-            m_peers.begin(), m_peers.end(),
-            [heard](const std::unique_ptr<Peer>& peer) { return peer.get() == heard; });
-        if (found != m_peers.end() && hear(**found)) {
-            drop(found);
+        if (isPeer(heard) && hear(*heard)) {
+            dropPeer(heard);
         }
     });
     m_peers.push_back(std::move(peer));
@@ -249,10 +252,8 @@ bool HandOverServer::hear(Peer& peer)
     // at once.
     [[maybe_unused]] const ssize_t sent = ::send(
         peer.fd, shownAnswer.constData(), size_t(shownAnswer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-    // Said on the next turn of the event loop, once this peer and the batch are done with:
-    // whatever the popover's opening does, it can't pull the peers from under this.
-    QMetaObject::invokeMethod(
-        this, [this] { emit reopenRequested(); }, Qt::QueuedConnection);
+    // Last: whatever the popover's opening does (even stopping this server), this peer is done.
+    emit reopenRequested();
     return true;
 }
 
@@ -277,6 +278,22 @@ void HandOverServer::drop(std::deque<std::unique_ptr<Peer>>::iterator peer)
     ::close(gone->fd);
     if (m_peers.empty()) {
         m_expiry.stop();
+    }
+}
+
+bool HandOverServer::isPeer(const Peer* peer) const
+{
+    return std::any_of(m_peers.begin(), m_peers.end(),
+                       [peer](const std::unique_ptr<Peer>& held) { return held.get() == peer; });
+}
+
+void HandOverServer::dropPeer(const Peer* peer)
+{
+    const auto found =
+        std::find_if(m_peers.begin(), m_peers.end(),
+                     [peer](const std::unique_ptr<Peer>& held) { return held.get() == peer; });
+    if (found != m_peers.end()) {
+        drop(found);
     }
 }
 

@@ -72,6 +72,10 @@ private:
     // Reads what the peer said and answers it when it asked; true when it is done with.
     bool hear(Peer& peer);
     void drop(std::deque<std::unique_ptr<Peer>>::iterator peer);
+    // Looked for anew: a peer's answer may have changed the peers (the popover's opening may
+    // stop this server).
+    bool isPeer(const Peer* peer) const;
+    void dropPeer(const Peer* peer);
     void dropAll();
     void expire();
     void closeListener();

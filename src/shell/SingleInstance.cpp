@@ -101,13 +101,12 @@ SingleInstance::Outcome SingleInstance::claim(int timeoutMs, int retryMs)
     const QDeadlineTimer retryDeadline(retryMs);
     bool waited = false;
     for (;;) {
-        const Outcome outcome = claimOnce(timeoutMs);
+        const Outcome outcome = claimOnce(timeoutMs, launchedAt);
         // A holder on another machine, or a stopped one, won't answer however long this waits.
         const bool hopeless = m_holder.elsewhere || m_holder.stopped;
         if (outcome != Outcome::unreachable || hopeless || retryDeadline.hasExpired()) {
-            if (outcome == Outcome::primary) {
-                m_tookOver = waited;
-                takeHeldLocks(dataLockFolder(m_dataFolder), launchedAt);
+            if (outcome == Outcome::primary && waited) {
+                m_tookOver = true;
             }
             return outcome;
         }
@@ -145,7 +144,7 @@ std::optional<QString> SingleInstance::makePrivateFolder(const QString& folder) 
     return unusable(folder);
 }
 
-SingleInstance::Outcome SingleInstance::claimOnce(int timeoutMs)
+SingleInstance::Outcome SingleInstance::claimOnce(int timeoutMs, qint64 launchedAt)
 {
     m_held.clear();
     m_failure.clear();
@@ -242,6 +241,9 @@ SingleInstance::Outcome SingleInstance::claimOnce(int timeoutMs)
     if (dataProblem) {
         m_dataLockProblem = dataProblem;
     }
+    // Said in the files before anyone can ask: a launch that finds this process unanswering
+    // (stopped, say) learns from them who it is.
+    takeHeldLocks(dataLock, launchedAt);
     for (Held& held : m_held) {
         held.server = std::make_unique<HandOverServer>();
         connect(held.server.get(), &HandOverServer::reopenRequested, this,

@@ -144,7 +144,7 @@ private:
     };
 
     // One try; unreachable when another instance holds a lock but did not answer.
-    Outcome claimOnce(int timeoutMs);
+    Outcome claimOnce(int timeoutMs, qint64 launchedAt);
     // Makes the held locks this process's, as far as their files allow.
     void takeHeldLocks(const QString& dataLock, qint64 launchedAt);
     bool tellRunningInstance(const QStringList& folders, int timeoutMs) const;

@@ -89,6 +89,8 @@ public:
     Launch& operator=(const Launch&) = delete;
 
     bool running() const { return m_process.state() == QProcess::Running; }
+    // Started and ended since.
+    bool ended() const { return m_process.state() == QProcess::NotRunning; }
     qint64 pid() const { return m_process.processId(); }
     bool finished(int deadlineMs = startDeadlineMs)
     {
@@ -132,9 +134,9 @@ std::string journalOf(const Launch& launch)
 bool listening(const UserFolders& user, const Launch& launch)
 {
     const QString socket = user.path("runtime") + QStringLiteral("/pendril.socket");
-    return test::waitUntil([&] { return QFile::exists(socket) || !launch.running(); },
+    return test::waitUntil([&] { return QFile::exists(socket) || launch.ended(); },
                            startDeadlineMs) &&
-           launch.running();
+           !launch.ended();
 }
 
 void expectCleanQuit(Launch& launch, int signal = SIGTERM)
