@@ -45,6 +45,9 @@ struct AppEnvironment {
     QString dataDirectory;
     // Must outlive the model.
     const FileSystem* files = &FileSystem::local();
+    // Why this run must leave the data folder as it is: its lock couldn't be had, so another
+    // Pendril may be writing there. None when the data folder is this run's to write.
+    std::optional<QString> dataLockProblem;
     Bundle bundle;
     Updater::BackendFactory makeUpdaterBackend;
     // Returns null when the desktop has no notification centre.

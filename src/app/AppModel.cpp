@@ -7,6 +7,7 @@
 #include "core/stats/FocusScore.h"
 #include "core/stats/Stats.h"
 #include "core/storage/LegacyMigration.h"
+#include "core/storage/ReadOnlyFolder.h"
 #include "core/text/IdText.h"
 #include "core/time/DayKey.h"
 #include "core/time/LocaleFormat.h"
@@ -49,6 +50,25 @@ QString fileName(const QString& path)
     return QFileInfo(path).fileName();
 }
 
+// Where the run may not write its data folder, the file operations that keep it as it is.
+std::unique_ptr<FileSystem> keepDataFolder(const AppEnvironment& environment)
+{
+    if (!environment.dataLockProblem) {
+        return nullptr;
+    }
+    return std::make_unique<ReadOnlyFolder>(
+        *environment.files, environment.dataDirectory,
+        QStringLiteral("Pendril doesn't write its data folder in this run"));
+}
+
+AppEnvironment withFiles(AppEnvironment environment, const FileSystem* files)
+{
+    if (files) {
+        environment.files = files;
+    }
+    return environment;
+}
+
 // The moment in the user's locale: the abbreviated date and the short time.
 QString localTimeText(const QDateTime& moment, const Calendar& calendar)
 {
@@ -59,7 +79,8 @@ QString localTimeText(const QDateTime& moment, const Calendar& calendar)
 
 AppModel::AppModel(AppEnvironment environment, QObject* parent)
     : QObject(parent)
-    , m_environment(std::move(environment))
+    , m_keptDataFolder(keepDataFolder(environment))
+    , m_environment(withFiles(std::move(environment), m_keptDataFolder.get()))
     , m_scheduler(m_environment.scheduler ? m_environment.scheduler
                                           : std::shared_ptr<Scheduler>(makeSystemScheduler()))
     , m_worker(m_environment.worker ? m_environment.worker
@@ -244,9 +265,10 @@ void AppModel::loadData()
     m_worker->post(
         [loaded, tasks = m_taskStore, sessions = m_sessionStore, backups = m_backups->directory(),
          data = m_environment.dataDirectory, files = m_environment.files,
-         clock = m_environment.clock] {
-            // What saves cut short by a crash left behind: only this process writes there.
-            for (const QString& folder : {data, backups}) {
+         keep = m_environment.dataLockProblem.has_value(), clock = m_environment.clock] {
+            // What saves cut short by a crash left behind: only this process writes there, unless
+            // it couldn't lock the folder (then another may be saving there now).
+            for (const QString& folder : keep ? QStringList() : QStringList{data, backups}) {
                 try {
                     files->removeStrayTemporaries(folder);
                 } catch (const FileError&) {
@@ -496,12 +518,24 @@ QString AppModel::lockedFileText(const QString& fileName)
                           "relaunch.");
 }
 
+QString AppModel::unlockedDataText(const QString& fileName, const QString& problem)
+{
+    return QStringLiteral("Pendril couldn't lock its data folder (") + problem +
+           QStringLiteral("), so it won't save ") + fileName +
+           QStringLiteral(" in this run: another Pendril could be writing there. Relaunch once "
+                          "the folder is fixed.");
+}
+
 template <typename Value, typename Store>
 void AppModel::persist(const Value& value, const Store& store)
 {
     const QString name = fileName(store.url());
     if (m_lockedFiles.contains(store.url())) {
         m_saves.refuse(name, lockedFileText(name));
+        return;
+    }
+    if (const std::optional<QString>& problem = m_environment.dataLockProblem) {
+        m_saves.refuse(name, unlockedDataText(name, *problem));
         return;
     }
     // The write holds its own copy of the list; whatever else waits is tried again with it.
@@ -1065,7 +1099,8 @@ void AppModel::backUpBeforeUpdate()
         return;
     }
     const std::optional<QString> last = storedText(lastRunBuildKey);
-    if (last == build) {
+    // A run that may not write the data folder leaves the backup to the next one that may.
+    if (last == build || m_environment.dataLockProblem) {
         return;
     }
     if (m_hadDataAtLaunch && !m_unrecoveredData) {
@@ -1080,7 +1115,7 @@ void AppModel::backUpBeforeUpdate()
 void AppModel::backUpDaily()
 {
     awaitData();
-    if (m_unrecoveredData) {
+    if (m_unrecoveredData || m_environment.dataLockProblem) {
         return;
     }
     if (!m_hadDataAtLaunch && m_tasks.items().isEmpty() && m_sessions.isEmpty()) {

@@ -239,6 +239,8 @@ public:
 
     // The text a save of a locked file shows.
     static QString lockedFileText(const QString& fileName);
+    // The text a save shows in a run that may not write the data folder, and why it may not.
+    static QString unlockedDataText(const QString& fileName, const QString& problem);
     // Moves the older product's data folder into place unless its migration was done (the
     // marker in `defaults`); the move goes only into a free place.
     static void moveLegacyData(const AppEnvironment::Legacy& legacy, const QString& dataDirectory,
@@ -320,6 +322,9 @@ private:
     bool removeStaleTasks(TaskList& tasks) const;
     void announceStats();
 
+    // Where this run may not write the data folder, the file operations that keep it as it is,
+    // which the environment's then are. Made before the environment, whose stores hold on to it.
+    std::unique_ptr<FileSystem> m_keptDataFolder;
     AppEnvironment m_environment;
     std::shared_ptr<Scheduler> m_scheduler;
     std::shared_ptr<Worker> m_worker;

@@ -2,9 +2,9 @@
 
 #include "core/base/Log.h"
 #include "core/storage/FileSystem.h"
+#include "platform/MemoryTrim.h"
 
 #include <QFile>
-#include <QLocalSocket>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -25,6 +25,8 @@ constexpr int outOfDescriptorsWaitMs = 200;
 constexpr int firstRelistenMs = 1000;
 constexpr int longestRelistenMs = 60'000;
 constexpr int backlog = 64;
+// How long a flood must have been over before its memory is handed back.
+constexpr int trimAfterQuietMs = 2000;
 
 bool peerIsThisUser(int descriptor)
 {
@@ -53,6 +55,11 @@ HandOverServer::HandOverServer(QObject* parent)
             retryLater(m_relistenMs);
         }
     });
+    m_expiry.setSingleShot(true);
+    connect(&m_expiry, &QTimer::timeout, this, &HandOverServer::expire);
+    m_trim.setSingleShot(true);
+    m_trim.setInterval(trimAfterQuietMs);
+    connect(&m_trim, &QTimer::timeout, this, [] { returnFreedMemoryToSystem(); });
 }
 
 HandOverServer::~HandOverServer()
@@ -67,9 +74,7 @@ void HandOverServer::stop()
         ::unlink(QFile::encodeName(m_path).constData());
     }
     closeListener();
-    while (!m_peers.empty()) {
-        drop(m_peers.front());
-    }
+    dropAll();
 }
 
 bool HandOverServer::listen(const QString& path)
@@ -127,7 +132,12 @@ void HandOverServer::retryLater(int ms)
 
 void HandOverServer::acceptPending()
 {
-    while (isListening()) {
+    for (int accepted = 0; isListening(); ++accepted) {
+        if (accepted == acceptBatch) {
+            // The rest are accepted on the next turn: the program and the peers already waiting
+            // get theirs first.
+            return;
+        }
         const int descriptor = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descriptor >= 0) {
             serve(descriptor);
@@ -143,7 +153,7 @@ void HandOverServer::acceptPending()
         if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
             // Out of descriptors: the oldest peer's is the one to give back.
             if (!m_peers.empty()) {
-                drop(m_peers.front());
+                drop(m_peers.begin());
                 continue;
             }
             m_notifier->setEnabled(false);
@@ -165,46 +175,133 @@ void HandOverServer::serve(int descriptor)
         ::close(descriptor);
         return;
     }
-    if (static_cast<int>(m_peers.size()) >= maxPeers) {
-        drop(m_peers.front());
+    // A flood's memory goes back once it is over.
+    if (++m_servedSinceTrim >= floodPeers) {
+        m_servedSinceTrim = 0;
+        m_trim.start();
     }
-    auto* peer = new QLocalSocket(this);
-    if (!peer->setSocketDescriptor(descriptor, QLocalSocket::ConnectedState,
-                                   QIODevice::ReadWrite)) {
+    auto peer = std::make_unique<Peer>();
+    peer->fd = descriptor;
+    // A launch writes its word right after connecting: most often it is here already.
+    if (hear(*peer)) {
         ::close(descriptor);
-        delete peer;
         return;
     }
-    m_peers.push_back(peer);
-    auto received = std::make_shared<QByteArray>();
-    connect(peer, &QLocalSocket::readyRead, this, [this, peer, received] {
-        received->append(peer->read(reopenMessage.size() + 1 - received->size()));
-        if (*received == reopenMessage) {
-            emit reopenRequested();
-            // The launch waits for this before it leaves; the buffer of a new connection takes
-            // these few bytes at once.
-            peer->write(shownAnswer);
-            peer->flush();
-            drop(peer);
-        } else if (!reopenMessage.startsWith(*received)) {
-            drop(peer);
+    if (static_cast<int>(m_peers.size()) >= maxPeers) {
+        // The oldest makes room; but what it said meanwhile (the event loop hasn't run during a
+        // batch) is heard first: a launch that asked is answered, not pushed out.
+        const Peer* oldest = m_peers.front().get();
+        hear(*m_peers.front());
+        dropPeer(oldest);
+        // Its answer may have stopped this server.
+        if (!isListening()) {
+            ::close(descriptor);
+            return;
+        }
+    }
+    peer->deadline = QDeadlineTimer(peerTimeoutMs);
+    peer->notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    Peer* const heard = peer.get();
+    connect(heard->notifier, &QSocketNotifier::activated, this, [this, heard] {
+        if (isPeer(heard) && hear(*heard)) {
+            dropPeer(heard);
         }
     });
-    connect(peer, &QLocalSocket::disconnected, this, [this, peer] { drop(peer); });
-    QTimer::singleShot(peerTimeoutMs, peer, [this, peer] { drop(peer); });
+    m_peers.push_back(std::move(peer));
+    if (!m_expiry.isActive()) {
+        m_expiry.start(int(m_peers.front()->deadline.remainingTime()));
+    }
 }
 
-void HandOverServer::drop(QLocalSocket* peer)
+bool HandOverServer::hear(Peer& peer)
 {
-    const auto found = std::find(m_peers.begin(), m_peers.end(), peer);
-    if (found == m_peers.end()) {
-        return;
+    char buffer[16];
+    for (;;) {
+        const qsizetype wanted = reopenMessage.size() - peer.received.size();
+        // One byte more than the word, to tell a peer that says too much.
+        const ssize_t got = ::recv(peer.fd, buffer, size_t(wanted + 1), MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return false;
+        }
+        if (got <= 0) {
+            // Gone, or broken, before it said the word.
+            return true;
+        }
+        peer.received.append(buffer, got);
+        if (peer.received == reopenMessage) {
+            break;
+        }
+        if (!reopenMessage.startsWith(peer.received)) {
+            return true;
+        }
     }
-    m_peers.erase(found);
-    // Its descriptor is free at once; the object goes once its signals are done.
-    peer->disconnect(this);
-    peer->abort();
-    peer->deleteLater();
+    // The whole word: but a launch that has left since (the end of its stream follows the word)
+    // no longer waits for a popover, and one that says more isn't a launch.
+    char more = 0;
+    ssize_t after = -1;
+    do {
+        after = ::recv(peer.fd, &more, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (after < 0 && errno == EINTR);
+    if (after >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        return true;
+    }
+    // The launch waits for this before it leaves; a new connection's buffer takes these few bytes
+    // at once.
+    [[maybe_unused]] const ssize_t sent = ::send(
+        peer.fd, shownAnswer.constData(), size_t(shownAnswer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    // Last: whatever the popover's opening does (even stopping this server), this peer is done.
+    emit reopenRequested();
+    return true;
+}
+
+void HandOverServer::expire()
+{
+    while (!m_peers.empty() && m_peers.front()->deadline.hasExpired()) {
+        drop(m_peers.begin());
+    }
+    if (!m_peers.empty()) {
+        m_expiry.start(int(std::max<qint64>(m_peers.front()->deadline.remainingTime(), 0)));
+    }
+}
+
+void HandOverServer::drop(std::deque<std::unique_ptr<Peer>>::iterator peer)
+{
+    const std::unique_ptr<Peer> gone = std::move(*peer);
+    m_peers.erase(peer);
+    // Its descriptor is free at once; the notifier goes once its own signal is done.
+    gone->notifier->setEnabled(false);
+    gone->notifier->disconnect(this);
+    gone->notifier->deleteLater();
+    ::close(gone->fd);
+    if (m_peers.empty()) {
+        m_expiry.stop();
+    }
+}
+
+bool HandOverServer::isPeer(const Peer* peer) const
+{
+    return std::any_of(m_peers.begin(), m_peers.end(),
+                       [peer](const std::unique_ptr<Peer>& held) { return held.get() == peer; });
+}
+
+void HandOverServer::dropPeer(const Peer* peer)
+{
+    const auto found =
+        std::find_if(m_peers.begin(), m_peers.end(),
+                     [peer](const std::unique_ptr<Peer>& held) { return held.get() == peer; });
+    if (found != m_peers.end()) {
+        drop(found);
+    }
+}
+
+void HandOverServer::dropAll()
+{
+    while (!m_peers.empty()) {
+        drop(m_peers.begin());
+    }
 }
 
 } // namespace pendril

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -8,7 +9,6 @@
 #include <deque>
 #include <memory>
 
-class QLocalSocket;
 class QSocketNotifier;
 
 namespace pendril {
@@ -16,9 +16,15 @@ namespace pendril {
 // The running instance's ear for later launches: a local socket in a private folder, on which a
 // launch says one word to ask for the popover, and hears one word back once it was taken. Only the
 // user's own processes are heard (the peer's user id is checked); a peer that says anything else,
-// or too much, is dropped, and so is one that says nothing for peerTimeoutMs. At most maxPeers are
-// served at once: a new one pushes out the oldest, so a flood of idle peers cannot use up the
-// process's descriptors.
+// or too much, is dropped, and so is one that says nothing for peerTimeoutMs. A request whose
+// launch has already left (it gave up while this process was stopped or busy) is dropped unheard:
+// nobody waits for that popover any more.
+//
+// A peer costs a descriptor and a few bytes. What it has already said is heard the moment it is
+// accepted; at most maxPeers wait to say it, and a new one pushes out the oldest, which is heard
+// first: a flood of idle peers can neither use up the process's descriptors nor push out a
+// launch that asked. Accepting stops after a batch to let the event loop run, and once a flood is
+// over the memory it took goes back to the system.
 //
 // The server keeps listening whatever its peers do: when the system is out of descriptors it
 // frees the oldest peer's, or waits a moment, and accepts again; when the socket itself fails it
@@ -31,6 +37,10 @@ public:
     static inline const QByteArray shownAnswer = QByteArrayLiteral("shown\n");
     static constexpr int peerTimeoutMs = 5000;
     static constexpr int maxPeers = 32;
+    // Peers accepted in one go before the event loop runs again.
+    static constexpr int acceptBatch = 64;
+    // Peers served, about, before the memory they took is worth handing back to the system.
+    static constexpr int floodPeers = 1000;
 
     explicit HandOverServer(QObject* parent = nullptr);
     ~HandOverServer() override;
@@ -49,9 +59,25 @@ signals:
     void reopenRequested();
 
 private:
+    struct Peer {
+        int fd = -1;
+        QByteArray received;
+        QDeadlineTimer deadline;
+        // A child of the server; deleted once its own signal is done.
+        QSocketNotifier* notifier = nullptr;
+    };
+
     void acceptPending();
     void serve(int descriptor);
-    void drop(QLocalSocket* peer);
+    // Reads what the peer said and answers it when it asked; true when it is done with.
+    bool hear(Peer& peer);
+    void drop(std::deque<std::unique_ptr<Peer>>::iterator peer);
+    // Looked for anew: a peer's answer may have changed the peers (the popover's opening may
+    // stop this server).
+    bool isPeer(const Peer* peer) const;
+    void dropPeer(const Peer* peer);
+    void dropAll();
+    void expire();
     void closeListener();
     // Tries again after `ms`: accepting when paused for descriptors, listening anew otherwise.
     void retryLater(int ms);
@@ -59,10 +85,13 @@ private:
     QString m_path;
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    // Oldest first; each is a child of this object.
-    std::deque<QLocalSocket*> m_peers;
+    // Oldest first, so the first is the first to time out.
+    std::deque<std::unique_ptr<Peer>> m_peers;
     QTimer m_retry;
+    QTimer m_expiry;
+    QTimer m_trim;
     int m_relistenMs = 0;
+    int m_servedSinceTrim = 0;
 };
 
 } // namespace pendril

@@ -1,7 +1,7 @@
 #include "SingleInstance.h"
 
 #include "core/base/Log.h"
-#include "core/storage/FileSystem.h"
+#include "platform/linux/ProcessFacts.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -45,47 +45,13 @@ std::optional<QString> unusable(const QString& folder)
     if (!S_ISDIR(status.st_mode)) {
         return folder + QStringLiteral(" is not a folder");
     }
-    if (status.st_uid != ::geteuid() || (status.st_mode & 077) != 0) {
-        return folder + QStringLiteral(" is not a private folder of this user");
+    if (status.st_uid != ::geteuid()) {
+        return folder + QStringLiteral(" belongs to another user");
+    }
+    if ((status.st_mode & 077) != 0) {
+        return folder + QStringLiteral(" is open to other users");
     }
     return std::nullopt;
-}
-
-// Makes the private lock folder inside the data folder, the data folder too when it is missing,
-// each new folder 0700; none when it is then usable, else why not.
-std::optional<QString> makePrivateFolder(const QString& folder)
-{
-    try {
-        FileSystem::local().makeFolder(folder);
-    } catch (const FileError& error) {
-        return folder + QStringLiteral(": ") + error.message();
-    }
-    return unusable(folder);
-}
-
-// Why nothing but a lock file may be at the path (a folder, a link): none when it is free or a
-// plain file.
-std::optional<QString> inTheWay(const QString& path)
-{
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
-    return path + QStringLiteral(" is in the way: it is not a file");
-}
-
-QString lockError(const QString& folder, QLockFile::LockError error)
-{
-    switch (error) {
-    case QLockFile::PermissionError:
-        return folder + QStringLiteral(": not allowed to write the lock file");
-    case QLockFile::UnknownError:
-        return folder + QStringLiteral(": the lock file could not be written (is the disk full?)");
-    case QLockFile::NoError:
-    case QLockFile::LockFailedError:
-        break;
-    }
-    return folder + QStringLiteral(": the lock could not be taken");
 }
 
 } // namespace
@@ -99,7 +65,15 @@ SingleInstance::SingleInstance(QString runtimeFolder, QString dataFolder,
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The end of a clean run: a launch made while this process quit learns when it ended.
+    const qint64 now = m_clock();
+    for (Held& held : m_held) {
+        held.server.reset();
+        held.lock->release(now);
+    }
+}
 
 QString SingleInstance::runtimeFolder()
 {
@@ -123,12 +97,17 @@ QStringList SingleInstance::lockFolders() const
 SingleInstance::Outcome SingleInstance::claim(int timeoutMs, int retryMs)
 {
     m_tookOver = false;
+    const qint64 launchedAt = m_launchedAt.value_or(m_clock());
     const QDeadlineTimer retryDeadline(retryMs);
     bool waited = false;
     for (;;) {
-        const Outcome outcome = claimOnce(timeoutMs);
-        if (outcome != Outcome::unreachable || retryDeadline.hasExpired()) {
-            m_tookOver = waited && outcome == Outcome::primary;
+        const Outcome outcome = claimOnce(timeoutMs, launchedAt);
+        // A holder on another machine, or a stopped one, won't answer however long this waits.
+        const bool hopeless = m_holder.elsewhere || m_holder.stopped;
+        if (outcome != Outcome::unreachable || hopeless || retryDeadline.hasExpired()) {
+            if (outcome == Outcome::primary && waited) {
+                m_tookOver = true;
+            }
             return outcome;
         }
         if (!waited) {
@@ -145,29 +124,57 @@ SingleInstance::Outcome SingleInstance::claim(int timeoutMs, int retryMs)
     }
 }
 
-SingleInstance::Outcome SingleInstance::claimOnce(int timeoutMs)
+std::optional<QString> SingleInstance::makePrivateFolder(const QString& folder) const
+{
+    try {
+        m_files->makeFolder(folder);
+    } catch (const FileError& error) {
+        return folder + QStringLiteral(": ") + error.message();
+    }
+    // Opened to others by a copy or a restore that didn't keep the modes: it is this user's, so
+    // it is made private again.
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat status {};
+    if (::lstat(native.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_uid == ::geteuid() && (status.st_mode & 077) != 0) {
+        if (::chmod(native.constData(), 0700) == 0) {
+            Log::line(folder + QStringLiteral(" was open to others: made it private again"));
+        }
+    }
+    return unusable(folder);
+}
+
+SingleInstance::Outcome SingleInstance::claimOnce(int timeoutMs, qint64 launchedAt)
 {
     m_held.clear();
     m_failure.clear();
+    m_holder = {};
+    m_foreignOwner.reset();
+    m_dataLockProblem.reset();
     QStringList reasons;
 
-    // Takes the lock in the folder when it can; tells whether another process holds it.
-    const auto heldByAnother = [&](const QString& folder) {
-        if (const auto why = inTheWay(folder + lockName)) {
-            reasons << *why;
-            return false;
-        }
-        auto lock = std::make_unique<QLockFile>(folder + lockName);
-        // The lock lasts as long as the process; only a dead holder makes it stale.
-        lock->setStaleLockTime(0);
-        if (lock->tryLock(0)) {
+    // Takes the lock in the folder when it can; tells whether another process holds it, and
+    // why not when it couldn't be had.
+    const auto heldByAnother = [&](const QString& folder, std::optional<QString>& why) {
+        auto lock = std::make_unique<InstanceLock>(folder + lockName);
+        switch (lock->tryLock()) {
+        case InstanceLock::State::held:
             m_held.push_back({folder, std::move(lock), nullptr});
             return false;
-        }
-        if (lock->error() == QLockFile::LockFailedError) {
+        case InstanceLock::State::heldByAnother: {
+            const std::optional<LockOwner>& owner = lock->said();
+            m_holder.owner = owner;
+            m_holder.elsewhere = owner && !owner->sameMachine(m_me);
+            m_holder.stopped =
+                owner && owner->sameBoot(m_me) && ProcessFacts::isStopped(owner->pid);
             return true;
         }
-        reasons << lockError(folder, lock->error());
+        case InstanceLock::State::unlocked:
+        case InstanceLock::State::failed:
+            break;
+        }
+        why = lock->error();
+        reasons << *why;
         return false;
     };
 
@@ -176,34 +183,42 @@ SingleInstance::Outcome SingleInstance::claimOnce(int timeoutMs)
     const QString dataLock = dataFolderUsable ? dataLockFolder(m_dataFolder) : QString();
 
     bool takenElsewhere = false;
+    std::optional<QString> runtimeProblem;
     if (runtimeUnusable) {
         reasons << QStringLiteral("runtime folder: ") + *runtimeUnusable;
     } else {
-        takenElsewhere = heldByAnother(m_runtimeFolder);
+        takenElsewhere = heldByAnother(m_runtimeFolder, runtimeProblem);
     }
 
     // The data folder's lock guards the data: every instance holds it, making the folder on a
     // first run.
+    std::optional<QString> dataProblem;
     if (!takenElsewhere && dataFolderUsable) {
         if (m_beforeFirstRun && !QFileInfo::exists(m_dataFolder)) {
             m_beforeFirstRun();
         }
-        if (const auto why = makePrivateFolder(dataLock)) {
-            reasons << *why;
+        dataProblem = makePrivateFolder(dataLock);
+        if (dataProblem) {
+            reasons << *dataProblem;
         } else {
-            takenElsewhere = heldByAnother(dataLock);
+            takenElsewhere = heldByAnother(dataLock, dataProblem);
         }
     } else if (!dataFolderUsable) {
-        reasons << QStringLiteral("data folder: ") +
-                       (m_dataFolder.isEmpty()
-                            ? QStringLiteral("no folder is set")
-                            : m_dataFolder + QStringLiteral(" is not an absolute path"));
+        dataProblem =
+            QStringLiteral("data folder: ") +
+            (m_dataFolder.isEmpty() ? QStringLiteral("no folder is set")
+                                    : m_dataFolder + QStringLiteral(" is not an absolute path"));
+        reasons << *dataProblem;
     }
 
     if (takenElsewhere) {
         // Another instance holds a lock: whatever this process took goes back, and the holder
-        // is told through whichever of its sockets answers.
+        // is told through whichever of its sockets answers. One on another machine has none
+        // here, and a stopped one would hear the request only once this launch is gone.
         m_held.clear();
+        if (m_holder.elsewhere || m_holder.stopped) {
+            return Outcome::unreachable;
+        }
         QStringList sockets;
         if (dataFolderUsable) {
             sockets << dataLock;
@@ -221,6 +236,14 @@ SingleInstance::Outcome SingleInstance::claimOnce(int timeoutMs)
         Log::line(QStringLiteral("the instance lock is only in ") + m_held.front().folder +
                   QStringLiteral(" (") + reasons.join(QStringLiteral("; ")) + QLatin1Char(')'));
     }
+    // Without the data folder's lock another process may be writing the data folder: this one
+    // must leave it be.
+    if (dataProblem) {
+        m_dataLockProblem = dataProblem;
+    }
+    // Said in the files before anyone can ask: a launch that finds this process unanswering
+    // (stopped, say) learns from them who it is.
+    takeHeldLocks(dataLock, launchedAt);
     for (Held& held : m_held) {
         held.server = std::make_unique<HandOverServer>();
         connect(held.server.get(), &HandOverServer::reopenRequested, this,
@@ -228,6 +251,51 @@ SingleInstance::Outcome SingleInstance::claimOnce(int timeoutMs)
         held.server->listen(held.folder + socketName);
     }
     return Outcome::primary;
+}
+
+void SingleInstance::takeHeldLocks(const QString& dataLock, qint64 launchedAt)
+{
+    for (Held& held : m_held) {
+        const std::optional<LockOwner>& last = held.lock->said();
+        if (last && !last->sameMachine(m_me) && !last->endedAt && held.folder == dataLock) {
+            // Brought from another machine, or shared with one that may run Pendril now: not
+            // this process's to take unasked.
+            m_foreignOwner = last;
+            Log::line(held.folder + lockName + QStringLiteral(" names Pendril on ") +
+                      last->hostName + QStringLiteral(", which never let it go"));
+            continue;
+        }
+        if (!last && held.lock->saidSomething()) {
+            Log::line(
+                held.folder + lockName +
+                QStringLiteral(" named no process (it was cut short or damaged): taken over"));
+        }
+        if (!held.lock->write(m_me)) {
+            Log::line(held.lock->error());
+        }
+        // Its holder ended cleanly while this launch was on its way: the user asked for Pendril.
+        if (last && last->endedAt && last->sameBoot(m_me) &&
+            launchedAt <= *last->endedAt + relaunchGraceMs) {
+            m_tookOver = true;
+        }
+    }
+}
+
+void SingleInstance::takeOverForeignLock()
+{
+    if (!m_foreignOwner) {
+        return;
+    }
+    for (Held& held : m_held) {
+        if (held.folder == dataLockFolder(m_dataFolder)) {
+            Log::line(held.folder + lockName + QStringLiteral(": taken over from ") +
+                      m_foreignOwner->hostName + QStringLiteral(" at the user's word"));
+            if (!held.lock->write(m_me)) {
+                Log::line(held.lock->error());
+            }
+        }
+    }
+    m_foreignOwner.reset();
 }
 
 void SingleInstance::stopListening()

@@ -96,6 +96,8 @@ struct ModelHarness {
     FakeNotificationCenter* center = nullptr;
     QString data = root.path() + QStringLiteral("/data/Pendril");
     std::optional<AppEnvironment::Legacy> legacy;
+    // Set for a run that couldn't lock the data folder.
+    std::optional<QString> dataLockProblem;
     // Made by the model at its start; owned by it.
     FakeFocusAids* aids = nullptr;
     bool releaseNotes = true;
@@ -111,6 +113,7 @@ struct ModelHarness {
         env.legacy = legacy;
         env.dataDirectory = data;
         env.files = &files;
+        env.dataLockProblem = dataLockProblem;
         env.bundle = bundle;
         env.makeNotificationCenter = [this] {
             auto fake = std::make_unique<FakeNotificationCenter>();

@@ -96,6 +96,58 @@ TEST(AppModelSaves, AFileThatIsNeverWrittenOverIsSaidWithoutAPromiseToRetry)
                                           AppModel::lockedFileText(sessionsJson)});
 }
 
+TEST(AppModelSaves, ARunWithoutTheDataLockLeavesTheDataFolderAsItIs)
+{
+    ModelHarness h;
+    h.putTasks(TaskList({test::task(QStringLiteral("Plan"))}));
+    h.putSessions({test::focusSession(test::modelT0.addDays(-1))});
+    // Another Pendril, which holds the lock, is saving right now.
+    test::put(h.path(QStringLiteral(".tasks.json.Ab12Cd")), "in flight");
+    const auto folder = [&h] {
+        QStringList files;
+        for (const QFileInfo& file : QDir(h.data).entryInfoList(
+                 QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+            files << file.fileName() + u' ' + QString::fromUtf8(test::contents(file.filePath()));
+        }
+        return files;
+    };
+    const QStringList before = folder();
+    const QString problem = QStringLiteral("/home/u/.local/share/Pendril/.instance: couldn't "
+                                           "create the folder .instance: Read-only file system");
+    h.dataLockProblem = problem;
+
+    Log::Capture log;
+    AppModel& model = h.start();
+    ASSERT_TRUE(model.isDataLoaded());
+    EXPECT_EQ(model.tasks().items().size(), 1);
+    model.addTask(QStringLiteral("Write the report"));
+    model.setSessions({});
+    model.backUpDaily();
+    QObject caller;
+    std::optional<std::optional<QString>> reset;
+    model.resetStatistics(&caller, [&](const std::optional<QString>& failure) { reset = failure; });
+    // A copy elsewhere is the user's to make.
+    const QString exported = h.root.path() + QStringLiteral("/export.json");
+    std::optional<std::optional<QString>> exportOutcome;
+    model.exportBackup(exported, &caller,
+                       [&](const std::optional<QString>& failure) { exportOutcome = failure; });
+    model.flushSaves();
+
+    EXPECT_EQ(folder(), before);
+    EXPECT_EQ(model.saveError(), AppModel::unlockedDataText(sessionsJson, problem));
+    EXPECT_EQ(saveNotices(h), QStringList{QStringLiteral("Pendril couldn't save your changes: ") +
+                                          AppModel::unlockedDataText(tasksJson, problem)});
+    ASSERT_TRUE(reset.has_value());
+    EXPECT_EQ(*reset, AppModel::safetyCopyFailedText());
+    ASSERT_TRUE(exportOutcome.has_value());
+    EXPECT_EQ(*exportOutcome, std::nullopt);
+    EXPECT_TRUE(QFile::exists(exported));
+    // In memory the changes stand, and the journal says at quit what wasn't saved.
+    EXPECT_EQ(model.tasks().items().size(), 2);
+    EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("quit without saving tasks.json")))
+        << log.lines().join(u'\n').toStdString();
+}
+
 TEST(AppModelSaves, AtQuitAFailingSaveIsTriedForAFewSecondsThenTheJournalSaysWhatIsLost)
 {
     const TaskItem plan = test::task(QStringLiteral("Plan"));

@@ -89,6 +89,9 @@ public:
     Launch& operator=(const Launch&) = delete;
 
     bool running() const { return m_process.state() == QProcess::Running; }
+    // Started and ended since.
+    bool ended() const { return m_process.state() == QProcess::NotRunning; }
+    qint64 pid() const { return m_process.processId(); }
     bool finished(int deadlineMs = startDeadlineMs)
     {
         return test::waitUntil([this] { return m_process.state() == QProcess::NotRunning; },
@@ -98,8 +101,8 @@ public:
     {
         return test::waitUntil([&] { return journal().contains(line); }, deadlineMs);
     }
-    // Ends the program as the session does at log-out.
-    void terminate() { m_process.terminate(); }
+    // Sends a signal, as a terminal, a session or a debugger does.
+    void signal(int number) const { ::kill(pid_t(m_process.processId()), number); }
 
     // Milliseconds from the start to the end of the process.
     qint64 lifetimeMs() const { return m_lifetimeMs; }
@@ -127,9 +130,18 @@ std::string journalOf(const Launch& launch)
     return "journal:\n" + launch.journal().toStdString();
 }
 
-void expectCleanQuit(Launch& launch)
+// The program listens for other launches: it is up. False as soon as it has ended instead.
+bool listening(const UserFolders& user, const Launch& launch)
 {
-    launch.terminate();
+    const QString socket = user.path("runtime") + QStringLiteral("/pendril.socket");
+    return test::waitUntil([&] { return QFile::exists(socket) || launch.ended(); },
+                           startDeadlineMs) &&
+           !launch.ended();
+}
+
+void expectCleanQuit(Launch& launch, int signal = SIGTERM)
+{
+    launch.signal(signal);
     ASSERT_TRUE(launch.finished()) << journalOf(launch);
     EXPECT_EQ(launch.exitStatus(), QProcess::NormalExit) << journalOf(launch);
     EXPECT_EQ(launch.exitCode(), 0) << journalOf(launch);
@@ -166,8 +178,8 @@ TEST(AppDelegateProcess, ASecondLaunchLeavesAtOnceAndTheFirstOpensItsPopover)
     EXPECT_EQ(third.exitCode(), 0) << journalOf(third);
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            return first.journal().count(
-                       QStringLiteral("Pendril: a launch asked for Pendril")) == 2;
+            return first.journal().count(QStringLiteral("Pendril: a launch asked for Pendril")) ==
+                   2;
         },
         startDeadlineMs))
         << journalOf(first);
@@ -243,4 +255,62 @@ TEST(AppDelegateProcess, ARunThatPlaysNoSoundMapsNoSoundLibrary)
     EXPECT_FALSE(maps.contains(QStringLiteral("libSDL2"))) << maps.toStdString();
     EXPECT_FALSE(maps.contains(QStringLiteral("libcanberra"))) << maps.toStdString();
     expectCleanQuit(launch);
+}
+
+TEST(AppDelegateProcess, ALockFileLeftEmptyByACrashDoesNotBlockTheStart)
+{
+    const UserFolders user;
+    // A kill or a power loss while the lock files were written.
+    const QString lockFolder = user.dataFolder() + QStringLiteral("/.instance");
+    ASSERT_TRUE(QDir().mkpath(lockFolder));
+    QFile::setPermissions(lockFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& folder : {lockFolder, user.path("runtime")}) {
+        QFile empty(folder + QStringLiteral("/pendril.lock"));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+
+    Launch launch(user);
+    ASSERT_TRUE(listening(user, launch)) << journalOf(launch);
+    EXPECT_TRUE(launch.running()) << journalOf(launch);
+    expectCleanQuit(launch);
+}
+
+TEST(AppDelegateProcess, AHangUpQuitsAsTheQuitCommandDoes)
+{
+    const UserFolders user;
+    Launch launch(user);
+    ASSERT_TRUE(listening(user, launch)) << journalOf(launch);
+    // The end of the session: the quit path runs to its end, which the lock file records.
+    expectCleanQuit(launch, SIGHUP);
+    QFile lock(user.dataFolder() + QStringLiteral("/.instance/pendril.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(lock.readAll().contains("\nended ")) << journalOf(launch);
+}
+
+TEST(AppDelegateProcess, ALaunchBesideAStoppedPendrilSaysWhatIsWrongAndWaitsToBeRead)
+{
+    const UserFolders user;
+    Launch first(user);
+    ASSERT_TRUE(listening(user, first)) << journalOf(first);
+    first.signal(SIGSTOP);
+
+    Launch second(user);
+    // Said where the user looks: the prompt stays up until the user has read it.
+    ASSERT_TRUE(second.logged(QStringLiteral("Pendril: another Pendril is running but is stopped")))
+        << journalOf(second);
+    EXPECT_TRUE(second.running()) << journalOf(second);
+    second.signal(SIGKILL);
+    ASSERT_TRUE(second.finished()) << journalOf(second);
+
+    first.signal(SIGCONT);
+    // The stopped one heard no request from the launch that couldn't be answered: only the
+    // next launch's.
+    Launch third(user);
+    ASSERT_TRUE(third.finished()) << journalOf(third);
+    EXPECT_EQ(third.exitCode(), 0) << journalOf(third);
+    ASSERT_TRUE(first.logged(QStringLiteral("Pendril: a launch asked for Pendril")))
+        << journalOf(first);
+    expectCleanQuit(first);
+    EXPECT_EQ(first.journal().count(QStringLiteral("Pendril: a launch asked for Pendril")), 1)
+        << journalOf(first);
 }

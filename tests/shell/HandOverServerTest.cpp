@@ -32,7 +32,8 @@ struct SocketFolder {
     QString path() const { return root.filePath(QStringLiteral("pendril.socket")); }
 };
 
-// Asks the server to reopen as a later launch does; true once the word was sent.
+// Asks the server to reopen as a later launch does, and waits for its answer as the launch
+// does; true once it was answered.
 bool askToReopen(const QString& path)
 {
     QLocalSocket socket;
@@ -41,9 +42,16 @@ bool askToReopen(const QString& path)
         return false;
     }
     socket.write(HandOverServer::reopenMessage);
-    const bool sent = socket.waitForBytesWritten(5000);
-    socket.disconnectFromServer();
-    return sent;
+    if (!socket.waitForBytesWritten(5000)) {
+        return false;
+    }
+    QByteArray answer;
+    test::waitUntil([&] {
+        answer += socket.readAll();
+        return answer.size() >= HandOverServer::shownAnswer.size() ||
+               socket.state() == QLocalSocket::UnconnectedState;
+    });
+    return answer == HandOverServer::shownAnswer;
 }
 
 int openDescriptors()
@@ -243,4 +251,111 @@ TEST(HandOverServer, APathItCannotUseIsReported)
     EXPECT_FALSE(server.listen(QStringLiteral("/") + QString(200, u'x')));
     EXPECT_FALSE(server.isListening());
     EXPECT_EQ(log.lines().size(), 2);
+}
+
+namespace {
+
+// A raw connection to the server's socket, made while this thread's event loop is not running,
+// so that the server sees it only later, with whatever it said by then.
+class Peer {
+public:
+    explicit Peer(const QString& path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
+        m_connected =
+            ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~Peer() { leave(); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    bool connected() const { return m_connected; }
+    void say(const QByteArray& bytes)
+    {
+        ASSERT_EQ(::send(m_fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL),
+                  bytes.size());
+    }
+    // What the server answered so far, without waiting.
+    QByteArray heard()
+    {
+        char buffer[64];
+        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            m_heard.append(buffer, got);
+        }
+        return m_heard;
+    }
+    // Leaves, as a launch that gave up does.
+    void leave()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    QByteArray m_heard;
+};
+
+} // namespace
+
+TEST(HandOverServer, ARequestWhoseLaunchHasLeftIsDropped)
+{
+    const SocketFolder folder;
+    HandOverServer server;
+    QSignalSpy reopened(&server, &HandOverServer::reopenRequested);
+    ASSERT_TRUE(server.listen(folder.path()));
+
+    // While the program was stopped or busy, launches asked and gave up one after the other; the
+    // last one still waits.
+    std::vector<std::unique_ptr<Peer>> gone;
+    for (int i = 0; i < 7; ++i) {
+        gone.push_back(std::make_unique<Peer>(folder.path()));
+        ASSERT_TRUE(gone.back()->connected());
+        gone.back()->say(HandOverServer::reopenMessage);
+        gone.back()->leave();
+    }
+    Peer waiting(folder.path());
+    ASSERT_TRUE(waiting.connected());
+    waiting.say(HandOverServer::reopenMessage);
+
+    // The program runs again: only the launch that waits is answered, once.
+    ASSERT_TRUE(test::waitUntil([&] { return waiting.heard() == HandOverServer::shownAnswer; }));
+    test::runEventLoop(100);
+    EXPECT_EQ(reopened.count(), 1);
+    EXPECT_EQ(server.peerCount(), 0);
+}
+
+TEST(HandOverServer, ALaunchAmongAFloodOfIdlePeersIsAnswered)
+{
+    const SocketFolder folder;
+    HandOverServer server;
+    QSignalSpy reopened(&server, &HandOverServer::reopenRequested);
+    ASSERT_TRUE(server.listen(folder.path()));
+
+    // More idle peers than the server keeps, before and after the launch, all waiting to be
+    // accepted at once (within the listening socket's queue of 64).
+    std::vector<std::unique_ptr<Peer>> flood;
+    const auto idle = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            flood.push_back(std::make_unique<Peer>(folder.path()));
+            ASSERT_TRUE(flood.back()->connected());
+        }
+    };
+    idle(10);
+    Peer launch(folder.path());
+    ASSERT_TRUE(launch.connected());
+    launch.say(HandOverServer::reopenMessage);
+    idle(HandOverServer::maxPeers + 10);
+
+    ASSERT_TRUE(test::waitUntil([&] { return launch.heard() == HandOverServer::shownAnswer; }));
+    EXPECT_EQ(reopened.count(), 1);
+    EXPECT_LE(server.peerCount(), HandOverServer::maxPeers);
 }

@@ -1,7 +1,9 @@
 #include "shell/SingleInstance.h"
 
+#include "LockOwners.h"
 #include "core/base/Log.h"
 #include "support/EventLoop.h"
+#include "support/FailingFileSystem.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +17,13 @@
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace pendril;
@@ -36,6 +42,14 @@ struct Folders {
     }
 
     QString runtime() const { return root.filePath(QStringLiteral("runtime")); }
+    // Another private runtime folder of the same user's, as an ssh, cron or su session has.
+    QString otherRuntime() const
+    {
+        const QString folder = root.filePath(QStringLiteral("runtime-2"));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return folder;
+    }
     QString data() const { return root.filePath(QStringLiteral("data/Pendril")); }
     QString dataLock() const { return SingleInstance::dataLockFolder(data()); }
 };
@@ -44,7 +58,37 @@ struct Claim {
     SingleInstance::Outcome outcome = SingleInstance::Outcome::noLock;
     bool tookOver = false;
     QStringList lockFolders;
+    SingleInstance::Holder holder;
+    int pauses = 0;
 };
+
+QString lockFile(const QString& folder)
+{
+    return folder + QStringLiteral("/pendril.lock");
+}
+
+// Puts a lock file in the folder, making the folder private, as a process that is gone left it.
+void leaveLock(const QString& folder, const QByteArray& text)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    test::put(lockFile(folder), text);
+}
+
+// Pendril as it ran on this machine, in a process that is gone.
+LockOwner goneHere()
+{
+    LockOwner owner = LockOwner::thisProcess();
+    // Above any process id the system gives.
+    owner.pid = 0x7ffffff0;
+    return owner;
+}
+
+// What the lock file in the folder says of its process.
+std::optional<LockOwner> lockSays(const QString& folder)
+{
+    return LockOwner::parse(test::contents(lockFile(folder)));
+}
 
 // A later launch, as another process makes it: it claims on a thread of its own while this
 // thread's event loop lets the running instance hear it and answer. `pause` stands for the wait
@@ -55,12 +99,18 @@ Claim launchElsewhere(const QString& runtime, const QString& data, int retryMs =
     Claim claim;
     const std::unique_ptr<QThread> thread(QThread::create([&] {
         SingleInstance later(runtime, data);
-        if (pause) {
-            later.setPause(pause);
-        }
+        later.setPause([&claim, &pause] {
+            ++claim.pauses;
+            if (pause) {
+                pause();
+            } else {
+                QThread::msleep(10);
+            }
+        });
         claim.outcome = later.claim(1500, retryMs);
         claim.tookOver = later.tookOver();
         claim.lockFolders = later.lockFolders();
+        claim.holder = later.holder();
     }));
     thread->start();
     EXPECT_TRUE(test::waitUntil([&] { return thread->isFinished(); }, 60'000));
@@ -134,9 +184,7 @@ TEST(SingleInstance, ASecondLaunchTellsTheFirstToReopen)
 TEST(SingleInstance, AFirstRunMakesTheDataFolderForItsLockSoLaunchesWithOtherRuntimeFoldersMeet)
 {
     const Folders folders;
-    const QString otherRuntime = folders.root.filePath(QStringLiteral("runtime-2"));
-    QDir().mkpath(otherRuntime);
-    QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString otherRuntime = folders.otherRuntime();
 
     // The step before a first run sees the place still free, and runs only then.
     int firstRunSteps = 0;
@@ -162,8 +210,8 @@ TEST(SingleInstance, AFirstRunMakesTheDataFolderForItsLockSoLaunchesWithOtherRun
     EXPECT_EQ(reopened.count(), 2);
     EXPECT_EQ(firstRunSteps, 1);
     // The launch with its own runtime folder gave back the lock it had taken there.
-    QLockFile otherLock(otherRuntime + QStringLiteral("/pendril.lock"));
-    EXPECT_TRUE(otherLock.tryLock(0));
+    InstanceLock otherLock(otherRuntime + QStringLiteral("/pendril.lock"));
+    EXPECT_EQ(otherLock.tryLock(), InstanceLock::State::held);
 }
 
 TEST(SingleInstance, ALaunchWhileTheHolderQuitsWaitsForItAndTakesOver)
@@ -262,8 +310,11 @@ TEST(SingleInstance, AnythingButTheOneWordIsIgnored)
     test::runEventLoop(200);
     EXPECT_EQ(reopened.count(), 0);
 
-    // The server still answers a proper request afterwards.
-    sendRaw(folders.runtime(), "reopen\n");
+    // The server still answers a proper request afterwards, from a launch that waits for it.
+    QLocalSocket launch;
+    launch.connectToServer(folders.runtime() + QStringLiteral("/pendril.socket"));
+    ASSERT_TRUE(launch.waitForConnected(5000));
+    launch.write("reopen\n");
     EXPECT_TRUE(test::waitUntil([&] { return reopened.count() == 1; }));
 }
 
@@ -324,7 +375,7 @@ TEST(SingleInstance, WhereTheRuntimeFolderCannotHoldTheLockTheDataFolderDoes)
     }
 }
 
-TEST(SingleInstance, AFullRuntimeFolderLeavesTheLockToTheDataFolder)
+TEST(SingleInstance, AFullRuntimeFolderStillKeepsToOneInstance)
 {
     const Folders folders;
     const FullFolder full(folders.runtime());
@@ -335,8 +386,9 @@ TEST(SingleInstance, AFullRuntimeFolderLeavesTheLockToTheDataFolder)
     SingleInstance first(folders.runtime(), folders.data());
     QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
     ASSERT_EQ(first.claim(), SingleInstance::Outcome::primary);
-    EXPECT_EQ(first.lockFolders(), QStringList{folders.dataLock()});
-    EXPECT_FALSE(QFile::exists(folders.runtime() + QStringLiteral("/pendril.lock")));
+    // The kernel holds the lock, whatever its file can't say; the data folder's is held too.
+    EXPECT_TRUE(first.lockFolders().contains(folders.dataLock()));
+    EXPECT_FALSE(first.dataLockProblem());
 
     EXPECT_EQ(launchElsewhere(folders.runtime(), folders.data()).outcome,
               SingleInstance::Outcome::told);
@@ -397,4 +449,259 @@ TEST(SingleInstance, WithNoLockAnywhereTheLaunchDoesNotRun)
     EXPECT_FALSE(QFile::exists(QStringLiteral("/pendril.lock")));
     EXPECT_FALSE(QFile::exists(QStringLiteral("/.instance")));
     EXPECT_FALSE(QFile::exists(QStringLiteral("data")));
+}
+
+TEST(SingleInstance, ALockFileThatNamesNoLiveProcessHereIsTakenOver)
+{
+    const struct {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"an empty file (a kill or a power loss while it was written)", ""},
+        {"zero bytes", QByteArray(64, '\0')},
+        {"cut short", "4242\npendr"},
+        {"garbage", "\x7f\x45\x4c\x46\x02\x01\xff\xfe not a lock\n"},
+        {"a pid that is no number", "-17\npendril\nhost\n"},
+        {"a gone process of this machine", goneHere().text()},
+        {"a gone process of this machine, before it was renamed",
+         [] {
+             LockOwner renamed = goneHere();
+             renamed.hostName = QStringLiteral("old-name-of-this-machine");
+             return renamed.text();
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Folders folders;
+        // Left in both folders: each is taken over.
+        leaveLock(folders.runtime(), c.text);
+        leaveLock(folders.dataLock(), c.text);
+        Log::Capture log;
+        SingleInstance first(folders.runtime(), folders.data());
+        QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+        ASSERT_EQ(first.claim(200, 0), SingleInstance::Outcome::primary);
+        EXPECT_EQ(first.lockFolders(), QStringList({folders.runtime(), folders.dataLock()}));
+        EXPECT_FALSE(first.foreignOwner());
+        EXPECT_FALSE(first.dataLockProblem());
+        EXPECT_FALSE(first.tookOver());
+        for (const QString& folder : first.lockFolders()) {
+            const std::optional<LockOwner> now = lockSays(folder);
+            ASSERT_TRUE(now) << folder.toStdString();
+            EXPECT_EQ(*now, LockOwner::thisProcess());
+        }
+        // And it is the one instance now.
+        EXPECT_EQ(launchElsewhere(folders.runtime(), folders.data()).outcome,
+                  SingleInstance::Outcome::told);
+        EXPECT_EQ(reopened.count(), 1);
+    }
+}
+
+TEST(SingleInstance, ADataLockFromAnotherMachineIsTakenOverOnlyAtTheUsersWord)
+{
+    const Folders folders;
+    const QByteArray foreign = test::anotherMachine().text();
+    leaveLock(folders.dataLock(), foreign);
+
+    {
+        Log::Capture log;
+        SingleInstance first(folders.runtime(), folders.data());
+        QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+        ASSERT_EQ(first.claim(200, 0), SingleInstance::Outcome::primary);
+        ASSERT_TRUE(first.foreignOwner());
+        EXPECT_EQ(*first.foreignOwner(), test::anotherMachine());
+        // Until the user says, the file says what it said, and this process holds it.
+        EXPECT_EQ(test::contents(lockFile(folders.dataLock())), foreign);
+        EXPECT_EQ(launchElsewhere(folders.runtime(), folders.data()).outcome,
+                  SingleInstance::Outcome::told);
+        EXPECT_EQ(reopened.count(), 1);
+        EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("laptop-at-home")));
+    }
+    // The user left: the next launch asks again.
+    {
+        SingleInstance again(folders.runtime(), folders.data());
+        ASSERT_EQ(again.claim(200, 0), SingleInstance::Outcome::primary);
+        ASSERT_TRUE(again.foreignOwner());
+
+        // The user said to start: the lock is this process's, and no launch asks any more.
+        Log::Capture log;
+        again.takeOverForeignLock();
+        EXPECT_FALSE(again.foreignOwner());
+        EXPECT_EQ(lockSays(folders.dataLock()), LockOwner::thisProcess());
+    }
+    SingleInstance after(folders.runtime(), folders.data());
+    ASSERT_EQ(after.claim(200, 0), SingleInstance::Outcome::primary);
+    EXPECT_FALSE(after.foreignOwner());
+
+    // A lock the other machine let go at the end of a clean quit is taken over at once.
+    const Folders clean;
+    LockOwner ended = test::anotherMachine();
+    ended.endedAt = 123'456;
+    leaveLock(clean.dataLock(), ended.text());
+    SingleInstance next(clean.runtime(), clean.data());
+    ASSERT_EQ(next.claim(200, 0), SingleInstance::Outcome::primary);
+    EXPECT_FALSE(next.foreignOwner());
+    EXPECT_FALSE(next.tookOver());
+    EXPECT_EQ(lockSays(clean.dataLock()), LockOwner::thisProcess());
+}
+
+TEST(SingleInstance, AHolderThatCanNeverAnswerIsReportedAtOnceWithWhatIsWrong)
+{
+    const Folders folders;
+    QDir().mkpath(folders.dataLock());
+    QFile::setPermissions(folders.dataLock(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // On another machine that shares the data folder (a home on a network drive): its lock is
+    // held there, and it has no socket here.
+    {
+        InstanceLock there(lockFile(folders.dataLock()));
+        ASSERT_EQ(there.tryLock(), InstanceLock::State::held);
+        ASSERT_TRUE(there.write(test::anotherMachine()));
+        const Claim claim = launchElsewhere(QString(), folders.data(), 60'000);
+        EXPECT_EQ(claim.outcome, SingleInstance::Outcome::unreachable);
+        EXPECT_EQ(claim.pauses, 0);
+        EXPECT_TRUE(claim.holder.elsewhere);
+        EXPECT_EQ(claim.holder.owner, test::anotherMachine());
+    }
+
+    // Stopped (Ctrl+Z, a debugger): a process of its own holds the lock, says so and stops.
+    const QByteArray path = QFile::encodeName(lockFile(folders.dataLock()));
+    const QByteArray me = LockOwner::thisProcess().text();
+    const QByteArray afterPid = me.mid(me.indexOf('\n'));
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Only system calls from here on.
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::_exit(1);
+        }
+        char pid[16];
+        const int length = std::snprintf(pid, sizeof pid, "%d", int(::getpid()));
+        [[maybe_unused]] ssize_t wrote = ::write(fd, pid, size_t(length));
+        wrote = ::write(fd, afterPid.constData(), size_t(afterPid.size()));
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const Claim claim = launchElsewhere(folders.runtime(), folders.data(), 60'000);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(claim.outcome, SingleInstance::Outcome::unreachable);
+    EXPECT_EQ(claim.pauses, 0);
+    EXPECT_TRUE(claim.holder.stopped);
+    EXPECT_FALSE(claim.holder.elsewhere);
+    ASSERT_TRUE(claim.holder.owner);
+    EXPECT_EQ(claim.holder.owner->pid, holder);
+
+    // Gone: the lock is free, whatever the file still says.
+    EXPECT_EQ(launchElsewhere(folders.runtime(), folders.data()).outcome,
+              SingleInstance::Outcome::primary);
+}
+
+TEST(SingleInstance, ALaunchMadeWhileTheHolderQuitStandsForAReopen)
+{
+    // The holder ends cleanly at 10 s on the boot clock; its lock file says so.
+    constexpr qint64 ended = 10'000;
+    const struct {
+        const char* what;
+        bool clean;
+        qint64 launchedAt;
+        bool reopens;
+    } cases[] = {
+        {"launched while it quit, tried after it had gone", true, ended - 300, true},
+        {"launched just after it had gone", true, ended + SingleInstance::relaunchGraceMs, true},
+        {"launched well after", true, ended + SingleInstance::relaunchGraceMs + 1, false},
+        {"the holder crashed", false, ended - 300, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Folders folders;
+        qint64 now = 1000;
+        auto holder = std::make_unique<SingleInstance>(folders.runtime(), folders.data());
+        holder->setClock([&now] { return now; });
+        ASSERT_EQ(holder->claim(), SingleInstance::Outcome::primary);
+        now = ended;
+        if (c.clean) {
+            holder.reset();
+        } else {
+            // A crash: the kernel lets go of the locks, and the files say nothing more.
+            const QByteArray runtimeText = test::contents(lockFile(folders.runtime()));
+            const QByteArray dataText = test::contents(lockFile(folders.dataLock()));
+            holder.reset();
+            test::put(lockFile(folders.runtime()), runtimeText);
+            test::put(lockFile(folders.dataLock()), dataText);
+        }
+
+        SingleInstance later(folders.runtime(), folders.data());
+        later.setClock([&now] { return now; });
+        later.setLaunchedAt(c.launchedAt);
+        ASSERT_EQ(later.claim(), SingleInstance::Outcome::primary);
+        EXPECT_EQ(later.tookOver(), c.reopens);
+        // Its own start is a plain one to whoever comes next.
+        EXPECT_EQ(lockSays(folders.dataLock()), LockOwner::thisProcess());
+    }
+}
+
+TEST(SingleInstance, ALockFolderOpenToOthersIsMadePrivateAgain)
+{
+    const Folders folders;
+    // Restored with a copy that didn't keep the modes.
+    ASSERT_TRUE(QDir().mkpath(folders.dataLock()));
+    QFile::setPermissions(folders.dataLock(), QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther |
+                                                  QFile::ExeOther);
+    Log::Capture log;
+    SingleInstance first(folders.runtime(), folders.data());
+    QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+    ASSERT_EQ(first.claim(), SingleInstance::Outcome::primary);
+    EXPECT_EQ(test::modeOf(folders.dataLock()), 0700u);
+    EXPECT_EQ(first.lockFolders(), QStringList({folders.runtime(), folders.dataLock()}));
+    EXPECT_FALSE(first.dataLockProblem());
+
+    // A launch with another runtime folder (ssh, cron, su) meets it through the data folder.
+    const QString otherRuntime = folders.otherRuntime();
+    EXPECT_EQ(launchElsewhere(otherRuntime, folders.data()).outcome, SingleInstance::Outcome::told);
+    EXPECT_EQ(reopened.count(), 1);
+}
+
+TEST(SingleInstance, WithoutTheDataLockEveryLaunchIsToldToKeepOffTheDataFolder)
+{
+    const Folders folders;
+    const QString otherRuntime = folders.otherRuntime();
+    // The lock folder can't be made: a read-only or full data folder.
+    test::FailingFileSystem files;
+    files.failMakeFolder = true;
+
+    // The desktop's launch and one over ssh, each with a runtime folder of its own: each may
+    // run, and neither may write the data folder.
+    std::vector<std::unique_ptr<SingleInstance>> launches;
+    for (const QString& runtime : {folders.runtime(), otherRuntime}) {
+        SCOPED_TRACE(runtime.toStdString());
+        Log::Capture log;
+        auto launch = std::make_unique<SingleInstance>(runtime, folders.data());
+        launch->setFiles(files);
+        ASSERT_EQ(launch->claim(), SingleInstance::Outcome::primary);
+        EXPECT_EQ(launch->lockFolders(), QStringList{runtime});
+        ASSERT_TRUE(launch->dataLockProblem());
+        EXPECT_TRUE(launch->dataLockProblem()->contains(
+            test::FailingFileSystem::message(QStringLiteral("makeFolder"))))
+            << launch->dataLockProblem()->toStdString();
+        launches.push_back(std::move(launch));
+    }
+
+    // Another user's lock folder can't be repaired either.
+    if (::geteuid() == 0) {
+        const Folders foreign;
+        ASSERT_TRUE(QDir().mkpath(foreign.dataLock()));
+        ASSERT_EQ(::chown(QFile::encodeName(foreign.dataLock()).constData(), 65534, 65534), 0);
+        SingleInstance launch(foreign.runtime(), foreign.data());
+        Log::Capture log;
+        ASSERT_EQ(launch.claim(), SingleInstance::Outcome::primary);
+        EXPECT_TRUE(launch.dataLockProblem());
+        EXPECT_EQ(launch.lockFolders(), QStringList{foreign.runtime()});
+    }
 }

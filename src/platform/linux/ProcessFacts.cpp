@@ -7,26 +7,39 @@ namespace {
 
 constexpr qint64 maxCgroupBytes = 64 * 1024;
 
-} // namespace
-
-quint64 startTime(qint64 processID)
+// The fields of the process's stat line after its command name; empty when it cannot be read.
+QList<QByteArray> statFields(qint64 processID)
 {
     QFile file(QStringLiteral("/proc/%1/stat").arg(processID));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
+    if (processID <= 0 || !file.open(QIODevice::ReadOnly)) {
+        return {};
     }
     const QByteArray stat = file.read(4096);
     // The command name in parentheses may hold anything, so count fields after its end.
     const qsizetype end = stat.lastIndexOf(')');
     if (end < 0) {
-        return 0;
+        return {};
     }
-    const QList<QByteArray> fields = stat.mid(end + 1).simplified().split(' ');
+    return stat.mid(end + 1).simplified().split(' ');
+}
+
+} // namespace
+
+quint64 startTime(qint64 processID)
+{
+    const QList<QByteArray> fields = statFields(processID);
     // Field 22 of the line, the 20th after the name.
     constexpr qsizetype startField = 19;
     bool ok = false;
     const quint64 start = fields.size() > startField ? fields[startField].toULongLong(&ok) : 0;
     return ok ? start : 0;
+}
+
+bool isStopped(qint64 processID)
+{
+    // The state, the first field after the name: T when stopped by a signal, t by a debugger.
+    const QList<QByteArray> fields = statFields(processID);
+    return !fields.isEmpty() && (fields[0] == "T" || fields[0] == "t");
 }
 
 QStringList controlGroups(qint64 processID)

@@ -13,6 +13,10 @@ namespace ProcessFacts {
 // a reused pid apart from the process that held it before.
 quint64 startTime(qint64 processID);
 
+// Whether the process is stopped (by a stop signal or a debugger), so that it runs nothing until
+// it is continued; false when it runs, or is gone.
+bool isStopped(qint64 processID);
+
 // The names of the control groups the process runs in, innermost first (systemd's scopes and
 // services of an app come before its session's slices); empty when they cannot be read.
 QStringList controlGroups(qint64 processID);

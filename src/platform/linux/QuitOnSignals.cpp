@@ -51,6 +51,12 @@ QuitOnSignals::QuitOnSignals(std::function<void()> quit, QObject* parent)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, &m_previousTerm);
     sigaction(SIGINT, &action, &m_previousInt);
+    // The end of the session or of the terminal the program was started from. A program started
+    // to outlive its terminal (nohup) was told to ignore it, and goes on ignoring it.
+    sigaction(SIGHUP, nullptr, &m_previousHup);
+    if (m_previousHup.sa_handler != SIG_IGN) {
+        sigaction(SIGHUP, &action, nullptr);
+    }
 }
 
 QuitOnSignals::~QuitOnSignals()
@@ -60,6 +66,7 @@ QuitOnSignals::~QuitOnSignals()
     }
     sigaction(SIGTERM, &m_previousTerm, nullptr);
     sigaction(SIGINT, &m_previousInt, nullptr);
+    sigaction(SIGHUP, &m_previousHup, nullptr);
     signalPipe = -1;
     delete m_notifier;
     ::close(m_pipe[0]);

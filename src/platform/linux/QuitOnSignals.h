@@ -8,10 +8,10 @@
 
 namespace pendril {
 
-// Turns SIGTERM and SIGINT into a normal quit on the main thread, so logging out or Ctrl+C runs
-// the same quit path as the Quit command (Do Not Disturb off, files saved). The handler only
-// writes a byte to a pipe; the quit itself runs from the event loop. One instance at a time;
-// the handlers in place before it come back when it goes.
+// Turns SIGTERM, SIGINT and SIGHUP into a normal quit on the main thread, so logging out, the end
+// of a session or Ctrl+C runs the same quit path as the Quit command (Do Not Disturb off, files
+// saved). The handler only writes a byte to a pipe; the quit itself runs from the event loop. One
+// instance at a time; the handlers in place before it come back when it goes.
 class QuitOnSignals : public QObject {
     Q_OBJECT
 
@@ -33,6 +33,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     struct sigaction m_previousTerm {};
     struct sigaction m_previousInt {};
+    struct sigaction m_previousHup {};
 };
 
 } // namespace pendril

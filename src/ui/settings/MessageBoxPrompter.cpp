@@ -5,13 +5,47 @@
 #include "ui/look/PlainText.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 
 namespace pendril {
+
+namespace {
+
+// Draws the alert's sign anew when the scheme changes while the alert is open (the desktop's
+// scheme, asked for at the start, can arrive a moment after the first alert opened): the sign is
+// a picture in the colours of the scheme it was made in.
+class SignFollowsScheme : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange ||
+            event->type() == QEvent::ApplicationPaletteChange) {
+            // Only the picture: setting the icon anew would lay the box out anew, without the
+            // width its message was given.
+            auto* box = qobject_cast<QMessageBox*>(watched);
+            auto* sign =
+                box ? box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")) : nullptr;
+            if (sign != nullptr && box->icon() == QMessageBox::Warning) {
+                const int side =
+                    box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+                sign->setPixmap(box->style()
+                                    ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, box)
+                                    .pixmap(QSize(side, side), box->devicePixelRatio()));
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 qsizetype Prompt::dismissal() const
 {
@@ -29,6 +63,7 @@ void MessageBoxPrompter::ask(QWidget* over, const Prompt& prompt, Answer answer)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Warning);
+    box->installEventFilter(new SignFollowsScheme(box));
     box->setTextFormat(Qt::PlainText);
     box->setText(prompt.title);
     box->setInformativeText(prompt.message);

@@ -4,6 +4,8 @@
 #include "WidgetImages.h"
 #include "ui/settings/DialogFileChooser.h"
 #include "ui/settings/FormButton.h"
+#include "ui/look/LookStyle.h"
+#include "ui/look/Theme.h"
 #include "ui/settings/MessageBoxPrompter.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,47 @@ TEST(MessageBoxPrompter, TheMessageReadsInLinesNotANarrowColumn)
     // Three lines or so, not eight.
     EXPECT_LE(message->height(), 4 * message->fontMetrics().lineSpacing());
     box->reject();
+}
+
+TEST(MessageBoxPrompter, TheSignFollowsASchemeSwitchWhileTheAlertIsOpen)
+{
+    LookStyle::apply();
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(Theme::palette(ColorScheme::light));
+    QWidget window;
+    window.show();
+    MessageBoxPrompter prompter;
+    prompter.ask(&window, importPrompt, {});
+    QMessageBox* box = openBox(window);
+    ASSERT_NE(box, nullptr);
+    QApplication::processEvents();
+    const int width = box->width();
+    // The lightness of the sign's ink: its most opaque pixels.
+    const auto ink = [box] {
+        const QLabel* sign = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+        const QImage image = sign ? sign->pixmap().toImage() : QImage();
+        int lightness = -1;
+        int alpha = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() > alpha) {
+                    alpha = pixel.alpha();
+                    lightness = pixel.lightness();
+                }
+            }
+        }
+        return lightness;
+    };
+    EXPECT_LT(ink(), 80);
+
+    // The desktop's scheme arrives, dark, while the alert is open.
+    QApplication::setPalette(Theme::palette(ColorScheme::dark));
+    QApplication::processEvents();
+    EXPECT_GT(ink(), 175);
+    EXPECT_EQ(box->width(), width);
+    box->reject();
+    QApplication::setPalette(before);
 }
 
 TEST(MessageBoxPrompter, EscapeCancelsAndAViewThatGoesTakesItsPromptAlong)
