@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QString>
 
 #include <functional>
@@ -25,6 +28,15 @@ public:
 
     // One existing JSON document to read. `acceptLabel` names the button.
     virtual void chooseFileToOpen(const QString& acceptLabel, Reply reply) = 0;
+
+    // Where a chooser starts: the user's documents, else their home; never the folder the program
+    // happened to start in.
+    static QString startFolder()
+    {
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    }
 
 protected:
     FileChooser() = default;
