@@ -203,6 +203,11 @@ void PortalFileChooser::ask(const QString& method, QVariantMap options,
         fallBack(std::move(reply));
         return;
     }
+    // The portal's dialog blocks no window of Pendril's: a second click on Export or Import
+    // while it is open would open another one.
+    if (!m_requests.empty()) {
+        return;
+    }
     auto request = std::make_unique<Request>();
     request->save = method == QStringLiteral("SaveFile");
     request->fallBack = std::move(fallBack);
@@ -301,13 +306,10 @@ void PortalFileChooser::finish(Request& request, const QDBusMessage& response)
         owned->reply(file);
         return;
     }
-    case 1:
-        owned->reply(std::nullopt);
-        return;
     default:
-        Log::line(QStringLiteral("the desktop's file chooser failed; Pendril's own dialog asks "
-                                 "instead"));
-        owned->fallBack(std::move(owned->reply));
+        // Cancelled (1), or ended otherwise (2): closed by Escape or its close button, which
+        // choose nothing either.
+        owned->reply(std::nullopt);
         return;
     }
 }

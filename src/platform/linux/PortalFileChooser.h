@@ -18,9 +18,9 @@ namespace pendril {
 // The desktop's own file chooser, through the desktop portal's file chooser on the session bus:
 // each request is a call that names a request object, whose Response signal later brings the
 // user's choice. Only the portal that took the call is listened to, and every message is read
-// only once its D-Bus signature is the one the interface promises. Where no portal answers the
-// call (no service, no file chooser behind it, an error or a reply of another shape), or it ends
-// the request in failure, the fallback chooser asks instead.
+// only once its D-Bus signature is the one the interface promises. Where no portal takes the call
+// (no service, no file chooser behind it, an error or a reply of another shape), the fallback
+// chooser asks instead.
 class PortalFileChooser : public QObject, public FileChooser {
     Q_OBJECT
 

@@ -105,7 +105,7 @@ TEST(PortalFileChooser, AsksTheDesktopsChooserForJsonModalToTheWindowAndHandsBac
     EXPECT_TRUE(h.fallback->requests.isEmpty());
 }
 
-TEST(PortalFileChooser, CancelGivesNothingWhileNoPortalOrAFailedOneLetsTheOwnDialogAsk)
+TEST(PortalFileChooser, CancelGivesNothingWhileWithoutAPortalTheOwnDialogAsks)
 {
     // How the portal deals with the request -> whether Pendril's own dialog asks.
     struct Case {
@@ -120,8 +120,9 @@ TEST(PortalFileChooser, CancelGivesNothingWhileNoPortalOrAFailedOneLetsTheOwnDia
     for (const Case& c : {Case{"no portal", false, Answer::handle, 0, true},
                           Case{"no file chooser", true, Answer::error, 0, true},
                           Case{"an answer of another shape", true, Answer::text, 0, true},
-                          Case{"the portal fails", true, Answer::handle, 2, true},
-                          Case{"the user cancels", true, Answer::handle, 1, false}}) {
+                          Case{"the user cancels", true, Answer::handle, 1, false},
+                          // Escape or the close button.
+                          Case{"the dialog is closed", true, Answer::handle, 2, false}}) {
         SCOPED_TRACE(c.name);
         Harness h;
         if (c.onBus) {
@@ -177,6 +178,26 @@ TEST(PortalFileChooser, OnlyThePortalsOwnResponseOfTheInterfacesShapeCounts)
     EXPECT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(h.fallback->requests.isEmpty());
     QDBusConnection::disconnectFromBus(QStringLiteral("other-client"));
+}
+
+TEST(PortalFileChooser, WhileItsDialogIsOpenNoOtherIsAsked)
+{
+    Harness h;
+    h.publish();
+    h.chooser->chooseFileToOpen(QStringLiteral("Import"), h.record());
+    ASSERT_TRUE(h.asked());
+    // Return pressed again on Import, the dialog not yet in front.
+    h.chooser->chooseFileToOpen(QStringLiteral("Import"), h.record());
+    h.chooser->chooseFileToSave(QStringLiteral("b.json"), QStringLiteral("Export"), h.record());
+    test::runEventLoop(100);
+    EXPECT_EQ(h.portal.calls.size(), 1);
+    ASSERT_TRUE(h.portal.respond(0, uris({"file:///tmp/a.json"})));
+    ASSERT_TRUE(waitUntil([&] { return !h.replies.isEmpty(); }));
+    EXPECT_EQ(h.replies, Replies{"/tmp/a.json"});
+    // Once it is closed the next request asks again.
+    h.chooser->chooseFileToSave(QStringLiteral("b.json"), QStringLiteral("Export"), h.record());
+    ASSERT_TRUE(h.asked(2));
+    EXPECT_TRUE(h.fallback->requests.isEmpty());
 }
 
 TEST(PortalFileChooser, AnAnswerNamingAnotherRequestObjectIsFollowed)
