@@ -1,46 +1,16 @@
 #include "TitleBarScheme.h"
 
-#include <QFileInfo>
+#include "X11WindowState.h"
+
+#include <QFile>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
 #include <QStandardPaths>
 #include <QWindow>
 
-#include <cstdlib>
-#include <cstring>
-#include <xcb/xcb.h>
-
 namespace pendril {
 
 namespace {
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                   : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-}
-
-void setText(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-             xcb_atom_t type, const QByteArray& text)
-{
-    if (text.isEmpty()) {
-        xcb_delete_property(connection, window, property);
-        return;
-    }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, 8,
-                        static_cast<uint32_t>(text.size()), text.constData());
-}
 
 // The windows the window manager frames: menus, tooltips and the like get no title bar.
 bool framed(const QWindow& window)
@@ -113,17 +83,14 @@ bool TitleBarScheme::eventFilter(QObject* watched, QEvent* event)
 
 void TitleBarScheme::mark(QWindow& window) const
 {
-    xcb_connection_t* connection = x11Connection();
-    if (!m_variant || connection == nullptr || !framed(window)) {
+    if (!m_variant || !X11WindowState::onX11() || !framed(window)) {
         return;
     }
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
-    setText(connection, id, atom(connection, "_GTK_THEME_VARIANT"), utf8, gtkVariant(*m_variant));
     const QString& kdeScheme = *m_variant == Variant::dark ? m_kdeSchemes.dark : m_kdeSchemes.light;
-    setText(connection, id, atom(connection, "_KDE_NET_WM_COLOR_SCHEME"), XCB_ATOM_STRING,
-            QFile::encodeName(kdeScheme));
-    xcb_flush(connection);
+    X11WindowState::setText(window.winId(), "_GTK_THEME_VARIANT", "UTF8_STRING",
+                            gtkVariant(*m_variant));
+    X11WindowState::setText(window.winId(), "_KDE_NET_WM_COLOR_SCHEME", "STRING",
+                            QFile::encodeName(kdeScheme));
 }
 
 } // namespace pendril

@@ -21,13 +21,40 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return value;
 }
 
-} // namespace
-
-void skipTaskbarAndPager(quintptr window)
+xcb_connection_t* toolkitConnection()
 {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+bool onX11()
+{
+    return toolkitConnection() != nullptr;
+}
+
+void setText(quintptr window, const char* property, const char* type, const QByteArray& text)
+{
+    xcb_connection_t* connection = toolkitConnection();
+    if (connection == nullptr || window == 0) {
+        return;
+    }
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_atom_t name = atom(connection, property);
+    if (text.isEmpty()) {
+        xcb_delete_property(connection, id, name);
+    } else {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, atom(connection, type), 8,
+                            static_cast<uint32_t>(text.size()), text.constData());
+    }
+    xcb_flush(connection);
+}
+
+void skipTaskbarAndPager(quintptr window)
+{
+    xcb_connection_t* connection = toolkitConnection();
     if (connection == nullptr || window == 0) {
         return;
     }
