@@ -70,6 +70,8 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, Filter& filter)
     return argument;
 }
 
+constexpr qsizetype maxEarlySignals = 8;
+
 const Filter jsonFilter{QStringLiteral("JSON"),
                         {{0, QStringLiteral("*.json")}, {1, QStringLiteral("application/json")}}};
 
@@ -273,7 +275,11 @@ void PortalFileChooser::takeResponse(const QDBusMessage& message)
     }
     Request& request = **found;
     if (!request.answered) {
-        request.early.append(message);
+        // The portal answers the call before it signals; kept until the answer names it. A few
+        // are enough: anything more on this path before the answer comes from someone else.
+        if (request.early.size() < maxEarlySignals) {
+            request.early.append(message);
+        }
         return;
     }
     // Anyone on the bus can send a signal on this path; only the portal's answer is the user's.

@@ -36,7 +36,6 @@ public:
     // Watches the application's windows from now on; nothing is set until the first variant.
     explicit TitleBarScheme(KdeSchemes kdeSchemes, QObject* parent = nullptr);
 
-    std::optional<Variant> variant() const { return m_variant; }
     // Marks every top-level window that exists now, and each one made later, with the variant.
     void setVariant(Variant variant);
 

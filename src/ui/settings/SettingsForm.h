@@ -10,8 +10,8 @@ namespace pendril {
 
 // A settings pane's grouped form: sections stacked top to bottom in a scrolling column on the
 // window's surface, 20 px from the edges and 22 px apart; the scroll bar, while there is one,
-// takes its width from the right margin. There is no Save or Cancel: every
-// control writes its setting at once.
+// takes its width from the right margin. There is no Save or Cancel: every control writes its
+// setting at once.
 //
 //     auto* form = new SettingsForm(parent);
 //     FormSection* alerts = form->addSection(QStringLiteral("Alerts"));
