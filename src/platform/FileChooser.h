@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QString>
 
 #include <functional>
@@ -10,7 +13,8 @@ namespace pendril {
 // The desktop's dialogs in which the user picks a JSON document to write or to read. Both ask
 // and return at once; the reply comes once the user has chosen, with the absolute path, or
 // with nothing when the user cancelled. A reply may come before the call returns (fakes do),
-// and never comes when the chooser is gone first.
+// and never comes when the chooser is gone first. One dialog at a time: a request made while
+// another one's dialog is open is not asked and gets no reply.
 class FileChooser {
 public:
     using Reply = std::function<void(const std::optional<QString>& path)>;
@@ -25,6 +29,15 @@ public:
 
     // One existing JSON document to read. `acceptLabel` names the button.
     virtual void chooseFileToOpen(const QString& acceptLabel, Reply reply) = 0;
+
+    // Where a chooser starts: the user's documents, else their home; never the folder the program
+    // happened to start in.
+    static QString startFolder()
+    {
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    }
 
 protected:
     FileChooser() = default;

@@ -29,6 +29,9 @@ DesktopSystemServices::DesktopSystemServices(const QDBusConnection& bus,
     , m_motion(std::move(motion))
     , m_makePalette(makePalette ? std::move(makePalette) : PaletteMaker(&basicPalette))
 {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        m_titleBars = new TitleBarScheme(TitleBarScheme::installedKdeSchemes(), this);
+    }
     if (!m_bus.isConnected()) {
         return;
     }
@@ -126,6 +129,10 @@ void DesktopSystemServices::apply()
     }
     m_applied = wanted;
     QGuiApplication::setPalette(m_makePalette(wanted));
+    if (m_titleBars != nullptr) {
+        m_titleBars->setVariant(wanted == ColorScheme::dark ? TitleBarScheme::Variant::dark
+                                                            : TitleBarScheme::Variant::light);
+    }
 }
 
 } // namespace pendril

@@ -4,6 +4,7 @@
 #include "platform/MotionPreference.h"
 #include "platform/SystemServices.h"
 #include "platform/linux/PortalSwitch.h"
+#include "platform/linux/TitleBarScheme.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -20,7 +21,8 @@ namespace pendril {
 // desktop's event sounds are off), Reduce Motion from the settings portal, and the one owner of
 // the application palette: the palette of the chosen appearance's scheme, where the system mode
 // takes the portal's colour scheme, else the lightness of the desktop's own palette. Widgets
-// follow a switch through Qt's palette change events.
+// follow a switch through Qt's palette change events, and the window manager's title bars through
+// the windows' scheme hints.
 class DesktopSystemServices : public QObject, public SystemServices {
     Q_OBJECT
 
@@ -71,6 +73,8 @@ private:
     std::optional<QPalette> m_desktopPalette;
     // The scheme whose palette is in force; none before the first.
     std::optional<ColorScheme> m_applied;
+    // None without a GUI application.
+    TitleBarScheme* m_titleBars = nullptr;
     bool m_soundFailureLogged = false;
 };
 

@@ -48,6 +48,28 @@ QList<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t window, xc
 
 } // namespace
 
+bool onX11()
+{
+    return toolkitConnection() != nullptr;
+}
+
+void setText(quintptr window, const char* property, const char* type, const QByteArray& text)
+{
+    xcb_connection_t* connection = toolkitConnection();
+    if (connection == nullptr || window == 0) {
+        return;
+    }
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_atom_t name = atom(connection, property);
+    if (text.isEmpty()) {
+        xcb_delete_property(connection, id, name);
+    } else {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, atom(connection, type), 8,
+                            static_cast<uint32_t>(text.size()), text.constData());
+    }
+    xcb_flush(connection);
+}
+
 void skipTaskbarAndPager(quintptr window)
 {
     xcb_connection_t* connection = toolkitConnection();

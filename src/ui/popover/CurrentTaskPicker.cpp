@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,29 @@ namespace {
 QFont labelFont()
 {
     return Fonts::callout();
+}
+
+// Cuts the titles with "…" so that the menu is no wider than `limit`. The room a title gets is
+// the limit less what the menu draws around its widest text (margins, the checkmark's column).
+void fitTitles(QMenu& menu, const QList<std::pair<QAction*, QString>>& titles, int limit)
+{
+    if (titles.isEmpty() || menu.sizeHint().width() <= limit) {
+        return;
+    }
+    const QFontMetrics metrics(menu.font());
+    int widest = 0;
+    for (const QAction* action : menu.actions()) {
+        if (action->isVisible() && !action->isSeparator()) {
+            widest = std::max(widest, metrics.size(Qt::TextShowMnemonic, action->text()).width());
+        }
+    }
+    const int around = menu.sizeHint().width() - widest;
+    const int room = std::max(limit - around, metrics.horizontalAdvance(QStringLiteral("W…")));
+    for (const auto& [action, title] : titles) {
+        if (metrics.horizontalAdvance(title) > room) {
+            action->setText(PlainText::forControl(metrics.elidedText(title, Qt::ElideRight, room)));
+        }
+    }
 }
 
 } // namespace
@@ -39,7 +63,7 @@ QString CurrentTaskPicker::labelText(const std::optional<QString>& currentTitle)
     return line;
 }
 
-void CurrentTaskPicker::fillMenu(QMenu& menu, AppModel& model)
+void CurrentTaskPicker::fillMenu(QMenu& menu, AppModel& model, int widthLimit)
 {
     // Deleted later: this runs while a chosen item is still emitting its signal.
     for (QAction* old : menu.actions()) {
@@ -52,9 +76,12 @@ void CurrentTaskPicker::fillMenu(QMenu& menu, AppModel& model)
         menu.addAction(QStringLiteral("Add tasks below to focus on one"))->setEnabled(false);
     }
     const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1;
+    QList<std::pair<QAction*, QString>> titles;
+    titles.reserve(open.size());
     for (const TaskItem& task : open) {
-        QAction* action =
-            menu.addAction(PlainText::forControl(PlainText::shownPart(task.title, shownLength)));
+        const QString title = PlainText::oneLine(PlainText::shownPart(task.title, shownLength));
+        QAction* action = menu.addAction(PlainText::forControl(title));
+        titles.append({action, title});
         if (current && current->id == task.id) {
             action->setIcon(
                 QIcon(Symbols::pixmap(QStringLiteral("checkmark"), 16, Symbols::Weight::regular,
@@ -69,6 +96,14 @@ void CurrentTaskPicker::fillMenu(QMenu& menu, AppModel& model)
         QObject::connect(menu.addAction(QStringLiteral("No task")), &QAction::triggered, &model,
                          [&model] { model.setCurrentTaskID(std::nullopt); });
     }
+    fitTitles(menu, titles, widthLimit);
+}
+
+QPoint CurrentTaskPicker::menuPosition(const QRect& picker, const QRect& span, int menuWidth)
+{
+    const int centred = picker.center().x() + 1 - menuWidth / 2;
+    const int x = std::max(span.left(), std::min(centred, span.right() + 1 - menuWidth));
+    return {x, picker.bottom() + 1};
 }
 
 CurrentTaskPicker::CurrentTaskPicker(AppModel& model, QWidget* parent)
@@ -83,8 +118,7 @@ CurrentTaskPicker::CurrentTaskPicker(AppModel& model, QWidget* parent)
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setMaximumWidth(maximumWidth);
     setToolTip(QStringLiteral("The task this focus session counts toward"));
-    connect(this, &QAbstractButton::clicked, this,
-            [this] { m_menu->popup(mapToGlobal(rect().bottomLeft())); });
+    connect(this, &QAbstractButton::clicked, this, &CurrentTaskPicker::openMenu);
     connect(m_menu, &QMenu::aboutToShow, this, &CurrentTaskPicker::menu);
     connect(&model, &AppModel::tasksChanged, this, &CurrentTaskPicker::follow);
     connect(&model, &AppModel::currentTaskIDChanged, this, &CurrentTaskPicker::follow);
@@ -108,9 +142,26 @@ QMenu* CurrentTaskPicker::menu() const
 {
     if (m_menuStale) {
         m_menuStale = false;
-        fillMenu(*m_menu, m_model);
+        fillMenu(*m_menu, m_model, window() == this ? QWIDGETSIZE_MAX : menuSpan().width());
     }
     return m_menu;
+}
+
+QRect CurrentTaskPicker::menuSpan() const
+{
+    const QWidget* popover = window();
+    if (popover == this) {
+        return screen()->availableGeometry();
+    }
+    const QRect inside = popover->rect().adjusted(menuInset, 0, -menuInset, 0);
+    return {popover->mapToGlobal(inside.topLeft()), inside.size()};
+}
+
+void CurrentTaskPicker::openMenu()
+{
+    // Filled first: the position depends on how wide the titles make it.
+    const int width = menu()->sizeHint().width();
+    m_menu->popup(menuPosition({mapToGlobal(QPoint()), size()}, menuSpan(), width));
 }
 
 QString CurrentTaskPicker::shownText() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -28,10 +30,17 @@ public:
     // The label's text: the title on one line (line breaks as spaces), or "Choose a task…".
     static QString labelText(const std::optional<QString>& currentTitle);
 
+    // How far the menu keeps from the edges of the popover it opens in.
+    static constexpr int menuInset = 12;
+
     // Fills `menu` with the items for the model's tasks now: a note when there are no open
     // tasks, one item per open task (the current one with a checkmark), then "No task" when a
-    // task is current.
-    static void fillMenu(QMenu& menu, AppModel& model);
+    // task is current. Titles that would make the menu wider than `widthLimit` are cut with "…".
+    static void fillMenu(QMenu& menu, AppModel& model, int widthLimit = QWIDGETSIZE_MAX);
+
+    // Where a menu `menuWidth` wide opens under the picker (global rectangles): centred under it,
+    // moved sideways as far as needed to stay within `span`.
+    static QPoint menuPosition(const QRect& picker, const QRect& span, int menuWidth);
 
     // `model` must outlive the picker.
     explicit CurrentTaskPicker(AppModel& model, QWidget* parent = nullptr);
@@ -51,6 +60,10 @@ protected:
 
 private:
     void follow();
+    void openMenu();
+    // The part of the screen the menu stays within: the popover's width, inside its edges; the
+    // screen's where the picker is in no other window.
+    QRect menuSpan() const;
 
     AppModel& m_model;
     QMenu* m_menu;

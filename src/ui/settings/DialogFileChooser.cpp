@@ -1,22 +1,12 @@
 #include "DialogFileChooser.h"
 
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 
 namespace pendril {
-
-namespace {
-
-// The user's documents, else their home; never the folder the program happened to start in.
-QString startFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
-
-} // namespace
 
 DialogFileChooser::DialogFileChooser(QWidget* window)
     : m_window(window)
@@ -36,7 +26,31 @@ QFileDialog* DialogFileChooser::makeDialog(const QString& acceptLabel) const
     dialog->setDirectory(startFolder());
     dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
     dialog->setLabelText(QFileDialog::Accept, acceptLabel);
+    showWholeColumns(*dialog);
     return dialog;
+}
+
+void DialogFileChooser::showWholeColumns(QFileDialog& dialog)
+{
+    // Wide enough for the name beside size, kind and date in full, within the screen.
+    QScreen* screen = dialog.parentWidget() != nullptr ? dialog.parentWidget()->screen()
+                                                       : QGuiApplication::primaryScreen();
+    QSize size = preferredSize;
+    if (screen != nullptr) {
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    }
+    dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    // The list of files in detail: the name takes what the other columns leave, and they are as
+    // wide as what they show. The dialog keeps such a list only where it draws itself (no
+    // desktop dialog stands in for it).
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (list == nullptr) {
+        return;
+    }
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 void DialogFileChooser::run(QFileDialog* dialog, Reply reply)

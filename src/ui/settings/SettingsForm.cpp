@@ -2,9 +2,19 @@
 
 #include "ui/look/ScrollSurface.h"
 
+#include <QEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pendril {
+
+namespace {
+
+constexpr QMargins margins(20, 20, 20, 24);
+
+} // namespace
 
 SettingsForm::SettingsForm(QWidget* parent)
     : QScrollArea(parent)
@@ -16,11 +26,29 @@ SettingsForm::SettingsForm(QWidget* parent)
     // Tab goes through the form's controls (each scrolled into view); the column itself is no
     // stop.
     setFocusPolicy(Qt::NoFocus);
-    m_layout->setContentsMargins(20, 20, 20, 24);
+    m_layout->setContentsMargins(margins);
     m_layout->setSpacing(22);
     m_layout->addStretch(1);
     setWidget(m_column);
     ScrollSurface::apply(*this);
+    verticalScrollBar()->installEventFilter(this);
+}
+
+bool SettingsForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == verticalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        fitMargins();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void SettingsForm::fitMargins()
+{
+    const QScrollBar* bar = verticalScrollBar();
+    const int gutter = bar->isVisibleTo(this) ? bar->sizeHint().width() : 0;
+    m_layout->setContentsMargins(margins.left(), margins.top(),
+                                 std::max(margins.right() - gutter, 0), margins.bottom());
 }
 
 FormSection* SettingsForm::addSection(const QString& header, const QString& footer)

@@ -9,8 +9,9 @@ class QVBoxLayout;
 namespace pendril {
 
 // A settings pane's grouped form: sections stacked top to bottom in a scrolling column on the
-// window's surface, 20 px from the edges and 22 px apart. There is no Save or Cancel: every
-// control writes its setting at once.
+// window's surface, 20 px from the edges and 22 px apart; the scroll bar, while there is one,
+// takes its width from the right margin. There is no Save or Cancel: every control writes its
+// setting at once.
 //
 //     auto* form = new SettingsForm(parent);
 //     FormSection* alerts = form->addSection(QStringLiteral("Alerts"));
@@ -33,7 +34,14 @@ public:
     // The sections in order.
     QList<FormSection*> sections() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The column's margins, the right one narrowed by the scroll bar while it shows, so that the
+    // content keeps its place when the bar comes and goes.
+    void fitMargins();
+
     QWidget* m_column;
     QVBoxLayout* m_layout;
 };

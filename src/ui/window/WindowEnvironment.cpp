@@ -6,13 +6,36 @@
 #include "platform/FrontAppSource.h"
 #include "platform/Resources.h"
 #include "platform/linux/AtspiAccessibilitySwitch.h"
+#include "platform/linux/PortalFileChooser.h"
 #include "platform/linux/ShortcutsFolder.h"
 #include "ui/settings/DialogFileChooser.h"
 #include "ui/settings/MessageBoxPrompter.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
 
 namespace pendril {
+
+namespace {
+
+// The window a view is in, raised so the desktop's dialog comes up over it, as the portal names
+// it: only an X11 window has a name there without more ado.
+QString portalParent(const QPointer<QWidget>& view)
+{
+    QWidget* window = view ? view->window() : nullptr;
+    if (window == nullptr) {
+        return {};
+    }
+    window->raise();
+    window->activateWindow();
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        return {};
+    }
+    return QStringLiteral("x11:") + QString::number(window->winId(), 16);
+}
+
+} // namespace
 
 WindowEnvironment WindowEnvironment::system(AppModel& model, Windows* windows)
 {
@@ -20,8 +43,12 @@ WindowEnvironment WindowEnvironment::system(AppModel& model, Windows* windows)
     environment.model = &model;
     environment.windows = windows;
     environment.desktop = makeSystemDesktop();
-    environment.makeFileChooser = [](QWidget* view) {
-        return std::make_unique<DialogFileChooser>(view);
+    // The desktop's own file chooser where a portal offers one; Qt's dialog where none does.
+    environment.makeFileChooser = [](QWidget* view) -> std::unique_ptr<FileChooser> {
+        return std::make_unique<PortalFileChooser>(
+            QDBusConnection::sessionBus(),
+            [view = QPointer<QWidget>(view)] { return portalParent(view); },
+            std::make_unique<DialogFileChooser>(view));
     };
     environment.prompter = std::make_shared<MessageBoxPrompter>();
     environment.makeLoginItem = &makeSystemLoginItem;

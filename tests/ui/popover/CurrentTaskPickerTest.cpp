@@ -1,10 +1,12 @@
 #include "ui/popover/CurrentTaskPicker.h"
 
 #include "PopoverHarness.h"
+#include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
 
 using namespace pendril;
 
@@ -109,4 +111,60 @@ TEST(CurrentTaskPicker, OutsideTitlesShowAsOneLineOfPlainText)
     picker.resize(picker.sizeHint());
     EXPECT_TRUE(picker.shownText().endsWith(QChar(0x2026)));
     EXPECT_LE(test::items(*picker.menu()).first().size(), CurrentTaskPicker::shownLength + 1);
+}
+
+TEST(CurrentTaskPicker, TheMenuOpensWithinThePopoverWithLongTitlesCut)
+{
+    test::ModelHarness harness;
+    const QString longTitle = QStringLiteral("Prepare the quarterly planning review with finance, "
+                                             "legal & the regional sales leads before Friday");
+    const TaskItem current = test::task(longTitle);
+    harness.putTasks(TaskList({test::task(QStringLiteral("Read mail")), current}));
+    AppModel& model = harness.start();
+    model.setCurrentTaskID(current.id);
+    // The popover's width, the picker where the timer section puts it (centred, at most 316
+    // wide) and as far to the side as a short label would leave it.
+    QWidget popover;
+    popover.setGeometry(200, 100, 348, 700);
+    CurrentTaskPicker picker(model, &popover);
+    popover.show();
+    for (const int left : {16, 130}) {
+        SCOPED_TRACE(left);
+        picker.setGeometry(left, 300, std::min(picker.sizeHint().width(), 316), 20);
+        picker.click();
+        QMenu* menu = picker.menu();
+        ASSERT_TRUE(test::waitUntil([&] { return menu->isVisible(); }));
+        const QRect inside =
+            QRect(popover.mapToGlobal(QPoint()), popover.size())
+                .adjusted(CurrentTaskPicker::menuInset, 0, -CurrentTaskPicker::menuInset, 0);
+        EXPECT_GE(menu->geometry().left(), inside.left());
+        EXPECT_LE(menu->geometry().right(), inside.right());
+        EXPECT_EQ(menu->geometry().top(), picker.mapToGlobal(QPoint(0, picker.height())).y());
+        // The long title cut with "…" (its '&' still shown as one), the short one whole.
+        const QStringList shown = test::items(*menu);
+        EXPECT_EQ(shown[0], QStringLiteral("Read mail"));
+        EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Prepare the quarterly")));
+        EXPECT_TRUE(shown[1].endsWith(QChar(0x2026))) << shown[1].toStdString();
+        EXPECT_FALSE(shown[1].contains(QRegularExpression(QStringLiteral("(^|[^&])&([^&]|$)"))));
+        EXPECT_EQ(shown.mid(2), (QStringList{QStringLiteral("-"), QStringLiteral("No task")}));
+        menu->hide();
+    }
+}
+
+TEST(CurrentTaskPicker, TheMenuIsCentredUnderThePickerAndMovedOnlyAsFarAsItsSpanNeeds)
+{
+    const QRect span(100, 0, 324, 800);
+    struct Case {
+        QRect picker;
+        int menuWidth;
+        int x;
+    };
+    for (const Case& c : {Case{{200, 300, 100, 20}, 80, 210},   // centred
+                          Case{{110, 300, 40, 20}, 200, 100},   // held at the left edge
+                          Case{{380, 300, 40, 20}, 200, 224},   // held at the right edge
+                          Case{{150, 300, 200, 20}, 324, 100}}) // as wide as the span
+    {
+        EXPECT_EQ(CurrentTaskPicker::menuPosition(c.picker, span, c.menuWidth),
+                  QPoint(c.x, c.picker.bottom() + 1));
+    }
 }

@@ -2,6 +2,7 @@
 // platform: what they show and what they report, answered without a nested event loop.
 
 #include "WidgetImages.h"
+#include "support/EventLoop.h"
 #include "ui/settings/DialogFileChooser.h"
 #include "ui/settings/FormButton.h"
 #include "ui/look/LookStyle.h"
@@ -15,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -317,4 +320,34 @@ TEST(DialogFileChooser, SaveDialogAsksForJsonUnderTheSuggestedName)
     QApplication::processEvents();
     ASSERT_EQ(replies.size(), 2);
     EXPECT_EQ(replies[1], std::nullopt);
+}
+
+TEST(DialogFileChooser, EveryColumnOfTheFileListShowsItsTextWhole)
+{
+    QTemporaryDir folder;
+    QFile(folder.filePath("Pendril Backup 2026-03-14.json")).open(QIODevice::WriteOnly);
+    QWidget window;
+    window.resize(900, 660);
+    window.show();
+    DialogFileChooser chooser(&window);
+    chooser.chooseFileToOpen(QStringLiteral("Import"), [](const std::optional<QString>&) {});
+    auto* dialog = window.findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(folder.path());
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount(list->rootIndex()) == 1; }));
+    QApplication::processEvents();
+    // Name, size, kind and date: each column as wide as its title and its cell need.
+    const QHeaderView* header = list->header();
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column)) {
+            continue;
+        }
+        const QModelIndex cell = list->model()->index(0, column, list->rootIndex());
+        EXPECT_GE(header->sectionSize(column),
+                  std::max(header->sectionSizeHint(column), list->sizeHintForIndex(cell).width()))
+            << column << ": " << cell.data().toString().toStdString();
+    }
+    dialog->reject();
 }

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -207,6 +208,43 @@ TEST(SettingsForm, RowsCaptionsDisclosuresAndLists)
     EXPECT_EQ(row->name(), QStringLiteral("<b>A&B</b>"));
     QTest::mouseClick(row->removeButton(), Qt::LeftButton);
     EXPECT_EQ(removed, 1);
+}
+
+TEST(SettingsForm, TheContentKeepsItsPlaceWhenTheScrollBarComesAndGoes)
+{
+    SettingsForm form;
+    QPushButton* button = FormRows::makeButton(QStringLiteral("Add"));
+    form.addSection(QStringLiteral("Sites"))->addLabeled(QStringLiteral("Add a site"), {button});
+    form.resize(600, 400);
+    form.show();
+    QScrollBar* bar = form.verticalScrollBar();
+    const auto place = [&] {
+        // Laid out as the event loop lays it out, however many rounds that takes.
+        for (int round = 0; round < 5; ++round) {
+            QApplication::processEvents();
+        }
+        return QRect(button->mapTo(&form, QPoint()), button->size());
+    };
+    const QRect before = place();
+    ASSERT_FALSE(bar->isVisible());
+
+    // Rows added until the form scrolls, then taken away again.
+    QList<FormSection*> more;
+    for (int row = 0; row < 12; ++row) {
+        more << form.addSection(QStringLiteral("More"));
+        more.last()->addLabeled(QStringLiteral("Row"), {FormRows::makeButton(QStringLiteral("x"))});
+    }
+    EXPECT_EQ(place(), before);
+    EXPECT_TRUE(bar->isVisible());
+    // Scrolled to its end, the bar stays clear of the controls.
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const QPushButton* last = more.last()->findChild<QPushButton*>();
+    EXPECT_LE(last->mapTo(&form, QPoint(last->width(), 0)).x(), bar->mapTo(&form, QPoint()).x());
+
+    qDeleteAll(more);
+    EXPECT_EQ(place(), before);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 #include "SettingsFormTest.moc"
