@@ -208,6 +208,17 @@ TEST(FocusGuard, RecordsWhereTheTimeWent)
          {{0, inFront(editor)}, {0, start()}, {30, finish()}},
          Usage{editorFor(30)},
          {}},
+        {"resumed while the desktop no longer knows what is in front: nobody's until it tells",
+         FocusGuardMode::track,
+         {{0, activate(editor)},
+          {0, start()},
+          {10, pause()},
+          {10, inFront(nullptr)},
+          {20, start()},
+          {25, activate(chat)},
+          {40, finish()}},
+         Usage{chatFor(15), editorFor(10)},
+         {}},
         {"system sleep is away, up to the wake or the finish",
          FocusGuardMode::track,
          {{0, activate(editor)},
@@ -613,6 +624,31 @@ TEST(FocusGuard, WatchesTheScreensSleepOnlyWhileItRecords)
         EXPECT_EQ(w.events.screensWatched, s.watched);
     }
     EXPECT_EQ(w.events.screenWatches, 3);
+}
+
+TEST(FocusGuard, FollowsTheDesktopOnlyWhileItRecords)
+{
+    World w;
+    EXPECT_FALSE(w.front.following());
+    const struct {
+        const char* step;
+        Action action;
+        bool following;
+    } steps[] = {
+        {"focus", start(), true},
+        {"started twice", start(), true},
+        {"paused", pause(), false},
+        {"resumed", start(), true},
+        {"finished", finish(), false},
+        {"focus again", start(), true},
+        {"the guard switched off", mode(FocusGuardMode::off), false},
+        {"focus with the guard off", start(), false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.action(w);
+        EXPECT_EQ(w.front.following(), s.following);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ProcessFacts.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace pendril::ProcessFacts {
 namespace {
@@ -27,6 +28,19 @@ quint64 startTime(qint64 processID)
     bool ok = false;
     const quint64 start = fields.size() > startField ? fields[startField].toULongLong(&ok) : 0;
     return ok ? start : 0;
+}
+
+QString executableName(qint64 processID)
+{
+    if (processID <= 0) {
+        return {};
+    }
+    // A program replaced while it runs is named "<path> (deleted)".
+    QString path = QFileInfo(QStringLiteral("/proc/%1/exe").arg(processID)).symLinkTarget();
+    if (path.endsWith(QLatin1String(" (deleted)"))) {
+        path.chop(10);
+    }
+    return path.section(u'/', -1);
 }
 
 QStringList controlGroups(qint64 processID)
