@@ -146,6 +146,10 @@ void StatusItemController::open()
         }
     }
     m_placedOnce = true;
+    // Before the panel shows, so the desktop tells the app in front before the panel takes it.
+    if (!m_following && m_source.follow) {
+        m_following = m_source.follow();
+    }
     m_panel->setLevel(PanelLevel::floating);
     m_panel->show();
     m_panel->raise();
@@ -160,6 +164,7 @@ void StatusItemController::close()
     }
     stopWatchingForDismissal();
     m_panel->hide();
+    m_following.reset();
     // The closed popover holds no paint buffer (a megabyte at 1x, four at 2x); opening it again
     // costs a new window, far less than making its views anew.
     m_panel->releaseWindow();
