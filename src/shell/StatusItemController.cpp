@@ -76,6 +76,12 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
             self->close();
         }
     };
+    // However the panel left the screen.
+    connect(m_panel.get(), &PopoverPanel::shownChanged, this, [this](bool shown) {
+        if (!shown) {
+            m_following.reset();
+        }
+    });
     m_windows.popoverFrame = [self]() -> std::optional<QRect> {
         if (!self || !self->m_panel->isVisible()) {
             return std::nullopt;
@@ -147,7 +153,8 @@ void StatusItemController::open()
     }
     m_placedOnce = true;
     // Before the panel shows, so the desktop tells the app in front before the panel takes it.
-    if (!m_following && m_source.follow) {
+    // Only a popover: a window may stay open for hours, and following costs.
+    if (!m_following && m_source.follow && m_panel->kind() == PopoverPanel::Kind::floating) {
         m_following = m_source.follow();
     }
     m_panel->setLevel(PanelLevel::floating);
@@ -164,7 +171,6 @@ void StatusItemController::close()
     }
     stopWatchingForDismissal();
     m_panel->hide();
-    m_following.reset();
     // The closed popover holds no paint buffer (a megabyte at 1x, four at 2x); opening it again
     // costs a new window, far less than making its views anew.
     m_panel->releaseWindow();

@@ -33,9 +33,9 @@ public:
         // The inputs as of the clock's present moment, for a tooltip between two ticks; only
         // reads.
         std::function<MenuBarLabel::Inputs()> inputsNow;
-        // An interest in the desktop's apps, held while the panel is open: a desktop followed
-        // only on demand then knows, when a focus phase starts from the panel, which app was in
-        // front before it. None: nothing to hold.
+        // An interest in the desktop's apps, held while the popover is open: a desktop followed
+        // only on demand then knows, when a focus phase starts from it, which app was in front
+        // before it. None: nothing to hold.
         std::function<std::shared_ptr<void>()> follow = {};
     };
     // Milliseconds on a steady clock.

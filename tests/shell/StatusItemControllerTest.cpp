@@ -313,10 +313,19 @@ TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)
     test::ModelFixture state;
     AppModel model(state.environment());
     WindowCoordinator windows(model, *state.defaults);
+    int following = 0;
     StatusItemController controller(
-        {{}, {}, {}}, windows, std::make_unique<FakeButton>(), [] { return new FixedContent; },
+        {{},
+         {},
+         {},
+         [&following] {
+             ++following;
+             return std::shared_ptr<void>(&following, [](int* held) { --*held; });
+         }},
+        windows, std::make_unique<FakeButton>(), [] { return new FixedContent; },
         PopoverPanel::Kind::ordinaryWindow);
     controller.open();
+    EXPECT_EQ(following, 0) << "a window may stay open for hours: the desktop is not followed";
     loseFocusToAnotherApp();
     EXPECT_TRUE(controller.panel().isVisible());
     EXPECT_FALSE(controller.panel().close());
