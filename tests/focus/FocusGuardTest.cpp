@@ -601,10 +601,11 @@ TEST(FocusGuard, WatchesTheBrowserOnlyWhileSitesMatter)
     EXPECT_EQ(watcher.watchedBrowser(), std::nullopt);
 }
 
-TEST(FocusGuard, WatchesTheScreensSleepOnlyWhileItRecords)
+TEST(FocusGuard, WatchesTheScreensSleepAndFollowsTheDesktopOnlyWhileItRecords)
 {
     World w;
     EXPECT_FALSE(w.events.screensWatched);
+    EXPECT_FALSE(w.front.following());
     const struct {
         const char* step;
         Action action;
@@ -622,33 +623,9 @@ TEST(FocusGuard, WatchesTheScreensSleepOnlyWhileItRecords)
         SCOPED_TRACE(s.step);
         s.action(w);
         EXPECT_EQ(w.events.screensWatched, s.watched);
+        EXPECT_EQ(w.front.following(), s.watched);
     }
     EXPECT_EQ(w.events.screenWatches, 3);
-}
-
-TEST(FocusGuard, FollowsTheDesktopOnlyWhileItRecords)
-{
-    World w;
-    EXPECT_FALSE(w.front.following());
-    const struct {
-        const char* step;
-        Action action;
-        bool following;
-    } steps[] = {
-        {"focus", start(), true},
-        {"started twice", start(), true},
-        {"paused", pause(), false},
-        {"resumed", start(), true},
-        {"finished", finish(), false},
-        {"focus again", start(), true},
-        {"the guard switched off", mode(FocusGuardMode::off), false},
-        {"focus with the guard off", start(), false},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.step);
-        s.action(w);
-        EXPECT_EQ(w.front.following(), s.following);
-    }
 }
 
 } // namespace
