@@ -991,15 +991,31 @@ void AppModel::wireFocusGuard()
                 self->m_notifier->notifyDrift(drift.site, task, Notifier::DriftStyle::site);
                 return;
             }
+            const RunningAppPtr app = drift.app;
+            const QString name =
+                app->displayName().value_or(app->appID().value_or(QStringLiteral("Unknown app")));
+            self->m_driftHidden = false;
+            if (self->m_settings->focusGuardMode() != FocusGuardMode::hide) {
+                self->m_notifier->notifyDrift(name, task, Notifier::DriftStyle::nudge);
+                return;
+            }
             // Say the app was hidden only when hiding worked: window managers may refuse it,
-            // and Wayland never allows it.
-            const bool hidden =
-                self->m_settings->focusGuardMode() == FocusGuardMode::hide && drift.app->hide();
-            self->m_driftHidden = hidden;
-            const QString name = drift.app->displayName().value_or(
-                drift.app->appID().value_or(QStringLiteral("Unknown app")));
-            self->m_notifier->notifyDrift(
-                name, task, hidden ? Notifier::DriftStyle::hidden : Notifier::DriftStyle::nudge);
+            // some compositors ignore it. The desktop may answer later; by then a hidden app has
+            // usually ended the drift itself, and the notice that it was hidden still shows.
+            app->hide([self, app, name, task](bool hidden) {
+                if (!self) {
+                    return;
+                }
+                const std::optional<FocusAids::Drift> now =
+                    self->m_aids ? self->m_aids->drifting() : std::nullopt;
+                if (!hidden && !(now && now->app == app)) {
+                    return;
+                }
+                self->m_driftHidden = hidden;
+                self->m_notifier->notifyDrift(name, task,
+                                              hidden ? Notifier::DriftStyle::hidden
+                                                     : Notifier::DriftStyle::nudge);
+            });
         };
         m_aids->onDriftEnded = [self](const FocusAids::Drift& drift) {
             if (!self) {
@@ -1023,7 +1039,7 @@ void AppModel::wireFocusGuard()
             break;
         case Notifier::Action::hideApp:
             if (const auto drift = self->m_aids->drifting(); drift && drift->app) {
-                drift->app->hide();
+                drift->app->hide({});
             }
             break;
         }

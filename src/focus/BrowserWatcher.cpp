@@ -23,7 +23,11 @@ BrowserWatcher::BrowserWatcher(Setup setup, QObject* parent)
 {
     m_timer.setInterval(static_cast<int>(std::lround(m_setup.pollInterval * 1000)));
     m_timer.setTimerType(Qt::CoarseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &BrowserWatcher::poll);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_backoff.fire()) {
+            poll();
+        }
+    });
 }
 
 BrowserWatcher::~BrowserWatcher()
@@ -47,10 +51,12 @@ void BrowserWatcher::watch(const RunningAppPtr& app)
     m_browser.reset();
     if (browser) {
         m_browser = BrowserQuery::Browser{*browser->appID(), browser->processID(),
-                                          m_setup.supported.value(*browser->appID())};
+                                          m_setup.supported.value(*browser->appID()),
+                                          browser->displayName().value_or(QString())};
     }
     m_timer.stop();
     m_lastHost.reset();
+    m_backoff.reset();
     if (m_browser) {
         poll();
         m_timer.start();
@@ -86,6 +92,7 @@ void BrowserWatcher::received(const AskResult& result, const BrowserQuery::Brows
         return;
     }
     const QString& appID = browser.appID;
+    m_backoff.answered(result == AskResult(AskError::absurd));
     if (const auto* host = std::get_if<std::optional<QString>>(&result)) {
         if (m_deniedBrowsers.remove(appID)) {
             emit deniedBrowsersChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "focus/PollBackoff.h"
 #include "platform/BrowserQuery.h"
 #include "platform/RunningApp.h"
 #include "platform/linux/SerialQueue.h"
@@ -20,7 +21,8 @@ namespace pendril {
 // Finds out which site the front browser shows: while told to watch a browser it can ask, asks
 // it for its front tab's address at once and then every few seconds (on a worker thread), and
 // reports the page's host whenever it changes. Also keeps the browsers that refused to answer,
-// for the settings to show.
+// for the settings to show. A browser whose answers are absurd (too costly to read) is asked
+// ever less often, down to once in 16 polls, until it answers sanely again.
 class BrowserWatcher : public QObject {
     Q_OBJECT
 
@@ -79,6 +81,7 @@ private:
     QTimer m_timer;
     bool m_inFlight = false;
     std::optional<QString> m_lastHost;
+    PollBackoff m_backoff{16};
     // Last, so it stops before anything its jobs report back to goes away.
     SerialQueue m_worker{"pendril.browser-watcher", SerialQueue::StopPolicy::dropPending};
 };

@@ -128,13 +128,16 @@ void FocusGuard::focusStarted()
     // The screens' sleep counts as away only while the guard records, so it is watched only
     // then; the watch first brings the away flags up to date.
     m_systemEvents.setScreensWatched(true);
+    if (!m_following) {
+        // A source that stopped following while the guard did not record knows again what is
+        // in front now, or tells it when it learns it.
+        m_following = m_frontApps.follow();
+        m_frontmost = currentFrontmost();
+    }
     const QDateTime now = m_clock();
     if (!m_sessionOpen) {
         m_sessionOpen = true;
         setLastUsage(std::nullopt);
-        if (!m_frontmost) {
-            m_frontmost = currentFrontmost();
-        }
         m_recorder.begin(std::nullopt, QString(), now);
     }
     if (pointRecorderAtFront(now)) {
@@ -155,6 +158,7 @@ void FocusGuard::focusPaused()
     m_recorder.suspend(m_clock());
     updateBrowserWatch();
     clearDrift();
+    m_following.reset();
 }
 
 std::optional<QList<AppUsage>> FocusGuard::finish()
@@ -167,6 +171,7 @@ std::optional<QList<AppUsage>> FocusGuard::finish()
     m_systemEvents.setScreensWatched(false);
     updateBrowserWatch();
     clearDrift();
+    m_following.reset();
     const QList<AppUsage> usage = m_recorder.finish(m_clock());
     if (usage.isEmpty()) {
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "core/stats/AppUsageRecorder.h"
 #include "core/time/Clock.h"
 #include "focus/BrowserWatcher.h"
+#include "platform/FrontAppSource.h"
 #include "platform/RunningApp.h"
 #include "platform/Scheduler.h"
 
@@ -19,7 +20,6 @@
 namespace pendril {
 
 class AppSettings;
-class FrontAppSource;
 class SystemEvents;
 
 // Watches, during a focus phase, which app (and which listed site in the front browser) is in
@@ -125,6 +125,8 @@ private:
     Scheduler::Token m_driftTask = 0;
     std::optional<QDateTime> m_snoozedUntil;
     RunningAppPtr m_frontmost;
+    // Held while the guard records: the desktop's apps are followed only then.
+    FrontAppSource::Interest m_following;
     std::optional<Drift> m_drifting;
     std::optional<QString> m_currentSite;
     bool m_sessionOpen = false;

@@ -19,15 +19,19 @@ public:
         chromium,
     };
 
+    // The browser in front. Where the desktop names no process (0: a wlroots compositor), it is
+    // found by its app id and its name for people.
     struct Browser {
         QString appID;
         qint64 processID = 0;
         Engine engine = Engine::gecko;
+        QString displayName = {};
     };
 
     enum class Error {
         notAllowed, // the browser can't be asked until the user allows it
         other,      // no answer in time, or an answer that makes no sense
+        absurd,     // answers no real browser gives (too long, too many, too costly to read)
     };
 
     // The front tab's address (none: no page is in front), or why there is no answer.

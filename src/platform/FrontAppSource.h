@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -14,11 +15,32 @@ class AppCatalog;
 // Which application is in front, and when another one comes to front. Reported per application:
 // switching between two windows of one app is not an activation. This process is never
 // reported; the app in front is then the topmost other one.
+//
+// A source may follow the desktop only while someone holds an interest in it (follow()), where
+// following costs something while nothing needs it: then, with no interest held, frontmost() is
+// none, runningApps() empty and appActivated doesn't come. Once followed again, it reports the
+// app in front as soon as the desktop tells it.
 class FrontAppSource : public QObject {
     Q_OBJECT
 
 public:
+    // Held by whoever needs the source to follow the desktop; dropping the last one lets it stop.
+    using Interest = std::shared_ptr<void>;
+
     using QObject::QObject;
+
+    // An interest in the desktop's apps, on the main thread; it may outlive the source.
+    [[nodiscard]] Interest follow()
+    {
+        if (m_followers++ == 0) {
+            followedChanged(true);
+        }
+        return Interest(static_cast<void*>(this), [source = QPointer<FrontAppSource>(this)](void*) {
+            if (source && --source->m_followers == 0) {
+                source->followedChanged(false);
+            }
+        });
+    }
 
     // False where the desktop cannot tell (GNOME on Wayland): frontmost() is then always none
     // and appActivated never comes.
@@ -35,6 +57,15 @@ public:
 signals:
     // On the main thread, with the app that came to front (never none).
     void appActivated(const pendril::RunningAppPtr& app);
+
+protected:
+    // Whether anyone holds an interest now.
+    bool followed() const { return m_followers > 0; }
+    // The first interest came, or the last one went.
+    virtual void followedChanged(bool followed) { Q_UNUSED(followed) }
+
+private:
+    int m_followers = 0;
 };
 
 // The desktop's source, chosen once at start: the toplevels of a wlroots compositor that offers

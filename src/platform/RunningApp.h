@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,8 +37,12 @@ public:
     // The app's name for people, when known.
     const std::optional<QString>& displayName() const { return m_displayName; }
 
-    // Each reports whether the desktop could be asked; neither waits for the app's answer.
-    virtual bool hide() = 0;
+    // Asks the desktop to hide the app's windows, then tells `done` (when set) on the main
+    // thread whether that worked as far as the desktop says: whether it could be asked, or
+    // where it answers (a wlroots compositor), whether it did. `done` may run before this
+    // returns; nothing here waits long for the desktop.
+    virtual void hide(std::function<void(bool hidden)> done) = 0;
+    // Whether the desktop could be asked; never waits for the app's answer.
     virtual bool unhideAndActivate() = 0;
 
     // One app: the same process, started at the same moment. Where the desktop gives no process,

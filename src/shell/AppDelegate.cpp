@@ -3,6 +3,7 @@
 #include "app/FocusAids.h"
 #include "core/base/ApplicationQuit.h"
 #include "core/base/Log.h"
+#include "platform/FrontAppSource.h"
 #include "platform/linux/X11ActivationMonitor.h"
 #include "platform/linux/X11MouseDownMonitor.h"
 #include "platform/linux/X11WindowState.h"
@@ -110,6 +111,11 @@ void AppDelegate::makeStatusItem(PopoverPanel::Kind kind, std::unique_ptr<Status
         },
         [&model] { return MenuBarLabel::inputs(model); },
         [&model] { return MenuBarLabel::inputs(model, model.clock()()); }};
+    if (FocusAids* aids = model.focusAids(); aids != nullptr && aids->frontApps() != nullptr) {
+        source.follow = [apps = QPointer<FrontAppSource>(aids->frontApps())] {
+            return apps ? apps->follow() : nullptr;
+        };
+    }
     StatusItemController::Desktop desktop{};
     // A click on a panel or on the bare desktop moves the focus under few window managers: the
     // popover hears of presses from the X server itself. Through XWayland no press on a Wayland

@@ -78,6 +78,12 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
             self->close();
         }
     };
+    // However the panel left the screen.
+    connect(m_panel.get(), &PopoverPanel::shownChanged, this, [this](bool shown) {
+        if (!shown) {
+            m_following.reset();
+        }
+    });
     m_windows.popoverFrame = [self]() -> std::optional<QRect> {
         if (!self || !self->m_panel->isVisible()) {
             return std::nullopt;
@@ -158,6 +164,11 @@ void StatusItemController::open()
         }
     }
     m_placedOnce = true;
+    // Before the panel shows, so the desktop tells the app in front before the panel takes it.
+    // Only a popover: a window may stay open for hours, and following costs.
+    if (!m_following && m_source.follow && m_panel->kind() == PopoverPanel::Kind::floating) {
+        m_following = m_source.follow();
+    }
     m_panel->setLevel(PanelLevel::floating);
     m_panel->show();
     m_panel->raise();

@@ -36,6 +36,10 @@ public:
         // The inputs as of the clock's present moment, for a tooltip between two ticks; only
         // reads.
         std::function<MenuBarLabel::Inputs()> inputsNow;
+        // An interest in the desktop's apps, held while the popover is open: a desktop followed
+        // only on demand then knows, when a focus phase starts from it, which app was in front
+        // before it. None: nothing to hold.
+        std::function<std::shared_ptr<void>()> follow = {};
     };
     // Milliseconds on a steady clock.
     using SteadyClock = std::function<qint64()>;
@@ -125,6 +129,7 @@ private:
     // The panel closed for a press outside it; the guard then lasts until the next press.
     bool m_closedByPress = false;
     bool m_placedOnce = false;
+    std::shared_ptr<void> m_following;
 };
 
 } // namespace pendril

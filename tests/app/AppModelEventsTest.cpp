@@ -251,6 +251,7 @@ TEST(AppModelEvents, ADriftSaysAnAppWasHiddenOnlyWhenHidingWorked)
         });
         const auto app = test::makeApp(4242, QStringLiteral("org.chat"), QStringLiteral("Chat"));
         app->hideWorks = c.hideWorks;
+        f.h.aids->drift = FocusAids::Drift{app, {}};
         f.h.aids->onDrift(FocusAids::Drift{app, {}});
         ASSERT_FALSE(f.h.center->added.isEmpty());
         const NotificationRequest& posted = f.h.center->added.constLast();
@@ -263,8 +264,51 @@ TEST(AppModelEvents, ADriftSaysAnAppWasHiddenOnlyWhenHidingWorked)
                                   : QStringList());
 
         f.h.center->calls.clear();
+        f.h.aids->drift.reset();
         f.h.aids->onDriftEnded(FocusAids::Drift{app, {}});
         EXPECT_EQ(f.h.center->calls.contains("removeDelivered pendril.drift"), c.withdrawnAtEnd);
+    }
+}
+
+TEST(AppModelEvents, ADesktopThatAnswersLaterStillDecidesTheDriftNotice)
+{
+    // The desktop's answer comes after the drift, and a hidden app has often ended the drift
+    // by then: the notice that it was hidden shows all the same. A refusal that comes after the
+    // drift ended shows nothing.
+    struct Case {
+        const char* what;
+        bool hidden;
+        bool endedBefore;
+        std::optional<Notifier::DriftStyle> shown;
+    };
+    const Case cases[] = {
+        {"hidden, drift still on", true, false, Notifier::DriftStyle::hidden},
+        {"hidden, drift ended by it", true, true, Notifier::DriftStyle::hidden},
+        {"refused, drift still on", false, false, Notifier::DriftStyle::nudge},
+        {"refused, drift over", false, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventFixture f([&](ModelHarness& h) {
+            h.defaults->setValue(QStringLiteral("focusGuardMode"), QStringLiteral("hide"));
+        });
+        const auto app = std::make_shared<test::LateHidingApp>(
+            4242, 1000, QStringLiteral("org.chat"), QStringLiteral("Chat"));
+        f.h.aids->drift = FocusAids::Drift{app, {}};
+        f.h.aids->onDrift(FocusAids::Drift{app, {}});
+        EXPECT_TRUE(f.h.center->added.isEmpty()) << "nothing said before the desktop answers";
+        if (c.endedBefore) {
+            f.h.aids->drift.reset();
+            f.h.aids->onDriftEnded(FocusAids::Drift{app, {}});
+        }
+        app->answer(c.hidden);
+        if (!c.shown) {
+            EXPECT_TRUE(f.h.center->added.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(f.h.center->added.isEmpty());
+        EXPECT_EQ(f.h.center->added.constLast().content.categoryIdentifier,
+                  Notifier::categoryIdentifier(*c.shown));
     }
 }
 

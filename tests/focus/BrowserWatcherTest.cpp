@@ -69,6 +69,7 @@ TEST_F(BrowserWatcherTest, AskTurnsTheAddressIntoAHost)
         {std::optional<QString>("about:blank"), Host()},
         {AskError::notAllowed, AskError::notAllowed},
         {AskError::other, AskError::other},
+        {AskError::absurd, AskError::absurd},
     };
     const std::atomic<bool> running{false};
     for (const Case& c : cases) {

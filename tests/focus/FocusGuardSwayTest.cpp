@@ -3,6 +3,7 @@
 
 #include "focus/FocusGuard.h"
 #include "platform/linux/WlrFrontAppSource.h"
+#include "platform/linux/WlrToplevels.h"
 #include "settings/AppSettings.h"
 #include "support/FakeAppCatalog.h"
 #include "support/FakeScheduler.h"
@@ -29,10 +30,8 @@ TEST_F(FocusGuardOnSway, AFocusPhaseCreditsEachAppWithTheTimeItWasInFront)
     catalog.apps.insert(QStringLiteral("chat"), {QStringLiteral("Chat"), QString()});
     ASSERT_TRUE(open(QStringLiteral("chat"), QStringLiteral("chat")));
     ASSERT_TRUE(open(QStringLiteral("org.example.Editor"), QStringLiteral("editor")));
-    std::shared_ptr<WlrToplevels> toplevels = WlrToplevels::connect();
-    ASSERT_TRUE(toplevels);
+    auto toplevels = std::make_shared<WlrToplevels>();
     WlrFrontAppSource front(toplevels, catalog, {QStringLiteral("pendril")});
-    ASSERT_TRUE(front.frontmost()) << "the editor is in front from the start";
     FakeScheduler scheduler;
     FakeSystemEvents events;
     MemoryDefaults defaults;
@@ -41,10 +40,14 @@ TEST_F(FocusGuardOnSway, AFocusPhaseCreditsEachAppWithTheTimeItWasInFront)
     FocusGuard guard(settings, front, events, scheduler, scheduler.clock(),
                      std::make_unique<BrowserWatcher>(browsers));
     const auto inFront = [&front](const QString& id) {
-        return waitUntil([&] { return front.frontmost()->appID() == id; }, 20000);
+        return waitUntil([&] { return front.frontmost() && front.frontmost()->appID() == id; },
+                         20000);
     };
+    EXPECT_FALSE(toplevels->isOpen()) << "sway is not listened to outside a focus phase";
 
+    // The phase follows the desktop: the editor in front is told as sway answers.
     guard.focusStarted();
+    ASSERT_TRUE(inFront(QStringLiteral("org.example.Editor")));
     scheduler.advance(60);
     ASSERT_TRUE(focus(QStringLiteral("chat")));
     ASSERT_TRUE(inFront(QStringLiteral("chat")));
@@ -54,6 +57,7 @@ TEST_F(FocusGuardOnSway, AFocusPhaseCreditsEachAppWithTheTimeItWasInFront)
     scheduler.advance(10);
 
     const std::optional<QList<AppUsage>> usage = guard.finish();
+    EXPECT_FALSE(toplevels->isOpen()) << "nor after it";
     ASSERT_TRUE(usage);
     ASSERT_EQ(usage->size(), 2);
     EXPECT_EQ(usage->at(0).bundleID, QStringLiteral("org.example.Editor"));

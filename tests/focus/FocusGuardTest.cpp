@@ -209,6 +209,17 @@ TEST(FocusGuard, RecordsWhereTheTimeWent)
          {{0, inFront(editor)}, {0, start()}, {30, finish()}},
          Usage{editorFor(30)},
          {}},
+        {"resumed while the desktop no longer knows what is in front: nobody's until it tells",
+         FocusGuardMode::track,
+         {{0, activate(editor)},
+          {0, start()},
+          {10, pause()},
+          {10, inFront(nullptr)},
+          {20, start()},
+          {25, activate(chat)},
+          {40, finish()}},
+         Usage{chatFor(15), editorFor(10)},
+         {}},
         {"system sleep is away, up to the wake or the finish",
          FocusGuardMode::track,
          {{0, activate(editor)},
@@ -591,10 +602,11 @@ TEST(FocusGuard, WatchesTheBrowserOnlyWhileSitesMatter)
     EXPECT_EQ(watcher.watchedBrowser(), std::nullopt);
 }
 
-TEST(FocusGuard, WatchesTheScreensSleepOnlyWhileItRecords)
+TEST(FocusGuard, WatchesTheScreensSleepAndFollowsTheDesktopOnlyWhileItRecords)
 {
     World w;
     EXPECT_FALSE(w.events.screensWatched);
+    EXPECT_FALSE(w.front.following());
     const struct {
         const char* step;
         Action action;
@@ -612,6 +624,7 @@ TEST(FocusGuard, WatchesTheScreensSleepOnlyWhileItRecords)
         SCOPED_TRACE(s.step);
         s.action(w);
         EXPECT_EQ(w.events.screensWatched, s.watched);
+        EXPECT_EQ(w.front.following(), s.watched);
     }
     EXPECT_EQ(w.events.screenWatches, 3);
 }

@@ -117,8 +117,16 @@ struct Fixture {
     std::function<QWidget*()> makeContent = [] { return new FixedContent; };
     bool stacksAsAsked;
     bool coverDesktop;
+    // Interests held in the desktop's apps, and whether the panel showed when the last came.
+    int following = 0;
+    std::optional<bool> shownWhenFollowed;
     StatusItemController controller{
-        {[this] { ++refreshes; }, [this] { return inputs; }, [this] { return inputsNow; }},
+        {[this] { ++refreshes; }, [this] { return inputs; }, [this] { return inputsNow; },
+         [this] {
+             ++following;
+             shownWhenFollowed = controller.panel().isVisible();
+             return std::shared_ptr<void>(this, [this](void*) { --following; });
+         }},
         windows,
         std::unique_ptr<StatusButton>(button),
         [this] { return makeContent(); },
@@ -244,6 +252,24 @@ TEST(StatusItemController, OpensRefreshedUnderTheIconAndReportsItsFrame)
     f.button->click();
     EXPECT_EQ(f.refreshes, 2);
     EXPECT_TRUE(f.controller.panel().isVisible());
+}
+
+TEST(StatusItemController, TheDesktopsAppsAreFollowedWhileThePanelIsOpen)
+{
+    Fixture f;
+    EXPECT_EQ(f.following, 0);
+    f.button->click();
+    EXPECT_EQ(f.following, 1);
+    EXPECT_EQ(f.shownWhenFollowed, false) << "followed before the panel takes the front";
+    f.controller.open();
+    EXPECT_EQ(f.following, 1) << "placed again, not followed twice";
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f.controller.panel(), &escape);
+    EXPECT_EQ(f.following, 0);
+    f.button->click();
+    EXPECT_EQ(f.following, 1);
+    f.button->click();
+    EXPECT_EQ(f.following, 0);
 }
 
 TEST(StatusItemController, EscapeClosesThePanel)
@@ -405,10 +431,19 @@ TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)
     test::ModelFixture state;
     AppModel model(state.environment());
     WindowCoordinator windows(model, *state.defaults);
+    int following = 0;
     StatusItemController controller(
-        {{}, {}, {}}, windows, std::make_unique<FakeButton>(), [] { return new FixedContent; },
+        {{},
+         {},
+         {},
+         [&following] {
+             ++following;
+             return std::shared_ptr<void>(&following, [](int* held) { --*held; });
+         }},
+        windows, std::make_unique<FakeButton>(), [] { return new FixedContent; },
         PopoverPanel::Kind::ordinaryWindow);
     controller.open();
+    EXPECT_EQ(following, 0) << "a window may stay open for hours: the desktop is not followed";
     loseFocusToAnotherApp();
     EXPECT_TRUE(controller.panel().isVisible());
     EXPECT_FALSE(controller.panel().close());

@@ -153,6 +153,9 @@ QDBusMessage FakeAccessibleApp::answer(const QDBusMessage& message)
         if (property == QLatin1String("Name")) {
             return message.createReply(QVariant::fromValue(QDBusVariant(object.name)));
         }
+        if (property == QLatin1String("ToolkitName") && path == Atspi::rootPath) {
+            return message.createReply(QVariant::fromValue(QDBusVariant(toolkit)));
+        }
         if (property == QLatin1String("ChildCount")) {
             return message.createReply(
                 QVariant::fromValue(QDBusVariant(static_cast<int>(childrenOf(path).size()))));

@@ -52,6 +52,8 @@ public:
     QMap<QString, FakeAccessible> objects;
     QStringList calls;
     bool lazyWindows = false;
+    // What the application's toolkit calls itself ("Gecko", "Chromium").
+    QString toolkit;
     // Calls of these methods get no answer.
     QSet<QString> unanswered;
 

@@ -23,6 +23,9 @@ public:
         front = app;
         emit appActivated(app);
     }
+
+    // Whether anyone holds an interest in the source now.
+    bool following() const { return followed(); }
 };
 
 } // namespace pendril::test

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace pendril::test {
 
@@ -18,10 +20,12 @@ public:
     bool hideWorks = true;
     bool unhideWorks = true;
 
-    bool hide() override
+    void hide(std::function<void(bool hidden)> done) override
     {
         calls << QStringLiteral("hide");
-        return hideWorks;
+        if (done) {
+            done(hideWorks);
+        }
     }
     bool unhideAndActivate() override
     {
@@ -29,6 +33,34 @@ public:
         return unhideWorks;
     }
 };
+
+// An app whose desktop answers a hide only when the test says, as a compositor does.
+class LateHidingApp : public RunningApp {
+public:
+    using RunningApp::RunningApp;
+
+    void hide(std::function<void(bool hidden)> done) override { m_pending = std::move(done); }
+    bool unhideAndActivate() override { return true; }
+
+    // Gives the answer to the hide asked last.
+    void answer(bool hidden)
+    {
+        if (m_pending) {
+            std::exchange(m_pending, nullptr)(hidden);
+        }
+    }
+
+private:
+    std::function<void(bool hidden)> m_pending;
+};
+
+// What hide() told, when it told it before returning; none when it has not told yet.
+inline std::optional<bool> hideAnswer(RunningApp& app)
+{
+    std::optional<bool> hidden;
+    app.hide([&hidden](bool answer) { hidden = answer; });
+    return hidden;
+}
 
 inline std::shared_ptr<FakeRunningApp> makeApp(qint64 pid, std::optional<QString> appID,
                                                std::optional<QString> name = std::nullopt,

@@ -18,6 +18,13 @@
 namespace pendril::test {
 
 class SwayDesktop : public testing::Test {
+public:
+    // The compositor's process (its IPC socket is named after it), for a test that stalls it.
+    static qint64 compositorPid()
+    {
+        return qEnvironmentVariable("SWAYSOCK").section(u'.', -2, -2).toLongLong();
+    }
+
 protected:
     void SetUp() override
     {
@@ -36,22 +43,20 @@ protected:
     // Opens a window and waits until sway shows it; false when it never came.
     bool open(const QString& appID, const QString& title)
     {
-        auto window = std::make_unique<QProcess>();
-        window->setStandardOutputFile(QProcess::nullDevice());
-        window->setStandardErrorFile(QProcess::nullDevice());
-        window->start(QStringLiteral("foot"),
-                      {QStringLiteral("--app-id=") + appID, QStringLiteral("--title=") + title,
-                       QStringLiteral("sleep"), QStringLiteral("600")});
-        if (!window->waitForStarted(20000)) {
-            return false;
-        }
-        m_windows.push_back(std::move(window));
-        const QByteArray shown = "\"name\": \"" + title.toUtf8() + '"';
-        return waitUntil(
-            [&shown] {
-                return swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).contains(shown);
-            },
-            20000);
+        return start({QStringLiteral("--app-id=") + appID, QStringLiteral("--title=") + title,
+                      QStringLiteral("sleep"), QStringLiteral("600")},
+                     "\"name\": \"" + title.toUtf8() + '"');
+    }
+
+    // Opens a window whose title changes ten times a second ("tick 1", "tick 2"...), as a
+    // terminal's or a browser tab's with a clock does, and waits until sway shows it.
+    bool openTicking(const QString& appID)
+    {
+        return start({QStringLiteral("--app-id=") + appID, QStringLiteral("sh"),
+                      QStringLiteral("-c"),
+                      QStringLiteral("i=0; while :; do i=$((i+1)); printf '\\033]2;tick %s\\007' "
+                                     "$i; sleep 0.1; done")},
+                     "\"app_id\": \"" + appID.toUtf8() + '"');
     }
 
     // Moves the focus to the window with this title.
@@ -73,6 +78,23 @@ protected:
     }
 
 private:
+    bool start(const QStringList& arguments, const QByteArray& shown)
+    {
+        auto window = std::make_unique<QProcess>();
+        window->setStandardOutputFile(QProcess::nullDevice());
+        window->setStandardErrorFile(QProcess::nullDevice());
+        window->start(QStringLiteral("foot"), arguments);
+        if (!window->waitForStarted(20000)) {
+            return false;
+        }
+        m_windows.push_back(std::move(window));
+        return waitUntil(
+            [&shown] {
+                return swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).contains(shown);
+            },
+            20000);
+    }
+
     std::vector<std::unique_ptr<QProcess>> m_windows;
 };
 

@@ -51,17 +51,24 @@ std::optional<QString> InstalledAppMatcher::byDesktopID(const QString& candidate
 
 std::optional<QString> InstalledAppMatcher::byProcess(qint64 processID) const
 {
-    if (processID <= 0) {
-        return std::nullopt;
-    }
-    for (const QString& unit : ProcessFacts::controlGroups(processID)) {
-        for (const QString& candidate : idsInUnit(unit)) {
-            if (const std::optional<QString> id = byDesktopID(candidate)) {
-                return id;
-            }
+    for (const QString& candidate : idsOfProcess(processID)) {
+        if (const std::optional<QString> id = byDesktopID(candidate)) {
+            return id;
         }
     }
     return std::nullopt;
+}
+
+QStringList InstalledAppMatcher::idsOfProcess(qint64 processID)
+{
+    QStringList ids;
+    if (processID <= 0) {
+        return ids;
+    }
+    for (const QString& unit : ProcessFacts::controlGroups(processID)) {
+        ids << idsInUnit(unit);
+    }
+    return ids;
 }
 
 std::optional<QString> InstalledAppMatcher::byWindowClass(const QString& windowClass) const

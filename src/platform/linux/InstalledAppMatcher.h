@@ -3,6 +3,7 @@
 #include "platform/AppCatalog.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -26,6 +27,10 @@ public:
     std::optional<QString> byProcess(qint64 processID) const;
     // The installed app whose windows carry this class.
     std::optional<QString> byWindowClass(const QString& windowClass) const;
+
+    // The app ids the systemd scopes and services the process runs in carry, unchecked,
+    // innermost first.
+    static QStringList idsOfProcess(qint64 processID);
 
 private:
     const AppCatalog& m_catalog;

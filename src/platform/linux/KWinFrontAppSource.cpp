@@ -13,8 +13,7 @@ KWinFrontAppSource::KWinFrontAppSource(QDBusConnection bus, AppCatalog& catalog,
                                        QObject* parent)
     : FrontAppSource(parent)
     , m_bus(std::move(bus))
-    , m_catalog(catalog)
-    , m_matcher(catalog)
+    , m_naming(catalog)
     , m_ownPid(ownPid)
     , m_scripting(std::make_shared<KWinScripting>(
           m_bus, KWinScripts::CallbackTarget{m_bus.baseService(), KWinScriptCallbacks::path,
@@ -90,39 +89,17 @@ void KWinFrontAppSource::activated(const KWinWindow& window)
     }
 }
 
-std::optional<QString> KWinFrontAppSource::appIDOf(const KWinWindow& window) const
+AppClues KWinFrontAppSource::cluesOf(const KWinWindow& window)
 {
-    if (std::optional<QString> id = m_matcher.byDesktopID(window.desktopFile)) {
-        return id;
-    }
-    if (std::optional<QString> id = m_matcher.byProcess(window.processID)) {
-        return id;
-    }
-    return m_matcher.byWindowClass(window.windowClass);
+    return AppClues{{window.desktopFile}, window.processID, {window.windowClass}};
 }
 
 RunningAppPtr KWinFrontAppSource::appOf(const KWinWindow& window) const
 {
-    std::optional<QString> id = appIDOf(window);
-    std::optional<QString> name = id ? m_catalog.displayName(*id) : std::nullopt;
-    if (!id && window.processID > 0) {
-        id = QStringLiteral("pid.") + QString::number(window.processID);
-    }
-    // Without a pid (an X11 app that sets no _NET_WM_PID), what KWin calls the app is the only
-    // thing that tells two such apps apart, as a wlroots compositor's app id does.
-    if (!id) {
-        for (const QString& named : {window.desktopFile, window.windowClass}) {
-            if (AppCatalog::isPlainID(named)) {
-                id = named;
-                break;
-            }
-        }
-    }
-    if (!name && !window.windowClass.isEmpty()) {
-        name = window.windowClass;
-    }
+    const AppName name = m_naming.name(cluesOf(window));
     return std::make_shared<KWinRunningApp>(m_scripting, window.processID,
-                                            ProcessFacts::startTime(window.processID), id, name);
+                                            ProcessFacts::startTime(window.processID), name.id,
+                                            name.displayName);
 }
 
 QList<RunningAppPtr> KWinFrontAppSource::runningApps()
@@ -136,8 +113,8 @@ QList<RunningAppPtr> KWinFrontAppSource::runningApps()
             continue;
         }
         seen.insert(window.processID);
-        // An app known only by its pid could not be found again once it quits.
-        if (appIDOf(window)) {
+        // Only installed apps: another could not be offered by name.
+        if (m_naming.installedApp(cluesOf(window))) {
             apps << appOf(window);
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstalledAppMatcher.h"
+#include "AppNaming.h"
 #include "KWinScriptCallbacks.h"
 #include "KWinScripting.h"
 #include "platform/AppCatalog.h"
@@ -17,8 +17,9 @@ namespace pendril {
 
 // The app in front on KDE Plasma (5 and 6, Wayland or X11), told by a script that Pendril loads
 // into KWin for the session: it calls back at each activation and as windows come and go. An
-// app is its process, named through its desktop-file name, its systemd scope, then its window
-// class, as on X11. Our own windows and the moments with no window active leave the app before
+// app is its process (else, for a window KWin knows no process of, its desktop-file name or
+// class), named by the desktop's one rule (AppNaming) from its desktop-file name, its process
+// and its window class. Our own windows and the moments with no window active leave the app before
 // in front. When KWin restarts, the script is loaded again.
 class KWinFrontAppSource : public FrontAppSource {
     Q_OBJECT
@@ -42,11 +43,10 @@ private:
     void kwinChanged(const QString& owner);
     void activated(const KWinWindow& window);
     RunningAppPtr appOf(const KWinWindow& window) const;
-    std::optional<QString> appIDOf(const KWinWindow& window) const;
+    static AppClues cluesOf(const KWinWindow& window);
 
     QDBusConnection m_bus;
-    AppCatalog& m_catalog;
-    InstalledAppMatcher m_matcher;
+    AppNaming m_naming;
     qint64 m_ownPid;
     std::shared_ptr<KWinScripting> m_scripting;
     KWinScriptCallbacks* m_callbacks;

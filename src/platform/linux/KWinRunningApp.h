@@ -17,7 +17,13 @@ public:
     {
     }
 
-    bool hide() override { return run(&KWinScripts::minimize); }
+    void hide(std::function<void(bool hidden)> done) override
+    {
+        const bool asked = run(&KWinScripts::minimize);
+        if (done) {
+            done(asked);
+        }
+    }
     bool unhideAndActivate() override { return run(&KWinScripts::activate); }
 
 private:

@@ -1,6 +1,7 @@
 #include "ProcessFacts.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace pendril::ProcessFacts {
 namespace {
@@ -40,6 +41,19 @@ bool isStopped(qint64 processID)
     // The state, the first field after the name: T when stopped by a signal, t by a debugger.
     const QList<QByteArray> fields = statFields(processID);
     return !fields.isEmpty() && (fields[0] == "T" || fields[0] == "t");
+}
+
+QString executableName(qint64 processID)
+{
+    if (processID <= 0) {
+        return {};
+    }
+    // A program replaced while it runs is named "<path> (deleted)".
+    QString path = QFileInfo(QStringLiteral("/proc/%1/exe").arg(processID)).symLinkTarget();
+    if (path.endsWith(QLatin1String(" (deleted)"))) {
+        path.chop(10);
+    }
+    return path.section(u'/', -1);
 }
 
 QStringList controlGroups(qint64 processID)

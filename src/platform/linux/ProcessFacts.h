@@ -17,6 +17,10 @@ quint64 startTime(qint64 processID);
 // it is continued; false when it runs, or is gone.
 bool isStopped(qint64 processID);
 
+// The file name of the program the process runs (its executable, without the folder); empty
+// when it cannot be read.
+QString executableName(qint64 processID);
+
 // The names of the control groups the process runs in, innermost first (systemd's scopes and
 // services of an app come before its session's slices); empty when they cannot be read.
 QStringList controlGroups(qint64 processID);

@@ -8,21 +8,31 @@
 #include <QGuiApplication>
 
 namespace pendril {
+namespace {
+
+// A compositor answers at once; one that does not within this is stalled, and the start goes on.
+constexpr std::chrono::milliseconds probeWait(1000);
+
+} // namespace
 
 std::unique_ptr<FrontAppSource> makeSystemFrontAppSource(AppCatalog& catalog)
 {
     const bool wayland = X11FrontAppSource::isWaylandSession(qgetenv("XDG_SESSION_TYPE"),
                                                              qgetenv("WAYLAND_DISPLAY"));
+    const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        if (std::shared_ptr<WlrToplevels> toplevels = WlrToplevels::connect()) {
+        const WlrToplevels::Offer offer = WlrToplevels::probe({}, probeWait);
+        // A stalled compositor that is not KWin is taken for one that offers the toplevels:
+        // its answers come when it does.
+        if (offer == WlrToplevels::Offer::offered ||
+            (offer == WlrToplevels::Offer::noAnswer && !KWinFrontAppSource::kwinOnBus(bus))) {
             // Our windows carry our desktop file's name natively and our class through XWayland.
             return std::make_unique<WlrFrontAppSource>(
-                std::move(toplevels), catalog,
+                std::make_shared<WlrToplevels>(), catalog,
                 QStringList{QGuiApplication::desktopFileName(),
                             QCoreApplication::applicationName()});
         }
     }
-    const QDBusConnection bus = QDBusConnection::sessionBus();
     if (KWinFrontAppSource::kwinOnBus(bus)) {
         return std::make_unique<KWinFrontAppSource>(bus, catalog,
                                                     QCoreApplication::applicationPid());

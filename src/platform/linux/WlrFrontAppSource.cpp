@@ -11,13 +11,21 @@ WlrFrontAppSource::WlrFrontAppSource(std::shared_ptr<WlrToplevels> toplevels, Ap
     : FrontAppSource(parent)
     , m_toplevels(std::move(toplevels))
     , m_catalog(catalog)
-    , m_matcher(catalog)
+    , m_naming(catalog)
     , m_ownAppIDs(std::move(ownAppIDs))
 {
     connect(m_toplevels.get(), &WlrToplevels::changed, this, &WlrFrontAppSource::toplevelsChanged);
     // An app installed or removed may change what an id names.
     connect(&m_catalog, &AppCatalog::changed, this, [this] { m_apps.clear(); });
-    toplevelsChanged();
+}
+
+void WlrFrontAppSource::followedChanged(bool followed)
+{
+    if (!followed) {
+        // What comes to front meanwhile is not told: the app known last is no longer known.
+        m_front.reset();
+    }
+    m_toplevels->setOpen(followed);
 }
 
 bool WlrFrontAppSource::isOwn(const QString& compositorID) const
@@ -30,18 +38,9 @@ RunningAppPtr WlrFrontAppSource::appOf(const QString& compositorID)
     if (const auto known = m_apps.constFind(compositorID); known != m_apps.constEnd()) {
         return *known;
     }
-    std::optional<QString> id = m_matcher.byDesktopID(compositorID);
-    if (!id) {
-        id = m_matcher.byWindowClass(compositorID);
-    }
-    std::optional<QString> name = id ? m_catalog.displayName(*id) : std::nullopt;
-    if (!id && AppCatalog::isPlainID(compositorID)) {
-        id = compositorID;
-    }
-    if (!name && !compositorID.isEmpty()) {
-        name = compositorID;
-    }
-    RunningAppPtr app = std::make_shared<WlrRunningApp>(m_toplevels, compositorID, id, name);
+    const AppName name = m_naming.name(AppClues{{compositorID}, 0, {compositorID}});
+    RunningAppPtr app =
+        std::make_shared<WlrRunningApp>(m_toplevels, compositorID, name.id, name.displayName);
     m_apps.insert(compositorID, app);
     return app;
 }

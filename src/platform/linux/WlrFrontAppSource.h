@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstalledAppMatcher.h"
+#include "AppNaming.h"
 #include "WlrToplevels.h"
 #include "platform/AppCatalog.h"
 #include "platform/FrontAppSource.h"
@@ -14,9 +14,11 @@ namespace pendril {
 
 // The app in front on a wlroots compositor (sway, labwc, Hyprland, Wayfire, river): the one whose
 // toplevel the compositor marks activated. The protocol names no process, so an app is known by
-// its app id there: the installed app it names (as a desktop-file id or a window class), else
-// that id itself when it is plain text. Moments with no toplevel active and our own windows in
-// front leave the app before in front.
+// its app id there, named by the desktop's one rule (AppNaming). Moments with no toplevel active
+// and our own windows in front leave the app before in front.
+//
+// The compositor's connection is open only while the source is followed: it would otherwise
+// wake the program at every title any window shows.
 class WlrFrontAppSource : public FrontAppSource {
     Q_OBJECT
 
@@ -29,6 +31,9 @@ public:
     RunningAppPtr frontmost() const override { return m_front; }
     QList<RunningAppPtr> runningApps() override;
 
+protected:
+    void followedChanged(bool followed) override;
+
 private:
     void toplevelsChanged();
     bool isOwn(const QString& compositorID) const;
@@ -37,7 +42,7 @@ private:
 
     std::shared_ptr<WlrToplevels> m_toplevels;
     AppCatalog& m_catalog;
-    InstalledAppMatcher m_matcher;
+    AppNaming m_naming;
     QStringList m_ownAppIDs;
     QHash<QString, RunningAppPtr> m_apps;
     RunningAppPtr m_front;

@@ -19,8 +19,16 @@ public:
     {
     }
 
-    // False where the compositor does not minimise (sway) or the app has no toplevel.
-    bool hide() override { return m_toplevels->setMinimized(m_compositorID, true); }
+    // False where the compositor does not minimise (sway), the app has no toplevel, or the
+    // compositor does not answer in time.
+    void hide(std::function<void(bool hidden)> done) override
+    {
+        m_toplevels->setMinimized(m_compositorID, true, [done = std::move(done)](bool hidden) {
+            if (done) {
+                done(hidden);
+            }
+        });
+    }
     bool unhideAndActivate() override { return m_toplevels->activate(m_compositorID); }
 
 private:

@@ -5,22 +5,21 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
-#include <vector>
-
-class QSocketNotifier;
-struct wl_display;
-struct wl_registry;
-struct wl_seat;
-struct zwlr_foreign_toplevel_manager_v1;
-struct zwlr_foreign_toplevel_handle_v1;
 
 namespace pendril {
 
 // The toplevel windows of a wlroots compositor (its foreign-toplevel protocol), over a Wayland
-// connection of our own, so it works however this program shows its own windows. A toplevel's
-// state counts once the compositor marked it done: between two done marks a switch of the focus
-// would otherwise show a moment with no window active.
+// connection of our own, so it works however this program shows its own windows. The connection
+// is open only while someone needs the toplevels: while it is open the compositor tells every
+// change of every window, a new title included, and each wakes the program.
+//
+// Nothing here waits for the compositor: the connection opens, the toplevels arrive and requests
+// are answered as events on the main thread, so a compositor that stalls holds nothing up. A
+// toplevel's state counts once the compositor marked it done: between two done marks a switch of
+// the focus would otherwise show a moment with no window active.
 class WlrToplevels : public QObject {
     Q_OBJECT
 
@@ -30,55 +29,68 @@ public:
         QString appID;
         bool activated = false;
         bool minimized = false;
+
+        friend bool operator==(const Toplevel&, const Toplevel&) = default;
     };
 
-    // None when no compositor answers at `display` (empty: the session's) or it does not offer
-    // the protocol.
-    static std::shared_ptr<WlrToplevels> connect(const QByteArray& display = {});
+    // What a compositor answered when asked whether it offers the toplevels.
+    enum class Offer {
+        offered,
+        notOffered, // no compositor there, or one without the protocol
+        noAnswer,   // a compositor that did not answer within the wait
+    };
+
+    // Asks the compositor at `display` (a socket's name in the runtime folder or its path; empty:
+    // the session's) whether it offers the toplevels, waiting at most `wait` for its answer.
+    static Offer probe(const QByteArray& display, std::chrono::milliseconds wait);
+
+    // Closed at first. `answerWait` bounds how long a request waits for the compositor's answer.
+    explicit WlrToplevels(QByteArray display = {},
+                          std::chrono::milliseconds answerWait = std::chrono::seconds(2),
+                          QObject* parent = nullptr);
     ~WlrToplevels() override;
     WlrToplevels(const WlrToplevels&) = delete;
     WlrToplevels& operator=(const WlrToplevels&) = delete;
 
-    // The toplevels as last marked done, in the order they appeared.
+    // Opens the connection (the toplevels come later, announced by changed()), or closes it. A
+    // connection the compositor broke is opened again by the next call with true.
+    void setOpen(bool open);
+    // Whether a connection is open now (whatever the compositor answered so far).
+    bool isOpen() const;
+    // Whether the toplevels are known: the compositor answered since the connection opened.
+    bool ready() const;
+
+    // The toplevels as last marked done, in the order they appeared; none while not ready.
     QList<Toplevel> toplevels() const;
 
-    // Asks the compositor to minimise or restore every toplevel with this app id, and waits for
-    // its answer (a round trip on our own connection); false when the connection is gone, no
-    // toplevel has the id, or the compositor did not do it.
-    bool setMinimized(const QString& appID, bool minimized);
-    // Asks it to restore and focus the newest toplevel with this app id; false as above, or when
-    // the compositor offers no seat to focus it on.
+    // Asks the compositor to minimise or restore every toplevel with this app id, then tells
+    // `done` on the main thread, never before this returns, whether it did: false when the
+    // toplevels are not known, none has the id, the compositor ignored the request (sway does)
+    // or did not answer within the answer wait.
+    void setMinimized(const QString& appID, bool minimized, std::function<void(bool)> done);
+    // Asks it to restore and focus the newest toplevel with this app id; false when the
+    // toplevels are not known, none has the id, or the compositor offers no seat to focus it on.
     bool activate(const QString& appID);
 
     struct Handle;
+    struct Connection;
 
 signals:
-    // Events were read that changed what toplevels() gives: once per batch.
+    // What toplevels() gives changed (a window came, went, moved to front, was minimised or
+    // renamed its app, or the connection opened or closed): once per batch of events. A new
+    // title alone is no change.
     void changed();
 
 private:
-    explicit WlrToplevels(wl_display* display);
-    bool bindGlobals();
     void readEvents();
-    // The handles of the toplevels with this app id, oldest first.
-    std::vector<Handle*> handlesOf(const QString& appID) const;
-    bool usable() const;
+    void flush();
+    void broke();
+    void answered(quint64 request, std::optional<bool> result);
 
-    static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                       uint32_t version);
-    static void globalRemove(void* data, wl_registry* registry, uint32_t name);
-    static void toplevel(void* data, zwlr_foreign_toplevel_manager_v1* manager,
-                         zwlr_foreign_toplevel_handle_v1* handle);
-    static void finished(void* data, zwlr_foreign_toplevel_manager_v1* manager);
-
-    wl_display* m_display;
-    wl_registry* m_registry = nullptr;
-    zwlr_foreign_toplevel_manager_v1* m_manager = nullptr;
-    wl_seat* m_seat = nullptr;
-    std::vector<std::unique_ptr<Handle>> m_handles;
-    QSocketNotifier* m_notifier = nullptr;
-    bool m_changed = false;
-    bool m_broken = false;
+    QByteArray m_display;
+    std::chrono::milliseconds m_answerWait;
+    std::unique_ptr<Connection> m_connection;
+    quint64 m_lastRequest = 0;
 };
 
 } // namespace pendril

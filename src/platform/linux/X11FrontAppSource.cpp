@@ -24,8 +24,7 @@ X11FrontAppSource::X11FrontAppSource(std::shared_ptr<XcbConnection> connection, 
                                      qint64 ownPid, QObject* parent)
     : FrontAppSource(parent)
     , m_connection(std::move(connection))
-    , m_catalog(catalog)
-    , m_matcher(catalog)
+    , m_naming(catalog)
     , m_ownPid(ownPid)
 {
     if (!m_connection || m_connection->root() == 0) {
@@ -104,7 +103,7 @@ void X11FrontAppSource::activeWindowChanged()
     if (!window || !pid || *pid <= 0) {
         return;
     }
-    RunningAppPtr app = appOf(*window, *pid);
+    RunningAppPtr app = appOf(cluesOf(*window, *pid));
     if (!sameApp(app, m_front)) {
         m_front = app;
         emit appActivated(app);
@@ -157,67 +156,48 @@ QList<RunningAppPtr> X11FrontAppSource::runningApps()
             continue;
         }
         seen.insert(*pid);
-        // An app known only by its pid could not be found again once it quits.
-        if (const std::optional<QString> id = appIDOf(window, *pid)) {
-            apps << appOf(window, *pid, *id);
+        // Only installed apps: another could not be offered by name.
+        const AppClues clues = cluesOf(window, *pid);
+        if (m_naming.installedApp(clues)) {
+            apps << appOf(clues);
         }
     }
     return apps;
 }
 
-RunningAppPtr X11FrontAppSource::appOf(XcbConnection::Window window, qint64 pid)
+RunningAppPtr X11FrontAppSource::appOf(const AppClues& clues)
 {
-    return appOf(window, pid,
-                 appIDOf(window, pid).value_or(QStringLiteral("pid.") + QString::number(pid)));
+    const AppName name = m_naming.name(clues);
+    return std::make_shared<X11RunningApp>(m_connection, clues.processID,
+                                           ProcessFacts::startTime(clues.processID), name.id,
+                                           name.displayName);
 }
 
-RunningAppPtr X11FrontAppSource::appOf(XcbConnection::Window window, qint64 pid, const QString& id)
+AppClues X11FrontAppSource::cluesOf(XcbConnection::Window window, qint64 pid)
 {
-    std::optional<QString> name = m_catalog.displayName(id);
-    if (!name) {
-        const std::optional<QByteArray> windowClass =
-            m_connection->property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-        if (windowClass) {
-            const QString className = QString::fromUtf8(windowClass->split('\0').value(1));
-            if (!className.isEmpty()) {
-                name = className;
-            }
-        }
-    }
-    return std::make_shared<X11RunningApp>(m_connection, pid, ProcessFacts::startTime(pid), id,
-                                           name);
-}
-
-std::optional<QString> X11FrontAppSource::appIDOf(XcbConnection::Window window, qint64 pid)
-{
+    AppClues clues;
+    clues.processID = pid;
     const XcbConnection::Atom utf8 = m_connection->atom("UTF8_STRING");
     for (const char* property : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
         const std::optional<QByteArray> value =
             m_connection->property(window, m_connection->atom(property), utf8);
         if (value) {
-            if (const std::optional<QString> id =
-                    m_matcher.byDesktopID(QString::fromUtf8(*value))) {
-                return *id;
-            }
+            clues.desktopIDs << QString::fromUtf8(*value);
         }
     }
-
-    if (const std::optional<QString> id = m_matcher.byProcess(pid)) {
-        return id;
-    }
-
+    // WM_CLASS holds the instance's name, then the class's.
     const std::optional<QByteArray> windowClass =
         m_connection->property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     if (windowClass) {
         const QList<QByteArray> parts = windowClass->split('\0');
         for (const qsizetype part : {1, 0}) {
             const QString name = QString::fromUtf8(parts.value(part));
-            if (const std::optional<QString> id = m_matcher.byWindowClass(name)) {
-                return *id;
+            if (!name.isEmpty()) {
+                clues.windowClasses << name;
             }
         }
     }
-    return std::nullopt;
+    return clues;
 }
 
 } // namespace pendril

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstalledAppMatcher.h"
+#include "AppNaming.h"
 #include "XcbConnection.h"
 #include "platform/AppCatalog.h"
 #include "platform/FrontAppSource.h"
@@ -49,15 +49,12 @@ private:
     // A panel, dock or desktop window, or one of the tray's: never an app the user works in.
     bool isDesktopChrome(XcbConnection::Window window, const std::optional<qint64>& pid,
                          const std::optional<qint64>& trayPid);
-    RunningAppPtr appOf(XcbConnection::Window window, qint64 pid);
-    // The app with this id, its name from the catalog else the window's class.
-    RunningAppPtr appOf(XcbConnection::Window window, qint64 pid, const QString& appID);
-    // The installed app the window belongs to, if one resolves.
-    std::optional<QString> appIDOf(XcbConnection::Window window, qint64 pid);
+    RunningAppPtr appOf(const AppClues& clues);
+    // What the window and its process tell of their app.
+    AppClues cluesOf(XcbConnection::Window window, qint64 pid);
 
     std::shared_ptr<XcbConnection> m_connection;
-    AppCatalog& m_catalog;
-    InstalledAppMatcher m_matcher;
+    AppNaming m_naming;
     qint64 m_ownPid;
     QSocketNotifier* m_notifier = nullptr;
     RunningAppPtr m_front;

@@ -38,17 +38,20 @@ QList<XcbConnection::Window> X11RunningApp::windowsOf(XcbConnection& connection,
     return windows;
 }
 
-bool X11RunningApp::hide()
+void X11RunningApp::hide(std::function<void(bool hidden)> done)
 {
-    if (m_connection->hasError() || !windowManagerRuns()) {
-        return false;
+    bool asked = false;
+    if (!m_connection->hasError() && windowManagerRuns()) {
+        const QList<XcbConnection::Window> windows = windowsOf(*m_connection, processID());
+        for (const XcbConnection::Window window : windows) {
+            sendToRoot(window, m_connection->atom("WM_CHANGE_STATE"), {iconicState, 0, 0, 0, 0});
+        }
+        xcb_flush(m_connection->get());
+        asked = !windows.isEmpty();
     }
-    const QList<XcbConnection::Window> windows = windowsOf(*m_connection, processID());
-    for (const XcbConnection::Window window : windows) {
-        sendToRoot(window, m_connection->atom("WM_CHANGE_STATE"), {iconicState, 0, 0, 0, 0});
+    if (done) {
+        done(asked);
     }
-    xcb_flush(m_connection->get());
-    return !windows.isEmpty();
 }
 
 bool X11RunningApp::unhideAndActivate()

@@ -16,7 +16,7 @@ public:
                   std::optional<QString> appID, std::optional<QString> displayName);
 
     // False when no window manager runs or the app has no window it manages.
-    bool hide() override;
+    void hide(std::function<void(bool hidden)> done) override;
     bool unhideAndActivate() override;
 
     // The managed windows of the process, bottom to top.

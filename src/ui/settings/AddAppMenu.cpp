@@ -19,6 +19,7 @@ AddAppMenu::AddAppMenu(AppSettings& settings, AppIdentity& identity, Sources sou
     , m_sources(std::move(sources))
     , m_add(std::move(add))
     , m_menu(new QMenu(this))
+    , m_following(m_sources.followRunningApps ? m_sources.followRunningApps() : nullptr)
 {
     setFont(Fonts::system(13));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

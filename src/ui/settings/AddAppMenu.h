@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QMenu;
 
@@ -28,6 +29,9 @@ public:
         // The apps running now, as the desktop reports them; null or empty where it cannot
         // (a Wayland session).
         std::function<QList<RunningAppPtr>()> runningApps;
+        // Keeps the running apps followed while the interest it gives lives (the menu's life):
+        // where following costs, the desktop is followed only while the menu can show them.
+        std::function<std::shared_ptr<void>()> followRunningApps;
         // This process, never offered.
         qint64 ownProcessID = 0;
         // Runs the chooser; the picked ids in order, nothing when cancelled.
@@ -55,6 +59,7 @@ private:
     Sources m_sources;
     std::function<void(const QString&)> m_add;
     QMenu* m_menu;
+    std::shared_ptr<void> m_following;
 };
 
 } // namespace pendril

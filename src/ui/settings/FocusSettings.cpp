@@ -63,6 +63,7 @@ FocusSettings::FocusSettings(const WindowEnvironment& environment, QWidget* pare
     AddAppMenu::Sources sources;
     sources.catalog = m_model.appCatalog();
     sources.runningApps = environment.runningApps;
+    sources.followRunningApps = environment.followRunningApps;
     sources.ownProcessID = QCoreApplication::applicationPid();
     const AppCatalog* catalog = sources.catalog;
     AppIdentity* identity = &m_model.appIdentity();

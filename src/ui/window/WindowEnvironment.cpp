@@ -67,6 +67,7 @@ WindowEnvironment WindowEnvironment::system(AppModel& model, Windows* windows)
         FrontAppSource* apps = aids->frontApps();
         if (apps != nullptr && apps->available()) {
             environment.runningApps = [apps] { return apps->runningApps(); };
+            environment.followRunningApps = [apps] { return apps->follow(); };
         }
     }
     environment.shortcutsFolder = ShortcutsFolder::path();

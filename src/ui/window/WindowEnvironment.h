@@ -53,6 +53,9 @@ struct WindowEnvironment {
     std::function<QString(const QString& fileName)> findDocument;
     // The apps running now, for the add-app menu; null where the desktop cannot tell.
     std::function<QList<RunningAppPtr>()> runningApps;
+    // Keeps the desktop's running apps followed while the interest it gives lives; null where
+    // nothing needs to be held for runningApps.
+    std::function<std::shared_ptr<void>()> followRunningApps;
     // The folder of the Do Not Disturb shortcuts, opened by "Open Shortcuts"; empty: none.
     QString shortcutsFolder;
     // The user's formats and calendar, for dates.

@@ -4,8 +4,10 @@
 
 #include "platform/linux/AtspiBrowserQuery.h"
 
+#include "platform/linux/ProcessFacts.h"
 #include "support/EventLoop.h"
 #include "support/FakeAccessibilityBus.h"
+#include "support/FakeCpuClock.h"
 
 #include <gtest/gtest.h>
 
@@ -343,4 +345,132 @@ TEST(AtspiBrowserQuery, AsksTheKnownApplicationAgainWithoutTheRegistry)
     EXPECT_FALSE(bus.service.calls.contains(QStringLiteral("GetChildren")));
     // Root, one window's state, the search and the document's address: one query stays small.
     EXPECT_EQ(browser.app.calls.size(), 4) << browser.app.calls.join(u',').toStdString();
+}
+
+TEST(AtspiBrowserQuery, WhereTheDesktopNamesNoProcessTheBrowserIsFoundByWhatItRuns)
+{
+    // A wlroots compositor names no process: the browser is the application on the bus that
+    // runs its program, else the one of its engine's toolkit whose name is the browser's.
+    Bus bus;
+    const auto browser = [](Engine engine, const QString& connection, const QString& name,
+                            const QString& page) {
+        auto made = std::make_unique<Browser>(engine, connection);
+        made->app.toolkit =
+            engine == Engine::gecko ? QStringLiteral("Gecko") : QStringLiteral("Chromium");
+        made->app.objects[Atspi::rootPath].name = name;
+        made->tab(made->window(name, true), page, true);
+        return made;
+    };
+    const auto mail = browser(Engine::gecko, QStringLiteral("fake-mail"), QStringLiteral("Mail"),
+                              QStringLiteral("https://mail.example/"));
+    const auto other = browser(Engine::chromium, QStringLiteral("fake-other"),
+                               QStringLiteral("Example"), QStringLiteral("https://other.example/"));
+    const auto web = browser(Engine::gecko, QStringLiteral("fake-web"), QStringLiteral("Example"),
+                             QStringLiteral("https://news.example/"));
+    bus.service.applications = {QStringLiteral(":1.9999"), mail->app.busName(),
+                                other->app.busName(), web->app.busName()};
+    // Every fake runs in this process, so each runs this program.
+    const QString program = ProcessFacts::executableName(QCoreApplication::applicationPid());
+    ASSERT_FALSE(program.isEmpty());
+
+    struct Case {
+        const char* what;
+        BrowserQuery::Browser browser;
+        Answer expected;
+    };
+    const Case cases[] = {
+        {"its toolkit, and its name among the words of the browser's",
+         {QStringLiteral("org.example.Web"), 0, Engine::gecko,
+          QStringLiteral("Example Web Browser")},
+         Page("https://news.example/")},
+        {"its toolkit, and its name the browser's app id",
+         {QStringLiteral("example"), 0, Engine::gecko, QString()},
+         Page("https://news.example/")},
+        {"the other engine's toolkit",
+         {QStringLiteral("org.example.Other"), 0, Engine::chromium, QStringLiteral("Example")},
+         Page("https://other.example/")},
+        {"a name that is only part of a word is not the browser's",
+         {QStringLiteral("org.example.Web"), 0, Engine::gecko, QStringLiteral("Examples")},
+         Error::notAllowed},
+        {"nothing that names the browser: not on the bus",
+         {QStringLiteral("org.example.Absent"), 0, Engine::gecko, QStringLiteral("Absent")},
+         Error::notAllowed},
+        {"its program, whatever its name (the first to run it)",
+         {program, 0, Engine::gecko, QString()},
+         Page("https://mail.example/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AtspiBrowserQuery query(QDBusConnection::sessionBus(), AtspiBrowserQuery::Timing{patience});
+        EXPECT_EQ(askAside(query, c.browser), c.expected);
+    }
+
+    // Found once, it is asked again without going through the bus's applications.
+    const BrowserQuery::Browser found{QStringLiteral("org.example.Web"), 0, Engine::gecko,
+                                      QStringLiteral("Example Web Browser")};
+    ASSERT_EQ(askAside(bus.query, found), Answer(Page("https://news.example/")));
+    bus.service.calls.clear();
+    mail->app.calls.clear();
+    ASSERT_EQ(askAside(bus.query, found), Answer(Page("https://news.example/")));
+    EXPECT_FALSE(bus.service.calls.contains(QStringLiteral("GetChildren")));
+    EXPECT_EQ(mail->app.calls, QStringList());
+}
+
+TEST(AtspiBrowserQuery, AnswersNoBrowserGivesAreAbsurdAndOnlySoMuchIsRead)
+{
+    Bus bus;
+    Browser browser(Engine::gecko, QStringLiteral("fake-browser"));
+    bus.service.applications = {browser.app.busName()};
+    const QString window = browser.window(QStringLiteral("News"), true);
+    const QString address = QStringLiteral("https://news.example/?") + QString(78, u'a');
+    browser.tab(window, address, true);
+    test::FakeCpuClock free;
+    const auto ask = [&](AtspiBrowserQuery::Limits limits, const CpuClock* cpu = nullptr) {
+        AtspiBrowserQuery query(QDBusConnection::sessionBus(), AtspiBrowserQuery::Timing{patience},
+                                limits, cpu != nullptr ? *cpu : free);
+        browser.app.calls.clear();
+        return askAside(query, browser.handle());
+    };
+    const auto states = [&browser] {
+        return browser.app.calls.filter(QStringLiteral("GetState")).size();
+    };
+
+    // An address as long as a page's may be, and one longer.
+    AtspiBrowserQuery::Limits limits;
+    limits.address = 100;
+    EXPECT_EQ(ask(limits), Answer(Page(address)));
+    limits.address = 99;
+    EXPECT_EQ(ask(limits), Answer(Error::absurd));
+
+    // More windows than anyone has: not one of them is looked at.
+    limits = {};
+    limits.windows = 3;
+    EXPECT_EQ(ask(limits), Answer(Page(address)));
+    for (int more = 0; more < 3; ++more) {
+        browser.window(QStringLiteral("Other"), false);
+    }
+    EXPECT_EQ(ask(limits), Answer(Error::absurd));
+    EXPECT_EQ(states(), 0);
+
+    // More applications on the bus than a desktop has.
+    limits = {};
+    limits.applications = 2;
+    bus.service.applications = {QStringLiteral(":1.9997"), QStringLiteral(":1.9998"),
+                                browser.app.busName()};
+    EXPECT_EQ(ask(limits), Answer(Error::absurd));
+    bus.service.applications = {browser.app.busName()};
+
+    // Forty windows, none marked: each look costs what the clock says, and the query ends once
+    // it has cost its allowance, long before it has looked at every window.
+    browser.activate({});
+    for (int more = 0; more < 36; ++more) {
+        browser.window(QStringLiteral("Other"), false);
+    }
+    limits = {};
+    EXPECT_EQ(ask(limits), Answer(Error::other)) << "without a measure of cost, every window";
+    EXPECT_EQ(states(), 40);
+    limits.cpu = std::chrono::milliseconds(50);
+    const test::FakeCpuClock costly(std::chrono::milliseconds(10));
+    EXPECT_EQ(ask(limits, &costly), Answer(Error::absurd));
+    EXPECT_LE(states(), 5);
 }

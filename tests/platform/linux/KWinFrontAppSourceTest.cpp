@@ -7,6 +7,7 @@
 #include "platform/linux/X11FrontAppSource.h"
 #include "support/EventLoop.h"
 #include "support/FakeAppCatalog.h"
+#include "support/FakeRunningApp.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,8 @@ TEST_F(KWinFrontAppSource, TheScriptIsLoadedAndEachSwitchOfAppIsReportedOnce)
     const qint64 editor = launch();
     const qint64 chat = launch();
     const qint64 stray = launch();
+    const qint64 unpacked = launch();
+    const qint64 nameless = launch();
     const QString own = QString::number(QCoreApplication::applicationPid());
     const auto source = start();
     const QByteArray script = m_scripting.scripts.value(QStringLiteral("pendril-front-app"));
@@ -182,9 +185,15 @@ TEST_F(KWinFrontAppSource, TheScriptIsLoadedAndEachSwitchOfAppIsReportedOnce)
          {QStringLiteral("{p}"), QStringLiteral("pendril"), QStringLiteral("pendril"), own});
     tell(activated, {editorID, QStringLiteral("org.example.Editor"), QStringLiteral("x"),
                      QString::number(editor)});
-    // An app that names nothing installed is known by its pid, and by its class for people.
+    // An app that names nothing installed is known by what lasts from one run to the next: its
+    // class (a pid would make it another app at each run).
     tell(activated, {QStringLiteral("{s}"), QStringLiteral("../../etc/passwd"),
                      QStringLiteral("Stray"), QString::number(stray)});
+    // A desktop-file name lasts too, and comes before the class; only a window that names
+    // nothing is known by its pid.
+    tell(activated, {QStringLiteral("{u}"), QStringLiteral("org.example.Unpacked"),
+                     QStringLiteral("Unpacked"), QString::number(unpacked)});
+    tell(activated, {QStringLiteral("{n}"), QString(), QString(), QString::number(nameless)});
     // X11 apps under XWayland that set no _NET_WM_PID come with pid 0: each is known by its
     // class, as a wlroots compositor tells them, never all together as one "pid.0".
     tell(activated,
@@ -197,7 +206,9 @@ TEST_F(KWinFrontAppSource, TheScriptIsLoadedAndEachSwitchOfAppIsReportedOnce)
     const QString editorSeen = QStringLiteral("%1 org.example.Editor Editor").arg(editor);
     EXPECT_EQ(activations,
               (QStringList{editorSeen, QStringLiteral("%1 chat Chat").arg(chat), editorSeen,
-                           QStringLiteral("%1 pid.%1 Stray").arg(stray),
+                           QStringLiteral("%1 Stray Stray").arg(stray),
+                           QStringLiteral("%1 org.example.Unpacked Unpacked").arg(unpacked),
+                           QStringLiteral("%1 pid.%1 -").arg(nameless),
                            QStringLiteral("0 Xmessage Xmessage"), QStringLiteral("0 XClock XClock"),
                            QStringLiteral("0 - ../bad class")}));
     ASSERT_TRUE(source->frontmost());
@@ -256,7 +267,7 @@ TEST_F(KWinFrontAppSource, RunningAppsFollowTheWindowsAndHidingRunsAScriptThatIs
                                     QStringLiteral("%1 org.example.Editor Editor").arg(editor)}));
 
     const RunningAppPtr app = source->runningApps().constFirst();
-    ASSERT_TRUE(app->hide());
+    ASSERT_EQ(test::hideAnswer(*app), true);
     ASSERT_TRUE(callsBecome({QStringLiteral("unload pendril-once-1"),
                              QStringLiteral("load pendril-once-1"), QStringLiteral("start")}))
         << m_scripting.calls.join(u',').toStdString();

@@ -9,6 +9,7 @@
 #include "platform/linux/X11RunningApp.h"
 #include "support/EventLoop.h"
 #include "support/FakeAppCatalog.h"
+#include "support/FakeRunningApp.h"
 
 #include <gtest/gtest.h>
 
@@ -219,7 +220,7 @@ TEST_F(X11RunningApp, HidingIconifiesEveryWindowActivatingRaisesTheTopOne)
     pendril::X11RunningApp app(XcbConnection::open(), chat.pid, 0, QStringLiteral("chat"),
                                std::nullopt);
 
-    ASSERT_TRUE(app.hide());
+    ASSERT_EQ(test::hideAnswer(app), true);
     ASSERT_TRUE(app.unhideAndActivate());
     EXPECT_EQ(messages(3), (QList<Message>{{chat.windows[0], "WM_CHANGE_STATE", 3},
                                            {chat.windows[1], "WM_CHANGE_STATE", 3},
@@ -227,7 +228,7 @@ TEST_F(X11RunningApp, HidingIconifiesEveryWindowActivatingRaisesTheTopOne)
 
     // Without a window manager there is no one to ask.
     removeFromRoot("_NET_SUPPORTING_WM_CHECK");
-    EXPECT_FALSE(app.hide());
+    EXPECT_EQ(test::hideAnswer(app), false);
     EXPECT_FALSE(app.unhideAndActivate());
 }
 
