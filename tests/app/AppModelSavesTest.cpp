@@ -93,7 +93,7 @@ TEST(AppModelSaves, AFileThatIsNeverWrittenOverIsSaidWithoutAPromiseToRetry)
     AppModel& model = h.start();
     model.setSessions({test::focusSession(test::modelT0)});
     EXPECT_EQ(saveNotices(h), QStringList{QStringLiteral("Pendril couldn't save your changes: ") +
-                                          AppModel::lockedFileText(sessionsJson)});
+                                          DataFiles::lockedFileText(sessionsJson)});
 }
 
 TEST(AppModelSaves, AtQuitAFailingSaveIsTriedForAFewSecondsThenTheJournalSaysWhatIsLost)

@@ -305,7 +305,7 @@ TEST(AppModelStartup, AFileThatCannotBeSetAsideIsNeverWrittenOver)
         model.setSessions({test::focusSession(test::modelT0)});
         model.addTask(QStringLiteral("Another"));
         EXPECT_EQ(test::contents(h.path(name)), c.damaged);
-        EXPECT_EQ(model.saveError(), AppModel::lockedFileText(name));
+        EXPECT_EQ(model.saveError(), DataFiles::lockedFileText(name));
         EXPECT_EQ(h.dataFiles(), QStringList({"sessions.json", "tasks.json"}));
         EXPECT_TRUE(log.lines().filter(QStringLiteral("failed to save")).isEmpty());
     }
@@ -326,7 +326,7 @@ TEST(AppModelStartup, ALockedHistoryIsRestoredInMemoryOnly)
     AppModel& model = h.start();
     EXPECT_EQ(model.sessions(), sessions);
     EXPECT_EQ(test::contents(h.path(sessionsJson)), "[");
-    EXPECT_EQ(model.saveError(), AppModel::lockedFileText(sessionsJson));
+    EXPECT_EQ(model.saveError(), DataFiles::lockedFileText(sessionsJson));
     EXPECT_FALSE(model.unrecoveredData());
 }
 
