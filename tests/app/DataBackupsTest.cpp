@@ -21,7 +21,7 @@ QStringList backupNames(const ModelHarness& h)
 
 } // namespace
 
-TEST(AppModelBackups, TheDailyBackupIsNamedByTheStatisticsDayAndTheFirstOfTheDayWins)
+TEST(DataBackups, TheDailyBackupIsNamedByTheStatisticsDayAndTheFirstOfTheDayWins)
 {
     ModelHarness h;
     // 03:30 on the 15th still belongs to the 14th with the day starting at 04:00.
@@ -45,7 +45,7 @@ TEST(AppModelBackups, TheDailyBackupIsNamedByTheStatisticsDayAndTheFirstOfTheDay
     EXPECT_EQ(backupNames(h), QStringList({"daily-2026-03-14.json", "daily-2026-03-15.json"}));
 }
 
-TEST(AppModelBackups, AFailingDailyBackupIsRetriedWithABackOffNotAtEachOpening)
+TEST(DataBackups, AFailingDailyBackupIsRetriedWithABackOffNotAtEachOpening)
 {
     ModelHarness h;
     h.putTasks(TaskList({test::task(QStringLiteral("Plan"))}));
@@ -94,7 +94,7 @@ TEST(AppModelBackups, AFailingDailyBackupIsRetriedWithABackOffNotAtEachOpening)
     EXPECT_EQ(h.scheduler->pendingDelays(), QList<double>{60});
 }
 
-TEST(AppModelBackups, NothingIsBackedUpWhileDamagedDataIsUnrecovered)
+TEST(DataBackups, NothingIsBackedUpWhileDamagedDataIsUnrecovered)
 {
     ModelHarness h;
     h.putSessions({test::focusSession(test::modelT0.addDays(-1))});
@@ -109,7 +109,7 @@ TEST(AppModelBackups, NothingIsBackedUpWhileDamagedDataIsUnrecovered)
               DefaultsValue(QStringLiteral("42")));
 }
 
-TEST(AppModelBackups, APreUpdateBackupIsMadeOncePerNewBuildWhenThereIsData)
+TEST(DataBackups, APreUpdateBackupIsMadeOncePerNewBuildWhenThereIsData)
 {
     struct Case {
         std::optional<QString> storedBuild;
@@ -140,7 +140,7 @@ TEST(AppModelBackups, APreUpdateBackupIsMadeOncePerNewBuildWhenThereIsData)
     }
 }
 
-TEST(AppModelBackups, ReplaceTakesTheBackupsDataCurrentTaskAndSettings)
+TEST(DataBackups, ReplaceTakesTheBackupsDataCurrentTaskAndSettings)
 {
     ModelHarness h;
     h.putTasks(TaskList({test::task(QStringLiteral("Old"))}));
@@ -161,7 +161,7 @@ TEST(AppModelBackups, ReplaceTakesTheBackupsDataCurrentTaskAndSettings)
     EXPECT_EQ(backupNames(h).filter(QStringLiteral("before-import-")).size(), 1);
 }
 
-TEST(AppModelBackups, MergeAddsWhatIsNewAndKeepsTheCurrentTaskAndSettings)
+TEST(DataBackups, MergeAddsWhatIsNewAndKeepsTheCurrentTaskAndSettings)
 {
     ModelHarness h;
     const TaskItem mine = test::task(QStringLiteral("Mine"));
@@ -187,7 +187,7 @@ TEST(AppModelBackups, MergeAddsWhatIsNewAndKeepsTheCurrentTaskAndSettings)
     EXPECT_EQ(h.savedSessions(), model.sessions());
 }
 
-TEST(AppModelBackups, AnImportClearsTheRecoveryState)
+TEST(DataBackups, AnImportClearsTheRecoveryState)
 {
     ModelHarness h;
     QDir().mkpath(h.data);
@@ -201,7 +201,7 @@ TEST(AppModelBackups, AnImportClearsTheRecoveryState)
     EXPECT_EQ(model.recoveryNotice(), std::nullopt);
 }
 
-TEST(AppModelBackups, WithoutASafetyCopyAnImportChangesNothing)
+TEST(DataBackups, WithoutASafetyCopyAnImportChangesNothing)
 {
     ModelHarness h;
     const TaskItem mine = test::task(QStringLiteral("Mine"));
@@ -234,7 +234,7 @@ TEST(AppModelBackups, WithoutASafetyCopyAnImportChangesNothing)
     EXPECT_TRUE(model.engine().isRunning());
 }
 
-TEST(AppModelBackups, ARunningFocusPhaseIsRecordedBeforeTheImportApplies)
+TEST(DataBackups, ARunningFocusPhaseIsRecordedBeforeTheImportApplies)
 {
     for (const Mode mode : {Mode::replace, Mode::merge}) {
         ModelHarness h;

@@ -44,7 +44,7 @@ public:
 
 } // namespace
 
-TEST(AppModelSaves, AFailedSaveIsSaidOnceOnTheDesktopAndAgainWhenItIsSavedAfterAll)
+TEST(DataFiles, AFailedSaveIsSaidOnceOnTheDesktopAndAgainWhenItIsSavedAfterAll)
 {
     ModelHarness h;
     AppModel& model = h.start();
@@ -82,7 +82,7 @@ TEST(AppModelSaves, AFailedSaveIsSaidOnceOnTheDesktopAndAgainWhenItIsSavedAfterA
     EXPECT_EQ(saveNotices(h), (QStringList{failing, saved, failing}));
 }
 
-TEST(AppModelSaves, AFileThatIsNeverWrittenOverIsSaidWithoutAPromiseToRetry)
+TEST(DataFiles, AFileThatIsNeverWrittenOverIsSaidWithoutAPromiseToRetry)
 {
     ModelHarness h;
     h.putSessions({test::focusSession(test::modelT0.addDays(-1))});
@@ -96,7 +96,7 @@ TEST(AppModelSaves, AFileThatIsNeverWrittenOverIsSaidWithoutAPromiseToRetry)
                                           DataFiles::lockedFileText(sessionsJson)});
 }
 
-TEST(AppModelSaves, AtQuitAFailingSaveIsTriedForAFewSecondsThenTheJournalSaysWhatIsLost)
+TEST(DataFiles, AtQuitAFailingSaveIsTriedForAFewSecondsThenTheJournalSaysWhatIsLost)
 {
     const TaskItem plan = test::task(QStringLiteral("Plan"));
     const TaskItem old = test::task(QStringLiteral("Old"));

@@ -66,7 +66,7 @@ QDateTime midnight()
 
 } // namespace
 
-TEST(AppModelTicker, NothingWakesEachSecondUnlessAPhaseRuns)
+TEST(Ticker, NothingWakesEachSecondUnlessAPhaseRuns)
 {
     TickerFixture f(morning());
     // Idle: one timer, for the day's end.
@@ -100,7 +100,7 @@ TEST(AppModelTicker, NothingWakesEachSecondUnlessAPhaseRuns)
     }
 }
 
-TEST(AppModelTicker, TicksJustAfterEachShownSecondAndCompletesThePhaseOnTime)
+TEST(Ticker, TicksJustAfterEachShownSecondAndCompletesThePhaseOnTime)
 {
     TickerFixture f(morning());
     f.engine().toggle();
@@ -123,7 +123,7 @@ TEST(AppModelTicker, TicksJustAfterEachShownSecondAndCompletesThePhaseOnTime)
     EXPECT_EQ(f.engine().phase(), Phase::shortBreak);
 }
 
-TEST(AppModelTicker, TheDaysFiguresChangeWhenTheDayBegins)
+TEST(Ticker, TheDaysFiguresChangeWhenTheDayBegins)
 {
     TickerFixture f(midnight().addMSecs(-30));
     test::Emissions streak(f.model, &AppModel::streakChanged);
@@ -142,7 +142,7 @@ TEST(AppModelTicker, TheDaysFiguresChangeWhenTheDayBegins)
     EXPECT_EQ(runningTimers(*f.model), QList<int>{24 * 3600 * 1000});
 }
 
-TEST(AppModelTicker, AWakeCatchesUpThePhaseAndTheDay)
+TEST(Ticker, AWakeCatchesUpThePhaseAndTheDay)
 {
     TickerFixture f(midnight().addSecs(-600));
     f.engine().toggle();
@@ -161,7 +161,7 @@ TEST(AppModelTicker, AWakeCatchesUpThePhaseAndTheDay)
         << runningTimers(*f.model).size();
 }
 
-TEST(AppModelTicker, WakesOnlyForTheChangesThatShow)
+TEST(Ticker, WakesOnlyForTheChangesThatShow)
 {
     TickerFixture f(morning());
     ClockDemand& demand = f.model->clockDemand();

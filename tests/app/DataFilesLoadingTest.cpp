@@ -111,7 +111,7 @@ private:
 
 } // namespace
 
-TEST(AppModelStartup, TheDataArrivesAfterTheTrayAndWhatShowsItLearnsOfItOnce)
+TEST(DataFiles, TheDataArrivesAfterTheTrayAndWhatShowsItLearnsOfItOnce)
 {
     HeldFixture f;
     AppModel& model = *f.model;
@@ -146,7 +146,7 @@ TEST(AppModelStartup, TheDataArrivesAfterTheTrayAndWhatShowsItLearnsOfItOnce)
     EXPECT_EQ(f.h.savedTasks(), model.tasks());
 }
 
-TEST(AppModelStartup, AChangeBeforeTheDataArrivesWaitsForItAndIsKept)
+TEST(DataFiles, AChangeBeforeTheDataArrivesWaitsForItAndIsKept)
 {
     const struct {
         const char* what;
@@ -187,7 +187,7 @@ TEST(AppModelStartup, AChangeBeforeTheDataArrivesWaitsForItAndIsKept)
     }
 }
 
-TEST(AppModelSaves, AreWrittenOffTheMainThreadFromSnapshotsNewestWinsAndTheQuitWaits)
+TEST(DataFiles, AreWrittenOffTheMainThreadFromSnapshotsNewestWinsAndTheQuitWaits)
 {
     // Made first: the worker may still use it while the model goes.
     GatedFiles files;
