@@ -1,113 +1,34 @@
-// The data files' work off the main thread: the read after the tray is up, changes that wait
-// for it, saves from snapshots that the quit waits for.
+// Reading the data files: off the main thread after the tray is up, with the changes that wait
+// for it; the recovery of damaged files from the newest backup; what saves cut short left.
 
 #include "AppModelHarness.h"
-#include "platform/linux/ThreadWorker.h"
-#include "support/EventLoop.h"
-#include "support/HeldWorker.h"
+#include "core/base/Log.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QThread>
-
-#include <condition_variable>
-#include <mutex>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
 
 using namespace pendril;
+using test::backupAt;
+using test::HeldFixture;
 using test::ModelHarness;
+using test::sessionsJson;
+using test::tasksJson;
+using test::titles;
 
 namespace {
 
-QStringList titles(const TaskList& tasks)
+QString noBackupText(const QString& parts)
 {
-    QStringList list;
-    for (const TaskItem& item : tasks.items()) {
-        list << item.title;
-    }
-    std::sort(list.begin(), list.end());
-    return list;
+    return QStringLiteral("Pendril couldn't read your ") + parts +
+           QStringLiteral(", and there was no backup to restore. The damaged file was kept in "
+                          "the data folder.");
 }
-
-// A model on a worker that runs its jobs when the test says, over one task and one session.
-struct HeldFixture {
-    ModelHarness h;
-    std::shared_ptr<test::HeldWorker> worker = std::make_shared<test::HeldWorker>();
-    AppModel* model = nullptr;
-
-    HeldFixture()
-    {
-        h.putTasks(TaskList({test::task(QStringLiteral("Plan"))}));
-        h.putSessions({test::focusSession(test::modelT0.addSecs(-3600))});
-        AppEnvironment env = h.environment();
-        env.worker = worker;
-        h.model = std::make_unique<AppModel>(std::move(env));
-        model = h.model.get();
-    }
-};
-
-// The disk, except that writes wait until the test opens the gate; it notes what each write
-// holds and on which thread it ran.
-class GatedFiles : public LocalFileSystem {
-public:
-    void write(const QString& path, const QByteArray& bytes) const override
-    {
-        pass(path, bytes);
-        LocalFileSystem::write(path, bytes);
-    }
-    void writePrivate(const QString& path, const QByteArray& bytes) const override
-    {
-        pass(path, bytes);
-        LocalFileSystem::writePrivate(path, bytes);
-    }
-    void open()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_change.notify_all();
-    }
-    bool waitForWriter()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_change.wait_for(lock, std::chrono::seconds(5), [this] { return m_waiting > 0; });
-    }
-    // The bytes of each write of the file, in order, and whether any ran on the main thread.
-    QList<QByteArray> writesOf(const QString& name) const
-    {
-        const std::lock_guard lock(m_mutex);
-        QList<QByteArray> list;
-        for (const auto& [path, bytes] : m_writes) {
-            if (path.endsWith(QLatin1Char('/') + name)) {
-                list << bytes;
-            }
-        }
-        return list;
-    }
-    bool wroteOnMainThread() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_onMainThread;
-    }
-
-private:
-    void pass(const QString& path, const QByteArray& bytes) const
-    {
-        std::unique_lock lock(m_mutex);
-        m_writes.emplace_back(path, bytes);
-        m_onMainThread = m_onMainThread || QThread::currentThread() == qApp->thread();
-        ++m_waiting;
-        m_change.notify_all();
-        m_change.wait(lock, [this] { return m_open; });
-        --m_waiting;
-    }
-
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_change;
-    mutable std::vector<std::pair<QString, QByteArray>> m_writes;
-    mutable bool m_onMainThread = false;
-    mutable int m_waiting = 0;
-    bool m_open = false;
-};
 
 } // namespace
 
@@ -187,83 +108,161 @@ TEST(DataFiles, AChangeBeforeTheDataArrivesWaitsForItAndIsKept)
     }
 }
 
-TEST(DataFiles, AreWrittenOffTheMainThreadFromSnapshotsNewestWinsAndTheQuitWaits)
+TEST(DataFiles, WhatSavesCutShortLeftBehindIsRemovedAndOnlyThat)
 {
-    // Made first: the worker may still use it while the model goes.
-    GatedFiles files;
     ModelHarness h;
-    AppEnvironment env = h.environment();
-    env.files = &files;
-    env.worker = std::make_shared<ThreadWorker>("test-files");
-    h.model = std::make_unique<AppModel>(std::move(env));
-    AppModel& model = *h.model;
-    model.awaitData();
+    h.putTasks(TaskList({test::task(QStringLiteral("Plan"))}));
+    const QString backups = h.data + QStringLiteral("/Backups");
+    ASSERT_TRUE(QDir().mkpath(backups));
+    // A crash between naming the temporary file and moving it in place leaves it, whatever its
+    // age.
+    const QByteArray big(1 << 20, 'x');
+    test::put(h.path(QStringLiteral(".sessions.json.Ab12Cd")), big);
+    test::put(h.path(QStringLiteral(".tasks.json.xY9876")), "partial");
+    test::put(backups + QStringLiteral("/.daily-2026-03-13.json.Qw3rTy"), "partial");
+    // Names that are not ours, or not files of ours, stay.
+    const QStringList kept{".notes.txt.Ab12Cd", ".tasks.json.Ab12", "tasks.json.Ab12Cd",
+                           ".tasks.json.Ab-2Cd"};
+    for (const QString& name : kept) {
+        test::put(h.path(name), "someone else's");
+    }
+    test::put(h.root.path() + QStringLiteral("/elsewhere.json"), "not ours");
+    ASSERT_TRUE(QFile::link(h.root.path() + QStringLiteral("/elsewhere.json"),
+                            h.path(QStringLiteral(".link.json.Ab12Cd"))));
+    ASSERT_TRUE(QDir().mkpath(h.path(QStringLiteral(".folder.json.Ab12Cd"))));
 
-    model.addTask(QStringLiteral("one"));
-    // The write is under way on the worker, with the list as it was.
-    ASSERT_TRUE(files.waitForWriter());
-    model.addTask(QStringLiteral("two"));
-    model.addTask(QStringLiteral("three"));
-    EXPECT_TRUE(model.isSavePending(QStringLiteral("tasks.json")));
-    EXPECT_EQ(model.saveError(), std::nullopt);
+    Log::Capture log;
+    AppModel& model = h.start();
+    ASSERT_TRUE(model.isDataLoaded());
 
-    files.open();
-    model.flushSaves();
-    EXPECT_FALSE(model.isSavePending(QStringLiteral("tasks.json")));
-    EXPECT_EQ(h.savedTasks(), model.tasks());
-    const QList<QByteArray> writes = files.writesOf(QStringLiteral("tasks.json"));
-    ASSERT_EQ(writes.size(), 2) << "the two changes made during the first write go as one";
-    EXPECT_TRUE(writes[0].contains("one") && !writes[0].contains("two"));
-    EXPECT_TRUE(writes[1].contains("two") && writes[1].contains("three"));
-    EXPECT_FALSE(files.wroteOnMainThread());
+    QStringList left = QDir(h.data).entryList(QDir::AllEntries | QDir::Hidden |
+                                              QDir::NoDotAndDotDot | QDir::System);
+    left.sort();
+    QStringList expected =
+        kept + QStringList{".folder.json.Ab12Cd", ".link.json.Ab12Cd", "Backups", "tasks.json"};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_FALSE(QFile::exists(backups + QStringLiteral("/.daily-2026-03-13.json.Qw3rTy")));
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("Pendril: removed .sessions.json.Ab12Cd (1048576 bytes), left behind by a "
+                       "save that was cut short")))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(model.tasks().items().size(), 1);
 }
 
-TEST(AppModelBackups, AllBackupFolderWorkTakesItsTurnOnTheFileWorker)
+TEST(DataFiles, DamagedTasksComeBackFromTheNewestBackup)
 {
-    HeldFixture f;
-    AppModel& model = *f.model;
-    model.awaitData();
-    f.worker->runAll(); // the read's hand-back and the backup before the update
-    const QString backups = model.backups().directory();
-    const QStringList before = QDir(backups).entryList(QDir::Files);
+    ModelHarness h;
+    const QList<FocusSession> history = {test::focusSession(test::modelT0.addDays(-1))};
+    h.putSessions(history);
+    test::put(h.path(tasksJson), "{\"items\": [{\"title\": 3}]}");
+    const TaskList older({test::task(QStringLiteral("Older"))});
+    const TaskList newer({test::task(QStringLiteral("Newer"))});
+    // The newest export wins whatever the file is called.
+    h.putBackup(QStringLiteral("pre-update-9-2026-03-13.json"),
+                backupAt(test::modelT0.addDays(-1), newer, {}));
+    h.putBackup(QStringLiteral("daily-2026-03-12.json"),
+                backupAt(test::modelT0.addDays(-2), older, {}));
 
-    QObject caller;
-    std::optional<std::optional<QString>> exported;
-    std::optional<std::optional<QString>> imported;
-    std::optional<std::optional<QString>> reset;
-    const QString exportPath = f.h.root.path() + QStringLiteral("/export.json");
-    model.exportBackup(exportPath, &caller,
-                       [&](const std::optional<QString>& failure) { exported = failure; });
-    const PendrilBackup incoming(QStringLiteral("1.2"), test::modelT0,
-                                 TaskList({test::task(QStringLiteral("Imported"))}), {}, {}, {});
-    model.importBackup(incoming, AppModel::ImportMode::merge, BackupManager::SafetyReason::import,
-                       &caller, [&](const std::optional<QString>& failure) { imported = failure; });
-    QFuture<QList<BackupManager::Entry>> listing = model.loadBackups();
-    model.resetStatistics(&caller, [&](const std::optional<QString>& failure) { reset = failure; });
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    AppModel& model = h.start();
+    QLocale::setDefault(saved);
+    EXPECT_EQ(model.tasks(), newer);
+    EXPECT_EQ(h.savedTasks(), newer);
+    EXPECT_EQ(model.sessions(), history);
+    EXPECT_FALSE(model.unrecoveredData());
+    EXPECT_TRUE(model.hadDataAtLaunch());
+    EXPECT_TRUE(model.lockedFiles().isEmpty());
+    ASSERT_TRUE(model.recoveryNotice());
+    // The abbreviated date and the short time, in the local zone (the same day in both zones
+    // the tests run in).
+    static const QRegularExpression notice(
+        QStringLiteral("^Pendril couldn't read your tasks, so it restored them from the backup of "
+                       "Mar 13, 2026 \\d{1,2}:\\d\\d\\s[AP]M\\.$"));
+    EXPECT_TRUE(notice.match(*model.recoveryNotice()).hasMatch())
+        << model.recoveryNotice()->toStdString();
+    // The damaged file stays beside the new one.
+    EXPECT_EQ(h.dataFiles().filter(QStringLiteral("tasks.corrupt-")).size(), 1)
+        << h.dataFiles().join(' ').toStdString();
+}
 
-    // Nothing has touched the files, nor the data, on the main thread: each waits its turn.
-    EXPECT_EQ(f.worker->waiting(), 4U);
-    EXPECT_FALSE(QFile::exists(exportPath));
-    EXPECT_EQ(QDir(backups).entryList(QDir::Files), before);
-    EXPECT_FALSE(listing.isFinished());
-    EXPECT_EQ(model.tasks().items().size(), 1);
-    EXPECT_EQ(model.sessions().size(), 1);
+TEST(DataFiles, DamagedFilesWithoutABackupLeaveEmptyListsAndSaySo)
+{
+    struct Case {
+        bool tasksDamaged;
+        bool sessionsDamaged;
+        const char* parts;
+    };
+    const Case cases[] = {
+        {true, false, "tasks"},
+        {false, true, "focus history"},
+        {true, true, "tasks and focus history"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parts);
+        ModelHarness h;
+        QDir().mkpath(h.data);
+        test::put(h.path(tasksJson), c.tasksDamaged ? "not json" : "{\"items\": []}");
+        test::put(h.path(sessionsJson), c.sessionsDamaged ? "[" : "[]");
 
-    f.worker->runAll();
-    for (const auto* outcome : {&exported, &imported, &reset}) {
-        ASSERT_TRUE(outcome->has_value()) << "each reported back";
-        EXPECT_EQ(**outcome, std::nullopt);
+        AppModel& model = h.start();
+        EXPECT_TRUE(model.tasks().items().isEmpty());
+        EXPECT_TRUE(model.sessions().isEmpty());
+        EXPECT_TRUE(model.unrecoveredData());
+        EXPECT_FALSE(model.hadDataAtLaunch());
+        EXPECT_EQ(model.recoveryNotice(), noBackupText(QString::fromUtf8(c.parts)));
+        EXPECT_TRUE(model.lockedFiles().isEmpty());
+
+        // The next change writes a new file; the damaged one stays set aside.
+        model.addTask(QStringLiteral("Fresh"));
+        model.setSessions({test::focusSession(test::modelT0)});
+        EXPECT_EQ(h.savedTasks(), model.tasks());
+        EXPECT_EQ(h.savedSessions(), model.sessions());
+        EXPECT_EQ(h.dataFiles().filter(QStringLiteral(".corrupt-")).size(),
+                  int(c.tasksDamaged) + int(c.sessionsDamaged));
     }
-    EXPECT_TRUE(QFile::exists(exportPath));
-    EXPECT_EQ(titles(model.tasks()), (QStringList{"Imported", "Plan"}));
-    EXPECT_TRUE(model.sessions().isEmpty());
-    // The listing came after the import's safety copy and before the reset's, in the order asked.
-    ASSERT_TRUE(listing.isFinished());
-    QStringList listed;
-    for (const BackupManager::Entry& entry : listing.result()) {
-        listed << entry.kind();
-    }
-    listed.sort();
-    EXPECT_EQ(listed, (QStringList{"Before import", "Before update"}));
-    EXPECT_EQ(QDir(backups).entryList(QDir::Files).filter(QStringLiteral("before-")).size(), 2);
+}
+
+TEST(DataFiles, BothFilesDamagedAreRestoredFromOneBackup)
+{
+    ModelHarness h;
+    QDir().mkpath(h.data);
+    test::put(h.path(tasksJson), "[]");
+    test::put(h.path(sessionsJson), "{}");
+    const TaskList tasks({test::task(QStringLiteral("Kept"))});
+    const QList<FocusSession> sessions = {test::focusSession(test::modelT0.addDays(-3))};
+    h.putBackup(QStringLiteral("daily-2026-03-13.json"),
+                backupAt(test::modelT0.addDays(-1), tasks, sessions));
+
+    AppModel& model = h.start();
+    EXPECT_EQ(model.tasks(), tasks);
+    EXPECT_EQ(model.sessions(), sessions);
+    EXPECT_EQ(h.savedTasks(), tasks);
+    EXPECT_EQ(h.savedSessions(), sessions);
+    ASSERT_TRUE(model.recoveryNotice());
+    EXPECT_TRUE(model.recoveryNotice()->startsWith(
+        QStringLiteral("Pendril couldn't read your tasks and focus history, so it restored them "
+                       "from the backup of ")));
+    EXPECT_TRUE(model.recoveryNotice()->endsWith(QLatin1Char('.')));
+}
+
+TEST(DataFiles, AHistoryWithSomeBadEntriesLoadsTheRestAndKeepsACopy)
+{
+    ModelHarness h;
+    const QList<FocusSession> good = {test::focusSession(test::modelT0.addDays(-1))};
+    h.putSessions(good);
+    QByteArray bytes = test::contents(h.path(sessionsJson));
+    bytes.insert(bytes.indexOf('[') + 1, "{\"id\": 7},");
+    test::put(h.path(sessionsJson), bytes);
+
+    Log::Capture log;
+    AppModel& model = h.start();
+    EXPECT_EQ(model.sessions(), good);
+    EXPECT_EQ(model.recoveryNotice(), std::nullopt);
+    EXPECT_FALSE(model.unrecoveredData());
+    EXPECT_TRUE(model.lockedFiles().isEmpty());
+    // The file as it was, skipped entry included, is kept beside it.
+    EXPECT_EQ(h.dataFiles().filter(QStringLiteral("sessions.")).size(), 2)
+        << h.dataFiles().join(' ').toStdString();
 }
