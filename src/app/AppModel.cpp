@@ -140,7 +140,7 @@ void AppModel::migrateFromLegacy()
 
 void AppModel::receiveData(DataFiles::Contents contents)
 {
-    // Loading never writes a file.
+    // The files hold these lists already: stored without a save.
     m_tasks = std::move(contents.tasks);
     m_sessions = std::move(contents.sessions);
 

@@ -37,7 +37,7 @@ public:
         TaskList tasks;
         QList<FocusSession> sessions;
     };
-    // Takes the contents in, once, on the main thread; loading stores nothing else.
+    // Gets the contents once they are read and recovered, on the main thread.
     using Receiver = std::function<void(Contents contents)>;
 
     // The environment, the scheduler, the worker and the notifier must outlive this object.
