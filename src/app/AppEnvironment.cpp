@@ -1,6 +1,5 @@
 #include "AppEnvironment.h"
 
-#include "app/AppModel.h"
 #include "app/FocusServices.h"
 #include "app/ReleaseNotes.h"
 #include "core/storage/AppPaths.h"
@@ -71,7 +70,7 @@ void AppEnvironment::moveLegacyDataBeforeFirstRun()
         return;
     }
     const DefaultsFile defaults(DefaultsFile::standardPath());
-    AppModel::moveLegacyData(legacy, AppPaths::dataDirectory(), defaults);
+    LegacyMigration::moveDataUnlessDone(legacy, AppPaths::dataDirectory(), defaults);
 }
 
 } // namespace pendril

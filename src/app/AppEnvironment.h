@@ -4,6 +4,7 @@
 #include "app/Updater.h"
 #include "core/storage/Defaults.h"
 #include "core/storage/FileSystem.h"
+#include "core/storage/LegacyMigration.h"
 #include "core/time/Calendar.h"
 #include "core/time/Clock.h"
 #include "platform/Bundle.h"
@@ -29,11 +30,7 @@ class AppSettings;
 // temporary folders.
 struct AppEnvironment {
     // What the older product left behind, brought over once at the first start.
-    struct Legacy {
-        QString dataDirectory;
-        // The older product's settings, or null when it left none.
-        std::function<std::unique_ptr<Defaults>()> openDefaults;
-    };
+    using Legacy = LegacyMigration::Source;
 
     Clock clock = systemClock();
     Calendar calendar = Calendar::system();

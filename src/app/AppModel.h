@@ -4,14 +4,17 @@
 #include "app/AppIdentity.h"
 #include "app/BackupManager.h"
 #include "app/ClockDemand.h"
+#include "app/DataBackups.h"
+#include "app/DataFiles.h"
+#include "app/FocusCoordinator.h"
 #include "app/Notifier.h"
 #include "app/Pane.h"
-#include "app/PendingSaves.h"
+#include "app/Ticker.h"
+#include "app/TodayFigures.h"
 #include "app/Updater.h"
 #include "core/records/FocusSession.h"
 #include "core/records/TaskList.h"
 #include "core/stats/StreakCalculator.h"
-#include "core/storage/JSONStore.h"
 #include "core/timer/TimerEngine.h"
 #include "settings/AppSettings.h"
 
@@ -27,8 +30,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <utility>
-#include <vector>
 
 namespace pendril {
 
@@ -54,9 +55,11 @@ struct TaskListChange {
     friend bool operator==(const TaskListChange&, const TaskListChange&) = default;
 };
 
-// The one application state: the settings, the timer, the tasks and the session history, their
-// files, the recovery of damaged files at start-up and the operations the views call. Lives on
-// the main thread for the whole process.
+// The one application state: the settings, the timer, the tasks, the session history and the
+// current task, and the operations the views call. It makes its parts in the start-up's order and
+// ties them together: the data files (DataFiles), the backups (DataBackups), the ticker and the
+// day (Ticker), the focus aids' wiring (FocusCoordinator) and today's figures (TodayFigures).
+// Lives on the main thread for the whole process.
 class AppModel : public QObject {
     Q_OBJECT
 
@@ -65,21 +68,9 @@ public:
     // its new tasks and sessions.
     enum class ImportMode { replace, merge };
 
-    // The live data files in the data folder.
-    static inline const QString tasksFileName = QStringLiteral("tasks.json");
-    static inline const QString sessionsFileName = QStringLiteral("sessions.json");
-
     static constexpr int reorderDelayMs = 550;
-    // How long before a meeting its heads-up shows.
-    static constexpr double meetingLeadSeconds = 120;
-    static constexpr double snoozeMinutes = 5;
     // An interrupted focus phase shorter than this is not worth a history entry.
     static constexpr double minimumInterruptedSeconds = 60.0;
-    // How far past a change that shows the ticker fires, so the clock has surely moved.
-    static constexpr int tickLateMs = 5;
-    // The longest wait for the day's end before the clock is looked at again (a day and an hour,
-    // for a day that a change of clocks makes longer).
-    static constexpr qint64 maxDayWaitMs = 25LL * 3600 * 1000;
 
     // Runs the start-up: migration, settings, timer, hooks, then the loading and recovery of the
     // data files. Never fails: every problem becomes state (empty lists, locked files, saveError,
@@ -101,7 +92,7 @@ public:
     const TimerEngine& engine() const { return *m_engine; }
     Notifier& notifier() { return *m_notifier; }
     Updater& updater() { return *m_updater; }
-    const BackupManager& backups() const { return *m_backups; }
+    const BackupManager& backups() const { return m_backups->manager(); }
     // Where the data files live, and the seams through which the views reach them.
     const QString& dataDirectory() const { return m_environment.dataDirectory; }
     const FileSystem& files() const { return *m_environment.files; }
@@ -127,32 +118,35 @@ public:
     // The newest save problem still outstanding, none when every file saved. A file whose save
     // failed stays pending and is written again at the next change, on a retry that backs off
     // while the problem lasts, and at quit; its problem clears only once it is written.
-    const std::optional<QString>& saveError() const { return m_saves.problem(); }
+    const std::optional<QString>& saveError() const { return m_dataFiles->saveError(); }
     // Whether the file (tasks.json, sessions.json or the settings file) waits to be written.
-    bool isSavePending(const QString& fileName) const { return m_saves.isPending(fileName); }
+    bool isSavePending(const QString& fileName) const
+    {
+        return m_dataFiles->isSavePending(fileName);
+    }
     // Writes every file that waits to be written, and waits until it is written (or failed),
     // with the backups under way; a file that still fails is tried again for a few seconds, then
     // the journal names it and what it loses. The quit does it.
     void flushSaves();
     // What the start-up recovery did, none when there was nothing to recover.
-    const std::optional<QString>& recoveryNotice() const { return m_recoveryNotice; }
+    const std::optional<QString>& recoveryNotice() const { return m_dataFiles->recoveryNotice(); }
     // What became of a settings file that could not be read at start, none when it was read.
-    const std::optional<QString>& settingsNotice() const { return m_settingsNotice; }
+    const std::optional<QString>& settingsNotice() const { return m_dataFiles->settingsNotice(); }
 
     Pane windowPane() const { return m_windowPane; }
     void setWindowPane(Pane pane);
 
     // Damaged data was found at start-up and no backup could restore it.
-    bool unrecoveredData() const { return m_unrecoveredData; }
+    bool unrecoveredData() const { return m_dataFiles->unrecoveredData(); }
     // After the start-up recovery the task list or the history was not empty.
-    bool hadDataAtLaunch() const { return m_hadDataAtLaunch; }
+    bool hadDataAtLaunch() const { return m_dataFiles->hadDataAtLaunch(); }
     // Data files never written in this run.
-    const QSet<QString>& lockedFiles() const { return m_lockedFiles; }
+    const QSet<QString>& lockedFiles() const { return m_dataFiles->lockedFiles(); }
 
     // Whether the data files have been read (and recovered); the lists are empty before.
-    bool isDataLoaded() const { return m_dataLoaded; }
+    bool isDataLoaded() const { return m_dataFiles->isDataLoaded(); }
     // Blocks until the data is in, when its read is still under way.
-    void awaitData();
+    void awaitData() { m_dataFiles->awaitData(); }
 
     // Set by the application at launch; opens the release notes.
     std::function<void()> showWhatsNewAfterUpdate;
@@ -173,9 +167,9 @@ public:
     void rollOverDay();
 
     // Derived from the history and the settings on every read; announced when an input changes.
-    StreakResult streak() const;
-    qint64 todayMinutes() const;
-    std::optional<double> todayFocusScore() const;
+    StreakResult streak() const { return m_figures->streak(); }
+    qint64 todayMinutes() const { return m_figures->todayMinutes(); }
+    std::optional<double> todayFocusScore() const { return m_figures->todayFocusScore(); }
 
     // The focus and music services; null when the environment made none.
     FocusAids* focusAids() { return m_aids.get(); }
@@ -189,35 +183,30 @@ public:
     AppIdentity& appIdentity() { return *m_appIdentity; }
 
     // Whether the running focus phase was shortened to end before a calendar event.
-    bool sessionWasShortened() const;
+    bool sessionWasShortened() const { return m_focus->sessionWasShortened(); }
 
     // Brings the timer and the day's figures up to the clock; the ticker, a wake and the
     // popover's opening call it.
-    void tick();
+    void tick() { m_ticker->tick(); }
     // What the views on screen need of the running clock: while a phase runs the ticker wakes
     // for the next change of it that shows (each second while the seconds show, else each step
     // of the tray's dial) and at the phase's end.
-    ClockDemand& clockDemand() { return m_clockDemand; }
+    ClockDemand& clockDemand() { return m_ticker->clockDemand(); }
 
     // What a backup operation reports, on the main thread: none when it worked, else the words
     // the user reads. Dropped when its context object is gone by then.
-    using Outcome = std::function<void(const std::optional<QString>& failure)>;
-
-    // The first wait before a failed daily backup is tried again, doubled after each failure up
-    // to the longest: each try encodes the whole history.
-    static constexpr double firstDailyRetrySeconds = 60;
-    static constexpr double longestDailyRetrySeconds = 3600;
+    using Outcome = DataBackups::Outcome;
 
     // The current data as a backup document.
-    PendrilBackup makeBackup() const;
+    PendrilBackup makeBackup() const { return m_backups->makeBackup(); }
     // One backup per day, named after the statistics' day; skipped while damaged data is
     // unrecovered or when there is no data at all. Written by the worker. A failed one is logged
     // once and tried again after a wait that doubles while it keeps failing; calls meanwhile
     // (each opening of the popover) do nothing.
-    void backUpDaily();
+    void backUpDaily() { m_backups->backUpDaily(); }
     // Gives the memory the start-up's reading and writing freed back to the system, once the
     // work handed to the worker until now is done.
-    void returnFreedMemory();
+    void returnFreedMemory() { m_dataFiles->returnFreedMemory(); }
     // Brings a checked backup in after a safety copy of the current data, written by the worker;
     // a running phase is reset first. When the safety copy cannot be written nothing changes, and
     // `done` gets "Pendril couldn't save a copy of your current data first, so nothing was
@@ -228,23 +217,15 @@ public:
     // when the copy cannot be written.
     void resetStatistics(QObject* context, Outcome done);
     // Writes the current data as a backup document to the path, on the worker.
-    void exportBackup(const QString& path, QObject* context, Outcome done);
+    void exportBackup(const QString& path, QObject* context, Outcome done)
+    {
+        m_backups->exportBackup(path, context, std::move(done));
+    }
     // The backups of the folder, newest export first, listed by the worker after the work handed
     // to it before; attach a continuation with a context object (QFuture::then).
-    QFuture<QList<BackupManager::Entry>> loadBackups();
-    // The text of an import that found no safety copy written.
-    static QString safetyCopyFailedText();
+    QFuture<QList<BackupManager::Entry>> loadBackups() { return m_backups->loadBackups(); }
     // Opens the release notes once after the program's version grew.
     void showWhatsNewIfUpdated();
-
-    // The text a save of a locked file shows.
-    static QString lockedFileText(const QString& fileName);
-    // The text a save shows in a run that may not write the data folder, and why it may not.
-    static QString unlockedDataText(const QString& fileName, const QString& problem);
-    // Moves the older product's data folder into place unless its migration was done (the
-    // marker in `defaults`); the move goes only into a free place.
-    static void moveLegacyData(const AppEnvironment::Legacy& legacy, const QString& dataDirectory,
-                               const Defaults& defaults);
 
 signals:
     void tasksChanged(pendril::TaskListChange change);
@@ -262,65 +243,22 @@ signals:
     void dataLoaded();
 
 private:
-    using TaskStore = JSONStore<TaskList>;
-    using SessionStore = JSONStore<QList<FocusSession>>;
-
-    // What the read of the data files gave, with the backups when a file was damaged.
-    struct Loaded {
-        std::optional<TaskStore::LoadResult> tasks;
-        std::optional<SessionStore::LoadResult> sessions;
-        QList<BackupManager::Entry> backups;
-    };
-
     void migrateFromLegacy();
-    void loadData();
-    void receiveData(const Loaded& loaded);
-    void recoverDamagedFiles(const TaskStore::LoadResult& tasks,
-                             const SessionStore::LoadResult& sessions,
-                             const QList<BackupManager::Entry>& backups);
-    void connectDerivedValues();
-    QDateTime nextDayStart() const;
-    void backUpBeforeUpdate();
-    // Writes a safety copy of the current data on the worker, then runs `apply` on the main
-    // thread, only once the copy is written.
-    void afterSafetyCopy(BackupManager::SafetyReason reason, QObject* context, Outcome done,
-                         std::function<void()> apply);
-    void dailyBackupDone(const std::optional<QString>& failure);
+    // Takes in what the data files gave, once they are read and recovered.
+    void receiveData(DataFiles::Contents contents);
 
     void handle(const TimerEvent& event);
-    double fittedDuration(Phase phase, double seconds);
-    void scheduleFocusModeSync();
-    void syncFocusMode();
-    void warnAboutMeeting(const QDateTime& end);
     void celebrate(Phase phase);
     void applyAppearance();
     void wireSettings();
-    void wireFocusGuard();
-    void startTicker();
-    void scheduleTick();
-    void checkDay();
-    void awaitNextDay();
-    void observeWake();
-    std::optional<QString> storedText(const QString& key) const;
 
     // Changes the task list in place, announces a real change, then saves.
     void changeTasks(TaskListChange change, const std::function<void(TaskList&)>& edit);
     void storeTasks(TaskList tasks, TaskListChange change);
-    template <typename Value, typename Store> void persist(const Value& value, const Store& store);
-    // Hands the writing of the defaults to the pending saves, so that a failed settings save is
-    // kept, retried and shown like a data file's.
-    void saveDefaultsWithData();
-    void setRecoveryNotice(const std::optional<QString>& notice);
-    // Posts the save problem's notification when one begins, and the all-clear when it ends.
-    void noticeSaveProblem();
-    // What the file (tasks.json, sessions.json or the settings file) loses when the program
-    // ends now: the difference between its file and the program's data.
-    QString describeLoss(const QString& name) const;
     void reorderAfterToggle();
     // Removes the tasks done before the current day when automatic clearing is on; true when it
     // removed any.
     bool removeStaleTasks(TaskList& tasks) const;
-    void announceStats();
 
     // Where this run may not write the data folder, the file operations that keep it as it is,
     // which the environment's then are. Made before the environment, whose stores hold on to it.
@@ -328,50 +266,25 @@ private:
     AppEnvironment m_environment;
     std::shared_ptr<Scheduler> m_scheduler;
     std::shared_ptr<Worker> m_worker;
-    PendingSaves m_saves;
     std::unique_ptr<Updater> m_updater;
-    std::unique_ptr<BackupManager> m_backups;
     std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<DataFiles> m_dataFiles;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<TimerEngine> m_engine;
     std::unique_ptr<FocusAids> m_aids;
     std::unique_ptr<AppIdentity> m_appIdentity;
-    TaskStore m_taskStore;
-    SessionStore m_sessionStore;
 
     TaskList m_tasks;
     QList<FocusSession> m_sessions;
     std::optional<QUuid> m_currentTaskID;
-    std::optional<QString> m_recoveryNotice;
-    std::optional<QString> m_settingsNotice;
-    // A save problem was notified and hasn't been cleared since.
-    bool m_saveProblemNoticed = false;
-    // What the journal was told was lost, so that a second flush at quit says it once.
-    QStringList m_loggedLosses;
-    bool m_unrecoveredData = false;
-    bool m_hadDataAtLaunch = false;
-    bool m_dataLoaded = false;
-    // The read under way, until its result is taken in.
-    std::shared_ptr<Loaded> m_loading;
-    QSet<QString> m_lockedFiles;
     QTimer m_reorderTimer;
-    // Children of the model, so that tests see which of them run.
-    QTimer m_ticker{this};
-    ClockDemand m_clockDemand;
-    QTimer m_dayChange{this};
-    bool m_focusModeSyncPending = false;
-    // Whether the drift notification on screen says the app was hidden, so it stays after the
-    // drift ends.
-    bool m_driftHidden = false;
-    // When the statistics' day next changes.
-    QDateTime m_nextDayStart;
-    // The daily backup handed to the worker and not yet reported, and the retry of a failed one.
-    bool m_dailyInFlight = false;
-    Scheduler::Token m_dailyRetry = 0;
-    double m_dailyRetryDelay = firstDailyRetrySeconds;
-    // What the failing daily backup last said in the journal.
-    std::optional<QString> m_dailyFailure;
     Pane m_windowPane = Pane::statistics;
+
+    // Made after the state they read, so that they go first.
+    std::unique_ptr<DataBackups> m_backups;
+    std::unique_ptr<TodayFigures> m_figures;
+    std::unique_ptr<Ticker> m_ticker;
+    std::unique_ptr<FocusCoordinator> m_focus;
 };
 
 } // namespace pendril

@@ -3,10 +3,13 @@
 #include "FakeFocusAids.h"
 #include "app/AppModel.h"
 #include "core/storage/JSONStore.h"
+#include "core/text/IdText.h"
+#include "support/EventLoop.h"
 #include "support/FailingFileSystem.h"
 #include "support/FakeNotificationCenter.h"
 #include "support/FakeScheduler.h"
 #include "support/FakeSystemServices.h"
+#include "support/HeldWorker.h"
 #include "support/MemoryDefaults.h"
 #include "support/TestFiles.h"
 
@@ -18,6 +21,10 @@
 #include <memory>
 
 namespace pendril::test {
+
+// The data files' names.
+inline const QString tasksJson = QStringLiteral("tasks.json");
+inline const QString sessionsJson = QStringLiteral("sessions.json");
 
 // 14 March 2026, 14:00 UTC: mid-morning in New York, evening in Kolkata.
 inline const QDateTime modelT0 = QDateTime(QDate(2026, 3, 14), QTime(14, 0), Qt::UTC);
@@ -51,6 +58,24 @@ inline FocusSession focusSession(const QDateTime& end, double seconds = 1500)
     s.actualSeconds = seconds;
     s.completed = true;
     return s;
+}
+
+// A backup document exported at the moment, with no current task and no settings.
+inline PendrilBackup backupAt(const QDateTime& exportedAt, const TaskList& tasks,
+                              const QList<FocusSession>& sessions)
+{
+    return PendrilBackup(QStringLiteral("1.3"), exportedAt, tasks, sessions, std::nullopt, {});
+}
+
+// The titles of the list, sorted.
+inline QStringList titles(const TaskList& tasks)
+{
+    QStringList list;
+    for (const TaskItem& item : tasks.items()) {
+        list << item.title;
+    }
+    std::sort(list.begin(), list.end());
+    return list;
 }
 
 // Counts the emissions of one signal for as long as it lives.
@@ -176,6 +201,50 @@ struct ModelHarness {
     QStringList dataFiles() const
     {
         return QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+// A model with one open task chosen as the current one.
+struct EventFixture {
+    ModelHarness h;
+    TaskItem chosen = test::task(QStringLiteral("Write"));
+    AppModel* model = nullptr;
+
+    explicit EventFixture(const std::function<void(ModelHarness&)>& setUp = {})
+    {
+        h.putTasks(TaskList({chosen}));
+        h.defaults->setValue(QStringLiteral("currentTaskID"), IdText::format(chosen.id));
+        if (setUp) {
+            setUp(h);
+        }
+        model = &h.start();
+    }
+    TimerEngine& engine() { return model->engine(); }
+    // Runs what the events posted to the event loop.
+    void settle() { test::runEventLoop(20); }
+    QStringList takeCalls()
+    {
+        settle();
+        const QStringList calls = h.aids->calls;
+        h.aids->calls.clear();
+        return calls;
+    }
+};
+
+// A model on a worker that runs its jobs when the test says, over one task and one session.
+struct HeldFixture {
+    ModelHarness h;
+    std::shared_ptr<test::HeldWorker> worker = std::make_shared<test::HeldWorker>();
+    AppModel* model = nullptr;
+
+    HeldFixture()
+    {
+        h.putTasks(TaskList({test::task(QStringLiteral("Plan"))}));
+        h.putSessions({test::focusSession(test::modelT0.addSecs(-3600))});
+        AppEnvironment env = h.environment();
+        env.worker = worker;
+        h.model = std::make_unique<AppModel>(std::move(env));
+        model = h.model.get();
     }
 };
 

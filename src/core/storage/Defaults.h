@@ -26,6 +26,13 @@ public:
     virtual bool contains(const QString& key) const = 0;
     virtual void setValue(const QString& key, const DefaultsValue& value) = 0;
     virtual void remove(const QString& key) = 0;
+    // The text stored under the key; none when the key holds no value or one of another kind.
+    std::optional<QString> text(const QString& key) const
+    {
+        const std::optional<DefaultsValue> stored = value(key);
+        const QString* found = stored ? std::get_if<QString>(&*stored) : nullptr;
+        return found ? std::optional(*found) : std::nullopt;
+    }
 
     // Who decides when changes are written: by default the store itself. Given a callback, a
     // store that keeps its values in a file calls it with the file's name (last path component)

@@ -69,4 +69,33 @@ qsizetype copyDefaults(const QStringList& keys, const Defaults& from, Defaults& 
     return copied;
 }
 
+bool isDone(const Defaults& defaults)
+{
+    const std::optional<DefaultsValue> done = defaults.value(doneKey);
+    return done && std::holds_alternative<bool>(*done) && std::get<bool>(*done);
+}
+
+void moveDataUnlessDone(const Source& source, const QString& dataDirectory,
+                        const Defaults& defaults)
+{
+    if (!isDone(defaults)) {
+        moveDataDirectory(source.dataDirectory, dataDirectory);
+    }
+}
+
+void migrateOnce(const Source& source, const QString& dataDirectory, const QStringList& keys,
+                 Defaults& defaults)
+{
+    if (isDone(defaults)) {
+        return;
+    }
+    moveDataUnlessDone(source, dataDirectory, defaults);
+    if (source.openDefaults) {
+        if (const std::unique_ptr<Defaults> old = source.openDefaults()) {
+            copyDefaults(keys, *old, defaults);
+        }
+    }
+    defaults.setValue(doneKey, true);
+}
+
 } // namespace pendril::LegacyMigration

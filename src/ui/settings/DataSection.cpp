@@ -65,7 +65,7 @@ bool sameFile(const QString& a, const QString& b)
 // the next launch would find damaged and set aside.
 bool isLiveDataFile(const QString& path, const QString& dataDirectory)
 {
-    for (const QString& name : {AppModel::tasksFileName, AppModel::sessionsFileName}) {
+    for (const QString& name : {DataFiles::tasksFileName, DataFiles::sessionsFileName}) {
         const QString live = dataDirectory + QLatin1Char('/') + name;
         if (sameFile(path, live) || resolved(path) == resolved(live)) {
             return true;

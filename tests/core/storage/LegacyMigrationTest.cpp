@@ -149,3 +149,80 @@ TEST(LegacyMigration, CopiesDefaultsOnlyWhereUnsetKeepingTheirKind)
     EXPECT_EQ(LegacyMigration::copyDefaults(keys, old, current), 0);
     EXPECT_EQ(current.value(QStringLiteral("unlisted")), std::nullopt);
 }
+
+TEST(LegacyMigration, RunsOnceMovingTheFolderCopyingSettingsAndMarkingItDone)
+{
+    struct Case {
+        const char* what;
+        // What the marker holds before, none for nothing.
+        std::optional<DefaultsValue> marker;
+        bool oldSettings;
+        bool dataFolderPresent;
+        bool moved;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"a first start", std::nullopt, true, false, true, true},
+        {"a marker of another kind", DefaultsValue(QStringLiteral("true")), true, false, true,
+         true},
+        {"done before", DefaultsValue(true), true, false, false, false},
+        {"a data folder in the way", std::nullopt, true, true, false, true},
+        {"no older settings", std::nullopt, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Folders folders;
+        const QString target = folders.path("data/Pendril");
+        if (c.dataFolderPresent) {
+            ASSERT_TRUE(QDir().mkpath(target));
+        }
+        test::MemoryDefaults defaults;
+        if (c.marker) {
+            defaults.setValue(LegacyMigration::doneKey, *c.marker);
+        }
+        int opened = 0;
+        const LegacyMigration::Source source{
+            folders.old, [&]() -> std::unique_ptr<Defaults> {
+                ++opened;
+                if (!c.oldSettings) {
+                    return nullptr;
+                }
+                auto old = std::make_unique<test::MemoryDefaults>();
+                old->setValue(QStringLiteral("focusMinutes"), qint64(50));
+                return old;
+            }};
+
+        LegacyMigration::migrateOnce(source, target, {QStringLiteral("focusMinutes")}, defaults);
+        EXPECT_EQ(QFileInfo::exists(target + QStringLiteral("/tasks.json")), c.moved);
+        EXPECT_EQ(defaults.value(QStringLiteral("focusMinutes")),
+                  c.copied ? std::optional(DefaultsValue(qint64(50))) : std::nullopt);
+        EXPECT_EQ(defaults.value(LegacyMigration::doneKey), DefaultsValue(true));
+        EXPECT_TRUE(LegacyMigration::isDone(defaults));
+
+        // Once done, a later run touches neither a new old folder nor the old settings.
+        const int openedBefore = opened;
+        ASSERT_TRUE(QDir().mkpath(folders.old));
+        LegacyMigration::migrateOnce(source, folders.path("data/Other"), {}, defaults);
+        LegacyMigration::moveDataUnlessDone(source, folders.path("data/Other"), defaults);
+        EXPECT_FALSE(QFileInfo::exists(folders.path("data/Other")));
+        EXPECT_EQ(opened, openedBefore);
+    }
+}
+
+TEST(LegacyMigration, TheFolderAloneMovesBeforeAFirstRunUnlessItWasDone)
+{
+    for (const bool done : {false, true}) {
+        SCOPED_TRACE(done);
+        const Folders folders;
+        const QString target = folders.path("data/Pendril");
+        test::MemoryDefaults defaults;
+        if (done) {
+            defaults.setValue(LegacyMigration::doneKey, true);
+        }
+        LegacyMigration::moveDataUnlessDone({folders.old, {}}, target, defaults);
+        EXPECT_EQ(QFileInfo::exists(target), !done);
+        EXPECT_EQ(QFileInfo::exists(folders.old), done);
+        // Only the whole migration marks it done.
+        EXPECT_EQ(LegacyMigration::isDone(defaults), done);
+    }
+}

@@ -1,3 +1,6 @@
+// The backups: one a day with its retry, one before an update, the safety copy before an import,
+// the import itself, and all of their file work on the worker.
+
 #include "AppModelHarness.h"
 #include "core/base/Log.h"
 #include "core/text/IdText.h"
@@ -8,7 +11,9 @@
 #include <QFile>
 
 using namespace pendril;
+using test::HeldFixture;
 using test::ModelHarness;
+using test::titles;
 using Mode = AppModel::ImportMode;
 
 namespace {
@@ -21,7 +26,7 @@ QStringList backupNames(const ModelHarness& h)
 
 } // namespace
 
-TEST(AppModelBackups, TheDailyBackupIsNamedByTheStatisticsDayAndTheFirstOfTheDayWins)
+TEST(DataBackups, TheDailyBackupIsNamedByTheStatisticsDayAndTheFirstOfTheDayWins)
 {
     ModelHarness h;
     // 03:30 on the 15th still belongs to the 14th with the day starting at 04:00.
@@ -45,7 +50,7 @@ TEST(AppModelBackups, TheDailyBackupIsNamedByTheStatisticsDayAndTheFirstOfTheDay
     EXPECT_EQ(backupNames(h), QStringList({"daily-2026-03-14.json", "daily-2026-03-15.json"}));
 }
 
-TEST(AppModelBackups, AFailingDailyBackupIsRetriedWithABackOffNotAtEachOpening)
+TEST(DataBackups, AFailingDailyBackupIsRetriedWithABackOffNotAtEachOpening)
 {
     ModelHarness h;
     h.putTasks(TaskList({test::task(QStringLiteral("Plan"))}));
@@ -94,7 +99,7 @@ TEST(AppModelBackups, AFailingDailyBackupIsRetriedWithABackOffNotAtEachOpening)
     EXPECT_EQ(h.scheduler->pendingDelays(), QList<double>{60});
 }
 
-TEST(AppModelBackups, NothingIsBackedUpWhileDamagedDataIsUnrecovered)
+TEST(DataBackups, NothingIsBackedUpWhileDamagedDataIsUnrecovered)
 {
     ModelHarness h;
     h.putSessions({test::focusSession(test::modelT0.addDays(-1))});
@@ -109,7 +114,7 @@ TEST(AppModelBackups, NothingIsBackedUpWhileDamagedDataIsUnrecovered)
               DefaultsValue(QStringLiteral("42")));
 }
 
-TEST(AppModelBackups, APreUpdateBackupIsMadeOncePerNewBuildWhenThereIsData)
+TEST(DataBackups, APreUpdateBackupIsMadeOncePerNewBuildWhenThereIsData)
 {
     struct Case {
         std::optional<QString> storedBuild;
@@ -140,7 +145,7 @@ TEST(AppModelBackups, APreUpdateBackupIsMadeOncePerNewBuildWhenThereIsData)
     }
 }
 
-TEST(AppModelBackups, ReplaceTakesTheBackupsDataCurrentTaskAndSettings)
+TEST(DataBackups, ReplaceTakesTheBackupsDataCurrentTaskAndSettings)
 {
     ModelHarness h;
     h.putTasks(TaskList({test::task(QStringLiteral("Old"))}));
@@ -161,7 +166,7 @@ TEST(AppModelBackups, ReplaceTakesTheBackupsDataCurrentTaskAndSettings)
     EXPECT_EQ(backupNames(h).filter(QStringLiteral("before-import-")).size(), 1);
 }
 
-TEST(AppModelBackups, MergeAddsWhatIsNewAndKeepsTheCurrentTaskAndSettings)
+TEST(DataBackups, MergeAddsWhatIsNewAndKeepsTheCurrentTaskAndSettings)
 {
     ModelHarness h;
     const TaskItem mine = test::task(QStringLiteral("Mine"));
@@ -187,7 +192,7 @@ TEST(AppModelBackups, MergeAddsWhatIsNewAndKeepsTheCurrentTaskAndSettings)
     EXPECT_EQ(h.savedSessions(), model.sessions());
 }
 
-TEST(AppModelBackups, AnImportClearsTheRecoveryState)
+TEST(DataBackups, AnImportClearsTheRecoveryState)
 {
     ModelHarness h;
     QDir().mkpath(h.data);
@@ -201,7 +206,7 @@ TEST(AppModelBackups, AnImportClearsTheRecoveryState)
     EXPECT_EQ(model.recoveryNotice(), std::nullopt);
 }
 
-TEST(AppModelBackups, WithoutASafetyCopyAnImportChangesNothing)
+TEST(DataBackups, WithoutASafetyCopyAnImportChangesNothing)
 {
     ModelHarness h;
     const TaskItem mine = test::task(QStringLiteral("Mine"));
@@ -234,7 +239,7 @@ TEST(AppModelBackups, WithoutASafetyCopyAnImportChangesNothing)
     EXPECT_TRUE(model.engine().isRunning());
 }
 
-TEST(AppModelBackups, ARunningFocusPhaseIsRecordedBeforeTheImportApplies)
+TEST(DataBackups, ARunningFocusPhaseIsRecordedBeforeTheImportApplies)
 {
     for (const Mode mode : {Mode::replace, Mode::merge}) {
         ModelHarness h;
@@ -254,39 +259,52 @@ TEST(AppModelBackups, ARunningFocusPhaseIsRecordedBeforeTheImportApplies)
     }
 }
 
-TEST(AppModelBackups, TheReleaseNotesOpenOnlyForANewerVersion)
+TEST(DataBackups, AllBackupFolderWorkTakesItsTurnOnTheFileWorker)
 {
-    struct Case {
-        std::optional<QString> stored;
-        QString running;
-        bool data;
-        bool notes;
-        bool opened;
-    };
-    const Case cases[] = {
-        {QStringLiteral("1.9"), QStringLiteral("1.10"), false, true, true},
-        {QStringLiteral("1.10"), QStringLiteral("1.9"), true, true, false},
-        {QStringLiteral("1.10"), QStringLiteral("1.10"), true, true, false},
-        {std::nullopt, QStringLiteral("1.10"), false, true, false},
-        {std::nullopt, QStringLiteral("1.10"), true, true, true},
-        {QStringLiteral("1.9"), QStringLiteral("1.10"), true, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored.value_or("none").toStdString() + " -> " + c.running.toStdString());
-        ModelHarness h;
-        h.bundle.shortVersion = c.running;
-        h.releaseNotes = c.notes;
-        if (c.stored) {
-            h.defaults->setValue(QStringLiteral("lastSeenVersion"), *c.stored);
-        }
-        if (c.data) {
-            h.putTasks(TaskList({test::task(QStringLiteral("Kept"))}));
-        }
-        AppModel& model = h.start();
-        int opened = 0;
-        model.showWhatsNewAfterUpdate = [&] { ++opened; };
-        model.showWhatsNewIfUpdated();
-        EXPECT_EQ(opened, c.opened ? 1 : 0);
-        EXPECT_EQ(h.defaults->value(QStringLiteral("lastSeenVersion")), DefaultsValue(c.running));
+    HeldFixture f;
+    AppModel& model = *f.model;
+    model.awaitData();
+    f.worker->runAll(); // the read's hand-back and the backup before the update
+    const QString backups = model.backups().directory();
+    const QStringList before = QDir(backups).entryList(QDir::Files);
+
+    QObject caller;
+    std::optional<std::optional<QString>> exported;
+    std::optional<std::optional<QString>> imported;
+    std::optional<std::optional<QString>> reset;
+    const QString exportPath = f.h.root.path() + QStringLiteral("/export.json");
+    model.exportBackup(exportPath, &caller,
+                       [&](const std::optional<QString>& failure) { exported = failure; });
+    const PendrilBackup incoming(QStringLiteral("1.2"), test::modelT0,
+                                 TaskList({test::task(QStringLiteral("Imported"))}), {}, {}, {});
+    model.importBackup(incoming, AppModel::ImportMode::merge, BackupManager::SafetyReason::import,
+                       &caller, [&](const std::optional<QString>& failure) { imported = failure; });
+    QFuture<QList<BackupManager::Entry>> listing = model.loadBackups();
+    model.resetStatistics(&caller, [&](const std::optional<QString>& failure) { reset = failure; });
+
+    // Nothing has touched the files, nor the data, on the main thread: each waits its turn.
+    EXPECT_EQ(f.worker->waiting(), 4U);
+    EXPECT_FALSE(QFile::exists(exportPath));
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files), before);
+    EXPECT_FALSE(listing.isFinished());
+    EXPECT_EQ(model.tasks().items().size(), 1);
+    EXPECT_EQ(model.sessions().size(), 1);
+
+    f.worker->runAll();
+    for (const auto* outcome : {&exported, &imported, &reset}) {
+        ASSERT_TRUE(outcome->has_value()) << "each reported back";
+        EXPECT_EQ(**outcome, std::nullopt);
     }
+    EXPECT_TRUE(QFile::exists(exportPath));
+    EXPECT_EQ(titles(model.tasks()), (QStringList{"Imported", "Plan"}));
+    EXPECT_TRUE(model.sessions().isEmpty());
+    // The listing came after the import's safety copy and before the reset's, in the order asked.
+    ASSERT_TRUE(listing.isFinished());
+    QStringList listed;
+    for (const BackupManager::Entry& entry : listing.result()) {
+        listed << entry.kind();
+    }
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"Before import", "Before update"}));
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files).filter(QStringLiteral("before-")).size(), 2);
 }

@@ -66,7 +66,7 @@ QDateTime midnight()
 
 } // namespace
 
-TEST(AppModelTicker, NothingWakesEachSecondUnlessAPhaseRuns)
+TEST(Ticker, NothingWakesEachSecondUnlessAPhaseRuns)
 {
     TickerFixture f(morning());
     // Idle: one timer, for the day's end.
@@ -92,7 +92,7 @@ TEST(AppModelTicker, NothingWakesEachSecondUnlessAPhaseRuns)
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
         s.act(f.engine());
-        EXPECT_EQ(wakesWithin(*f.model, 1'000 + AppModel::tickLateMs), s.ticks)
+        EXPECT_EQ(wakesWithin(*f.model, 1'000 + Ticker::tickLateMs), s.ticks)
             << runningTimers(*f.model).size();
         EXPECT_TRUE(wakesWithin(*f.model, int(morning().msecsTo(midnight()))))
             << "the day's end is still awaited";
@@ -100,30 +100,30 @@ TEST(AppModelTicker, NothingWakesEachSecondUnlessAPhaseRuns)
     }
 }
 
-TEST(AppModelTicker, TicksJustAfterEachShownSecondAndCompletesThePhaseOnTime)
+TEST(Ticker, TicksJustAfterEachShownSecondAndCompletesThePhaseOnTime)
 {
     TickerFixture f(morning());
     f.engine().toggle();
     const QDateTime end = f.end();
-    EXPECT_TRUE(wakesWithin(*f.model, 1'000 + AppModel::tickLateMs));
+    EXPECT_TRUE(wakesWithin(*f.model, 1'000 + Ticker::tickLateMs));
 
     // A third of a second in, the shown second changes in two thirds of one.
     f.h.now = morning().addMSecs(300);
     f.model->tick();
-    EXPECT_EQ(runningTimers(*f.model).constFirst(), 700 + AppModel::tickLateMs);
+    EXPECT_EQ(runningTimers(*f.model).constFirst(), 700 + Ticker::tickLateMs);
 
     // Shortly before the end the next tick is the end itself, and it completes the phase
     // without anyone else ticking.
     f.h.now = end.addMSecs(-40);
     f.model->tick();
-    EXPECT_EQ(runningTimers(*f.model).constFirst(), 40 + AppModel::tickLateMs);
+    EXPECT_EQ(runningTimers(*f.model).constFirst(), 40 + Ticker::tickLateMs);
     f.h.now = end;
     ASSERT_TRUE(test::waitUntil([&] { return f.model->sessions().size() == 1; }, 5'000));
     EXPECT_EQ(f.model->sessions().constFirst().end, end);
     EXPECT_EQ(f.engine().phase(), Phase::shortBreak);
 }
 
-TEST(AppModelTicker, TheDaysFiguresChangeWhenTheDayBegins)
+TEST(Ticker, TheDaysFiguresChangeWhenTheDayBegins)
 {
     TickerFixture f(midnight().addMSecs(-30));
     test::Emissions streak(f.model, &AppModel::streakChanged);
@@ -142,7 +142,7 @@ TEST(AppModelTicker, TheDaysFiguresChangeWhenTheDayBegins)
     EXPECT_EQ(runningTimers(*f.model), QList<int>{24 * 3600 * 1000});
 }
 
-TEST(AppModelTicker, AWakeCatchesUpThePhaseAndTheDay)
+TEST(Ticker, AWakeCatchesUpThePhaseAndTheDay)
 {
     TickerFixture f(midnight().addSecs(-600));
     f.engine().toggle();
@@ -161,28 +161,28 @@ TEST(AppModelTicker, AWakeCatchesUpThePhaseAndTheDay)
         << runningTimers(*f.model).size();
 }
 
-TEST(AppModelTicker, WakesOnlyForTheChangesThatShow)
+TEST(Ticker, WakesOnlyForTheChangesThatShow)
 {
     TickerFixture f(morning());
     ClockDemand& demand = f.model->clockDemand();
     demand.setDialSteps(120);
     f.engine().toggle();
     // A 25-minute focus phase with the dial alone: the first step comes after 6.25 s.
-    EXPECT_EQ(runningTimers(*f.model).constFirst(), 6'251 + AppModel::tickLateMs);
+    EXPECT_EQ(runningTimers(*f.model).constFirst(), 6'251 + Ticker::tickLateMs);
 
     // The popover opens a second and a half in: it catches up at once and wakes each second.
     QObject popover;
     f.h.now = morning().addMSecs(1'500);
     demand.setShowsSeconds(&popover, true);
     EXPECT_EQ(f.engine().now(), f.h.now);
-    EXPECT_EQ(runningTimers(*f.model).constFirst(), 500 + AppModel::tickLateMs);
+    EXPECT_EQ(runningTimers(*f.model).constFirst(), 500 + Ticker::tickLateMs);
 
     // Closed again: back to the dial's steps.
     f.h.now = morning().addMSecs(2'000);
     demand.setShowsSeconds(&popover, false);
-    EXPECT_EQ(runningTimers(*f.model).constFirst(), 4'251 + AppModel::tickLateMs);
+    EXPECT_EQ(runningTimers(*f.model).constFirst(), 4'251 + Ticker::tickLateMs);
 
     // Nothing shows at all: the end, and only the end, completes the phase.
     demand.setDialSteps(0);
-    EXPECT_EQ(runningTimers(*f.model).constFirst(), 1'498'000 + AppModel::tickLateMs);
+    EXPECT_EQ(runningTimers(*f.model).constFirst(), 1'498'000 + Ticker::tickLateMs);
 }
