@@ -8,6 +8,7 @@
 #include "ProcessName.h"
 #include "SlowDisk.h"
 #include "TrayHost.h"
+#include "core/base/Log.h"
 #include "shell/AppDelegate.h"
 #include "shell/StatusItemController.h"
 #include "shell/StatusNotifierItem.h"
@@ -20,9 +21,33 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMetaType>
 #include <QDir>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+
+// One text in a structure, for a list of items in a shape no service uses: a(s).
+struct OneText {
+    QString text;
+};
+Q_DECLARE_METATYPE(OneText)
+
+QDBusArgument& operator<<(QDBusArgument& argument, const OneText& one)
+{
+    argument.beginStructure();
+    argument << one.text;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, OneText& one)
+{
+    argument.beginStructure();
+    argument >> one.text;
+    argument.endStructure();
+    return argument;
+}
 
 using namespace pendril;
 using namespace pendril::test;
@@ -102,6 +127,35 @@ struct Tray {
         return QDir(icons.path() + "/tray-icons/" + DialIconFolder::appsFolder)
             .entryList(QDir::Files, QDir::Name);
     }
+};
+
+// A peer that holds the Ayatana indicator service's name and answers its list of items in a
+// shape of its choosing.
+class HostileApplicationList : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.ayatana.indicator.application.service")
+
+public:
+    enum class Shape { numbers, texts };
+    explicit HostileApplicationList(Shape shape)
+        : m_shape(shape)
+    {
+        qDBusRegisterMetaType<OneText>();
+        qDBusRegisterMetaType<QList<OneText>>();
+    }
+
+public slots:
+    Q_SCRIPTABLE void GetApplications()
+    {
+        setDelayedReply(true);
+        const QVariant list = m_shape == Shape::numbers
+                                  ? QVariant::fromValue(QList<int>{1, 2, 3})
+                                  : QVariant::fromValue(QList<OneText>{{QStringLiteral("x")}});
+        connection().send(message().createReply(list));
+    }
+
+private:
+    Shape m_shape;
 };
 
 } // namespace
@@ -272,6 +326,42 @@ TEST(StatusNotifierButton, AHostThatDroppedTheItemIsAskedAgainAFewTimes)
     ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
     scheduler.advance(StatusNotifierRegistration::confirmSeconds);
     EXPECT_TRUE(waitUntil([&] { return second.registration().state() == State::shown; }));
+}
+
+// Issue: a peer holding the watcher's and the Ayatana service's names that answered the list of
+// items as "ai" crashed the program, and as "a(s)" aborted it, at every start: the reply was read
+// without a look at its shape. Any other shape is a refusal, logged once.
+TEST(StatusNotifierButton, AListOfItemsInAnotherShapeIsARefusal)
+{
+    using Shape = HostileApplicationList::Shape;
+    ProcessName indicatorHost("gnome-shell");
+    for (const Shape shape : {Shape::numbers, Shape::texts}) {
+        SCOPED_TRACE(int(shape));
+        FakeScheduler scheduler;
+        QTemporaryDir icons;
+        TrayHost host(QStringLiteral("hostile-tray"), {.needsMenu = false});
+        HostileApplicationList list(shape);
+        const QString listPath = QStringLiteral("/org/ayatana/indicator/application/service");
+        ASSERT_TRUE(host.connection.registerObject(listPath, &list,
+                                                   QDBusConnection::ExportScriptableSlots));
+        ASSERT_TRUE(host.connection.registerService(StatusNotifierRegistration::ayatanaService));
+        Log::Capture log;
+        {
+            StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler,
+                                      icons.path() + "/item");
+            ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
+            scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+            ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
+            // Asked again later: the same answer, no second line.
+            scheduler.advance(StatusNotifierRegistration::lateChecks[0]);
+            runEventLoop(100);
+            EXPECT_EQ(item.registration().state(), State::refused);
+        }
+        EXPECT_EQ(log.lines().filter(QStringLiteral("unexpected shape")).size(), 1)
+            << log.lines().join(u'\n').toStdString();
+        host.connection.unregisterService(StatusNotifierRegistration::ayatanaService);
+        host.connection.unregisterObject(listPath);
+    }
 }
 
 // A host busy starting with the session may list the item after the few seconds it was given,
@@ -789,3 +879,5 @@ TEST(StatusNotifierButton, MatesAndLxqtsHostsGetNoLabelAndOnlyPictures)
     bus.unregisterObject(TrayHost::itemPath);
     bus.unregisterService(service);
 }
+
+#include "StatusNotifierButtonTest.moc"
