@@ -59,10 +59,12 @@ public:
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start();
         EXPECT_TRUE(m_process.waitForStarted(patienceMs));
+        // It takes its two names on two connections, one after the other.
         EXPECT_TRUE(waitUntil(
             [] {
-                return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                    StatusNotifierRegistration::watcherService);
+                const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+                return bus->isServiceRegistered(StatusNotifierRegistration::watcherService) &&
+                       bus->isServiceRegistered(serviceName);
             },
             patienceMs));
     }
