@@ -59,7 +59,6 @@ public:
     // Runs `done` on the main thread once no writing of every drawing is under way: at once
     // when none is.
     void whenWritten(std::function<void()> done);
-    bool writingAll() const { return m_writingAll; }
 
 private:
     std::optional<QString> write(const QString& name, const QByteArray& svg);

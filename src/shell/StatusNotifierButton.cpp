@@ -135,7 +135,9 @@ void StatusNotifierButton::show()
     // Without a label beside it the dial always shows: an empty item would say nothing.
     const bool dial = m_look->image.has_value() || label.isEmpty();
     const std::optional<QString> icon = dial ? m_icons.iconFor(m_look->dial) : m_icons.blankIcon();
-    bool iconChanged = icon.value_or(QString()) != m_iconShown;
+    // What is drawn, whether by its name or, without an icon folder, in pictures only.
+    const QString drawing = dial ? DialIconFile::iconName(m_look->dial) : QStringLiteral("blank");
+    bool iconChanged = drawing != m_drawingShown;
     // A step of the running dial waits while the last one is fresh; a new style or drift dot
     // shows at once.
     const bool onlyStepped = dial && m_showsDial && m_look->dial.style == m_dialShown.style &&
@@ -144,12 +146,13 @@ void StatusNotifierButton::show()
         m_stepPending = true;
         iconChanged = false;
     } else if (iconChanged) {
+        m_drawingShown = drawing;
         m_iconShown = icon.value_or(QString());
         m_showsDial = dial;
         m_dialShown = m_look->dial;
         holdSteps();
     }
-    if (m_registration->hostWantsPictures()) {
+    if (showsPictures()) {
         // The pictures stand for the icon: the host hears of each new one.
         m_item->setIconName(QString());
         if (iconChanged) {
@@ -234,9 +237,7 @@ SniIconPixmapList StatusNotifierButton::pixmaps()
     if (!showsPictures()) {
         return {};
     }
-    const QString key =
-        (m_showsDial && m_look ? DialIconFile::iconName(m_dialShown) : QStringLiteral("blank")) +
-        u' ' + m_tint.color().name();
+    const QString key = m_drawingShown + u' ' + m_tint.color().name();
     if (key == m_pixmapsKey) {
         return m_pixmaps;
     }

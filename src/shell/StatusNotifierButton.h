@@ -96,8 +96,9 @@ private:
     // Whether the icon now is the dial (else the blank beside a label).
     bool m_showsDial = true;
     bool m_showsClock = false;
-    // The icon's name for what shows now, also where the host gets only the pictures, and the
-    // dial it draws.
+    // What shows now: the drawing, the icon's name given to the host (none where it gets the
+    // pictures only, or no file could be written), the dial.
+    QString m_drawingShown;
     QString m_iconShown;
     DialGlyph::State m_dialShown;
     // While a step of the dial is fresh, the next waits; one came meanwhile.

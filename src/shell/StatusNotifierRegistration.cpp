@@ -51,8 +51,9 @@ StatusNotifierRegistration::StatusNotifierRegistration(const QDBusConnection& bu
         m_hostRegistered = false;
     }
     // A reader that leaves the bus shows the item no more.
-    m_readerWatcher = new QDBusServiceWatcher(QString(), m_bus,
-                                              QDBusServiceWatcher::WatchForUnregistration, this);
+    m_readerWatcher = new QDBusServiceWatcher(this);
+    m_readerWatcher->setConnection(m_bus);
+    m_readerWatcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(m_readerWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
             [this](const QString& connection) {
                 m_readerWatcher->removeWatchedService(connection);

@@ -73,6 +73,8 @@ struct Tray {
     MenuBarLabel::Inputs inputs{
         Phase::focus, Status::running, 1499, 1500, MenuBarDisplay::iconAndTime, false};
     QTemporaryDir icons;
+    // Without one, as without a runtime folder: the host gets pictures only.
+    bool iconFolder = true;
     int opened = 0;
     std::unique_ptr<QMenu> menu = TrayMenu::make(model.updater(), &windows, [this] { ++opened; });
     StatusNotifierButton* button = makeButton();
@@ -81,19 +83,21 @@ struct Tray {
                                     std::unique_ptr<StatusButton>(button),
                                     [] { return new FixedContent; }};
 
-    explicit Tray(const char* hostName = "gnome-shell")
+    explicit Tray(const char* hostName = "gnome-shell", bool withIconFolder = true)
         : hostProgram(hostName)
         , host(std::make_unique<TrayHost>(
               QStringLiteral("tray-host"),
               TrayHost::Options{.needsMenu = StatusNotifierRegistration::showsLabels(hostName)}))
+        , iconFolder(withIconFolder)
     {
         EXPECT_TRUE(confirmedBy(*host));
     }
 
     StatusNotifierButton* makeButton()
     {
-        auto* made = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
-                                              icons.path() + "/tray-icons");
+        auto* made =
+            new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
+                                     iconFolder ? icons.path() + "/tray-icons" : QString());
         made->setMenu(menu.get());
         return made;
     }
@@ -601,12 +605,15 @@ TEST(StatusNotifierButton, AShortPhasesDialStepsAreSpacedForTheHost)
         double holdSeconds;
         // The icon's name after the wait (LXQt gets pictures only).
         const char* iconName;
+        bool iconFolder = true;
     } hosts[] = {{"gnome-shell", 20, 1, "pendril-dial-running-80-symbolic"},
                  // 16 x 16, 22 x 22, 32 x 32 and 48 x 48 pixels of 4 bytes, at 1500 bytes a second.
-                 {"lxqt-panel", 2, 16272 / 1500.0, ""}};
+                 {"lxqt-panel", 2, 16272 / 1500.0, ""},
+                 // Without an icon folder the host draws pictures too.
+                 {"gnome-shell", 2, 16272 / 1500.0, "", false}};
     for (const auto& c : hosts) {
-        SCOPED_TRACE(c.host);
-        Tray tray(c.host);
+        SCOPED_TRACE(std::string(c.host) + (c.iconFolder ? "" : ", no icon folder"));
+        Tray tray(c.host, c.iconFolder);
         EXPECT_DOUBLE_EQ(tray.button->stepHoldSeconds(), c.holdSeconds);
         SignalCounter icons;
         ASSERT_TRUE(tray.host->listen(tray.button->service(), "NewIcon", icons, SLOT(received())));
@@ -743,11 +750,16 @@ TEST(StatusNotifierButton, PicturesOnlyForHostsThatDrawNoIconByName)
 {
     const struct {
         const char* host;
+        bool iconFolder;
         QList<int> sizes;
-    } hosts[] = {{"lxqt-panel", {16, 22, 32, 48}}, {"gnome-shell", {}}, {"kded5", {}}};
+    } hosts[] = {{"lxqt-panel", true, {16, 22, 32, 48}},
+                 {"gnome-shell", true, {}},
+                 {"kded5", true, {}},
+                 // No runtime folder, no icon by name.
+                 {"gnome-shell", false, {16, 22, 32, 48}}};
     for (const auto& c : hosts) {
-        SCOPED_TRACE(c.host);
-        Tray tray(c.host);
+        SCOPED_TRACE(std::string(c.host) + (c.iconFolder ? "" : ", no icon folder"));
+        Tray tray(c.host, c.iconFolder);
         const QDBusArgument pictures = tray.property("IconPixmap").value<QDBusArgument>();
         QList<int> sizes;
         int opaque = 0;
