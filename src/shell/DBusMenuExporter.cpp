@@ -123,6 +123,9 @@ uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QString
                                  DBusMenuLayoutItem& layout)
 {
     layout = {};
+    if (calledFromDBus()) {
+        emit layoutRead(message().service());
+    }
     if (parentId != rootId && actionOf(parentId) == nullptr) {
         unknownId(parentId);
         return m_revision;

@@ -58,6 +58,9 @@ signals:
     Q_SCRIPTABLE void ItemsPropertiesUpdated(const QList<pendril::DBusMenuItem>& updatedProps,
                                              const QList<pendril::DBusMenuItemKeys>& removedProps);
     Q_SCRIPTABLE void ItemActivationRequested(int id, uint timestamp);
+    // A host read the menu's entries: `connection` is the unique bus name of the reader. A panel
+    // reads them when it puts the item up, so this tells who shows the item.
+    void layoutRead(const QString& connection);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

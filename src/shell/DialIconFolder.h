@@ -2,12 +2,19 @@
 
 #include "ui/popover/DialGlyph.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace pendril {
+
+class SerialQueue;
 
 // The folder that the tray item names to hosts as its icon theme path: the dial as symbolic SVG
 // icons, one file per dial drawing (121 steps x 4 styles x 2, as bounded as the dial's cache),
@@ -20,7 +27,12 @@ public:
     // The themed subfolder where the files go, under `root`.
     static inline const QString appsFolder = QStringLiteral("hicolor/scalable/apps");
 
-    explicit DialIconFolder(QString root = defaultRoot());
+    // Writes one file whole, true when it did. Called on the main thread and on the thread that
+    // writes every drawing at once, so it must be safe to call from any thread.
+    using WriteFile = std::function<bool(const QString& path, const QByteArray& bytes)>;
+
+    // `writeFile`: how each file is written; none writes it plainly.
+    explicit DialIconFolder(QString root = defaultRoot(), WriteFile writeFile = {});
     ~DialIconFolder();
     DialIconFolder(const DialIconFolder&) = delete;
     DialIconFolder& operator=(const DialIconFolder&) = delete;
@@ -33,21 +45,36 @@ public:
 
     const QString& root() const { return m_root; }
     // The icon's name; none when its file could not be written (the host then falls back to the
-    // pictures).
+    // pictures). While every drawing is being written, the name alone: its file is there once
+    // the writing is over (see whenWritten).
     std::optional<QString> iconFor(const DialGlyph::State& state);
     // A transparent icon a few points wide, for an item that shows only its label.
     std::optional<QString> blankIcon();
 
-    // Writes every drawing now. GTK's icon themes (the Ayatana indicator panels) list a theme's
+    // Writes every drawing. GTK's icon themes (the Ayatana indicator panels) list a theme's
     // folders once and never see a file added later: they would draw a new step as missing.
+    // Written on a thread of its own, since hundreds of files on a slow disk must not hold up
+    // the program; whenWritten tells when they are all there.
     void writeAll();
+    // Runs `done` on the main thread once no writing of every drawing is under way: at once
+    // when none is.
+    void whenWritten(std::function<void()> done);
 
 private:
     std::optional<QString> write(const QString& name, const QByteArray& svg);
+    QString pathOf(const QString& name) const;
+    void allWritten(const QSet<QString>& written);
 
     QString m_root;
+    WriteFile m_writeFile;
     bool m_ready = false;
     QSet<QString> m_written;
+    bool m_writingAll = false;
+    QList<std::function<void()>> m_whenWritten;
+    // Receives the worker's report on the main thread; made before the queue so that it
+    // outlives the queue's thread.
+    QObject m_receiver;
+    std::unique_ptr<SerialQueue> m_queue;
 };
 
 } // namespace pendril

@@ -170,6 +170,8 @@ void StatusItemController::open()
         m_following = m_source.follow();
     }
     m_panel->setLevel(PanelLevel::floating);
+    // Floating again, it is over the main window until that has the focus anew.
+    m_behindMainWindow = false;
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();
@@ -194,7 +196,12 @@ void StatusItemController::close()
 void StatusItemController::toggle()
 {
     if (m_panel->isVisible()) {
-        close();
+        // Under the main window the panel looks closed to the user, who clicks to see it.
+        if (m_behindMainWindow) {
+            open();
+        } else {
+            close();
+        }
         return;
     }
     // The press of this click may have come and not been heard yet: it ends the guard below.
@@ -227,8 +234,13 @@ void StatusItemController::pressed()
     if (!at || QApplication::topLevelAt(*at) != nullptr) {
         return;
     }
+    const bool behind = m_behindMainWindow;
     close();
-    // The press may be on the item, whose click then arrives: it must not reopen the panel.
+    // The press may be on the item, whose click then arrives: it must not reopen the panel,
+    // unless the panel was under the main window, where the click is meant to bring it back.
+    if (behind) {
+        return;
+    }
     m_lostFocusAt = m_desktop.clock();
     m_closedByPress = true;
     m_desktop.presses->setWatching(true);
@@ -251,7 +263,10 @@ void StatusItemController::activated(quint64 window)
 
 void StatusItemController::lostFocus()
 {
-    m_lostFocusAt = m_desktop.clock();
+    // The click that took the focus, on the item, must not reopen a panel the user saw.
+    if (!m_behindMainWindow) {
+        m_lostFocusAt = m_desktop.clock();
+    }
     close();
 }
 
@@ -312,6 +327,11 @@ void StatusItemController::updateLevel(const QWidget* closing)
                                         closing != nullptr ? closing->windowHandle() : nullptr,
                                         main != nullptr ? main->windowHandle() : nullptr);
     m_panel->setLevel(level);
+    // What was in front when the focus last was in the program (or the main window closed):
+    // a focus gone elsewhere leaves it as it was.
+    if (closing != nullptr || QGuiApplication::focusWindow() != nullptr) {
+        m_behindMainWindow = level == PanelLevel::normal;
+    }
 }
 
 void StatusItemController::updateButton()

@@ -21,9 +21,9 @@ namespace pendril {
 // Puts the program into the tray: the item shows the dial and the remaining time and follows
 // every change of them; a click opens or closes the popover panel under it. Escape, a press of a
 // mouse button outside the program's windows, or another application coming to the front, closes
-// the panel. The panel floats above other windows
-// except while the main window has the focus, so the main window can come in front of it; where
-// the compositor places and stacks the windows itself, the panel closes for the main window.
+// the panel. The panel floats above other windows except while the main window has the focus,
+// so the main window can come in front of it; a click on the item then brings the panel forward.
+// Where the compositor places and stacks the windows itself, the panel closes for the main window.
 class StatusItemController : public QObject {
     Q_OBJECT
 
@@ -128,6 +128,8 @@ private:
     std::optional<qint64> m_lostFocusAt;
     // The panel closed for a press outside it; the guard then lasts until the next press.
     bool m_closedByPress = false;
+    // The open panel is under the main window, which had the focus last.
+    bool m_behindMainWindow = false;
     bool m_placedOnce = false;
     std::shared_ptr<void> m_following;
 };

@@ -6,21 +6,11 @@
 #include "shell/TrayDialIcon.h"
 #include "ui/popover/DialIconFile.h"
 
-#include <QCoreApplication>
 #include <QDBusError>
 
 namespace pendril {
 
 namespace {
-
-// Each item in the process gets a bus name of its own, as the protocol names them.
-QString nextServiceName()
-{
-    static int count = 0;
-    return QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
-        .arg(QCoreApplication::applicationPid())
-        .arg(++count);
-}
 
 // The digits of a clock text, each one masked: what changes from second to second.
 QString withoutDigits(const QString& text)
@@ -37,11 +27,13 @@ QString withoutDigits(const QString& text)
 } // namespace
 
 StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler& scheduler,
-                                           QString iconRoot, QObject* parent)
+                                           QString iconRoot, DialIconFolder::WriteFile writeIcon,
+                                           QObject* parent)
     : StatusButton(parent)
     , m_bus(bus)
-    , m_service(nextServiceName())
-    , m_icons(std::move(iconRoot))
+    , m_service(bus.baseService())
+    , m_scheduler(scheduler)
+    , m_icons(std::move(iconRoot), std::move(writeIcon))
     , m_tint(nullptr, bus)
     , m_item(std::make_unique<StatusNotifierItem>(m_icons.root()))
 {
@@ -51,24 +43,37 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
         m_clickPoint = point;
         emit clicked();
     };
+    // Whole from the start, menu and label included: a host that looks for items on the bus
+    // when it starts (GNOME Shell's extension) may read this one before it registers, and drops
+    // it for good when it finds a part missing.
     if (!m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
-                              StatusNotifierItem::exportFlags(false)) ||
-        !m_bus.registerService(m_service)) {
+                              StatusNotifierItem::exportFlags(m_exportsMenuAndLabel))) {
         Log::line(QStringLiteral("could not put the tray item on the session bus: ") +
                   m_bus.lastError().message());
     }
     m_registration =
-        new StatusNotifierRegistration(m_bus, m_service, StatusNotifierItem::path, scheduler, this);
+        new StatusNotifierRegistration(m_bus, StatusNotifierItem::path, scheduler, this);
     // Another host may or may not show the label and the menu; it reads the item after this.
+    // Exported anew only when that changes: a host reading the item meanwhile would find
+    // nothing there and drop it.
     connect(m_registration, &StatusNotifierRegistration::hostFound, this, [this] {
-        m_bus.unregisterObject(StatusNotifierItem::path);
-        m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
-                             StatusNotifierItem::exportFlags(m_registration->hostShowsLabels()));
+        const bool menuAndLabel = m_registration->hostShowsLabels();
+        if (menuAndLabel != m_exportsMenuAndLabel) {
+            m_exportsMenuAndLabel = menuAndLabel;
+            m_bus.unregisterObject(StatusNotifierItem::path);
+            m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
+                                 StatusNotifierItem::exportFlags(menuAndLabel));
+        }
         if (m_registration->hostListsIconsOnce()) {
             m_icons.writeAll();
         }
         show();
     });
+    // A host reads the icon from the folder right after the registration: every file it may be
+    // told of is there first.
+    m_registration->prepareForHost = [this](std::function<void()> ready) {
+        m_icons.whenWritten(std::move(ready));
+    };
     connect(m_registration, &StatusNotifierRegistration::stateChanged, this,
             &StatusButton::inTrayChanged);
     // Hosts that draw the pictures take the new colour with the next icon.
@@ -77,7 +82,6 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
 
 StatusNotifierButton::~StatusNotifierButton()
 {
-    m_bus.unregisterService(m_service);
     m_bus.unregisterObject(StatusNotifierItem::path);
     if (m_menu) {
         m_bus.unregisterObject(menuPath);
@@ -109,6 +113,9 @@ void StatusNotifierButton::setMenu(QMenu* menu)
         m_menu.reset();
         return;
     }
+    // A panel reads the menu when it puts the item up.
+    connect(m_menu.get(), &DBusMenuExporter::layoutRead, m_registration,
+            &StatusNotifierRegistration::menuReadBy);
     m_item->setMenu(QDBusObjectPath(menuPath));
 }
 
@@ -128,10 +135,24 @@ void StatusNotifierButton::show()
     // Without a label beside it the dial always shows: an empty item would say nothing.
     const bool dial = m_look->image.has_value() || label.isEmpty();
     const std::optional<QString> icon = dial ? m_icons.iconFor(m_look->dial) : m_icons.blankIcon();
-    const bool iconChanged = icon.value_or(QString()) != m_iconShown;
-    m_iconShown = icon.value_or(QString());
-    m_showsDial = dial;
-    if (m_registration->hostWantsPictures()) {
+    // What is drawn, whether by its name or, without an icon folder, in pictures only.
+    const QString drawing = dial ? DialIconFile::iconName(m_look->dial) : QStringLiteral("blank");
+    bool iconChanged = drawing != m_drawingShown;
+    // A step of the running dial waits while the last one is fresh; a new style or drift dot
+    // shows at once.
+    const bool onlyStepped = dial && m_showsDial && m_look->dial.style == m_dialShown.style &&
+                             m_look->dial.drifting == m_dialShown.drifting;
+    if (iconChanged && onlyStepped && m_stepHeld) {
+        m_stepPending = true;
+        iconChanged = false;
+    } else if (iconChanged) {
+        m_drawingShown = drawing;
+        m_iconShown = icon.value_or(QString());
+        m_showsDial = dial;
+        m_dialShown = m_look->dial;
+        holdSteps();
+    }
+    if (showsPictures()) {
         // The pictures stand for the icon: the host hears of each new one.
         m_item->setIconName(QString());
         if (iconChanged) {
@@ -147,8 +168,8 @@ void StatusNotifierButton::show()
                                    : StatusNotifierItem::Announce::yes);
     // Where no label shows it, the clock the display setting asks for is in the tooltip, kept to
     // the second, and the tooltip comes along with each step of the dial, since the hosts keep
-    // what they read. Not for a host that reads the whole item, pictures and all, at any
-    // signal: there the icon's signal brings the tooltip along, and the seconds are not sent.
+    // what they read. Not for a host that reads the whole item at any signal: there the icon's
+    // signal brings the tooltip along, and the seconds are not sent.
     const bool ownTooltip = !labels && !m_registration->hostReadsWholeItem();
     // With the clock in it, the tooltip skips the second the dial steps, whose one signal is the
     // icon's; it catches up a second later.
@@ -161,6 +182,38 @@ void StatusNotifierButton::show()
         m_showsClock = showsClock;
         emit clockShownChanged();
     }
+}
+
+bool StatusNotifierButton::showsPictures() const
+{
+    return m_registration->hostWantsPictures() || m_iconShown.isEmpty();
+}
+
+double StatusNotifierButton::stepHoldSeconds() const
+{
+    if (!showsPictures()) {
+        return stepSeconds;
+    }
+    double bytes = 0;
+    for (const int size : pixmapSizes) {
+        bytes += 4.0 * size * size;
+    }
+    return std::max(stepSeconds, bytes / pictureBytesPerSecond);
+}
+
+void StatusNotifierButton::holdSteps()
+{
+    if (m_stepHold) {
+        m_scheduler.cancel(*m_stepHold);
+    }
+    m_stepHeld = true;
+    m_stepHold = m_scheduler.schedule(stepHoldSeconds(), this, [this] {
+        m_stepHold.reset();
+        m_stepHeld = false;
+        if (std::exchange(m_stepPending, false)) {
+            show();
+        }
+    });
 }
 
 void StatusNotifierButton::setAccessibleText(const QString& text)
@@ -179,9 +232,12 @@ QString StatusNotifierButton::toolTipTitle() const
 
 SniIconPixmapList StatusNotifierButton::pixmaps()
 {
-    const QString key =
-        (m_showsDial && m_look ? DialIconFile::iconName(m_look->dial) : QStringLiteral("blank")) +
-        u' ' + m_tint.color().name();
+    // A host that draws the icon by its name finds it in the folder: pictures of it would only
+    // be read again at every step, for nothing.
+    if (!showsPictures()) {
+        return {};
+    }
+    const QString key = m_drawingShown + u' ' + m_tint.color().name();
     if (key == m_pixmapsKey) {
         return m_pixmaps;
     }
@@ -195,7 +251,7 @@ SniIconPixmapList StatusNotifierButton::pixmaps()
     }
     for (const int size : pixmapSizes) {
         m_pixmaps.append(SniIconPixmap::fromImage(
-            TrayDialIcon::render(m_look->dial, m_tint.color(), size, m_tint.edge())));
+            TrayDialIcon::render(m_dialShown, m_tint.color(), size, m_tint.edge())));
     }
     return m_pixmaps;
 }

@@ -31,6 +31,9 @@ class StatusNotifierItem : public QObject {
     Q_PROPERTY(pendril::SniIconPixmapList IconPixmap READ iconPixmap)
     Q_PROPERTY(pendril::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    // What a screen reader says for the icon; hosts ask for it whatever the status.
+    Q_PROPERTY(QString IconAccessibleDesc READ accessibleDescription)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ accessibleDescription)
     // Not scriptable: exported only for the hosts that ask for them (exportFlags).
     Q_PROPERTY(QDBusObjectPath Menu READ menu SCRIPTABLE false)
     Q_PROPERTY(QString XAyatanaLabel READ label SCRIPTABLE false)
@@ -52,8 +55,9 @@ public:
     std::function<void(std::optional<QPoint> point)> onActivate;
     // Makes the icon's pictures when a host reads IconPixmap.
     std::function<SniIconPixmapList()> makePixmaps;
-    // The tooltip's title as of the moment a host reads it. Only reads: hosts read the item
-    // whenever they like, and a read must change nothing.
+    // The tooltip's title as of the moment a host reads it, which is also what a screen reader
+    // says for the icon. Only reads: hosts read the item whenever they like, and a read must
+    // change nothing.
     std::function<QString()> toolTipTitle;
 
     void setIconName(const QString& name);
@@ -79,6 +83,7 @@ public:
     {
         return {QString(), {}, toolTipTitle ? toolTipTitle() : QString(), QString()};
     }
+    QString accessibleDescription() const { return toolTipTitle ? toolTipTitle() : QString(); }
     // The menu is for hosts that show menus; a click still reaches Activate.
     bool itemIsMenu() const { return false; }
     QDBusObjectPath menu() const { return m_menu; }

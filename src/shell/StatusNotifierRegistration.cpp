@@ -12,16 +12,15 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace pendril {
 
-StatusNotifierRegistration::StatusNotifierRegistration(const QDBusConnection& bus,
-                                                       QString itemService, QString itemPath,
+StatusNotifierRegistration::StatusNotifierRegistration(const QDBusConnection& bus, QString itemPath,
                                                        Scheduler& scheduler, QObject* parent)
     : QObject(parent)
     , m_bus(bus)
-    , m_itemService(std::move(itemService))
     , m_itemPath(std::move(itemPath))
     , m_scheduler(scheduler)
 {
@@ -48,7 +47,20 @@ StatusNotifierRegistration::StatusNotifierRegistration(const QDBusConnection& bu
     };
     if (watcherOnBus()) {
         m_state = State::waiting;
+    } else {
+        m_hostRegistered = false;
     }
+    // A reader that leaves the bus shows the item no more.
+    m_readerWatcher = new QDBusServiceWatcher(this);
+    m_readerWatcher->setConnection(m_bus);
+    m_readerWatcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(m_readerWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this](const QString& connection) {
+                m_readerWatcher->removeWatchedService(connection);
+                if (m_menuReaders.remove(connection) && m_menuReaders.isEmpty() && m_ayatana) {
+                    check();
+                }
+            });
     QMetaObject::invokeMethod(
         this,
         [this, watcherOnBus] {
@@ -59,20 +71,6 @@ StatusNotifierRegistration::StatusNotifierRegistration(const QDBusConnection& bu
             }
         },
         Qt::QueuedConnection);
-}
-
-bool StatusNotifierRegistration::trayOnBus(const QDBusConnection& bus)
-{
-    if (!bus.isConnected() || bus.interface() == nullptr ||
-        !bus.interface()->isServiceRegistered(watcherService)) {
-        return false;
-    }
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    get << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusReply<QDBusVariant> reply = bus.call(get, QDBus::Block, 2000);
-    return reply.isValid() && reply.value().variant().toBool();
 }
 
 bool StatusNotifierRegistration::showsLabels(const QString& processName)
@@ -88,7 +86,10 @@ bool StatusNotifierRegistration::showsLabels(const QString& processName)
 bool StatusNotifierRegistration::readsWholeItem(const QString& processName)
 {
     static const QRegularExpression plugin(QStringLiteral("^panel-\\d+-(sntray|systra)"));
-    return processName == QLatin1String("xfce4-panel") || plugin.match(processName).hasMatch();
+    // Plasma's tray reads through the watcher that kded runs for it.
+    static const QStringList plasma{QStringLiteral("kded5"), QStringLiteral("kded6")};
+    return processName == QLatin1String("xfce4-panel") || plasma.contains(processName) ||
+           plugin.match(processName).hasMatch();
 }
 
 bool StatusNotifierRegistration::readsLabelWithIcon(const QString& processName)
@@ -141,9 +142,11 @@ void StatusNotifierRegistration::ownerChanged(const QString& newOwner)
         cancelWaits();
         ++m_round;
         m_hostProcess.clear();
+        m_hostRegistered = false;
         setState(State::noWatcher);
         return;
     }
+    m_hostRegistered.reset();
     m_retriesLeft = retries;
     registerItem();
 }
@@ -168,10 +171,24 @@ void StatusNotifierRegistration::registerItem()
         watcherPid.isValid() && ayatanaPid.isValid() && watcherPid.value() == ayatanaPid.value();
     emit hostFound();
     setState(State::waiting);
+    if (!prepareForHost) {
+        sendRegistration(round);
+        return;
+    }
+    prepareForHost([self = QPointer(this), round] {
+        if (self && round == self->m_round) {
+            self->sendRegistration(round);
+        }
+    });
+}
 
+void StatusNotifierRegistration::sendRegistration(quint64 round)
+{
+    // By the object's path: the watcher takes the caller's connection for the bus name, and the
+    // hosts know the item by that connection for as long as it lives.
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, watcherPath, watcherService, QStringLiteral("RegisterStatusNotifierItem"));
-    call << m_itemService;
+    call << m_itemPath;
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
             [this, round](QDBusPendingCallWatcher* finished) {
@@ -184,6 +201,8 @@ void StatusNotifierRegistration::registerItem()
                 cancelWaits();
                 m_deadlinePassed = true;
                 setState(State::refused);
+                // Whether it has a host at all is still worth knowing.
+                check();
             });
 
     // Hosts read the item after the registration and may drop it then, some after listing it
@@ -217,17 +236,28 @@ void StatusNotifierRegistration::check()
                 if (round != m_round || !m_deadlinePassed) {
                     return;
                 }
+                // The pending reply checked the reply's own shape; the two values read are
+                // checked here.
                 const QVariantMap watcher = reply.isError() ? QVariantMap() : reply.value();
-                const bool listed = lists(
-                    watcher.value(QStringLiteral("RegisteredStatusNotifierItems")).toStringList(),
-                    {m_itemService, m_bus.baseService()});
-                const bool host =
-                    watcher.value(QStringLiteral("IsStatusNotifierHostRegistered")).toBool();
-                if (listed && host && m_ayatana) {
+                const QVariant items =
+                    watcher.value(QStringLiteral("RegisteredStatusNotifierItems"));
+                const QVariant host =
+                    watcher.value(QStringLiteral("IsStatusNotifierHostRegistered"));
+                if (!reply.isError() && (items.metaType() != QMetaType::fromType<QStringList>() ||
+                                         host.metaType() != QMetaType::fromType<bool>())) {
+                    refusedReply(QStringLiteral("the tray's list of items"));
+                    decide(false, false, false);
+                    return;
+                }
+                if (!reply.isError()) {
+                    m_hostRegistered = host.toBool();
+                }
+                const bool listed = lists(items.toStringList(), {m_bus.baseService()});
+                if (listed && host.toBool() && m_ayatana) {
                     checkAyatanaApplications(round);
                     return;
                 }
-                decide(listed, host);
+                decide(listed, listed && host.toBool(), host.toBool());
             });
 }
 
@@ -245,8 +275,15 @@ void StatusNotifierRegistration::checkAyatanaApplications(quint64 round)
                 if (round != m_round) {
                     return;
                 }
-                // a(sisossssss): icon name, position, bus address, menu, ...
+                // Each item: icon name, position, bus address, menu, and six texts. Read only
+                // in that shape: anything else is no list of items.
                 QStringList addresses;
+                if (reply.type() == QDBusMessage::ReplyMessage &&
+                    reply.signature() != QLatin1String("a(sisossssss)")) {
+                    refusedReply(QStringLiteral("the Ayatana indicator service's list of items"));
+                    decide(false, false, false);
+                    return;
+                }
                 if (reply.type() == QDBusMessage::ReplyMessage) {
                     const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
                     list.beginArray();
@@ -266,16 +303,20 @@ void StatusNotifierRegistration::checkAyatanaApplications(quint64 round)
                     }
                     list.endArray();
                 }
-                decide(lists(addresses, {m_itemService, m_bus.baseService()}), true);
+                // The service lists the items it took whether or not a panel runs; a panel
+                // that shows them has read their menus.
+                const bool listed = lists(addresses, {m_bus.baseService()});
+                decide(listed, listed && !m_menuReaders.isEmpty(), true);
             });
 }
 
-void StatusNotifierRegistration::decide(bool listed, bool host)
+void StatusNotifierRegistration::decide(bool listed, bool shown, bool host)
 {
-    if (listed && host) {
+    if (shown) {
         setState(State::shown);
     } else if (m_state != State::refused) {
-        Log::line(listed ? QStringLiteral("the tray has no host to show the item")
+        Log::line(listed ? QStringLiteral("the tray has no host to show the item (") +
+                               m_hostProcess + QStringLiteral(")")
                          : QStringLiteral("the tray did not take the item (") + m_hostProcess +
                                QStringLiteral(")"));
         setState(State::refused);
@@ -292,9 +333,30 @@ void StatusNotifierRegistration::decide(bool listed, bool host)
     }
 }
 
+void StatusNotifierRegistration::refusedReply(const QString& what)
+{
+    if (!m_loggedReplies.contains(what)) {
+        m_loggedReplies.insert(what);
+        Log::line(what + QStringLiteral(" came in an unexpected shape, taken as a refusal (") +
+                  m_hostProcess + QStringLiteral(")"));
+    }
+}
+
+void StatusNotifierRegistration::menuReadBy(const QString& connection)
+{
+    if (connection.isEmpty() || m_menuReaders.contains(connection)) {
+        return;
+    }
+    m_menuReaders.insert(connection);
+    m_readerWatcher->addWatchedService(connection);
+    if (m_ayatana && m_deadlinePassed && m_state != State::shown) {
+        check();
+    }
+}
+
 void StatusNotifierRegistration::itemUnregistered(const QString& item)
 {
-    if (m_state == State::shown && lists({item}, {m_itemService, m_bus.baseService()})) {
+    if (m_state == State::shown && lists({item}, {m_bus.baseService()})) {
         check();
     }
 }

@@ -4,8 +4,12 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 class QDBusServiceWatcher;
 
@@ -17,8 +21,10 @@ namespace pendril {
 // the registration is not the host's: hosts read the item after it and drop what they find
 // wanting, so the item counts as shown only when the watcher, a few seconds on, lists it with a
 // host registered, and as refused otherwise; the list is looked at again later, and whenever
-// the watcher announces a change. Also tells whether the host shows the Ayatana label beside
-// the icon.
+// the watcher announces a change. The Ayatana indicator service lists every item whether or not
+// a panel runs: there the item counts as shown while a panel has read its menu, which a panel
+// does when it puts the item up. Also tells whether the host shows the Ayatana label beside the
+// icon. A reply of an unexpected shape counts as a refusal.
 class StatusNotifierRegistration : public QObject {
     Q_OBJECT
 
@@ -52,14 +58,25 @@ public:
     static constexpr int retries = 3;
 
     // Registers on the next turn of the event loop when a watcher is on the bus (hostFound
-    // comes first). `itemPath` is where the item's object is.
-    StatusNotifierRegistration(const QDBusConnection& bus, QString itemService, QString itemPath,
-                               Scheduler& scheduler, QObject* parent = nullptr);
+    // comes first). `itemPath` is where the item's object is on the bus's connection; the item
+    // registers by it.
+    StatusNotifierRegistration(const QDBusConnection& bus, QString itemPath, Scheduler& scheduler,
+                               QObject* parent = nullptr);
 
     State state() const { return m_state; }
 
-    // Whether a watcher with a registered host is on the bus now (asked and waited for).
-    static bool trayOnBus(const QDBusConnection& bus);
+    // Whether the watcher has a host registered, as it last said: false without a watcher, none
+    // while it has not answered.
+    std::optional<bool> hostRegistered() const { return m_hostRegistered; }
+
+    // A panel (or any host) read the item's menu over the connection of that unique bus name;
+    // it counts as showing the item for as long as it stays on the bus.
+    void menuReadBy(const QString& connection);
+
+    // Run once a watcher is found, after hostFound and before the item registers with it: the
+    // registration waits until `ready` is called (on the main thread), so that what the host
+    // reads first is complete. None: it registers at once.
+    std::function<void(std::function<void()> ready)> prepareForHost;
 
     // Whether a host run by the named process (as the kernel names it, 15 characters at most)
     // is one of the indicator hosts, which draw the label, show the item's menu on a click and
@@ -68,7 +85,8 @@ public:
     static bool showsLabels(const QString& processName);
     // Whether a host run by the named process reads the whole item again (pictures and all) at
     // any of its signals: XFCE's panel plugins, which run in processes named after them
-    // ("panel-6-systray", "panel-3-sntray") or inside the panel.
+    // ("panel-6-systray", "panel-3-sntray") or inside the panel, and Plasma's tray, whose
+    // watcher kded runs.
     static bool readsWholeItem(const QString& processName);
     // Whether a host run by the named process reads the whole item again, label included, at
     // the icon's signal (the Ayatana indicator service): there a new label rides with a new
@@ -106,14 +124,16 @@ private slots:
 private:
     void ownerChanged(const QString& newOwner);
     void registerItem();
+    void sendRegistration(quint64 round);
     void checkAyatanaApplications(quint64 round);
-    void decide(bool listed, bool host);
+    // `shown`: a host shows the item; `host`: a host is there to ask again when not listed.
+    void decide(bool listed, bool shown, bool host);
+    void refusedReply(const QString& what);
     void setState(State state);
     void cancelWaits();
     QString watcherProcessName() const;
 
     QDBusConnection m_bus;
-    QString m_itemService;
     QString m_itemPath;
     Scheduler& m_scheduler;
     QDBusServiceWatcher* m_watcher = nullptr;
@@ -131,6 +151,12 @@ private:
     bool m_hostWantsPictures = false;
     // The watcher is the Ayatana service's.
     bool m_ayatana = false;
+    std::optional<bool> m_hostRegistered;
+    // The connections that read the menu and are still on the bus.
+    QSet<QString> m_menuReaders;
+    QDBusServiceWatcher* m_readerWatcher = nullptr;
+    // The replies of a wrong shape logged so far (each once).
+    QSet<QString> m_loggedReplies;
 };
 
 } // namespace pendril

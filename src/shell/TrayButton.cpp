@@ -8,12 +8,11 @@ namespace pendril {
 
 TrayButton::TrayButton(std::unique_ptr<StatusNotifierButton> item,
                        std::unique_ptr<X11TrayManager> trayManager, XEmbedMaker makeXEmbed,
-                       const QDBusConnection& bus, QObject* parent)
+                       QObject* parent)
     : StatusButton(parent)
     , m_item(std::move(item))
     , m_trayManager(std::move(trayManager))
     , m_makeXEmbed(std::move(makeXEmbed))
-    , m_bus(bus)
 {
     if (m_item) {
         adopt(*m_item);
@@ -45,9 +44,8 @@ std::unique_ptr<TrayButton> TrayButton::system(Scheduler& scheduler)
     if (std::shared_ptr<XcbConnection> x = XcbConnection::open()) {
         manager = std::make_unique<X11TrayManager>(std::move(x));
     }
-    return std::make_unique<TrayButton>(
-        std::move(item), std::move(manager), [] { return std::make_unique<SystemTrayButton>(); },
-        bus);
+    return std::make_unique<TrayButton>(std::move(item), std::move(manager),
+                                        [] { return std::make_unique<SystemTrayButton>(); });
 }
 
 void TrayButton::adopt(StatusButton& button)
@@ -91,7 +89,12 @@ bool TrayButton::xembedPossible()
     }
     if (!m_qtTrayIsXEmbed) {
         // Decided for good only once Qt's icon is made: until then the D-Bus tray may yet go.
-        if (StatusNotifierRegistration::trayOnBus(m_bus)) {
+        // Qt asks the watcher then, and waits for its answer, whether it has a host (its icon is
+        // a D-Bus item if so): the icon is made only where the watcher is known to be gone or
+        // to have said no, never with the question open.
+        const std::optional<bool> host =
+            m_item ? m_item->registration().hostRegistered() : std::optional<bool>(false);
+        if (!host || *host) {
             return false;
         }
         m_qtTrayIsXEmbed = true;

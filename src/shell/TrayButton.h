@@ -2,7 +2,7 @@
 
 #include "shell/StatusButton.h"
 
-#include <QDBusConnection>
+#include <QObject>
 
 #include <functional>
 #include <memory>
@@ -32,10 +32,10 @@ public:
 
     // `item`: the D-Bus item, or none without a session bus. `trayManager`: the XEmbed tray's
     // presence, or none without an X server. `makeXEmbed` makes the XEmbed icon each time one
-    // is wanted. `bus` is asked, before the first XEmbed icon, whether a D-Bus tray has a host.
+    // is wanted.
     TrayButton(std::unique_ptr<StatusNotifierButton> item,
                std::unique_ptr<X11TrayManager> trayManager, XEmbedMaker makeXEmbed,
-               const QDBusConnection& bus, QObject* parent = nullptr);
+               QObject* parent = nullptr);
     ~TrayButton() override;
 
     // On the session bus and the X server of the desktop.
@@ -62,7 +62,6 @@ private:
     std::unique_ptr<StatusNotifierButton> m_item;
     std::unique_ptr<X11TrayManager> m_trayManager;
     XEmbedMaker m_makeXEmbed;
-    QDBusConnection m_bus;
     std::unique_ptr<StatusButton> m_xembed;
     Tray m_tray = Tray::none;
     // Whether Qt's tray icon is XEmbed in this process; known from its first use on.

@@ -4,6 +4,7 @@
 // registers, drops those it finds wanting, and tells its panels about the rest through its own
 // interface, which this test reads as a panel would.
 
+#include "core/base/Log.h"
 #include "shell/StatusNotifierButton.h"
 #include "shell/StatusNotifierItem.h"
 #include "support/EventLoop.h"
@@ -58,10 +59,12 @@ public:
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start();
         EXPECT_TRUE(m_process.waitForStarted(patienceMs));
+        // It takes its two names on two connections, one after the other.
         EXPECT_TRUE(waitUntil(
             [] {
-                return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                    StatusNotifierRegistration::watcherService);
+                const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+                return bus->isServiceRegistered(StatusNotifierRegistration::watcherService) &&
+                       bus->isServiceRegistered(serviceName);
             },
             patienceMs));
     }
@@ -123,6 +126,34 @@ private:
     QProcess m_process;
 };
 
+// An indicator panel on a connection of its own: it reads the menu of each item the service
+// hands it, as the panels' indicator plugin does when it puts the item up.
+class IndicatorPanel {
+public:
+    IndicatorPanel()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name))
+    {
+    }
+    ~IndicatorPanel() { QDBusConnection::disconnectFromBus(name); }
+    IndicatorPanel(const IndicatorPanel&) = delete;
+    IndicatorPanel& operator=(const IndicatorPanel&) = delete;
+
+    bool putUp(const Application& application)
+    {
+        QDBusMessage layout = QDBusMessage::createMethodCall(
+            application.address, application.menu, QStringLiteral("com.canonical.dbusmenu"),
+            QStringLiteral("GetLayout"));
+        layout << 0 << -1 << QStringList();
+        QDBusPendingCallWatcher pending(m_bus.asyncCall(layout));
+        return waitUntil([&] { return pending.isFinished(); }, patienceMs) &&
+               pending.reply().type() == QDBusMessage::ReplyMessage;
+    }
+
+private:
+    static inline const QString name = QStringLiteral("indicator-panel");
+    QDBusConnection m_bus;
+};
+
 ButtonLook runningLook(const QString& clock)
 {
     ButtonLook look;
@@ -151,12 +182,14 @@ TEST(AyatanaIndicatorService, TakesTheItemWithItsLabelAndMenuAndAgainAfterAResta
     item.setLook(runningLook(QStringLiteral("24:59")));
     item.setAccessibleText(QStringLiteral("Pendril, Focus, 24:59 remaining"));
 
-    ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::shown; }, patienceMs))
-        << "the service did not list the item";
-    EXPECT_TRUE(item.registration().hostShowsLabels());
     std::optional<Application> shown;
     ASSERT_TRUE(
         waitUntil([&] { return (shown = service.find(item.service())).has_value(); }, patienceMs));
+    IndicatorPanel panel;
+    ASSERT_TRUE(panel.putUp(*shown));
+    ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::shown; }, patienceMs))
+        << "the service did not list the item";
+    EXPECT_TRUE(item.registration().hostShowsLabels());
     EXPECT_EQ(shown->menu, StatusNotifierButton::menuPath);
     EXPECT_EQ(shown->label, QStringLiteral("24:59"));
     EXPECT_EQ(shown->guide, QStringLiteral("00:00"));
@@ -170,10 +203,11 @@ TEST(AyatanaIndicatorService, TakesTheItemWithItsLabelAndMenuAndAgainAfterAResta
         waitUntil([&] { return item.registration().state() == State::noWatcher; }, patienceMs));
     item.setLook(runningLook(QStringLiteral("24:58")));
     service.start();
-    ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::shown; }, patienceMs))
-        << "the restarted service did not list the item";
     ASSERT_TRUE(
         waitUntil([&] { return (shown = service.find(item.service())).has_value(); }, patienceMs));
+    ASSERT_TRUE(panel.putUp(*shown));
+    ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::shown; }, patienceMs))
+        << "the restarted service did not list the item";
     EXPECT_EQ(shown->menu, StatusNotifierButton::menuPath);
     EXPECT_EQ(shown->label, QStringLiteral("24:58"));
 
@@ -198,15 +232,51 @@ TEST(AyatanaIndicatorService, AnItemItDropsIsNotShown)
     StatusNotifierItem hollow{QString()};
     QDBusConnection bus =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("hollow"));
-    const QString name = QStringLiteral("org.kde.StatusNotifierItem-hollow-1");
     ASSERT_TRUE(bus.registerObject(StatusNotifierItem::path, &hollow,
                                    QDBusConnection::ExportScriptableSlots));
-    ASSERT_TRUE(bus.registerService(name));
     {
-        StatusNotifierRegistration registration(bus, name, StatusNotifierItem::path, *scheduler);
+        StatusNotifierRegistration registration(bus, StatusNotifierItem::path, *scheduler);
         EXPECT_TRUE(waitUntil([&] { return registration.state() == State::refused; }, patienceMs));
-        EXPECT_FALSE(service.find(name));
+        EXPECT_FALSE(service.find(bus.baseService()));
     }
-    bus.unregisterService(name);
+    bus.unregisterObject(StatusNotifierItem::path);
     QDBusConnection::disconnectFromBus(QStringLiteral("hollow"));
+}
+
+// At login the service may run well before its panel: it lists the item all the same, but
+// nothing shows it until a panel puts it up, so it is not in the tray till then, and not once
+// the panel is gone.
+TEST(AyatanaIndicatorService, TheItemIsShownWhileAPanelPutsItUp)
+{
+    ASSERT_TRUE(QFileInfo(servicePath).isExecutable())
+        << "install ayatana-indicator-application (scripts/install-deps)";
+    IndicatorService service;
+    const std::unique_ptr<Scheduler> scheduler = makeSystemScheduler();
+    QTemporaryDir icons;
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open Pendril"));
+    Log::Capture log;
+    StatusNotifierButton item(QDBusConnection::sessionBus(), *scheduler, icons.path() + "/icons");
+    item.setMenu(&menu);
+    item.setLook(runningLook(QStringLiteral("24:59")));
+
+    std::optional<Application> listed;
+    ASSERT_TRUE(
+        waitUntil([&] { return (listed = service.find(item.service())).has_value(); }, patienceMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return item.registration().state() == State::refused; }, patienceMs))
+        << "listed by the service alone, the item counted as shown";
+    EXPECT_FALSE(item.inTray());
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("no host to show the item")).size() == 1)
+        << log.lines().join(u'\n').toStdString();
+
+    {
+        IndicatorPanel panel;
+        ASSERT_TRUE(panel.putUp(*listed));
+        EXPECT_TRUE(
+            waitUntil([&] { return item.registration().state() == State::shown; }, patienceMs));
+    }
+    EXPECT_TRUE(
+        waitUntil([&] { return item.registration().state() == State::refused; }, patienceMs))
+        << "the panel went";
 }

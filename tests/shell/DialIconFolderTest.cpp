@@ -1,6 +1,8 @@
 #include "shell/DialIconFolder.h"
 
+#include "SlowDisk.h"
 #include "core/base/Log.h"
+#include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 
 using namespace pendril;
+using namespace pendril::test;
 
 TEST(DialIconFolder, WithoutARuntimeFolderNothingIsMadeOrRemovedAnywhere)
 {
@@ -47,6 +50,9 @@ TEST(DialIconFolder, WriteAllWritesEveryDrawing)
     const QDir apps(icons.root() + u'/' + DialIconFolder::appsFolder);
     EXPECT_TRUE(apps.entryList(QDir::Files).isEmpty());
     icons.writeAll();
+    bool written = false;
+    icons.whenWritten([&] { written = true; });
+    ASSERT_TRUE(waitUntil([&] { return written; }, 60000));
     const QStringList made = apps.entryList(QDir::Files);
     EXPECT_EQ(made.size(), (DialGlyph::steps + 1) * 4 * 2 + 1);
     const DialGlyph::State drifting{0.5, DialGlyph::State::Style::onBreak, true};
@@ -54,4 +60,33 @@ TEST(DialIconFolder, WriteAllWritesEveryDrawing)
     ASSERT_TRUE(name.has_value());
     EXPECT_TRUE(made.contains(*name + QStringLiteral(".svg")));
     EXPECT_EQ(apps.entryList(QDir::Files), made);
+}
+
+// Hundreds of files on a slow disk: the main thread goes on meanwhile, the names it asks for are
+// given without a write of its own, and it hears when every file is there.
+TEST(DialIconFolder, EveryDrawingIsWrittenOffTheMainThread)
+{
+    const QTemporaryDir runtime;
+    SlowDisk disk;
+    DialIconFolder icons(DialIconFolder::rootIn(runtime.path()), disk.writer());
+    const QDir apps(icons.root() + u'/' + DialIconFolder::appsFolder);
+    icons.writeAll();
+    int told = 0;
+    icons.whenWritten([&] { ++told; });
+    const DialGlyph::State running{0.5, DialGlyph::State::Style::running, false};
+    const std::optional<QString> name = icons.iconFor(running);
+    runEventLoop(50);
+    EXPECT_EQ(told, 0) << "the disk holds every write";
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(icons.blankIcon(), QStringLiteral("pendril-blank-symbolic"));
+
+    disk.open();
+    ASSERT_TRUE(waitUntil([&] { return told == 1; }, 60000));
+    EXPECT_EQ(disk.mainThreadWrites, 0);
+    const QStringList made = apps.entryList(QDir::Files);
+    EXPECT_EQ(made.size(), (DialGlyph::steps + 1) * 4 * 2 + 1);
+    EXPECT_TRUE(made.contains(*name + QStringLiteral(".svg")));
+    // Once over, a wait asked for is over at once.
+    icons.whenWritten([&] { ++told; });
+    EXPECT_EQ(told, 2);
 }

@@ -586,3 +586,52 @@ TEST(StatusItemController, APressOutsideClosesThePanelAndTheItemsClickAfterItDoe
     f.controller.close();
     EXPECT_FALSE(f.presses->watching);
 }
+
+// Issue: with the main window in front of the open panel (a click into the settings), the panel
+// looked closed, and the first click on the item closed it: nothing showed. A click on the item
+// brings it forward, whether the press before it was heard or not, and after a focus loss too.
+TEST(StatusItemController, AClickOnTheItemBringsThePanelFromUnderTheMainWindow)
+{
+    Fixture f;
+    const auto focused = [&](const QWidget* window) {
+        return test::waitUntil(
+            [&] { return QGuiApplication::focusWindow() == window->windowHandle(); });
+    };
+    // The panel open in front, then a click into the main window.
+    const auto underTheMainWindow = [&] {
+        if (!f.controller.panel().isVisible()) {
+            f.controller.open();
+        }
+        if (!focused(&f.controller.panel())) {
+            return false;
+        }
+        f.windows.bringForward();
+        return focused(f.windows.window()) && f.controller.panel().level() == PanelLevel::normal;
+    };
+
+    // The item's press, outside the program's windows, then its click.
+    ASSERT_TRUE(underTheMainWindow());
+    f.pointer = QPoint(400, 12);
+    f.presses->press();
+    f.button->click();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+    EXPECT_EQ(f.controller.panel().level(), PanelLevel::floating);
+
+    // The click alone (no press heard).
+    ASSERT_TRUE(underTheMainWindow());
+    f.button->click();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+    EXPECT_EQ(f.controller.panel().level(), PanelLevel::floating);
+
+    // The click took the focus from the program first.
+    ASSERT_TRUE(underTheMainWindow());
+    loseFocusToAnotherApp();
+    EXPECT_FALSE(f.controller.panel().isVisible());
+    f.button->click();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+
+    // In front, a click on the item still closes it.
+    ASSERT_TRUE(focused(&f.controller.panel()));
+    f.button->click();
+    EXPECT_FALSE(f.controller.panel().isVisible());
+}

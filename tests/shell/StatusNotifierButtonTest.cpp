@@ -6,7 +6,9 @@
 
 #include "ModelFixture.h"
 #include "ProcessName.h"
+#include "SlowDisk.h"
 #include "TrayHost.h"
+#include "core/base/Log.h"
 #include "shell/AppDelegate.h"
 #include "shell/StatusItemController.h"
 #include "shell/StatusNotifierItem.h"
@@ -19,9 +21,33 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMetaType>
 #include <QDir>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+
+// One text in a structure, for a list of items in a shape no service uses: a(s).
+struct OneText {
+    QString text;
+};
+Q_DECLARE_METATYPE(OneText)
+
+QDBusArgument& operator<<(QDBusArgument& argument, const OneText& one)
+{
+    argument.beginStructure();
+    argument << one.text;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, OneText& one)
+{
+    argument.beginStructure();
+    argument >> one.text;
+    argument.endStructure();
+    return argument;
+}
 
 using namespace pendril;
 using namespace pendril::test;
@@ -47,6 +73,8 @@ struct Tray {
     MenuBarLabel::Inputs inputs{
         Phase::focus, Status::running, 1499, 1500, MenuBarDisplay::iconAndTime, false};
     QTemporaryDir icons;
+    // Without one, as without a runtime folder: the host gets pictures only.
+    bool iconFolder = true;
     int opened = 0;
     std::unique_ptr<QMenu> menu = TrayMenu::make(model.updater(), &windows, [this] { ++opened; });
     StatusNotifierButton* button = makeButton();
@@ -55,19 +83,21 @@ struct Tray {
                                     std::unique_ptr<StatusButton>(button),
                                     [] { return new FixedContent; }};
 
-    explicit Tray(const char* hostName = "gnome-shell")
+    explicit Tray(const char* hostName = "gnome-shell", bool withIconFolder = true)
         : hostProgram(hostName)
         , host(std::make_unique<TrayHost>(
               QStringLiteral("tray-host"),
               TrayHost::Options{.needsMenu = StatusNotifierRegistration::showsLabels(hostName)}))
+        , iconFolder(withIconFolder)
     {
         EXPECT_TRUE(confirmedBy(*host));
     }
 
     StatusNotifierButton* makeButton()
     {
-        auto* made = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
-                                              icons.path() + "/tray-icons");
+        auto* made =
+            new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
+                                     iconFolder ? icons.path() + "/tray-icons" : QString());
         made->setMenu(menu.get());
         return made;
     }
@@ -103,13 +133,42 @@ struct Tray {
     }
 };
 
+// A peer that holds the Ayatana indicator service's name and answers its list of items in a
+// shape of its choosing.
+class HostileApplicationList : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.ayatana.indicator.application.service")
+
+public:
+    enum class Shape { numbers, texts };
+    explicit HostileApplicationList(Shape shape)
+        : m_shape(shape)
+    {
+        qDBusRegisterMetaType<OneText>();
+        qDBusRegisterMetaType<QList<OneText>>();
+    }
+
+public slots:
+    Q_SCRIPTABLE void GetApplications()
+    {
+        setDelayedReply(true);
+        const QVariant list = m_shape == Shape::numbers
+                                  ? QVariant::fromValue(QList<int>{1, 2, 3})
+                                  : QVariant::fromValue(QList<OneText>{{QStringLiteral("x")}});
+        connection().send(message().createReply(list));
+    }
+
+private:
+    Shape m_shape;
+};
+
 } // namespace
 
 TEST(StatusNotifierButton, RegistersWithEveryNewTrayEvenOneThatTakesOverWithoutAGap)
 {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
     Tray tray;
-    EXPECT_TRUE(StatusNotifierRegistration::trayOnBus(QDBusConnection::sessionBus()));
+    EXPECT_EQ(tray.button->registration().hostRegistered(), true);
     EXPECT_EQ(tray.property("Category"), QStringLiteral("ApplicationStatus"));
     EXPECT_EQ(tray.property("Id"), QStringLiteral("pendril"));
     EXPECT_EQ(tray.property("Title"), QStringLiteral("Pendril"));
@@ -120,11 +179,24 @@ TEST(StatusNotifierButton, RegistersWithEveryNewTrayEvenOneThatTakesOverWithoutA
     EXPECT_EQ(tray.property("IconThemePath"), tray.icons.path() + "/tray-icons");
     EXPECT_EQ(tray.host->toolTipTitle(tray.button->service()),
               QStringLiteral("Pendril, Focus, 24:59 remaining"));
+    for (const char* description : {"IconAccessibleDesc", "AttentionAccessibleDesc"}) {
+        EXPECT_EQ(tray.property(description), QStringLiteral("Pendril, Focus, 24:59 remaining"))
+            << description;
+    }
+    // Known by its connection and path: a name of its own is one more thing a host follows
+    // (GNOME Shell's extension, following it, now and then forgets what it read and drops the
+    // item).
+    EXPECT_EQ(tray.host->watcher->registrations(), QStringList{"/StatusNotifierItem"});
+    EXPECT_EQ(tray.button->service(), QDBusConnection::sessionBus().baseService());
+    const QStringList names =
+        QDBusConnection::sessionBus().interface()->registeredServiceNames().value();
+    EXPECT_TRUE(names.filter(QStringLiteral("org.kde.StatusNotifierItem")).isEmpty())
+        << names.join(u' ').toStdString();
 
     // The panel restarts: its new watcher has heard of no item until the item registers again.
     tray.host.reset();
     ASSERT_TRUE(waitUntil([&] { return tray.button->registration().state() == State::noWatcher; }));
-    EXPECT_FALSE(StatusNotifierRegistration::trayOnBus(QDBusConnection::sessionBus()));
+    EXPECT_EQ(tray.button->registration().hostRegistered(), false);
     tray.host = std::make_unique<TrayHost>(QStringLiteral("tray-host-again"));
     EXPECT_TRUE(tray.confirmedBy(*tray.host));
 
@@ -137,6 +209,39 @@ TEST(StatusNotifierButton, RegistersWithEveryNewTrayEvenOneThatTakesOverWithoutA
     }));
     EXPECT_TRUE(tray.confirmedBy(successor));
     EXPECT_EQ(successor.watcher->items(), QStringList{tray.listedAs()});
+}
+
+// A host that looks for items on the bus when it starts (GNOME Shell's extension does) may read
+// the item before it registered there, and drops it for good if a part it needs is missing: the
+// item is whole from the start, menu and label included, with every property hosts read.
+TEST(StatusNotifierButton, TheItemIsWholeOnTheBusBeforeAnyTrayReadsIt)
+{
+    FakeScheduler scheduler;
+    QTemporaryDir icons;
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open Pendril"));
+    StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler, icons.path() + "/item");
+    item.setMenu(&menu);
+    ASSERT_EQ(item.registration().state(), State::noWatcher);
+
+    const QString readerName = QStringLiteral("early-reader");
+    QDBusConnection reader = QDBusConnection::connectToBus(QDBusConnection::SessionBus, readerName);
+    QDBusMessage getAll = QDBusMessage::createMethodCall(
+        item.service(), TrayHost::itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("GetAll"));
+    getAll << TrayHost::itemInterface;
+    QDBusPendingCallWatcher pending(reader.asyncCall(getAll));
+    ASSERT_TRUE(waitUntil([&] { return pending.isFinished(); }));
+    const QVariantMap properties = qdbus_cast<QVariantMap>(pending.reply().arguments().value(0));
+    for (const char* name :
+         {"Category", "Id", "Title", "Status", "WindowId", "IconThemePath", "IconName",
+          "IconPixmap", "ToolTip", "ItemIsMenu", "Menu", "XAyatanaLabel", "XAyatanaLabelGuide",
+          "IconAccessibleDesc", "AttentionAccessibleDesc"}) {
+        EXPECT_TRUE(properties.contains(QLatin1String(name))) << name;
+    }
+    EXPECT_EQ(qvariant_cast<QDBusObjectPath>(properties.value(QStringLiteral("Menu"))).path(),
+              StatusNotifierButton::menuPath);
+    QDBusConnection::disconnectFromBus(readerName);
 }
 
 // The hosts that show menus read the item once registered and drop one without a menu; one that
@@ -225,6 +330,42 @@ TEST(StatusNotifierButton, AHostThatDroppedTheItemIsAskedAgainAFewTimes)
     ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
     scheduler.advance(StatusNotifierRegistration::confirmSeconds);
     EXPECT_TRUE(waitUntil([&] { return second.registration().state() == State::shown; }));
+}
+
+// Issue: a peer holding the watcher's and the Ayatana service's names that answered the list of
+// items as "ai" crashed the program, and as "a(s)" aborted it, at every start: the reply was read
+// without a look at its shape. Any other shape is a refusal, logged once.
+TEST(StatusNotifierButton, AListOfItemsInAnotherShapeIsARefusal)
+{
+    using Shape = HostileApplicationList::Shape;
+    ProcessName indicatorHost("gnome-shell");
+    for (const Shape shape : {Shape::numbers, Shape::texts}) {
+        SCOPED_TRACE(int(shape));
+        FakeScheduler scheduler;
+        QTemporaryDir icons;
+        TrayHost host(QStringLiteral("hostile-tray"), {.needsMenu = false});
+        HostileApplicationList list(shape);
+        const QString listPath = QStringLiteral("/org/ayatana/indicator/application/service");
+        ASSERT_TRUE(host.connection.registerObject(listPath, &list,
+                                                   QDBusConnection::ExportScriptableSlots));
+        ASSERT_TRUE(host.connection.registerService(StatusNotifierRegistration::ayatanaService));
+        Log::Capture log;
+        {
+            StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler,
+                                      icons.path() + "/item");
+            ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
+            scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+            ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
+            // Asked again later: the same answer, no second line.
+            scheduler.advance(StatusNotifierRegistration::lateChecks[0]);
+            runEventLoop(100);
+            EXPECT_EQ(item.registration().state(), State::refused);
+        }
+        EXPECT_EQ(log.lines().filter(QStringLiteral("unexpected shape")).size(), 1)
+            << log.lines().join(u'\n').toStdString();
+        host.connection.unregisterService(StatusNotifierRegistration::ayatanaService);
+        host.connection.unregisterObject(listPath);
+    }
 }
 
 // A host busy starting with the session may list the item after the few seconds it was given,
@@ -393,6 +534,8 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
          {1, 0, 0},
          {2, 0, 1},
          "pendril-dial-running-119-symbolic"},
+        // Plasma's tray reads every property again at any signal, as XFCE's plugins do.
+        {"kded5", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 1}, "pendril-dial-running-119-symbolic"},
     };
     for (const auto& c : hosts) {
         SCOPED_TRACE(c.host);
@@ -448,6 +591,83 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
         tray.pass();
         EXPECT_EQ(counts(), c.paused);
     }
+}
+
+// A phase of a minute steps its dial twice a second: the host hears of the steps at most once a
+// second, and where it draws pictures, which it reads again at each step, as seldom as their
+// size asks. A step held back shows once the wait is over; a pause shows at once.
+TEST(StatusNotifierButton, AShortPhasesDialStepsAreSpacedForTheHost)
+{
+    const struct {
+        const char* host;
+        // Icons announced over twenty seconds of the phase.
+        int icons;
+        double holdSeconds;
+        // The icon's name after the wait (LXQt gets pictures only).
+        const char* iconName;
+        bool iconFolder = true;
+    } hosts[] = {{"gnome-shell", 20, 1, "pendril-dial-running-80-symbolic"},
+                 // 16 x 16, 22 x 22, 32 x 32 and 48 x 48 pixels of 4 bytes, at 1500 bytes a second.
+                 {"lxqt-panel", 2, 16272 / 1500.0, ""},
+                 // Without an icon folder the host draws pictures too.
+                 {"gnome-shell", 2, 16272 / 1500.0, "", false}};
+    for (const auto& c : hosts) {
+        SCOPED_TRACE(std::string(c.host) + (c.iconFolder ? "" : ", no icon folder"));
+        Tray tray(c.host, c.iconFolder);
+        EXPECT_DOUBLE_EQ(tray.button->stepHoldSeconds(), c.holdSeconds);
+        SignalCounter icons;
+        ASSERT_TRUE(tray.host->listen(tray.button->service(), "NewIcon", icons, SLOT(received())));
+        tray.inputs.display = MenuBarDisplay::iconOnly;
+        tray.inputs.duration = 60;
+        tray.inputs.remaining = 60;
+        tray.pass();
+        for (int half = 1; half <= 40; ++half) {
+            tray.scheduler.advance(0.5);
+            tray.inputs.remaining = 60 - half * 0.5;
+            tray.pass();
+        }
+        EXPECT_EQ(icons.count, c.icons);
+
+        // The step held back shows when the wait is over: the dial of the moment, 40 s left.
+        tray.scheduler.advance(c.holdSeconds);
+        tray.pass();
+        EXPECT_EQ(icons.count, c.icons + 1);
+        EXPECT_EQ(tray.property("IconName"), QLatin1String(c.iconName));
+        // A pause restyles the dial at once, wait or no wait.
+        tray.inputs.status = Status::paused;
+        tray.pass();
+        EXPECT_EQ(icons.count, c.icons + 2);
+    }
+}
+
+// Issue: every icon file for an Ayatana panel was written on the main thread when the host was
+// found: on a slow disk, hundreds of files held the whole program up. They are written aside;
+// the host hears of the item once they are all there, and a click answers meanwhile.
+TEST(StatusNotifierButton, AnAyatanaPanelHearsOfTheItemOnceEveryIconIsWritten)
+{
+    ProcessName indicatorHost("ayatana-indicat");
+    FakeScheduler scheduler;
+    TrayHost host;
+    ModelFixture state;
+    QTemporaryDir icons;
+    SlowDisk disk;
+    AppDelegate delegate(state.environment());
+    auto* button = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
+                                            icons.path() + "/tray-icons", disk.writer());
+    delegate.applicationDidFinishLaunching(std::unique_ptr<StatusButton>(button));
+    // The dial drawn so far; the host is not known yet.
+    const int early = disk.mainThreadWrites;
+    runEventLoop(100);
+    EXPECT_TRUE(host.watcher->registrations().isEmpty()) << "told before the icons are there";
+    host.call(button->service(), TrayHost::itemInterface, QStringLiteral("Activate"), {400, 10});
+    EXPECT_TRUE(waitUntil([&] { return delegate.statusItem()->panel().isVisible(); }))
+        << "a click waits for the disk";
+
+    disk.open();
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }, 60000));
+    EXPECT_EQ(disk.mainThreadWrites, early);
+    scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+    EXPECT_TRUE(waitUntil([&] { return button->inTray(); }));
 }
 
 // Issue: a host's read of the tooltip ran the timer's tick, which can end a phase, write the
@@ -524,33 +744,49 @@ TEST(StatusNotifierButton, EveryIconFileIsThereBeforeAnAyatanaPanelFirstReadsThe
     EXPECT_EQ(tray.iconFiles(), atStart);
 }
 
-TEST(StatusNotifierButton, PicturesForHostsThatDrawNoIconsByName)
+// Pictures for hosts that draw no icon by name; none where the host draws the named icon from
+// the folder, since a host reads them again at every step of the dial.
+TEST(StatusNotifierButton, PicturesOnlyForHostsThatDrawNoIconByName)
 {
-    Tray tray;
-    const QDBusArgument pictures = tray.property("IconPixmap").value<QDBusArgument>();
-    QList<int> sizes;
-    int opaque = 0;
-    pictures.beginArray();
-    while (!pictures.atEnd()) {
-        int width = 0;
-        int height = 0;
-        QByteArray bytes;
-        pictures.beginStructure();
-        pictures >> width >> height >> bytes;
-        pictures.endStructure();
-        EXPECT_EQ(width, height);
-        EXPECT_EQ(bytes.size(), width * height * 4);
-        sizes << width;
-        if (width == 22) {
-            // ARGB in network order: the first byte of each pixel is its alpha.
-            for (qsizetype at = 0; at < bytes.size(); at += 4) {
-                opaque += quint8(bytes[at]) == 255;
+    const struct {
+        const char* host;
+        bool iconFolder;
+        QList<int> sizes;
+    } hosts[] = {{"lxqt-panel", true, {16, 22, 32, 48}},
+                 {"gnome-shell", true, {}},
+                 {"kded5", true, {}},
+                 // No runtime folder, no icon by name.
+                 {"gnome-shell", false, {16, 22, 32, 48}}};
+    for (const auto& c : hosts) {
+        SCOPED_TRACE(std::string(c.host) + (c.iconFolder ? "" : ", no icon folder"));
+        Tray tray(c.host, c.iconFolder);
+        const QDBusArgument pictures = tray.property("IconPixmap").value<QDBusArgument>();
+        QList<int> sizes;
+        int opaque = 0;
+        pictures.beginArray();
+        while (!pictures.atEnd()) {
+            int width = 0;
+            int height = 0;
+            QByteArray bytes;
+            pictures.beginStructure();
+            pictures >> width >> height >> bytes;
+            pictures.endStructure();
+            EXPECT_EQ(width, height);
+            EXPECT_EQ(bytes.size(), width * height * 4);
+            sizes << width;
+            if (width == 22) {
+                // ARGB in network order: the first byte of each pixel is its alpha.
+                for (qsizetype at = 0; at < bytes.size(); at += 4) {
+                    opaque += quint8(bytes[at]) == 255;
+                }
             }
         }
+        pictures.endArray();
+        EXPECT_EQ(sizes, c.sizes);
+        if (!c.sizes.isEmpty()) {
+            EXPECT_GT(opaque, 20) << "the dial is drawn at the full size";
+        }
     }
-    pictures.endArray();
-    EXPECT_EQ(sizes, (QList<int>{16, 22, 32, 48}));
-    EXPECT_GT(opaque, 20) << "the dial is drawn at the full size";
 }
 
 TEST(StatusNotifierButton, LabelGuideAndTheHostsKnownToDrawLabels)
@@ -570,8 +806,8 @@ TEST(StatusNotifierButton, LabelGuideAndTheHostsKnownToDrawLabels)
                               "xfce4-panel", "gnome-shell-ext", ""}) {
         EXPECT_FALSE(StatusNotifierRegistration::showsLabels(QLatin1String(other))) << other;
     }
-    for (const char* whole :
-         {"panel-3-sntray", "panel-6-systray", "panel-13-systra", "xfce4-panel"}) {
+    for (const char* whole : {"panel-3-sntray", "panel-6-systray", "panel-13-systra", "xfce4-panel",
+                              "kded5", "kded6"}) {
         EXPECT_TRUE(StatusNotifierRegistration::readsWholeItem(QLatin1String(whole))) << whole;
     }
     for (const char* parts : {"lxqt-panel", "mate-panel", "notification-ar", "gnome-shell",
@@ -655,3 +891,5 @@ TEST(StatusNotifierButton, MatesAndLxqtsHostsGetNoLabelAndOnlyPictures)
     bus.unregisterObject(TrayHost::itemPath);
     bus.unregisterService(service);
 }
+
+#include "StatusNotifierButtonTest.moc"

@@ -62,13 +62,11 @@ struct Desktop {
         auto item = std::make_unique<StatusNotifierButton>(QDBusConnection::sessionBus(), scheduler,
                                                            icons.path() + "/icons");
         button = std::make_unique<TrayButton>(
-            std::move(item), std::make_unique<X11TrayManager>(XcbConnection::open()),
-            [this] {
+            std::move(item), std::make_unique<X11TrayManager>(XcbConnection::open()), [this] {
                 auto icon = std::make_unique<FakeXEmbedIcon>(xembedIcons);
                 lastIcon = icon.get();
                 return icon;
-            },
-            QDBusConnection::sessionBus());
+            });
         if (withMenu) {
             button->setMenu(&menu);
         }
@@ -176,4 +174,28 @@ TEST(TrayButton, ARefusedItemMakesNoQtIconWhileTheDBusTrayRuns)
 
     dbusTray.reset();
     EXPECT_TRUE(waitUntil([&] { return desktop.shows(Tray::xembed); }));
+}
+
+// A D-Bus tray that refuses the item and then hangs: whether it has a host is unknown, so Qt's
+// icon, which would ask it and wait for the answer, is not made; nothing waits for the tray, and
+// its late answer changes nothing.
+TEST(TrayButton, AHungTrayIsNeverWaitedFor)
+{
+    FakeTrayManager xembedTray;
+    xembedTray.take();
+    TrayHost hung(QStringLiteral("hung-tray"), {.stalls = true});
+    Desktop desktop;
+    desktop.start();
+    ASSERT_TRUE(waitUntil([&] {
+        return desktop.button->item()->registration().state() ==
+               StatusNotifierRegistration::State::refused;
+    }));
+    runEventLoop(50);
+    EXPECT_TRUE(desktop.shows(Tray::none));
+    EXPECT_EQ(desktop.button->item()->registration().hostRegistered(), std::nullopt);
+
+    hung.watcher->unstall();
+    ASSERT_TRUE(waitUntil(
+        [&] { return desktop.button->item()->registration().hostRegistered().has_value(); }));
+    EXPECT_TRUE(desktop.shows(Tray::none)) << "Qt's icon would be a D-Bus item there";
 }

@@ -18,6 +18,7 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QMutex>
+#include <QSemaphore>
 #include <QThread>
 
 namespace pendril::test {
@@ -34,12 +35,15 @@ class FakeStatusNotifierWatcher : public QObject, protected QDBusContext {
 
 public:
     // `quiet`: lists an item without announcing it, as the Ayatana service does. `needsMenu`:
-    // drops an item without a menu.
-    FakeStatusNotifierWatcher(QDBusConnection bus, bool host, bool quiet, bool needsMenu)
+    // drops an item without a menu. `stalls`: refuses every registration, then answers nothing
+    // more until unstalled, as a hung panel.
+    FakeStatusNotifierWatcher(QDBusConnection bus, bool host, bool quiet, bool needsMenu,
+                              bool stalls)
         : m_bus(std::move(bus))
         , m_host(host)
         , m_quiet(quiet)
         , m_needsMenu(needsMenu)
+        , m_stalls(stalls)
     {
     }
 
@@ -60,10 +64,27 @@ public:
         const QMutexLocker lock(&m_mutex);
         return m_refused;
     }
+    // What each registration named, as given.
+    QStringList registrations() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_registrations;
+    }
+    // Lets a stalled watcher answer again (from any thread).
+    void unstall() { m_stall.release(); }
 
 public slots:
     void RegisterStatusNotifierItem(const QString& service)
     {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_registrations.append(service);
+        }
+        if (m_stalls) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("not now"));
+            m_stall.acquire();
+            return;
+        }
         // An item may register by its object path: the service is then the caller's.
         const bool byPath = service.startsWith(QLatin1Char('/'));
         const QString name = byPath ? message().service() : service;
@@ -156,6 +177,9 @@ private:
     bool m_host;
     const bool m_quiet;
     const bool m_needsMenu;
+    const bool m_stalls;
+    QSemaphore m_stall;
+    QStringList m_registrations;
     bool m_holding = false;
     QList<std::pair<QString, QString>> m_held;
     QStringList m_items;
@@ -196,6 +220,8 @@ struct TrayHostOptions {
     bool quiet = false;
     // Drops an item without a menu, as the indicator hosts do.
     bool needsMenu = true;
+    // Refuses every registration and then hangs (see FakeStatusNotifierWatcher).
+    bool stalls = false;
 };
 
 struct TrayHost {
@@ -215,7 +241,7 @@ struct TrayHost {
         : name(connectionName)
         , connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
         , watcher(new FakeStatusNotifierWatcher(connection, options.host, options.quiet,
-                                                options.needsMenu))
+                                                options.needsMenu, options.stalls))
     {
         // Exported first: the bus relays the signals through a child it gives the object, which
         // moves to the thread with it.
@@ -239,6 +265,7 @@ struct TrayHost {
     }
     ~TrayHost()
     {
+        watcher->unstall();
         connection.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
         connection.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
         QDBusConnection::disconnectFromBus(name);
