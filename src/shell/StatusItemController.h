@@ -5,6 +5,7 @@
 #include "shell/PopoverPanel.h"
 #include "shell/StatusButton.h"
 #include "shell/WindowCoordinator.h"
+#include "shell/WindowFrame.h"
 #include "ui/popover/MenuBarLabel.h"
 
 #include <QMetaObject>
@@ -82,6 +83,8 @@ public:
 
 private:
     void pressed();
+    // Sizes and places the panel when it is an ordinary window: its frame within the free area.
+    void placeWindow();
     void startWatchingForDismissal();
     void stopWatchingForDismissal();
     void updateLevel(const QWidget* closing);
@@ -93,6 +96,8 @@ private:
     WindowCoordinator& m_windows;
     std::unique_ptr<StatusButton> m_button;
     std::unique_ptr<PopoverPanel> m_panel;
+    // The ordinary window's frame; none for the floating panel, which has none.
+    WindowFrame* m_windowFrame = nullptr;
     ContentMaker m_makeContent;
     Desktop m_desktop;
     std::optional<MenuBarLabel::Content> m_lastContent;

@@ -300,6 +300,34 @@ TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)
     EXPECT_TRUE(controller.panel().isVisible());
 }
 
+TEST(StatusItemController, WithoutATrayTheWindowFitsTheFreeAreaItsListScrolling)
+{
+    test::ModelFixture state;
+    AppModel model(state.environment());
+    WindowCoordinator windows(model, *state.defaults);
+    QList<ScreenArea> screens{{{0, 0, 1280, 720}, {0, 28, 1280, 692}, 1}};
+    auto* content = new ShrinkingContent;
+    StatusItemController controller(
+        {{}, {}, {}}, windows, std::make_unique<FakeButton>(), [content] { return content; },
+        PopoverPanel::Kind::ordinaryWindow,
+        {{}, [] { return std::optional<QPoint>(); }, [&screens] { return screens; }, {}});
+    // Room for all it asks: its full height, the frame centred on the free area.
+    controller.open();
+    EXPECT_EQ(controller.panel().size(), QSize(340, 520));
+    EXPECT_EQ(controller.panel().frameGeometry().center(), screens.first().available.center());
+
+    // A screen shorter than the window asks: shorter, inside the free area, the list giving up
+    // height (as the popover's does under a tray).
+    controller.close();
+    screens = {{{0, 0, 1280, 450}, {0, 28, 1280, 422}, 1}};
+    controller.panel().move(470, 200);
+    controller.open();
+    const QRect frame = controller.panel().frameGeometry();
+    EXPECT_TRUE(screens.first().available.contains(frame));
+    EXPECT_EQ(frame.height(), 422);
+    EXPECT_EQ(content->fixed->height(), 280);
+}
+
 TEST(StatusItemController, PanelDropsWhileTheMainWindowHasTheFocus)
 {
     Fixture f;
