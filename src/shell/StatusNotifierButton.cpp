@@ -1,6 +1,7 @@
 #include "StatusNotifierButton.h"
 
 #include "core/base/Log.h"
+#include "platform/linux/X11PanelColor.h"
 #include "shell/DBusMenuExporter.h"
 #include "shell/StatusNotifierItem.h"
 #include "shell/TrayDialIcon.h"
@@ -42,7 +43,7 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
     , m_bus(bus)
     , m_service(nextServiceName())
     , m_icons(std::move(iconRoot))
-    , m_tint(nullptr, bus)
+    , m_tint(nullptr, std::make_unique<X11PanelColor>(XcbConnection::open()), bus)
     , m_item(std::make_unique<StatusNotifierItem>(m_icons.root()))
 {
     m_item->makePixmaps = [this] { return pixmaps(); };
@@ -71,6 +72,12 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
     });
     connect(m_registration, &StatusNotifierRegistration::stateChanged, this,
             &StatusButton::inTrayChanged);
+    // A panel that has just taken the item can be read now.
+    connect(m_registration, &StatusNotifierRegistration::stateChanged, &m_tint, [this] {
+        if (inTray()) {
+            m_tint.readPanel();
+        }
+    });
     // Hosts that draw the pictures take the new colour with the next icon.
     connect(&m_tint, &TrayTint::changed, m_item.get(), &StatusNotifierItem::NewIcon);
 }
@@ -181,7 +188,9 @@ SniIconPixmapList StatusNotifierButton::pixmaps()
 {
     const QString key =
         (m_showsDial && m_look ? DialIconFile::iconName(m_look->dial) : QStringLiteral("blank")) +
-        u' ' + m_tint.color().name();
+        u' ' + m_tint.color().name() + u' ' +
+        (m_tint.ink().backing ? m_tint.ink().backing->name() : QString()) + u' ' +
+        QString::number(m_tint.ink().breakOpacity);
     if (key == m_pixmapsKey) {
         return m_pixmaps;
     }
@@ -195,7 +204,7 @@ SniIconPixmapList StatusNotifierButton::pixmaps()
     }
     for (const int size : pixmapSizes) {
         m_pixmaps.append(SniIconPixmap::fromImage(
-            TrayDialIcon::render(m_look->dial, m_tint.color(), size, m_tint.edge())));
+            TrayDialIcon::render(m_look->dial, m_tint.ink(), size)));
     }
     return m_pixmaps;
 }
