@@ -1,8 +1,10 @@
 #include "MainWindow.h"
 
 #include "ui/look/PendrilWindow.h"
+#include "ui/look/ScrollSurface.h"
 
 #include <QCloseEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pendril {
@@ -15,7 +17,16 @@ MainWindow::MainWindow(WindowEnvironment environment, QWidget* parent)
     resize(contentSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    // The content scrolls only in a window held smaller than its least size, on a screen too
+    // small for that.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(m_view);
+    // Where both bars show, the corner between them is the window's surface too.
+    scroll->setCornerWidget(new QWidget(scroll));
+    ScrollSurface::apply(*scroll);
+    layout->addWidget(scroll);
     setWindowTitle(m_view->title());
     connect(m_view, &PendrilWindowView::titleChanged, this, &QWidget::setWindowTitle);
     PendrilWindow::apply(this);

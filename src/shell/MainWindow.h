@@ -8,7 +8,7 @@ namespace pendril {
 
 // The program's one main window, hosting the window's views; its title follows the selected
 // pane. Closing only hides it: the same window, with its state, comes back the next time it is
-// shown.
+// shown. Held smaller than its least size (on a small screen), its content scrolls.
 class MainWindow : public QWidget {
     Q_OBJECT
 

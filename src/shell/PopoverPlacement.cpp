@@ -17,6 +17,8 @@ QPointF origin(const ScreenRect& anchor, const QSizeF& size, const ScreenRect& v
 
 QPoint topLeft(const QRect& anchor, const QSize& size, const QRect& available, const QRect& screen)
 {
+    const bool bandAbove = available.top() > screen.top();
+    const bool bandBelow = available.bottom() < screen.bottom();
     const bool trayAtBottom = QRectF(anchor).center().y() > QRectF(screen).center().y();
     QPointF corner;
     if (trayAtBottom) {
@@ -32,9 +34,16 @@ QPoint topLeft(const QRect& anchor, const QSize& size, const QRect& available, c
                      .toTopDown()
                      .topLeft();
     }
+    const double top = available.y();
+    const double lowest = available.y() + available.height() - size.height();
     double y = corner.y();
-    y = std::min(y, double(available.y() + available.height() - size.height()));
-    y = std::max(y, double(available.y()));
+    // The desktop panel's edge, not the anchor, says where the popover starts: the tray's own
+    // menus open flush against it too.
+    if (trayAtBottom ? bandBelow : bandAbove) {
+        y = trayAtBottom ? lowest : top;
+    }
+    y = std::min(y, lowest);
+    y = std::max(y, top);
     return {int(corner.x()), int(y)};
 }
 

@@ -25,10 +25,13 @@ inline constexpr double gap = 6;
 QPointF origin(const ScreenRect& anchor, const QSizeF& size, const ScreenRect& visible);
 
 // The panel's top-left corner in Qt's coordinates. `anchor` is the tray icon's geometry (or the
-// pointer), `available` the screen's area without panels, `screen` its whole geometry. An anchor
-// in the lower half of the screen means the tray is at the bottom: the rule is then applied in
-// Qt's own frame, which turns "under the anchor" into "above it". Either way the panel is then
-// kept inside the available area vertically.
+// pointer), `available` the screen's area without panels, `screen` its whole geometry.
+// Horizontally the rule above holds. Vertically the panel meets the edge of the desktop panel
+// that holds the tray: its top on the free area's top edge under a top panel, its bottom on the
+// free area's bottom edge over a bottom panel, however high the anchor lies (a pointer on the
+// tray item's menu lies below the panel). An anchor in the lower half of the screen means the
+// tray is at the bottom. Where no panel reserves that edge the anchor decides: the panel hangs
+// `gap` under it (or stands `gap` above it), kept inside the available area.
 QPoint topLeft(const QRect& anchor, const QSize& size, const QRect& available, const QRect& screen);
 
 } // namespace PopoverPlacement

@@ -1,13 +1,14 @@
 #include "StatusItemController.h"
 
+#include "shell/DesktopScreens.h"
 #include "shell/PopoverPlacement.h"
+#include "shell/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -26,24 +27,6 @@ StatusItemController::SteadyClock steadyClock()
     };
 }
 
-QList<ScreenArea> qtScreens()
-{
-    QList<ScreenArea> areas;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* primary = QGuiApplication::primaryScreen();
-    for (QScreen* screen : screens) {
-        const ScreenArea area{screen->geometry(), screen->availableGeometry(),
-                              screen->devicePixelRatio()};
-        // The primary screen first: the placement's last resort is the first screen's corner.
-        if (screen == primary) {
-            areas.prepend(area);
-        } else {
-            areas.append(area);
-        }
-    }
-    return areas;
-}
-
 StatusItemController::Desktop completed(StatusItemController::Desktop desktop)
 {
     if (!desktop.clock) {
@@ -53,7 +36,7 @@ StatusItemController::Desktop completed(StatusItemController::Desktop desktop)
         desktop.pointer = []() -> std::optional<QPoint> { return QCursor::pos(); };
     }
     if (!desktop.screens) {
-        desktop.screens = qtScreens;
+        desktop.screens = desktopScreens;
     }
     return desktop;
 }
@@ -73,6 +56,14 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
     , m_desktop(completed(std::move(desktop)))
 {
     QPointer self(this);
+    if (m_panel->kind() == PopoverPanel::Kind::ordinaryWindow) {
+        // Placed before the window manager framed it, the window is placed again once it has.
+        m_windowFrame = new WindowFrame(*m_panel, [self] {
+            if (self && self->m_panel->isVisible()) {
+                self->placeWindow();
+            }
+        });
+    }
     m_panel->onCancel = [self] {
         if (self) {
             self->close();
@@ -154,14 +145,7 @@ void StatusItemController::open()
         m_panel->move(PopoverPlacement::topLeft(where.anchor, m_panel->size(), available,
                                                 where.screen.geometry));
     } else {
-        m_panel->layoutContent();
-        // An ordinary window opens centred once; after that the user places it.
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (!m_placedOnce && screen != nullptr) {
-            QRect frame(QPoint(), m_panel->size());
-            frame.moveCenter(screen->availableGeometry().center());
-            m_panel->move(frame.topLeft());
-        }
+        placeWindow();
     }
     m_placedOnce = true;
     // Before the panel shows, so the desktop tells the app in front before the panel takes it.
@@ -176,6 +160,32 @@ void StatusItemController::open()
     m_panel->raise();
     m_panel->activateWindow();
     startWatchingForDismissal();
+}
+
+void StatusItemController::placeWindow()
+{
+    const QMargins frame = m_windowFrame->margins();
+    const QList<ScreenArea> screens = m_desktop.screens();
+    QRect placed = m_windowFrame->frame();
+    // An ordinary window opens centred on the primary screen once; after that the user places
+    // it, and it is only kept on the screen it is on.
+    const std::optional<ScreenArea> screen =
+        m_placedOnce ? screenHolding(placed, screens)
+                     : (screens.isEmpty() ? std::nullopt : std::optional(screens.first()));
+    if (!screen) {
+        m_panel->layoutContent();
+        return;
+    }
+    // The frame too fits in the free area: a short screen gets a shorter window, its list
+    // scrolling as the popover's does.
+    const QRect& free = screen->available;
+    m_panel->setHeightLimit(std::max(1, free.height() - frame.top() - frame.bottom()));
+    m_panel->layoutContent();
+    placed.setSize(m_panel->size().grownBy(frame));
+    if (!m_placedOnce) {
+        placed.moveCenter(free.center());
+    }
+    m_windowFrame->moveTo(WindowPlacement::keptInside(placed, free).topLeft());
 }
 
 void StatusItemController::close()

@@ -7,6 +7,7 @@
 #include "shell/PopoverPanel.h"
 #include "shell/StatusButton.h"
 #include "shell/WindowCoordinator.h"
+#include "shell/WindowFrame.h"
 #include "ui/popover/MenuBarLabel.h"
 
 #include <QMetaObject>
@@ -105,6 +106,8 @@ private:
     void pressed();
     void activated(quint64 window);
     void lostFocus();
+    // Sizes and places the panel when it is an ordinary window: its frame within the free area.
+    void placeWindow();
     void startWatchingForDismissal();
     void stopWatchingForDismissal();
     void updateLevel(const QWidget* closing);
@@ -117,6 +120,8 @@ private:
     std::unique_ptr<StatusButton> m_button;
     std::unique_ptr<PopoverPanel> m_panel;
     std::unique_ptr<DesktopCover> m_cover;
+    // The ordinary window's frame; none for the floating panel, which has none.
+    WindowFrame* m_windowFrame = nullptr;
     ContentMaker m_makeContent;
     Desktop m_desktop;
     std::optional<MenuBarLabel::Content> m_lastContent;

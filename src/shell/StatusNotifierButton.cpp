@@ -1,6 +1,7 @@
 #include "StatusNotifierButton.h"
 
 #include "core/base/Log.h"
+#include "platform/linux/X11PanelColor.h"
 #include "shell/DBusMenuExporter.h"
 #include "shell/StatusNotifierItem.h"
 #include "shell/TrayDialIcon.h"
@@ -34,7 +35,7 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
     , m_service(bus.baseService())
     , m_scheduler(scheduler)
     , m_icons(std::move(iconRoot), std::move(writeIcon))
-    , m_tint(nullptr, bus)
+    , m_tint(nullptr, std::make_unique<X11PanelColor>(XcbConnection::open()), bus)
     , m_item(std::make_unique<StatusNotifierItem>(m_icons.root()))
 {
     m_item->makePixmaps = [this] { return pixmaps(); };
@@ -76,6 +77,12 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
     };
     connect(m_registration, &StatusNotifierRegistration::stateChanged, this,
             &StatusButton::inTrayChanged);
+    // A panel that has just taken the item can be read now.
+    connect(m_registration, &StatusNotifierRegistration::stateChanged, &m_tint, [this] {
+        if (inTray()) {
+            m_tint.readPanel();
+        }
+    });
     // Hosts that draw the pictures take the new colour with the next icon.
     connect(&m_tint, &TrayTint::changed, m_item.get(), &StatusNotifierItem::NewIcon);
 }
@@ -237,7 +244,9 @@ SniIconPixmapList StatusNotifierButton::pixmaps()
     if (!showsPictures()) {
         return {};
     }
-    const QString key = m_drawingShown + u' ' + m_tint.color().name();
+    const QString key = m_drawingShown + u' ' + m_tint.color().name() + u' ' +
+                        (m_tint.ink().backing ? m_tint.ink().backing->name() : QString()) + u' ' +
+                        QString::number(m_tint.ink().breakOpacity);
     if (key == m_pixmapsKey) {
         return m_pixmaps;
     }
@@ -251,7 +260,7 @@ SniIconPixmapList StatusNotifierButton::pixmaps()
     }
     for (const int size : pixmapSizes) {
         m_pixmaps.append(SniIconPixmap::fromImage(
-            TrayDialIcon::render(m_dialShown, m_tint.color(), size, m_tint.edge())));
+            TrayDialIcon::render(m_dialShown, m_tint.ink(), size)));
     }
     return m_pixmaps;
 }

@@ -1,24 +1,47 @@
 #include "SystemTrayButton.h"
 
+#include "platform/linux/X11PanelColor.h"
 #include "platform/linux/X11TrayColors.h"
 #include "shell/TrayDialIcon.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
 
 namespace pendril {
 
 SystemTrayButton::SystemTrayButton(QObject* parent)
     : SystemTrayButton(std::make_unique<X11TrayColors>(XcbConnection::open()),
-                       QDBusConnection::sessionBus(), parent)
+                       QDBusConnection::sessionBus(),
+                       std::make_unique<X11PanelColor>(XcbConnection::open()), parent)
 {
 }
 
 SystemTrayButton::SystemTrayButton(std::unique_ptr<X11TrayColors> trayColors,
-                                   const QDBusConnection& bus, QObject* parent)
+                                   const QDBusConnection& bus,
+                                   std::unique_ptr<X11PanelColor> panel, QObject* parent)
     : StatusButton(parent)
     , m_trayColors(std::move(trayColors))
-    , m_tint(m_trayColors.get(), bus)
+    , m_tint(m_trayColors.get(), std::move(panel), bus)
 {
+    m_tint.iconPlace = [this]() -> std::optional<QRect> {
+        const QRect logical = m_tray.geometry();
+        const QScreen* screen = QGuiApplication::screenAt(logical.center());
+        if (!logical.isValid() || logical.isEmpty() || screen == nullptr) {
+            return std::nullopt;
+        }
+        // Qt keeps a scaled screen's origin and scales the distance from it.
+        const qreal ratio = screen->devicePixelRatio();
+        const QPoint origin = screen->geometry().topLeft();
+        const auto device = [ratio](int logicalPixels) {
+            return int(std::lround(logicalPixels * ratio));
+        };
+        return QRect(origin + QPoint(device(logical.x() - origin.x()),
+                                     device(logical.y() - origin.y())),
+                     QSize(device(logical.width()), device(logical.height())));
+    };
     connect(&m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) {
@@ -51,15 +74,17 @@ void SystemTrayButton::showDial()
     if (!m_dial) {
         return;
     }
-    const Drawn wanted{*m_dial, m_tint.color(), m_tint.edge()};
+    const Drawn wanted{*m_dial, m_tint.ink()};
     if (m_drawn == wanted) {
         return;
     }
     m_drawn = wanted;
-    m_tray.setIcon(QIcon(new TrayDialIcon(wanted.dial, wanted.tint, wanted.edge)));
+    m_tray.setIcon(QIcon(new TrayDialIcon(wanted.dial, wanted.ink)));
     // The tray shows nothing until the first icon is set.
     if (!m_tray.isVisible()) {
         m_tray.show();
+        // The panel behind the icon can be read once the tray has taken it.
+        m_tint.readPanel();
     }
 }
 

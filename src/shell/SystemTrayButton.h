@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/X11PanelColor.h"
 #include "shell/StatusButton.h"
 #include "shell/TrayTint.h"
 
@@ -15,8 +16,8 @@ class X11TrayColors;
 
 // The status button in an XEmbed system tray, for desktops whose tray takes no items over
 // D-Bus. Such a tray shows a square icon and nothing beside it, so the icon is the dial alone at
-// the tray's full icon size, in the colour the tray asks for (else one that suits the desktop's
-// scheme); the clock is in the tooltip, with the accessibility text. Both clicks toggle: there
+// the tray's full icon size, in a colour that reads on the panel behind it (TrayTint); the clock
+// is in the tooltip, with the accessibility text. Both clicks toggle: there
 // is no context menu. Nothing is sent to the tray unless what it shows changes.
 class SystemTrayButton : public StatusButton {
     Q_OBJECT
@@ -24,8 +25,9 @@ class SystemTrayButton : public StatusButton {
 public:
     // The tray's colours from the X server, the scheme from the session bus.
     explicit SystemTrayButton(QObject* parent = nullptr);
+    // panel: reads the panel behind the icon off the screen, or none.
     SystemTrayButton(std::unique_ptr<X11TrayColors> trayColors, const QDBusConnection& bus,
-                     QObject* parent = nullptr);
+                     std::unique_ptr<X11PanelColor> panel = nullptr, QObject* parent = nullptr);
     ~SystemTrayButton() override;
 
     void setLook(const ButtonLook& look) override;
@@ -36,6 +38,7 @@ public:
     QIcon icon() const { return m_tray.icon(); }
     QString toolTip() const { return m_tray.toolTip(); }
     QColor tint() const { return m_tint.color(); }
+    const DialInk& ink() const { return m_tint.ink(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,8 +53,7 @@ private:
     // What the icon was last drawn from.
     struct Drawn {
         DialGlyph::State dial;
-        QColor tint;
-        std::optional<QColor> edge;
+        DialInk ink;
         friend bool operator==(const Drawn&, const Drawn&) = default;
     };
     std::optional<Drawn> m_drawn;

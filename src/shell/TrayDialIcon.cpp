@@ -12,17 +12,17 @@ namespace pendril {
 
 namespace {
 
-// The edge: every pixel within `radius` of the drawing, as opaque as the drawing's most opaque
-// pixel there, in `color`. A pixel filter rather than a wider outline: it follows the drawing's
-// parts and their opacities as they are, and the dial's fills stay one loop over its shapes.
-QImage edgeAround(const QImage& drawing, int radius, const QColor& color)
+// The backing: every pixel within `radius` of the drawing, as opaque as the drawing's most
+// opaque pixel there, in `color`. A pixel filter rather than a wider outline: it follows the
+// drawing's parts as they are, and the dial's fills stay one loop over its shapes.
+QImage backingAround(const QImage& drawing, int radius, const QColor& color)
 {
-    QImage edge(drawing.size(), QImage::Format_ARGB32_Premultiplied);
-    edge.fill(Qt::transparent);
+    QImage backing(drawing.size(), QImage::Format_ARGB32_Premultiplied);
+    backing.fill(Qt::transparent);
     const int w = drawing.width();
     const int h = drawing.height();
     for (int y = 0; y < h; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(edge.scanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(backing.scanLine(y));
         for (int x = 0; x < w; ++x) {
             int alpha = 0;
             for (int dy = -radius; dy <= radius; ++dy) {
@@ -44,16 +44,35 @@ QImage edgeAround(const QImage& drawing, int radius, const QColor& color)
             }
         }
     }
-    return edge;
+    return backing;
+}
+
+// The dial's shape: every part at full strength, so the backing covers the faint ones as fully.
+QImage silhouette(const DialMark& mark, const QRectF& frame, const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QList<DialMark::Shape> shapes = mark.shapes(frame);
+    // A few rows at a time, as the dial itself is filled: a larger fill would wake Qt's thread
+    // pool, whose threads then stay.
+    for (int top = 0; top < size.height(); top += DialMark::bandRows) {
+        painter.save();
+        painter.setClipRect(QRect(0, top, size.width(), DialMark::bandRows));
+        for (const DialMark::Shape& shape : shapes) {
+            painter.fillPath(shape.outline, Qt::black);
+        }
+        painter.restore();
+    }
+    return image;
 }
 
 } // namespace
 
-TrayDialIcon::TrayDialIcon(const DialGlyph::State& state, const QColor& tint,
-                           const std::optional<QColor>& edge)
+TrayDialIcon::TrayDialIcon(const DialGlyph::State& state, const DialInk& ink)
     : m_state(DialGlyph::rounded(state))
-    , m_tint(tint)
-    , m_edge(edge)
+    , m_ink(ink)
 {
 }
 
@@ -62,37 +81,40 @@ int TrayDialIcon::edgePixels(int pixels)
     return std::max(1, int(std::lround(pixels / double(DialGlyph::points))));
 }
 
-QImage TrayDialIcon::render(const DialGlyph::State& state, const QColor& tint, int pixels,
-                            const std::optional<QColor>& edge)
+QImage TrayDialIcon::render(const DialGlyph::State& state, const DialInk& ink, int pixels)
 {
     QImage image(std::max(pixels, 1), std::max(pixels, 1), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     const double side = image.width();
-    // The drawing keeps half a point clear of its frame; the edge needs the rest of its width.
+    // The drawing keeps half a point clear of its frame; the backing needs the rest of its width.
     const double room =
-        edge ? std::max(0.0, edgePixels(image.width()) - 0.5 * side / DialGlyph::points) : 0.0;
+        ink.backing ? std::max(0.0, edgePixels(image.width()) - 0.5 * side / DialGlyph::points)
+                    : 0.0;
+    const QRectF frame(room, room, side - 2 * room, side - 2 * room);
+    DialMark mark{DialGlyph::rounded(state), DialGlyph::lineWidth * side / DialGlyph::points};
+    mark.breakOpacity = ink.breakOpacity;
     {
         QPainter painter(&image);
-        DialMark{DialGlyph::rounded(state), DialGlyph::lineWidth * side / DialGlyph::points}.paint(
-            painter, QRectF(room, room, side - 2 * room, side - 2 * room));
-        // Only the drawing's alpha counts: the colour is the tray's.
+        mark.paint(painter, frame);
+        // Only the drawing's alpha counts: the colour is the ink's.
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), tint);
+        painter.fillRect(image.rect(), ink.color);
     }
-    if (!edge) {
+    if (!ink.backing) {
         return image;
     }
-    QImage framed = edgeAround(image, edgePixels(image.width()), *edge);
-    QPainter painter(&framed);
+    QImage backed = backingAround(silhouette(mark, frame, image.size()),
+                                  edgePixels(image.width()), *ink.backing);
+    QPainter painter(&backed);
     painter.drawImage(0, 0, image);
-    return framed;
+    return backed;
 }
 
 void TrayDialIcon::paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State)
 {
     const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1;
     const int side = std::min(rect.width(), rect.height());
-    QImage image = render(m_state, m_tint, int(std::lround(side * ratio)), m_edge);
+    QImage image = render(m_state, m_ink, int(std::lround(side * ratio)));
     image.setDevicePixelRatio(ratio);
     QRect square(0, 0, side, side);
     square.moveCenter(rect.center());
@@ -106,7 +128,7 @@ QPixmap TrayDialIcon::pixmap(const QSize& size, QIcon::Mode, QIcon::State)
     square.fill(Qt::transparent);
     QPainter painter(&square);
     painter.drawImage(QPoint((size.width() - side) / 2, (size.height() - side) / 2),
-                      render(m_state, m_tint, side, m_edge));
+                      render(m_state, m_ink, side));
     painter.end();
     return QPixmap::fromImage(square);
 }
@@ -118,7 +140,7 @@ QSize TrayDialIcon::actualSize(const QSize& size, QIcon::Mode, QIcon::State)
 
 QIconEngine* TrayDialIcon::clone() const
 {
-    return new TrayDialIcon(m_state, m_tint, m_edge);
+    return new TrayDialIcon(m_state, m_ink);
 }
 
 QString TrayDialIcon::key() const

@@ -1,29 +1,26 @@
 #pragma once
 
+#include "shell/DialInk.h"
 #include "ui/popover/DialGlyph.h"
 
-#include <QColor>
 #include <QIconEngine>
 #include <QImage>
-
-#include <optional>
 
 namespace pendril {
 
 // The dial as a tray icon that fills whatever square the tray gives it, drawn anew at that exact
-// size (no scaled picture, so it stays crisp at any panel size and scale), in one colour, with a
-// thin edge in a contrasting one where the panel's colour is unknown: then it reads on a light
-// panel and on a dark one alike.
+// size (no scaled picture, so it stays crisp at any panel size and scale), in the ink's colour,
+// on the ink's backing where it has one.
 class TrayDialIcon : public QIconEngine {
 public:
-    TrayDialIcon(const DialGlyph::State& state, const QColor& tint,
-                 const std::optional<QColor>& edge = std::nullopt);
+    TrayDialIcon(const DialGlyph::State& state, const DialInk& ink);
 
-    // The dial filling a square of `pixels`, in `tint`; the line keeps its share of the side.
-    // With an edge, the drawing gives up a little room for it, so the edge is never cut off.
-    static QImage render(const DialGlyph::State& state, const QColor& tint, int pixels,
-                         const std::optional<QColor>& edge = std::nullopt);
-    // The edge's width at a size: a sixteenth of the side, at least a pixel.
+    // The dial filling a square of `pixels`; the line keeps its share of the side. A backing
+    // covers every part of the dial, the faint ones too, and reaches a little beyond them; the
+    // drawing gives up room for it, so it is never cut off.
+    static QImage render(const DialGlyph::State& state, const DialInk& ink, int pixels);
+    // How far the backing reaches beyond the dial at a size: a sixteenth of the side, at least a
+    // pixel.
     static int edgePixels(int pixels);
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
@@ -34,8 +31,7 @@ public:
 
 private:
     DialGlyph::State m_state;
-    QColor m_tint;
-    std::optional<QColor> m_edge;
+    DialInk m_ink;
 };
 
 } // namespace pendril

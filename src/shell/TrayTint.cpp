@@ -2,16 +2,34 @@
 
 #include "platform/linux/DesktopSystemServices.h"
 #include "platform/linux/PortalSetting.h"
+#include "platform/linux/X11PanelColor.h"
 #include "platform/linux/X11TrayColors.h"
 
 namespace pendril {
 
-TrayTint::TrayTint(X11TrayColors* trayColors, const QDBusConnection& bus, QObject* parent)
+namespace {
+
+// The reads after the first: a panel paints within a second or two of coming up.
+constexpr int rereadMs[] = {2000, 8000};
+
+} // namespace
+
+TrayTint::TrayTint(X11TrayColors* trayColors, std::unique_ptr<X11PanelColor> panel,
+                   const QDBusConnection& bus, QObject* parent)
     : QObject(parent)
     , m_trayColors(trayColors)
+    , m_panel(std::move(panel))
 {
+    m_reread.setSingleShot(true);
+    connect(&m_reread, &QTimer::timeout, this, [this] {
+        readPanelNow();
+        if (--m_rereadsLeft > 0) {
+            m_reread.start(rereadMs[std::size(rereadMs) - m_rereadsLeft]);
+        }
+    });
     if (m_trayColors != nullptr) {
-        connect(m_trayColors, &X11TrayColors::changed, this, &TrayTint::update);
+        // A new tray manager: a new panel, perhaps.
+        connect(m_trayColors, &X11TrayColors::changed, this, &TrayTint::readPanel);
     }
     if (bus.isConnected()) {
         auto* scheme = new PortalSetting(bus, DesktopSystemServices::appearanceNamespace,
@@ -22,26 +40,39 @@ TrayTint::TrayTint(X11TrayColors* trayColors, const QDBusConnection& bus, QObjec
             m_darkScheme = scheme
                                ? std::optional<bool>(*scheme == SystemServices::ColorScheme::dark)
                                : std::nullopt;
-            update();
+            // A switch of the scheme often repaints the panel too.
+            readPanel();
         });
+    }
+    readPanel();
+}
+
+TrayTint::~TrayTint() = default;
+
+void TrayTint::readPanel()
+{
+    readPanelNow();
+    if (m_panel) {
+        m_rereadsLeft = int(std::size(rereadMs));
+        m_reread.start(rereadMs[0]);
+    }
+}
+
+void TrayTint::readPanelNow()
+{
+    if (m_panel) {
+        m_panelColor = m_panel->read(iconPlace ? iconPlace() : std::nullopt);
     }
     update();
 }
 
 void TrayTint::update()
 {
-    const bool dark = m_darkScheme.value_or(false);
-    QColor color = dark ? onDark : onLight;
-    std::optional<QColor> edge = dark ? onLight : onDark;
-    if (m_trayColors != nullptr) {
-        if (const std::optional<QColor> tray = m_trayColors->foreground()) {
-            color = *tray;
-            edge.reset();
-        }
-    }
-    if (color != m_color || edge != m_edge) {
-        m_color = color;
-        m_edge = edge;
+    const DialInk ink =
+        DialInk::choose(m_trayColors != nullptr ? m_trayColors->foreground() : std::nullopt,
+                        m_panelColor, m_darkScheme);
+    if (ink != m_ink) {
+        m_ink = ink;
         emit changed();
     }
 }

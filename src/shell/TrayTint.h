@@ -1,45 +1,61 @@
 #pragma once
 
-#include <QColor>
+#include "shell/DialInk.h"
+
 #include <QDBusConnection>
 #include <QObject>
+#include <QRect>
+#include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace pendril {
 
+class X11PanelColor;
 class X11TrayColors;
 
-// The colour of the dial in a tray that does not recolour icons itself: the colour the tray
-// manager asks for, else one that reads on the desktop's colour scheme from the settings portal
-// (a dark scheme gets a light dial). Never Pendril's own appearance setting: the panel is the
-// desktop's, not ours. The scheme says nothing sure of the panel (a dark panel on a light
-// desktop is common), so a dial in the scheme's colour gets an edge in the other one.
+// The ink of the dial in a tray that does not recolour icons itself, from what can be known of
+// the panel: its colour read off the screen, the colour the tray manager asks for, and the
+// desktop's colour scheme from the settings portal (see DialInk). Never Pendril's own appearance
+// setting: the panel is the desktop's, not ours.
 class TrayTint : public QObject {
     Q_OBJECT
 
 public:
-    static inline const QColor onLight = QColor(0x23, 0x26, 0x29);
-    static inline const QColor onDark = QColor(0xf5, 0xf5, 0xf5);
-
     // trayColors: the XEmbed tray's own colours, or none (a tray item over D-Bus has none).
-    TrayTint(X11TrayColors* trayColors, const QDBusConnection& bus, QObject* parent = nullptr);
+    // panel: reads the panel's colour off the screen, or none.
+    TrayTint(X11TrayColors* trayColors, std::unique_ptr<X11PanelColor> panel,
+             const QDBusConnection& bus, QObject* parent = nullptr);
+    ~TrayTint() override;
 
-    QColor color() const { return m_color; }
-    // The contrasting edge; none where the tray manager said its colour.
-    std::optional<QColor> edge() const { return m_edge; }
+    const DialInk& ink() const { return m_ink; }
+    QColor color() const { return m_ink.color; }
+
+    // Where the program's XEmbed icon is, in the X screen's pixels, when known: the panel is
+    // read around it.
+    std::function<std::optional<QRect>()> iconPlace;
+
+    // Reads the panel now, and again a few seconds later: a panel that has just come, or just
+    // changed its theme, may not be painted yet.
+    void readPanel();
 
 signals:
     void changed();
 
 private:
+    void readPanelNow();
     void update();
 
     X11TrayColors* m_trayColors;
+    std::unique_ptr<X11PanelColor> m_panel;
     // From the portal: whether the desktop prefers dark; none until it says so.
     std::optional<bool> m_darkScheme;
-    QColor m_color = onLight;
-    std::optional<QColor> m_edge = onDark;
+    std::optional<QColor> m_panelColor;
+    DialInk m_ink;
+    QTimer m_reread;
+    int m_rereadsLeft = 0;
 };
 
 } // namespace pendril

@@ -4,17 +4,13 @@
 #include "shell/AppWindowIcon.h"
 #include "shell/WindowPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace pendril {
 
 namespace {
 
-WindowPlacement::Screen placementScreen(const QScreen& screen)
+WindowPlacement::Screen placementScreen(const ScreenArea& screen)
 {
-    return {ScreenRect::fromTopDown(screen.geometry()),
-            ScreenRect::fromTopDown(screen.availableGeometry())};
+    return {ScreenRect::fromTopDown(screen.geometry), ScreenRect::fromTopDown(screen.available)};
 }
 
 } // namespace
@@ -49,7 +45,9 @@ void WindowCoordinator::bringForward()
     if (!m_window) {
         makeWindow();
     }
+    fitToScreen();
     moveClearOfPopover();
+    keepOnScreen();
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
@@ -75,34 +73,85 @@ void WindowCoordinator::makeWindow()
         emit windowClosing(m_window.get());
     });
 
+    // Placed before the window manager framed it, the window is fitted again once it has.
+    m_frame = new WindowFrame(*m_window, [this] {
+        fitToScreen();
+        keepOnScreen();
+    });
+
     const auto saved = m_defaults.value(frameKey);
     const QString* text = saved ? std::get_if<QString>(&*saved) : nullptr;
     if (text != nullptr && m_window->restoreGeometry(QByteArray::fromBase64(text->toLatin1()))) {
         return;
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), MainWindow::contentSize);
-        frame.moveCenter(screen->availableGeometry().center());
-        m_window->move(frame.topLeft());
+    const QList<ScreenArea> all = screens();
+    if (!all.isEmpty()) {
+        const QRect& free = all.first().available;
+        const QMargins frame = m_frame->margins();
+        QRect placed(QPoint(), WindowPlacement::fittedSize(MainWindow::contentSize, frame, free)
+                                   .grownBy(frame));
+        placed.moveCenter(free.center());
+        m_frame->moveTo(WindowPlacement::keptInside(placed, free).topLeft());
+    }
+}
+
+QRect WindowCoordinator::frameRect()
+{
+    return m_frame->frame();
+}
+
+std::optional<ScreenArea> WindowCoordinator::windowScreen()
+{
+    return screenHolding(frameRect(), screens());
+}
+
+void WindowCoordinator::fitToScreen()
+{
+    const std::optional<ScreenArea> screen = windowScreen();
+    if (!screen) {
+        return;
+    }
+    const QMargins frame = m_frame->margins();
+    const QSize fitted = WindowPlacement::fittedSize(m_window->size(), frame, screen->available);
+    // The window may get smaller than its content's least size where the screen is: the
+    // content then scrolls.
+    m_window->setMinimumSize(MainWindow::minimumContentSize.boundedTo(
+        WindowPlacement::fittedSize(MainWindow::minimumContentSize, frame, screen->available)));
+    if (fitted != m_window->size()) {
+        m_window->resize(fitted);
+    }
+}
+
+void WindowCoordinator::keepOnScreen()
+{
+    const std::optional<ScreenArea> screen = windowScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect frame = frameRect();
+    const QRect kept = WindowPlacement::keptInside(frame, screen->available);
+    if (kept != frame) {
+        m_frame->moveTo(kept.topLeft());
     }
 }
 
 void WindowCoordinator::moveClearOfPopover()
 {
     const std::optional<QRect> popover = popoverFrame();
-    QList<WindowPlacement::Screen> screens;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        screens.append(placementScreen(*screen));
+    const QList<ScreenArea> all = screens();
+    QList<WindowPlacement::Screen> placementScreens;
+    for (const ScreenArea& screen : all) {
+        placementScreens.append(placementScreen(screen));
     }
     std::optional<WindowPlacement::Screen> mainScreen;
-    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-        mainScreen = placementScreen(*primary);
+    if (!all.isEmpty()) {
+        mainScreen = placementScreen(all.first());
     }
     const auto moved = WindowPlacement::moveClear(
         popover ? std::optional(ScreenRect::fromTopDown(*popover)) : std::nullopt,
-        ScreenRect::fromTopDown(m_window->frameGeometry()), screens, mainScreen);
+        ScreenRect::fromTopDown(frameRect()), placementScreens, mainScreen);
     if (moved) {
-        m_window->move(moved->toTopDown().topLeft().toPoint());
+        m_frame->moveTo(moved->toTopDown().topLeft().toPoint());
     }
 }
 

@@ -4,6 +4,8 @@
 #include "app/Windows.h"
 #include "core/storage/Defaults.h"
 #include "shell/MainWindow.h"
+#include "shell/DesktopScreens.h"
+#include "shell/WindowFrame.h"
 #include "ui/window/WindowEnvironment.h"
 
 #include <QObject>
@@ -19,7 +21,8 @@ class AppModel;
 
 // Owns the main window: makes it on first use and keeps it for the process, brings it to the
 // front, and moves it out from under the open popover panel when the two would overlap. Its
-// frame is kept in the user's defaults between launches.
+// frame is kept in the user's defaults between launches, and always fits the free area of its
+// screen: on a screen too small for it the window gets smaller and its content scrolls.
 class WindowCoordinator : public QObject, public Windows {
     Q_OBJECT
 
@@ -36,6 +39,9 @@ public:
 
     // The popover panel's frame (global coordinates) while it is shown; set by the status item.
     std::function<std::optional<QRect>()> popoverFrame = [] { return std::optional<QRect>(); };
+
+    // The desktop's screens, the primary one first; the real ones unless a test replaces them.
+    std::function<QList<ScreenArea>()> screens = desktopScreens;
 
     // What the window's panes are given; the desktop's real pieces unless a test replaces it.
     std::function<WindowEnvironment(AppModel& model, Windows& windows)> makeEnvironment =
@@ -60,11 +66,18 @@ signals:
 
 private:
     void makeWindow();
+    // Sizes the window so its frame fits the free area of the screen it is on.
+    void fitToScreen();
     void moveClearOfPopover();
+    // Moves the window's frame into the free area of its screen.
+    void keepOnScreen();
+    QRect frameRect();
+    std::optional<ScreenArea> windowScreen();
 
     AppModel& m_model;
     Defaults& m_defaults;
     std::unique_ptr<MainWindow> m_window;
+    WindowFrame* m_frame = nullptr;
 };
 
 } // namespace pendril

@@ -41,4 +41,23 @@ std::optional<ScreenRect> moveClear(const std::optional<ScreenRect>& popover,
     return ScreenRect{x, y, window.width, window.height};
 }
 
+QSize fittedSize(const QSize& wanted, const QMargins& frame, const QRect& available)
+{
+    const int width = available.width() - frame.left() - frame.right();
+    const int height = available.height() - frame.top() - frame.bottom();
+    return {std::max(1, std::min(wanted.width(), width)),
+            std::max(1, std::min(wanted.height(), height))};
+}
+
+QRect keptInside(const QRect& frame, const QRect& available)
+{
+    QRect kept = frame;
+    // The right and bottom edges first, then the left and top ones, which win.
+    kept.moveRight(std::min(kept.right(), available.right()));
+    kept.moveBottom(std::min(kept.bottom(), available.bottom()));
+    kept.moveLeft(std::max(kept.left(), available.left()));
+    kept.moveTop(std::max(kept.top(), available.top()));
+    return kept;
+}
+
 } // namespace pendril::WindowPlacement

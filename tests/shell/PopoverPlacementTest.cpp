@@ -54,16 +54,21 @@ TEST(PopoverPlacement, OpensBelowATopTrayAndAboveABottomTray)
     const QRect screen(0, 0, 1440, 900);
     const QSize panel(340, 520);
 
-    // Tray along the top: the panel hangs 6 below the icon.
+    // Tray in a panel along the top: the popover hangs from the panel's edge.
     EXPECT_EQ(PopoverPlacement::topLeft({990, 0, 20, 24}, panel, {0, 24, 1440, 876}, screen),
-              QPoint(830, 30));
-    // Tray along the bottom: the panel stands 6 above the icon.
+              QPoint(830, 24));
+    // Tray in a panel along the bottom: it stands on the panel's edge.
     EXPECT_EQ(PopoverPlacement::topLeft({990, 876, 20, 24}, panel, {0, 0, 1440, 876}, screen),
+              QPoint(830, 876 - 520));
+    // No panel reserves the edge (a tray that floats): 6 under or over the icon.
+    EXPECT_EQ(PopoverPlacement::topLeft({990, 0, 20, 24}, panel, {0, 0, 1440, 900}, screen),
+              QPoint(830, 30));
+    EXPECT_EQ(PopoverPlacement::topLeft({990, 876, 20, 24}, panel, {0, 0, 1440, 900}, screen),
               QPoint(830, 876 - 6 - 520));
     // A second screen to the right, tray at its top: coordinates stay global.
     EXPECT_EQ(PopoverPlacement::topLeft({2430, 0, 20, 24}, panel, {1440, 24, 1440, 876},
                                         {1440, 0, 1440, 900}),
-              QPoint(2270, 30));
+              QPoint(2270, 24));
 }
 
 TEST(PopoverPlacement, StaysInsideTheAvailableAreaVertically)
@@ -74,7 +79,7 @@ TEST(PopoverPlacement, StaysInsideTheAvailableAreaVertically)
         PopoverPlacement::topLeft({990, 0, 20, 24}, {340, 1000}, {0, 24, 1440, 876}, screen).y(),
         24);
     EXPECT_EQ(
-        PopoverPlacement::topLeft({990, 0, 20, 24}, {340, 874}, {0, 24, 1440, 876}, screen).y(),
+        PopoverPlacement::topLeft({990, 24, 20, 24}, {340, 874}, {0, 0, 1440, 900}, screen).y(),
         900 - 874);
     // A pointer anchor near the bottom of a screen without a bottom panel.
     EXPECT_EQ(

@@ -241,8 +241,8 @@ TEST(StatusItemController, OpensRefreshedUnderTheIconAndReportsItsFrame)
     EXPECT_EQ(f.refreshes, 1);
     ASSERT_TRUE(f.controller.panel().isVisible());
     EXPECT_EQ(f.controller.panel().size(), QSize(340, 520));
-    // Centred under the icon, 6 below it.
-    EXPECT_EQ(f.controller.panel().pos(), QPoint(400 - 170, 24 + 6));
+    // Centred under the icon, on the edge of the desktop's panel.
+    EXPECT_EQ(f.controller.panel().pos(), QPoint(400 - 170, 24));
     EXPECT_EQ(f.windows.popoverFrame(), f.controller.panel().frameGeometry());
     EXPECT_EQ(f.controller.panel().level(), PanelLevel::floating);
 
@@ -453,6 +453,34 @@ TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)
     EXPECT_TRUE(controller.panel().isVisible());
 }
 
+TEST(StatusItemController, WithoutATrayTheWindowFitsTheFreeAreaItsListScrolling)
+{
+    test::ModelFixture state;
+    AppModel model(state.environment());
+    WindowCoordinator windows(model, *state.defaults);
+    QList<ScreenArea> screens{{{0, 0, 1280, 720}, {0, 28, 1280, 692}, 1}};
+    auto* content = new ShrinkingContent;
+    StatusItemController controller(
+        {{}, {}, {}}, windows, std::make_unique<FakeButton>(), [content] { return content; },
+        PopoverPanel::Kind::ordinaryWindow,
+        {{}, [] { return std::optional<QPoint>(); }, [&screens] { return screens; }, {}});
+    // Room for all it asks: its full height, the frame centred on the free area.
+    controller.open();
+    EXPECT_EQ(controller.panel().size(), QSize(340, 520));
+    EXPECT_EQ(controller.panel().frameGeometry().center(), screens.first().available.center());
+
+    // A screen shorter than the window asks: shorter, inside the free area, the list giving up
+    // height (as the popover's does under a tray).
+    controller.close();
+    screens = {{{0, 0, 1280, 450}, {0, 28, 1280, 422}, 1}};
+    controller.panel().move(470, 200);
+    controller.open();
+    const QRect frame = controller.panel().frameGeometry();
+    EXPECT_TRUE(screens.first().available.contains(frame));
+    EXPECT_EQ(frame.height(), 422);
+    EXPECT_EQ(content->fixed->height(), 280);
+}
+
 TEST(StatusItemController, PanelDropsWhileTheMainWindowHasTheFocus)
 {
     Fixture f;
@@ -476,7 +504,7 @@ TEST(StatusItemController, HangsFromTheHostsPointOrThePointerOnAnyScale)
         ScreenArea screen;
         QPoint topLeft;
     } cases[] = {
-        // Centred under the point, kept below the panel.
+        // Centred under the point, on the panel's edge.
         {"the host's point", TrayAnchor{{1000, 10, 1, 1}, true}, QPoint(5, 500), screen, {831, 24}},
         {"the pointer for a point at x = 0",
          TrayAnchor{{0, 24, 1, 1}, true},
@@ -494,7 +522,7 @@ TEST(StatusItemController, HangsFromTheHostsPointOrThePointerOnAnyScale)
          TrayAnchor{{1300, 20, 1, 1}, true},
          std::nullopt,
          {{0, 0, 720, 450}, {0, 14, 720, 436}, 2},
-         {720 - 340 - 8, 17}},
+         {720 - 340 - 8, 14}},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -508,6 +536,44 @@ TEST(StatusItemController, HangsFromTheHostsPointOrThePointerOnAnyScale)
     }
 }
 
+TEST(StatusItemController, FromTheItemsMenuThePanelMeetsTheDesktopPanelWhateverThePointersHeight)
+{
+    // "Open Pendril" in a menu the host opened on a click: no point from the host, the pointer
+    // on the entry, some way off the desktop's panel (which the keyboard leaves on the item).
+    const ScreenArea top1x{{0, 0, 1280, 720}, {0, 27, 1280, 693}, 1};
+    const ScreenArea top2x{{0, 0, 1280, 800}, {0, 27, 1280, 773}, 2};
+    const ScreenArea bottom{{0, 0, 1280, 720}, {0, 0, 1280, 690}, 1};
+    const struct {
+        const char* what;
+        ScreenArea screen;
+        QPoint pointer;
+    } cases[] = {
+        {"1x, keyboard: the pointer on the item", top1x, {1200, 13}},
+        {"1x, mouse on the first entry", top1x, {1180, 67}},
+        {"1x, mouse on a lower entry", top1x, {1180, 140}},
+        {"2x, keyboard", top2x, {1200, 13}},
+        {"2x, mouse at 90 device pixels", top2x, {1180, 45}},
+        {"2x, mouse lower", top2x, {1150, 200}},
+        {"bottom panel, keyboard", bottom, {1200, 705}},
+        {"bottom panel, mouse on an entry above it", bottom, {1180, 600}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.button->where = std::nullopt;
+        f.pointer = c.pointer;
+        f.screens = {c.screen};
+        f.controller.open();
+        const QRect frame = f.controller.panel().geometry();
+        const QRect& free = c.screen.available;
+        if (free.top() > c.screen.geometry.top()) {
+            EXPECT_EQ(frame.top(), free.top()) << c.what;
+        } else {
+            EXPECT_EQ(frame.bottom(), free.bottom()) << c.what;
+        }
+        EXPECT_TRUE(free.contains(frame)) << c.what;
+    }
+}
+
 TEST(StatusItemController, OnAShortScreenThePanelGetsShorterNeverPastTheFreeArea)
 {
     Fixture f;
@@ -517,7 +583,7 @@ TEST(StatusItemController, OnAShortScreenThePanelGetsShorterNeverPastTheFreeArea
     // content's shrinking area gives up.
     f.screens = {{{0, 0, 1280, 450}, {0, 28, 1280, 422}, 1}};
     f.controller.open();
-    EXPECT_EQ(f.controller.panel().geometry(), QRect(230, 30, 340, 416));
+    EXPECT_EQ(f.controller.panel().geometry(), QRect(230, 28, 340, 416));
     EXPECT_EQ(content->fixed->height(), 280) << "only the shrinking area gives up height";
     EXPECT_EQ(content->area->height(), 416 - 280);
 

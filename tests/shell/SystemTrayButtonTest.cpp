@@ -64,8 +64,8 @@ TEST(SystemTrayButton, TheTrayManagersColoursElseTheDesktopSchemeTintTheDial)
     look.dial = {0.5, DialGlyph::State::Style::running, false};
     button.setLook(look);
     // No tray manager says a colour: a dark desktop gets a light dial.
-    ASSERT_TRUE(waitUntil([&] { return button.tint() == TrayTint::onDark; }));
-    EXPECT_EQ(dialColor(button), TrayTint::onDark);
+    ASSERT_TRUE(waitUntil([&] { return button.tint() == DialInk::onDark; }));
+    EXPECT_EQ(dialColor(button), DialInk::onDark);
 
     // A tray manager arrives with its colours, then changes them: they win over the scheme.
     FakeTrayManager tray;
@@ -79,10 +79,53 @@ TEST(SystemTrayButton, TheTrayManagersColoursElseTheDesktopSchemeTintTheDial)
 
     // The tray goes away: the scheme decides again, and follows the desktop's switch to light.
     tray.release();
-    ASSERT_TRUE(waitUntil([&] { return button.tint() == TrayTint::onDark; }));
+    ASSERT_TRUE(waitUntil([&] { return button.tint() == DialInk::onDark; }));
     portal.announce(key.first, key.second, QVariant::fromValue(2u));
-    ASSERT_TRUE(waitUntil([&] { return button.tint() == TrayTint::onLight; }));
-    EXPECT_EQ(dialColor(button), TrayTint::onLight);
+    ASSERT_TRUE(waitUntil([&] { return button.tint() == DialInk::onLight; }));
+    EXPECT_EQ(dialColor(button), DialInk::onLight);
+}
+
+TEST(SystemTrayButton, TheDialTakesTheColourThatReadsOnThePanelBehindIt)
+{
+    const std::shared_ptr<XcbConnection> x = XcbConnection::open();
+    ASSERT_TRUE(x) << "run under an X server";
+    FakeSettingsPortal portal(QStringLiteral("settings-portal"));
+    const std::pair key{DesktopSystemServices::appearanceNamespace,
+                        DesktopSystemServices::colorSchemeKey};
+    // A light desktop, whose panel is dark all the same.
+    portal.values[key] = QVariant::fromValue(2u);
+    ASSERT_TRUE(portal.publish()) << "run under dbus-run-session";
+    const xcb_window_t panel = xcb_generate_id(x->get());
+    const std::uint32_t values[] = {0x202020, 1};
+    xcb_create_window(x->get(), XCB_COPY_FROM_PARENT, panel, x->root(), 0, 0, 640, 28, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    const XcbConnection::Atom dock = x->atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(x->get(), XCB_PROP_MODE_REPLACE, panel, x->atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &dock);
+    xcb_map_window(x->get(), panel);
+    std::free(xcb_get_input_focus_reply(x->get(), xcb_get_input_focus(x->get()), nullptr));
+
+    SystemTrayButton button(nullptr, QDBusConnection::sessionBus(),
+                            std::make_unique<X11PanelColor>(XcbConnection::open()));
+    ButtonLook look;
+    look.dial = {0.5, DialGlyph::State::Style::running, false};
+    button.setLook(look);
+    // Light on the dark panel, with no backing: the panel is known.
+    ASSERT_TRUE(waitUntil([&] { return button.tint() == DialInk::onDark; }));
+    EXPECT_EQ(dialColor(button), DialInk::onDark);
+    EXPECT_EQ(button.ink().backing, std::nullopt);
+
+    // The panel turns light as the desktop switches its scheme: the dial follows the panel.
+    const std::uint32_t light = 0xf0f0f0;
+    xcb_change_window_attributes(x->get(), panel, XCB_CW_BACK_PIXEL, &light);
+    xcb_clear_area(x->get(), 0, panel, 0, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(x->get(), xcb_get_input_focus(x->get()), nullptr));
+    portal.announce(key.first, key.second, QVariant::fromValue(1u));
+    ASSERT_TRUE(waitUntil([&] { return button.tint() == DialInk::onLight; }));
+    EXPECT_EQ(dialColor(button), DialInk::onLight);
+    xcb_destroy_window(x->get(), panel);
+    xcb_flush(x->get());
 }
 
 TEST(SystemTrayButton, RedrawsTheIconOnlyForANewDialAndTheTooltipOnlyForNewText)

@@ -1,7 +1,5 @@
 #include "shell/TrayDialIcon.h"
 
-#include "shell/TrayTint.h"
-
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -29,53 +27,123 @@ double contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// How well the icon reads on a panel of `panel`: the contrast of its most contrasting pixel.
-double bestContrastOn(const QImage& icon, const QColor& panel)
+QImage onPanel(const QImage& icon, const QColor& panel)
 {
     QImage shown(icon.size(), QImage::Format_ARGB32);
     shown.fill(panel);
     QPainter(&shown).drawImage(0, 0, icon);
-    double best = 1;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            best = std::max(best, contrast(shown.pixelColor(x, y), panel));
-        }
-    }
-    return best;
+    return shown;
 }
+
+// The ring as the panel shows it, for a dial half run: the colour in the middle of the stroke at
+// three o'clock (the part left) and at nine (the part gone). The stroke is found in the icon
+// itself, along the middle rows, as the run of drawn pixels nearest each edge.
+struct Ring {
+    QColor left;
+    QColor gone;
+};
+
+Ring ringOf(const QImage& icon, const QColor& panel)
+{
+    const QImage shown = onPanel(icon, panel);
+    const int middle = icon.height() / 2;
+    const auto strokeMiddle = [&icon, middle](int from, int step) {
+        int x = from;
+        while (qAlpha(icon.pixel(x, middle)) == 0) {
+            x += step;
+        }
+        const int start = x;
+        while (qAlpha(icon.pixel(x + step, middle)) > 0) {
+            x += step;
+        }
+        return (start + x) / 2;
+    };
+    const auto average = [&shown, middle](int x) {
+        double r = 0;
+        double g = 0;
+        double b = 0;
+        for (int y = middle - 1; y <= middle; ++y) {
+            const QColor c = shown.pixelColor(x, y);
+            r += c.redF();
+            g += c.greenF();
+            b += c.blueF();
+        }
+        return QColor::fromRgbF(float(r / 2), float(g / 2), float(b / 2));
+    };
+    return {average(strokeMiddle(icon.width() - 1, -1)), average(strokeMiddle(0, 1))};
+}
+
+const QColor panels[] = {
+    QColor(0xff, 0xff, 0xff), QColor(0xf0, 0xf0, 0xf0), QColor(0xd6, 0xd6, 0xd6),
+    QColor(0xa0, 0xa0, 0xa0), QColor(0x80, 0x80, 0x80), QColor(0x60, 0x60, 0x60),
+    QColor(0x35, 0x35, 0x35), QColor(0x20, 0x20, 0x20), QColor(0x00, 0x00, 0x00),
+    // Coloured panels: a blue, an orange, a green.
+    QColor(0x34, 0x65, 0xa4), QColor(0xdd, 0x48, 0x14), QColor(0x4e, 0x9a, 0x06),
+};
 
 } // namespace
 
-TEST(TrayDialIcon, WithAnEdgeTheDialReadsOnWhiteAndOnBlackPanels)
+TEST(TrayDialIcon, OnAPanelOfKnownColourTheRingAndItsProgressRead)
 {
-    const QColor white(Qt::white);
-    const QColor black(Qt::black);
-    const std::pair<QColor, QColor> colours[] = {{TrayTint::onLight, TrayTint::onDark},
-                                                 {TrayTint::onDark, TrayTint::onLight}};
-    // A paused dial is faint by design; the others must read.
-    for (const Style style : {Style::idle, Style::running, Style::onBreak}) {
-        for (const int pixels : {16, 22, 32, 48}) {
-            for (const auto& [tint, edge] : colours) {
-                const QImage icon = TrayDialIcon::render({0.5, style, false}, tint, pixels, edge);
-                ASSERT_EQ(icon.size(), QSize(pixels, pixels));
-                EXPECT_GE(bestContrastOn(icon, white), 3.0)
-                    << int(style) << " " << pixels << " " << tint.name().toStdString();
-                EXPECT_GE(bestContrastOn(icon, black), 3.0)
-                    << int(style) << " " << pixels << " " << tint.name().toStdString();
+    // Running and break dials, half run, at the tray sizes of 1x and 2x; a paused dial is
+    // fainter by design, but its ring still stands apart from the panel.
+    for (const QColor& panel : panels) {
+        const DialInk ink = DialInk::choose(std::nullopt, panel, std::nullopt);
+        for (const Style style : {Style::running, Style::onBreak, Style::paused}) {
+            for (const int pixels : {16, 22, 24, 44, 48}) {
+                const QImage icon = TrayDialIcon::render({0.5, style, false}, ink, pixels);
+                const Ring ring = ringOf(icon, panel);
+                const std::string what = panel.name().toStdString() + " style " +
+                                         std::to_string(int(style)) + " " +
+                                         std::to_string(pixels) + "px";
+                if (style == Style::paused) {
+                    EXPECT_GE(contrast(ring.left, panel), 2.0) << what;
+                    EXPECT_GE(contrast(ring.left, ring.gone), 1.4) << what;
+                } else {
+                    EXPECT_GE(contrast(ring.left, panel), 3.0) << what;
+                    EXPECT_GE(contrast(ring.left, ring.gone), 2.0) << what;
+                }
+                EXPECT_GE(contrast(ring.gone, panel), 1.25) << what << ": the track shows";
             }
         }
     }
-    // Without the edge a dark dial is lost on a black panel: the edge is what makes it read.
-    const QImage plain = TrayDialIcon::render({0.5, Style::running, false}, TrayTint::onLight, 22);
-    EXPECT_LT(bestContrastOn(plain, black), 1.5);
 }
 
-TEST(TrayDialIcon, TheEdgeSurroundsTheDialWhichKeepsItsColour)
+TEST(TrayDialIcon, OnAPanelOfUnknownColourTheBackedRingReadsOnAnyPanel)
 {
-    const QImage icon =
-        TrayDialIcon::render({1, Style::running, false}, TrayTint::onLight, 16, TrayTint::onDark);
-    // Down through the ring's stroke at twelve o'clock: a light edge, the dark dial, a light
-    // edge, then the clear middle.
+    // Whichever way the desktop's scheme leans, and whatever the panel really is: the ring (the
+    // backing under all of it, or the dial on the backing) stands out at 3:1 and the part left
+    // stays apart from the part gone.
+    for (const bool dark : {false, true}) {
+        const DialInk ink = DialInk::choose(std::nullopt, std::nullopt, dark);
+        ASSERT_TRUE(ink.backing);
+        for (const QColor& panel : panels) {
+            for (const Style style : {Style::running, Style::onBreak}) {
+                for (const int pixels : {16, 22, 44}) {
+                    const Ring ring = ringOf(TrayDialIcon::render({0.5, style, false}, ink, pixels),
+                                             panel);
+                    const std::string what = panel.name().toStdString() + " dark " +
+                                             std::to_string(dark) + " style " +
+                                             std::to_string(int(style)) + " " +
+                                             std::to_string(pixels) + "px";
+                    EXPECT_GE(std::max({contrast(*ink.backing, panel),
+                                        contrast(ring.left, panel), contrast(ring.gone, panel)}),
+                              3.0)
+                        << what;
+                    EXPECT_GE(contrast(ring.left, ring.gone), 2.0) << what;
+                }
+            }
+        }
+    }
+}
+
+TEST(TrayDialIcon, TheBackingSurroundsTheDialWhichKeepsItsColour)
+{
+    const DialInk ink = DialInk::choose(std::nullopt, std::nullopt, false);
+    const QImage icon = TrayDialIcon::render({1, Style::running, false}, ink, 16);
+    ASSERT_EQ(icon.size(), QSize(16, 16));
+    // Down through the ring's stroke at twelve o'clock: the light backing, the dark dial, the
+    // backing, then the clear middle.
     QString seen;
     for (int y = 0; y < 8; ++y) {
         const QColor pixel = icon.pixelColor(8, y);
@@ -85,5 +153,10 @@ TEST(TrayDialIcon, TheEdgeSurroundsTheDialWhichKeepsItsColour)
         }
     }
     EXPECT_EQ(seen, QStringLiteral("LDL."));
-    EXPECT_EQ(icon.pixelColor(8, 2).rgb(), TrayTint::onLight.rgb());
+    EXPECT_EQ(icon.pixelColor(8, 2).rgb(), DialInk::onLight.rgb());
+    // With the panel known, no backing: the dial alone, in the colour that suits the panel.
+    const QImage plain = TrayDialIcon::render(
+        {1, Style::running, false}, DialInk::choose(std::nullopt, QColor(Qt::black), false), 16);
+    EXPECT_EQ(plain.pixelColor(8, 2).rgb(), DialInk::onDark.rgb());
+    EXPECT_LT(plain.pixelColor(8, 0).alpha(), 128);
 }

@@ -122,3 +122,58 @@ TEST(WindowCoordinator, MovesOutFromUnderTheOpenPopover)
     f.windows.bringForward();
     EXPECT_EQ(window->frameGeometry().topLeft(), screen.topLeft());
 }
+
+TEST(WindowCoordinator, TheWindowFitsTheFreeAreaOfItsScreenAndKeepsItsSizeWhereItCan)
+{
+    const struct {
+        const char* what;
+        ScreenArea screen;
+        // Whether the window's frame is held to the free area's width and height.
+        bool narrower;
+        bool shorter;
+    } cases[] = {
+        {"a desktop screen", {{0, 0, 1440, 900}, {0, 24, 1440, 876}, 1}, false, false},
+        {"1280 x 720 with a 28 panel", {{0, 0, 1280, 720}, {0, 28, 1280, 692}, 1}, false, false},
+        {"1366 x 600", {{0, 0, 1366, 600}, {0, 28, 1366, 572}, 1}, false, true},
+        {"1280 x 800 at 2x: 640 x 400", {{0, 0, 640, 400}, {0, 27, 640, 373}, 2}, true, true},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.windows.screens = [&c] { return QList<ScreenArea>{c.screen}; };
+        f.windows.bringForward();
+        MainWindow* window = f.windows.window();
+        const QRect frame = window->frameGeometry();
+        const QRect& free = c.screen.available;
+        EXPECT_TRUE(free.contains(frame)) << c.what;
+        EXPECT_EQ(c.narrower ? frame.width() : window->width(),
+                  c.narrower ? free.width() : MainWindow::contentSize.width())
+            << c.what;
+        EXPECT_EQ(c.shorter ? frame.height() : window->height(),
+                  c.shorter ? free.height() : MainWindow::contentSize.height())
+            << c.what;
+        EXPECT_EQ(window->minimumSize(), MainWindow::minimumContentSize.boundedTo(window->size()))
+            << c.what;
+        // Held smaller than its content's least size, the content keeps that size and scrolls.
+        const QSize view = window->view()->size();
+        EXPECT_GE(view.width(), MainWindow::minimumContentSize.width()) << c.what;
+        EXPECT_GE(view.height(), MainWindow::minimumContentSize.height()) << c.what;
+    }
+
+    // A frame saved on a larger screen comes back within the smaller one, at its size.
+    test::ModelFixture state;
+    AppModel model(state.environment());
+    test::MemoryDefaults defaults;
+    {
+        WindowCoordinator windows(model, defaults);
+        windows.bringForward();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.window()));
+        windows.window()->setGeometry(300, 200, 1000, 660);
+        windows.window()->close();
+    }
+    const ScreenArea small{{0, 0, 1280, 720}, {0, 28, 1280, 692}, 1};
+    WindowCoordinator windows(model, defaults);
+    windows.screens = [&small] { return QList<ScreenArea>{small}; };
+    windows.bringForward();
+    EXPECT_EQ(windows.window()->size(), QSize(1000, 660));
+    EXPECT_TRUE(small.available.contains(windows.window()->frameGeometry()));
+}

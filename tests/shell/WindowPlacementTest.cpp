@@ -80,3 +80,46 @@ TEST(WindowPlacement, UsesTheScreenHoldingThePopoverElseTheMainScreen)
     // No screen holds it: the main screen's visible area decides, and its top stops at 875.
     EXPECT_EQ(moveClear(popover, window, {}, laptop), (ScreenRect{1168, 315, 820, 560}));
 }
+
+TEST(WindowPlacement, AWindowGetsSmallerOnlyWhereItsFrameWouldNotFit)
+{
+    // A title bar of 27 and borders of 1 (top 22 plus a bottom edge of 5, as a common frame).
+    const QMargins frame(1, 22, 1, 5);
+    const struct {
+        const char* what;
+        QSize wanted;
+        QRect available;
+        QSize fitted;
+    } cases[] = {
+        {"1440 x 900 less a panel: as asked", {900, 660}, {0, 24, 1440, 876}, {900, 660}},
+        {"1280 x 720 less a 28 panel: 660 and the frame fit in 692", {900, 660},
+         {0, 28, 1280, 692}, {900, 660}},
+        {"1280 x 720 less a 40 panel: shorter", {900, 660}, {0, 40, 1280, 680}, {900, 653}},
+        {"640 x 400 (1280 x 800 at 2x) less a panel", {900, 660}, {0, 27, 640, 373}, {638, 346}},
+        {"the fallback window on a 720 screen", {348, 716}, {0, 28, 1280, 692}, {348, 665}},
+        {"no room at all: a pixel", {900, 660}, {0, 0, 1, 10}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowPlacement::fittedSize(c.wanted, frame, c.available), c.fitted) << c.what;
+    }
+}
+
+TEST(WindowPlacement, AFrameIsMovedIntoTheFreeAreaTopLeftFirst)
+{
+    const QRect free(0, 28, 1280, 692);
+    const struct {
+        const char* what;
+        QRect frame;
+        QRect kept;
+    } cases[] = {
+        {"inside: stays", {100, 30, 902, 687}, {100, 30, 902, 687}},
+        {"hangs 11 below the bottom: raised", {190, 44, 902, 687}, {190, 33, 902, 687}},
+        {"over the panel: lowered under it", {190, 0, 902, 600}, {190, 28, 902, 600}},
+        {"past the right edge: moved left", {1000, 100, 400, 300}, {880, 100, 400, 300}},
+        {"left of the screen: moved right", {-50, 100, 400, 300}, {0, 100, 400, 300}},
+        {"larger than the area: its top-left corner", {-10, 0, 1400, 800}, {0, 28, 1400, 800}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowPlacement::keptInside(c.frame, free), c.kept) << c.what;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QList>
+#include <QThread>
 
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +30,18 @@ xcb_connection_t* toolkitConnection()
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-QList<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+xcb_screen_t* firstScreen(xcb_connection_t* connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+}
+
+// The atoms a property of 32-bit values holds, at most `limit` of them.
+QList<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                           uint32_t limit)
 {
     QList<xcb_atom_t> atoms;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 4096),
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, limit),
         nullptr);
     if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
         const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
@@ -44,6 +52,26 @@ QList<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t window, xc
     }
     std::free(reply);
     return atoms;
+}
+
+std::optional<QMargins> readExtents(xcb_connection_t* connection, xcb_window_t window,
+                                    xcb_atom_t property)
+{
+    std::optional<QMargins> extents;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_CARDINAL &&
+        xcb_get_property_value_length(reply) == 16) {
+        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        // A frame is a few dozen pixels; anything else is not one.
+        constexpr uint32_t most = 1000;
+        if (values[0] <= most && values[1] <= most && values[2] <= most && values[3] <= most) {
+            extents = QMargins(int(values[0]), int(values[2]), int(values[1]), int(values[3]));
+        }
+    }
+    std::free(reply);
+    return extents;
 }
 
 } // namespace
@@ -78,7 +106,7 @@ void skipTaskbarAndPager(quintptr window)
     }
     const auto id = static_cast<xcb_window_t>(window);
     const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-    QList<xcb_atom_t> atoms = atomList(connection, id, state);
+    QList<xcb_atom_t> atoms = atomList(connection, id, state, 1024);
     for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
         const xcb_atom_t wanted = atom(connection, name);
         if (wanted != XCB_ATOM_NONE && !atoms.contains(wanted)) {
@@ -109,8 +137,48 @@ bool knowsDesktopWindows()
         return false;
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    return atomList(connection, root, atom(connection, "_NET_SUPPORTED"))
+    return atomList(connection, root, atom(connection, "_NET_SUPPORTED"), 4096)
         .contains(atom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP"));
+}
+
+std::optional<QMargins> frameExtents(quintptr window, std::chrono::milliseconds wait)
+{
+    xcb_connection_t* connection = toolkitConnection();
+    xcb_screen_t* screen = connection != nullptr ? firstScreen(connection) : nullptr;
+    if (screen == nullptr || window == 0) {
+        return std::nullopt;
+    }
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    if (const std::optional<QMargins> known = readExtents(connection, id, extents)) {
+        return known;
+    }
+    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    // A window manager that does not offer the request would leave the wait to run out.
+    if (request == XCB_ATOM_NONE ||
+        !atomList(connection, screen->root, atom(connection, "_NET_SUPPORTED"), 4096)
+             .contains(request)) {
+        return std::nullopt;
+    }
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    // The answer is a property the window manager sets; Qt reads this connection's events, so
+    // the property is read until it is there.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    do {
+        if (const std::optional<QMargins> answered = readExtents(connection, id, extents)) {
+            return answered;
+        }
+        QThread::msleep(2);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
 }
 
 } // namespace pendril::X11WindowState

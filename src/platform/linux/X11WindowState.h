@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMargins>
 #include <QtGlobal>
+
+#include <chrono>
+#include <optional>
 
 namespace pendril {
 
@@ -27,6 +31,11 @@ bool onX11();
 // Sets a text property of the window (8-bit, of the type named, such as "UTF8_STRING"), or
 // removes it when `text` is empty.
 void setText(quintptr window, const char* property, const char* type, const QByteArray& text);
+// The frame the window manager will put around a window that is not mapped yet, in the X
+// screen's pixels (left, top, right, bottom): asked for with _NET_REQUEST_FRAME_EXTENTS, and
+// waited for at most `wait`. None off X11, where the window manager does not offer the request,
+// or when it does not answer in time.
+std::optional<QMargins> frameExtents(quintptr window, std::chrono::milliseconds wait);
 
 } // namespace X11WindowState
 } // namespace pendril

@@ -13,7 +13,6 @@ namespace {
 
 constexpr double trackOpacity = 0.25;
 constexpr double pausedArcOpacity = 0.4;
-constexpr double breakOpacity = 0.6;
 constexpr double dotDiameter = 4.5;
 
 QPainterPath outline(const QPainterPath& path, double width, Qt::PenCapStyle cap)

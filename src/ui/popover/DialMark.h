@@ -23,9 +23,13 @@ struct DialMark {
 
     // The rows of device pixels filled at a time.
     static constexpr int bandRows = 8;
+    // The opacity of the whole drawing on a break.
+    static constexpr double breakDimming = 0.6;
 
     DialGlyph::State state;
     double lineWidth = DialGlyph::lineWidth;
+    // A picture the program colours itself for a panel may dim a break less, to keep it legible.
+    double breakOpacity = breakDimming;
 
     // The parts in drawing order, for the square of `frame`'s shorter side, centred, so the
     // stroke's outer edge stays half a point inside it.

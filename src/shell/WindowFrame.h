@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QRect>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace pendril {
+
+// The frame the window manager puts around one of the program's top-level windows, for placing
+// the window, frame and all. Once the window has been framed it is the frame Qt reports; before
+// that the window manager is asked for it where it can say (X11); else no frame is assumed. A
+// window placed before its frame was known gets `framed` once the window manager has framed it
+// after a show, so it can be placed again.
+class WindowFrame : public QObject {
+    Q_OBJECT
+
+public:
+    WindowFrame(QWidget& window, std::function<void()> framed);
+
+    QMargins margins();
+    // The window's frame on the screen: where the frame is, or will be once drawn.
+    QRect frame();
+    // Puts the frame's top-left corner at `topLeft`. Qt places a window's frame there only as far
+    // as it knows the frame; the rest of it is added here.
+    void moveTo(const QPoint& topLeft);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& m_window;
+    std::function<void()> m_framed;
+    // The last frame seen or told, in logical pixels.
+    std::optional<QMargins> m_known;
+    bool m_asked = false;
+    bool m_awaitingFrame = false;
+};
+
+} // namespace pendril
