@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <time.h>
 
 using namespace pendril;
 using pendril::bench::QuietButton;
@@ -48,18 +49,46 @@ AppEnvironment environment()
     return env;
 }
 
+// Seconds of CPU that the process (every thread) and the calling thread have used.
+struct CpuTimes {
+    double process = 0;
+    double thread = 0;
+
+    static CpuTimes now()
+    {
+        const auto seconds = [](clockid_t clock) {
+            timespec time{};
+            clock_gettime(clock, &time);
+            return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+        };
+        return {seconds(CLOCK_PROCESS_CPUTIME_ID), seconds(CLOCK_THREAD_CPUTIME_ID)};
+    }
+};
+
 // From the model's making to the tray item drawn: what the user waits for before the dial
-// shows. The history is read after it, on the worker.
+// shows, with ten years of history in the data folder. The history is read after it, on the
+// worker. Besides the time: the CPU it took (every thread) and the main thread's share of it.
+// The whole process, from its start (the loader, Qt's start-up, the X server's tray), is
+// measured by scripts/measure-footprint.
 void startToTrayReady(benchmark::State& state)
 {
+    double process = 0;
+    double main = 0;
     for (auto _ : state) {
+        const CpuTimes before = CpuTimes::now();
         auto delegate = std::make_unique<AppDelegate>(environment());
         delegate->applicationDidFinishLaunching(std::make_unique<QuietButton>());
+        const CpuTimes after = CpuTimes::now();
         state.PauseTiming();
+        process += after.process - before.process;
+        main += after.thread - before.thread;
         delegate->model().awaitData();
         delegate.reset();
         state.ResumeTiming();
     }
+    state.counters["cpu_ms"] =
+        benchmark::Counter(process * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["main_share"] = process > 0 ? main / process : 0;
 }
 BENCHMARK(startToTrayReady)->Unit(benchmark::kMillisecond);
 

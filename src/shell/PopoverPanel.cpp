@@ -171,13 +171,14 @@ void PopoverPanel::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void PopoverPanel::paintEvent(QPaintEvent*)
+void PopoverPanel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     // Cut to its shape by a mask (no compositing manager runs), the window shows no clear pixel:
     // a softened edge would turn black there. The fill then covers the window whole.
     const bool rounded = m_kind == Kind::floating && mask().isEmpty();
-    PopoverBackdrop::paint(painter, rect(), rounded ? cornerRadius : 0, Theme::scheme());
+    PopoverBackdrop::paint(painter, rect(), rounded ? cornerRadius : 0, Theme::scheme(),
+                           event->rect());
 }
 
 } // namespace pendril

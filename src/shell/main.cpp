@@ -51,7 +51,18 @@ int main(int argc, char** argv)
     }
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
+    // Through the X server's shared memory each repaint first waits for the server to have read
+    // the last one: a round trip, and two more wake-ups, for every frame of the few small parts
+    // the open popover animates. Sent over the connection instead, they cost a copy of a few
+    // kilobytes. Only this process: the programs it starts inherit the setting as it was.
+    const bool chosenByUser = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (!chosenByUser) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     QApplication application(count, arguments.data());
+    if (!chosenByUser) {
+        qunsetenv("QT_XCB_NO_MITSHM");
+    }
     QApplication::setApplicationName(QStringLiteral("Pendril"));
     QApplication::setDesktopFileName(QStringLiteral("pendril"));
     // The program lives in the tray: closing its last window does not end it.

@@ -36,15 +36,14 @@ GioAppCatalog::GioAppCatalog(QObject* parent)
 {
     // The theme decides the icons, so its search paths come first.
     prepareIconThemes();
-    m_monitor = g_app_info_monitor_get();
-    g_signal_connect(m_monitor, "changed", G_CALLBACK(&GioAppCatalog::entriesChanged), this);
-    reload();
 }
 
 GioAppCatalog::~GioAppCatalog()
 {
-    g_signal_handlers_disconnect_by_data(m_monitor, this);
-    g_object_unref(m_monitor);
+    if (m_monitor != nullptr) {
+        g_signal_handlers_disconnect_by_data(m_monitor, this);
+        g_object_unref(m_monitor);
+    }
 }
 
 void GioAppCatalog::prepareIconThemes()
@@ -73,13 +72,13 @@ void GioAppCatalog::prepareIconThemes()
 
 bool GioAppCatalog::isInstalled(const QString& appID) const
 {
-    return isPlainID(appID) && m_entries.contains(appID);
+    return isPlainID(appID) && entries().contains(appID);
 }
 
 std::optional<QString> GioAppCatalog::displayName(const QString& appID) const
 {
-    const auto entry = m_entries.constFind(appID);
-    if (!isPlainID(appID) || entry == m_entries.constEnd()) {
+    const auto entry = entries().constFind(appID);
+    if (!isPlainID(appID) || entry == entries().constEnd()) {
         return std::nullopt;
     }
     return entry->name;
@@ -87,8 +86,8 @@ std::optional<QString> GioAppCatalog::displayName(const QString& appID) const
 
 QIcon GioAppCatalog::icon(const QString& appID) const
 {
-    const auto entry = m_entries.constFind(appID);
-    if (isPlainID(appID) && entry != m_entries.constEnd()) {
+    const auto entry = entries().constFind(appID);
+    if (isPlainID(appID) && entry != entries().constEnd()) {
         if (!entry->iconFile.isEmpty() && QFileInfo(entry->iconFile).isFile()) {
             return QIcon(entry->iconFile);
         }
@@ -110,7 +109,8 @@ const QIcon& GioAppCatalog::genericIcon() const
 QStringList GioAppCatalog::listedApps() const
 {
     QStringList ids;
-    for (auto entry = m_entries.constBegin(); entry != m_entries.constEnd(); ++entry) {
+    const QHash<QString, Entry>& all = entries();
+    for (auto entry = all.constBegin(); entry != all.constEnd(); ++entry) {
         if (entry->listed) {
             ids << entry.key();
         }
@@ -129,7 +129,8 @@ std::optional<QString> GioAppCatalog::appForWindowClass(const QString& windowCla
     // order wins, so the answer does not depend on the index's order.
     std::optional<QString> byClass;
     std::optional<QString> byID;
-    for (auto entry = m_entries.constBegin(); entry != m_entries.constEnd(); ++entry) {
+    const QHash<QString, Entry>& all = entries();
+    for (auto entry = all.constBegin(); entry != all.constEnd(); ++entry) {
         const auto better = [&](const std::optional<QString>& found) {
             return !found || TextRules::codePointLess(entry.key(), *found);
         };
@@ -164,7 +165,18 @@ bool GioAppCatalog::launch(const QString& appID)
     return true;
 }
 
-void GioAppCatalog::reload()
+const QHash<QString, GioAppCatalog::Entry>& GioAppCatalog::entries() const
+{
+    if (!m_entries) {
+        m_monitor = g_app_info_monitor_get();
+        g_signal_connect(m_monitor, "changed", G_CALLBACK(&GioAppCatalog::entriesChanged),
+                         const_cast<GioAppCatalog*>(this));
+        reload();
+    }
+    return *m_entries;
+}
+
+void GioAppCatalog::reload() const
 {
     QHash<QString, Entry> entries;
     GList* all = g_app_info_get_all();

@@ -14,8 +14,10 @@ namespace pendril {
 
 // The installed apps as the desktop's application menus see them: the desktop entries in the
 // XDG data folders, read through GIO, which also applies Hidden and TryExec and starts an app
-// from its entry without a shell. The index is read at creation and again whenever GIO reports
-// that the entries changed (which needs the event loop to run).
+// from its entry without a shell. The index is read at the first question, not at creation:
+// reading every entry costs more than the rest of the start-up, and a run that never records
+// apps nor shows them never needs it. It is read again whenever GIO reports that the entries
+// changed (which needs the event loop to run).
 class GioAppCatalog : public AppCatalog {
     Q_OBJECT
 
@@ -49,14 +51,17 @@ private:
         bool listed = false;
     };
 
-    void reload();
+    const QHash<QString, Entry>& entries() const;
+    void reload() const;
     static void entriesChanged(GAppInfoMonitor* monitor, void* self);
 
-    QHash<QString, Entry> m_entries;
+    // Empty until the first question.
+    mutable std::optional<QHash<QString, Entry>> m_entries;
     // Looked up at its first use: the first look into the icon theme reads the theme's index
     // files, which the start-up need not wait for.
     mutable std::optional<QIcon> m_genericIcon;
-    GAppInfoMonitor* m_monitor = nullptr;
+    // Watched from the first read on: GIO reports changes only of entries that were read.
+    mutable GAppInfoMonitor* m_monitor = nullptr;
 };
 
 } // namespace pendril

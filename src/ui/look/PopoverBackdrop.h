@@ -18,9 +18,14 @@ public:
 
     // The tint over the surface.
     static QColor tint(ColorScheme scheme);
+    // The backdrop's colour away from its edges: the tint over the opaque surface.
+    static QColor flatColor(ColorScheme scheme);
 
     // Paints the backdrop filling `rect`, its corners rounded by `radius`.
-    static void paint(QPainter& painter, const QRectF& rect, qreal radius, ColorScheme scheme);
+    // `exposed` is the part that needs painting (all of it when empty): where it lies clear of
+    // the corners it is filled as a plain rectangle, so a small repaint costs little.
+    static void paint(QPainter& painter, const QRectF& rect, qreal radius, ColorScheme scheme,
+                      const QRect& exposed = {});
 
     qreal cornerRadius() const { return m_radius; }
     void setCornerRadius(qreal radius);

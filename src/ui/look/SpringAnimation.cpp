@@ -17,6 +17,21 @@ SpringAnimation::SpringAnimation(Spring spring, double initial, QObject* parent)
     , m_from(initial)
     , m_to(initial)
 {
+    m_frames.setTimerType(Qt::PreciseTimer);
+    connect(&m_frames, &QTimer::timeout, this,
+            [this] { updateCurrentTime(int(m_clock.elapsed())); });
+}
+
+void SpringAnimation::setFrameInterval(int ms)
+{
+    m_frameInterval = ms;
+    m_frames.setInterval(ms);
+}
+
+void SpringAnimation::halt()
+{
+    stop();
+    m_frames.stop();
 }
 
 void SpringAnimation::setLandAtOnce(bool on)
@@ -36,23 +51,28 @@ void SpringAnimation::setSpring(Spring spring)
 
 void SpringAnimation::animateTo(double target)
 {
-    if (target == m_to && (state() == Running || m_value == target)) {
+    if (target == m_to && (isMoving() || m_value == target)) {
         return;
     }
     if (landsAtOnce()) {
         jumpTo(target);
         return;
     }
-    stop();
+    halt();
     m_from = m_value;
     m_startVelocity = m_velocity;
     m_to = target;
-    start();
+    if (m_frameInterval > 0) {
+        m_clock.start();
+        m_frames.start();
+    } else {
+        start();
+    }
 }
 
 void SpringAnimation::jumpTo(double value)
 {
-    stop();
+    halt();
     m_from = value;
     m_to = value;
     m_velocity = 0;
@@ -63,10 +83,10 @@ void SpringAnimation::jumpTo(double value)
 void SpringAnimation::updateCurrentTime(int currentTime)
 {
     const double seconds = currentTime / 1000.0;
-    if (landsAtOnce() || m_spring.settled(seconds, m_from, m_to, m_startVelocity)) {
+    if (landsAtOnce() || m_spring.settled(seconds, m_from, m_to, m_startVelocity, m_tolerance)) {
         m_velocity = 0;
         setValue(m_to);
-        stop();
+        halt();
         return;
     }
     const Spring::State state = m_spring.at(seconds, m_from, m_to, m_startVelocity);

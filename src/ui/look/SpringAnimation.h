@@ -3,6 +3,8 @@
 #include "Spring.h"
 
 #include <QAbstractAnimation>
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace pendril {
 
@@ -29,6 +31,16 @@ public:
 
     // Jumps to `value` and stops.
     void jumpTo(double value);
+    // How close to the target counts as there: the animation lands once the motion left stays
+    // within it. A view whose value moves pixels sets the share of a pixel it can show, so no
+    // frame is drawn for motion no one can see.
+    void setTolerance(double tolerance) { m_tolerance = tolerance; }
+    // Draws its frames on a timer of its own, `ms` apart, rather than on Qt's animation clock
+    // (sixty a second, for as long as any animation runs). For motion that repeats all the time,
+    // such as a clock's digits: half the frames still read as motion. 0 returns to the clock.
+    void setFrameInterval(int ms);
+    // Whether it is on its way, on either clock.
+    bool isMoving() const { return state() == Running || m_frames.isActive(); }
 
     int duration() const override { return -1; }
 
@@ -40,6 +52,7 @@ protected:
 
 private:
     void setValue(double value);
+    void halt();
 
     Spring m_spring;
     double m_value;
@@ -47,6 +60,10 @@ private:
     double m_from;
     double m_to;
     double m_startVelocity = 0;
+    double m_tolerance = 0.001;
+    int m_frameInterval = 0;
+    QTimer m_frames;
+    QElapsedTimer m_clock;
 };
 
 } // namespace pendril

@@ -16,10 +16,13 @@ CycleDashes::CycleDashes(QWidget* parent)
     , m_state(CycleDashesState::of(Phase::focus, 1, 4, false, false))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    // One loop is a swing up and a swing down, eased in pulseOpacity().
-    m_pulseFrames.setInterval(pulseFrameMs);
-    m_pulseFrames.setTimerType(Qt::PreciseTimer);
-    connect(&m_pulseFrames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    m_pulseStep.setSingleShot(true);
+    m_pulseStep.setTimerType(Qt::PreciseTimer);
+    connect(&m_pulseStep, &QTimer::timeout, this, [this] {
+        m_pulseAt = m_pulseClock.elapsed();
+        update();
+        schedulePulseStep();
+    });
     setValues(Phase::focus, 1, 4, false, false);
 }
 
@@ -44,34 +47,78 @@ bool CycleDashes::wantsPulse() const
                        [](const auto& dash) { return dash.pulses; });
 }
 
-bool CycleDashes::isPulsing() const
+namespace {
+
+// The pulse's step at `ms`: 0 at the low end, pulseSteps at the high end.
+int pulseLevel(qint64 ms)
 {
-    return m_pulseFrames.isActive();
+    const qint64 swing = CycleDashesState::pulseSwingMs;
+    const qint64 loop = ms % (2 * swing);
+    const double t = double(loop) / double(swing);
+    const double along = t <= 1 ? t : 2 - t;
+    // Eases in and out across each swing.
+    const double eased = (1 - std::cos(along * std::numbers::pi)) / 2;
+    return int(std::lround(eased * CycleDashes::pulseSteps));
+}
+
+} // namespace
+
+double CycleDashes::pulseOpacityAt(qint64 ms)
+{
+    return CycleDashesState::pulseLow +
+           (CycleDashesState::pulseHigh - CycleDashesState::pulseLow) * pulseLevel(ms) / pulseSteps;
+}
+
+qint64 CycleDashes::nextPulseStepAt(qint64 ms)
+{
+    // A step lasts at most the time the ease lingers at either end, well within a swing.
+    const int level = pulseLevel(ms);
+    qint64 next = ms + 1;
+    while (pulseLevel(next) == level && next < ms + CycleDashesState::pulseSwingMs) {
+        ++next;
+    }
+    return next;
 }
 
 double CycleDashes::pulseOpacity() const
 {
-    if (!isPulsing()) {
-        return CycleDashesState::pulseLow;
+    return m_pulsing ? pulseOpacityAt(m_pulseAt) : CycleDashesState::pulseLow;
+}
+
+void CycleDashes::takeFrame(qint64 withinMs)
+{
+    if (!m_pulsing) {
+        return;
     }
-    // Eases in and out across each swing of the loop.
-    const qint64 loop = m_pulseClock.elapsed() % (2 * CycleDashesState::pulseSwingMs);
-    const double t = double(loop) / CycleDashesState::pulseSwingMs;
-    const double swing = t <= 1 ? t : 2 - t;
-    const double eased = (1 - std::cos(swing * std::numbers::pi)) / 2;
-    return CycleDashesState::pulseLow +
-           (CycleDashesState::pulseHigh - CycleDashesState::pulseLow) * eased;
+    const qint64 now = m_pulseClock.elapsed();
+    const qint64 next = nextPulseStepAt(m_pulseAt);
+    if (next > now + withinMs) {
+        return;
+    }
+    // Drawn at most one frame early: no one sees a step of a dash this small come that soon.
+    m_pulseAt = std::max(next, now);
+    update();
+    schedulePulseStep();
+}
+
+void CycleDashes::schedulePulseStep()
+{
+    const qint64 now = m_pulseClock.elapsed();
+    m_pulseStep.start(int(std::max<qint64>(0, nextPulseStepAt(m_pulseAt) - now)));
 }
 
 void CycleDashes::syncPulse()
 {
     // Wakes only while shown: a closed panel runs no pulse.
     const bool run = wantsPulse() && isVisible();
-    if (run && !isPulsing()) {
+    if (run && !m_pulsing) {
+        m_pulsing = true;
         m_pulseClock.start();
-        m_pulseFrames.start();
-    } else if (!run && isPulsing()) {
-        m_pulseFrames.stop();
+        m_pulseAt = 0;
+        schedulePulseStep();
+    } else if (!run && m_pulsing) {
+        m_pulsing = false;
+        m_pulseStep.stop();
     }
 }
 

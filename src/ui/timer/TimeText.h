@@ -3,8 +3,10 @@
 #include "ui/look/SpringAnimation.h"
 
 #include <QFont>
+#include <QHash>
 #include <QRectF>
 #include <QSizeF>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -30,9 +32,12 @@ public:
     const QString& previousText() const { return m_previous; }
     int pointSize() const { return m_size; }
     // Whether changed digits are still rolling into place.
-    bool isRolling() const { return m_roll.state() == QAbstractAnimation::Running; }
+    bool isRolling() const { return m_roll.isMoving(); }
     // The line the digits fill, across the widget: rolling digits are drawn inside it only.
     QRectF lineRect() const;
+    // What a frame of the roll repaints: the changed digits' cells on the line (the whole widget
+    // when the text's length changed), and those of a roll still in flight.
+    QRect rollArea() const { return m_rollArea; }
 
     // The clock's font at a size: semibold, letters drawn 2 % of the size closer together.
     static QFont font(int size);
@@ -47,12 +52,29 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The time between two frames of the roll.
+    static constexpr int rollFrameMs = 33;
+
+signals:
+    // A frame of the roll is about to be drawn: what changes nearby may draw with it.
+    void rollFrame();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void paintText(QPainter& painter, const QString& text, double shift, double opacity,
-                   const QString& other, bool changedOnly);
+                   const QString& other, bool changedOnly, const QRect& exposed);
+    void paintRollFrame();
+    // The cells that differ between the text rolled from and the text rolled to, on the line.
+    QRect changedCells() const;
+    // The clock's font at the current size and the cells of `text` in it, kept from frame to
+    // frame: a roll draws many frames of the same two texts.
+    const QFont& clockFont() const;
+    const QVector<double>& cells(const QString& text) const;
+    // One character laid out once in the clock's font: no frame shapes text anew.
+    const QStaticText& glyphText(QChar c) const;
 
     double m_remaining = 0;
     QString m_text;
@@ -68,6 +90,18 @@ private:
     mutable QSize m_lineArea;
     // 0 while the previous text shows, 1 once the new one has rolled in.
     SpringAnimation m_roll;
+    // What the roll in flight has drawn in: a change mid-roll still clears its cells.
+    QRect m_rollArea;
+    mutable int m_fontSize = 0;
+    mutable QFont m_font;
+    struct Cells {
+        QString text;
+        QVector<double> widths;
+    };
+    // The two texts a roll draws, at m_fontSize.
+    mutable Cells m_cells[2];
+    mutable int m_nextCells = 0;
+    mutable QHash<QChar, QStaticText> m_glyphs;
 };
 
 } // namespace pendril

@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -93,6 +94,9 @@ TimerFace::TimerFace(AppSettings& settings, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     // The editor is wider than the clock.
     connect(m_time, &EditableTime::presentationChanged, this, &TimerFace::placeChildren);
+    // The pulsing dash under the clock draws its steps with the clock's frames while it rolls.
+    connect(m_time->clock(), &TimeText::rollFrame, m_dashes,
+            [this] { m_dashes->takeFrame(TimeText::rollFrameMs); });
     m_linearProgress.setDuration(1000);
     m_linearProgress.setEasingCurve(QEasingCurve::Linear);
     connect(&m_linearProgress, &QVariantAnimation::valueChanged, this,
@@ -324,6 +328,7 @@ void TimerFace::placeChildren()
     const double t = std::clamp(m_styleChange.value(), 0.0, 1.0);
     const Layout to = layoutFor(m_values.style);
     const Layout from = t < 1 ? layoutFor(m_previousStyle) : to;
+    m_layout = to;
     m_glyph->setGeometry(lerp(from.glyph, to.glyph, t).toRect());
     m_time->setGeometry(lerp(from.time, to.time, t).toAlignedRect());
     m_dashes->setGeometry(lerp(from.dashes, to.dashes, t).toAlignedRect());
@@ -334,13 +339,13 @@ void TimerFace::resizeEvent(QResizeEvent*)
     placeChildren();
 }
 
-void TimerFace::paintEvent(QPaintEvent*)
+void TimerFace::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = std::clamp(m_styleChange.value(), 0.0, 1.0);
     if (t >= 1 || m_previousStyle == m_values.style) {
-        paintLook(painter, m_values.style, layoutFor(m_values.style));
+        paintLook(painter, m_values.style, m_layout, event->rect());
         return;
     }
     // The looks swap with a fade and a scale from 0.96 about the centre.
@@ -351,21 +356,27 @@ void TimerFace::paintEvent(QPaintEvent*)
         painter.translate(centre);
         painter.scale(scale, scale);
         painter.translate(-centre);
-        paintLook(painter, style, layoutFor(style));
+        paintLook(painter, style, layoutFor(style), rect());
         painter.restore();
     };
     scaled(1 - t, lerp(1, 0.96, t), m_previousStyle);
     scaled(t, lerp(0.96, 1, t), m_values.style);
 }
 
-void TimerFace::paintLook(QPainter& painter, TimerStyle style, const Layout& layout) const
+void TimerFace::paintLook(QPainter& painter, TimerStyle style, const Layout& layout,
+                          const QRectF& exposed) const
 {
     if (style == TimerStyle::ring) {
         paintRing(painter, layout.ring);
     } else if (style == TimerStyle::bar) {
         paintBar(painter, layout.bar);
     }
-    paintCaption(painter, layout.caption);
+    // Laid out anew at each drawing: left alone where a repaint does not reach it. Its text is
+    // centred across the face's width.
+    const QRectF caption(0, layout.caption.top() - 2, width(), layout.caption.height() + 4);
+    if (exposed.intersects(caption)) {
+        paintCaption(painter, layout.caption);
+    }
 }
 
 void TimerFace::paintRing(QPainter& painter, const QRectF& frame) const

@@ -66,7 +66,8 @@ private:
     bool timeFits(TimerStyle style, const QString& text, int size) const;
     void moveProgress(double target);
     void placeChildren();
-    void paintLook(QPainter& painter, TimerStyle style, const Layout& layout) const;
+    void paintLook(QPainter& painter, TimerStyle style, const Layout& layout,
+                   const QRectF& exposed) const;
     void paintRing(QPainter& painter, const QRectF& frame) const;
     const QPixmap& ringBackground(ColorScheme scheme, qreal devicePixelRatio) const;
     const QImage& arcLayer(double progress, const QColor& primary, qreal ratio) const;
@@ -108,6 +109,9 @@ private:
         int size = 0;
     };
     mutable FittedTime m_fittedTime;
+    // The current look's layout as the children were last placed: measuring it takes text
+    // layout, which a frame of the rolling clock or the pulsing dash need not redo.
+    Layout m_layout;
 };
 
 } // namespace pendril

@@ -50,6 +50,33 @@ TEST(PopoverBackdrop, TintsTheSurfacePerSchemeInsideTheCorners)
     }
 }
 
+TEST(PopoverBackdrop, ARepaintOfAPartDrawsThePixelsOfAWholePaint)
+{
+    // Parts of a tall panel as small repaints expose them: inside, along each edge, across a
+    // corner and the whole width.
+    const QRect panel(0, 0, 348, 716);
+    const qreal radius = 12;
+    const QList<QRect> parts{{40, 100, 120, 50}, {0, 300, 20, 40},   {330, 650, 18, 60},
+                             {0, 0, 30, 30},     {320, 690, 28, 26}, {0, 200, 348, 240}};
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QImage whole(panel.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        QPainter painter(&whole);
+        PopoverBackdrop::paint(painter, panel, radius, scheme);
+        painter.end();
+        for (const QRect& part : parts) {
+            QImage pieces(panel.size(), QImage::Format_ARGB32_Premultiplied);
+            pieces.fill(Qt::transparent);
+            QPainter partial(&pieces);
+            partial.setClipRect(part);
+            PopoverBackdrop::paint(partial, panel, radius, scheme, part);
+            partial.end();
+            EXPECT_EQ(pieces.copy(part), whole.copy(part))
+                << int(scheme) << " " << part.x() << "," << part.y();
+        }
+    }
+}
+
 TEST(PendrilWindow, SurfaceAndTintFollowTheSchemeAndScrollAreasShowTheSurface)
 {
     QWidget window;

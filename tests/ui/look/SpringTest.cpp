@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace pendril {
 namespace {
@@ -125,6 +128,34 @@ TEST_F(SpringAnimationTest, StopsOnTheTargetOnceSettled)
     // Heading where it already is starts nothing.
     animation.animateTo(1);
     EXPECT_EQ(animation.state(), QAbstractAnimation::Stopped);
+}
+
+TEST_F(SpringAnimationTest, OnFramesOfItsOwnItMovesOffQtsClockAndLandsWithinItsTolerance)
+{
+    SpringAnimation animation(Spring(0.2, 0.85), 0);
+    animation.setFrameInterval(20);
+    animation.setTolerance(0.05);
+    std::vector<double> values;
+    QObject::connect(&animation, &SpringAnimation::valueChanged,
+                     [&values](double value) { values.push_back(value); });
+    animation.animateTo(1);
+    EXPECT_TRUE(animation.isMoving());
+    EXPECT_EQ(animation.state(), QAbstractAnimation::Stopped) << "not on Qt's animation clock";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !animation.isMoving(); }, 10000));
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back(), 1);
+    // It lands once what is left is within the tolerance, so it draws no more frames than
+    // fit before then (a late timer only draws fewer).
+    double landing = 0;
+    while (!Spring(0.2, 0.85).settled(landing, 0, 1, 0, 0.05)) {
+        landing += 0.001;
+    }
+    EXPECT_LE(double(values.size()), landing / 0.020 + 2);
+
+    // Back on Qt's clock.
+    animation.setFrameInterval(0);
+    animation.animateTo(0);
+    EXPECT_EQ(animation.state(), QAbstractAnimation::Running);
 }
 
 TEST_F(SpringAnimationTest, TheTestSwitchLandsAtOnce)

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <numeric>
 #include <vector>
 
 using pendril::MinutesField;
@@ -247,5 +248,50 @@ TEST(TimeText, RollingDigitsStayInsideTheirLine)
     }
     // At least one frame falls in the middle of the roll, however slow the machine.
     EXPECT_GE(rollingFrames, 1);
+    pendril::SpringAnimation::setLandAtOnce(landing);
+}
+
+TEST(TimeText, AFrameOfTheRollRepaintsOnlyTheCellsThatChange)
+{
+    const bool landing = pendril::SpringAnimation::landsAtOnce();
+    pendril::SpringAnimation::setLandAtOnce(false);
+    TimeText text;
+    text.setPointSize(40);
+    text.setRemaining(23 * 60);
+    text.resize(text.sizeHint());
+    text.show();
+    pendril::test::render(text);
+
+    const auto widths = TimeText::cellWidths(QStringLiteral("22:59"), TimeText::font(40));
+    const double total = std::accumulate(widths.cbegin(), widths.cend(), 0.0);
+    // The centre of each cell.
+    std::vector<QPoint> cells;
+    double x = (text.width() - total) / 2;
+    for (const double width : widths) {
+        cells.emplace_back(int(x + width / 2), int(text.lineRect().center().y()));
+        x += width;
+    }
+
+    // "23:00" to "22:59": all but the colon change.
+    text.setRemaining(23 * 60 - 1);
+    ASSERT_TRUE(text.isRolling());
+    EXPECT_TRUE(text.rollArea().contains(cells[1]));
+    EXPECT_TRUE(text.rollArea().contains(cells[4]));
+    pendril::test::render(text);
+
+    // "22:58" changes the last digit only, but the roll in flight has drawn in three cells:
+    // they are repainted until it lands.
+    text.setRemaining(23 * 60 - 2);
+    EXPECT_TRUE(text.rollArea().contains(cells[1]));
+    EXPECT_TRUE(text.rollArea().contains(cells[4]));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isRolling(); }, 10000));
+
+    // Once landed, the next second's roll is the last cell's alone.
+    pendril::test::render(text);
+    text.setRemaining(23 * 60 - 3);
+    const QRect last = text.rollArea();
+    EXPECT_TRUE(last.contains(cells[4]));
+    EXPECT_FALSE(last.contains(cells[3]));
+    EXPECT_FALSE(last.contains(cells[1]));
     pendril::SpringAnimation::setLandAtOnce(landing);
 }
