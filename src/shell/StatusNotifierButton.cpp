@@ -259,8 +259,8 @@ SniIconPixmapList StatusNotifierButton::pixmaps()
         return m_pixmaps;
     }
     for (const int size : pixmapSizes) {
-        m_pixmaps.append(SniIconPixmap::fromImage(
-            TrayDialIcon::render(m_dialShown, m_tint.ink(), size)));
+        m_pixmaps.append(
+            SniIconPixmap::fromImage(TrayDialIcon::render(m_dialShown, m_tint.ink(), size)));
     }
     return m_pixmaps;
 }

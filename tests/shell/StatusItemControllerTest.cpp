@@ -460,10 +460,16 @@ TEST(StatusItemController, WithoutATrayTheWindowFitsTheFreeAreaItsListScrolling)
     WindowCoordinator windows(model, *state.defaults);
     QList<ScreenArea> screens{{{0, 0, 1280, 720}, {0, 28, 1280, 692}, 1}};
     auto* content = new ShrinkingContent;
-    StatusItemController controller(
-        {{}, {}, {}}, windows, std::make_unique<FakeButton>(), [content] { return content; },
-        PopoverPanel::Kind::ordinaryWindow,
-        {{}, [] { return std::optional<QPoint>(); }, [&screens] { return screens; }, {}});
+    StatusItemController controller({{}, {}, {}}, windows, std::make_unique<FakeButton>(),
+                                    [content] { return content; },
+                                    PopoverPanel::Kind::ordinaryWindow,
+                                    {{},
+                                     [] { return std::optional<QPoint>(); },
+                                     [&screens] { return screens; },
+                                     {},
+                                     {},
+                                     false,
+                                     false});
     // Room for all it asks: its full height, the frame centred on the free area.
     controller.open();
     EXPECT_EQ(controller.panel().size(), QSize(340, 520));
