@@ -102,7 +102,7 @@ void TimeText::setRemaining(double seconds)
     m_shown = false;
     setAccessibleName(m_text + QStringLiteral(" remaining"));
     const QRect inFlight = isRolling() ? m_rollArea : QRect();
-    if (m_reduceMotion || !isVisible() || m_previous == m_text) {
+    if (m_reduceMotion || !isVisible() || !m_drawnSinceShown || m_previous == m_text) {
         m_roll.jumpTo(1);
     } else {
         // The digits travel a line: the roll lands once what is left of it is under half a
@@ -226,9 +226,16 @@ QSize TimeText::sizeHint() const
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
 
+void TimeText::showEvent(QShowEvent* event)
+{
+    m_drawnSinceShown = false;
+    QWidget::showEvent(event);
+}
+
 void TimeText::paintEvent(QPaintEvent* event)
 {
     m_shown = true;
+    m_drawnSinceShown = true;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(clockFont());

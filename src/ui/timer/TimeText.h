@@ -62,6 +62,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void paintText(QPainter& painter, const QString& text, double shift, double opacity,
@@ -82,6 +83,9 @@ private:
     // Whether the current text has been on screen; until it has, a new text replaces it as the
     // roll's destination and the roll still starts from what was shown before.
     bool m_shown = false;
+    // Whether the clock has been drawn since it was last shown: the time it catches up to as it
+    // comes back on screen shows at once, not rolled to from a time long gone.
+    bool m_drawnSinceShown = false;
     int m_size = 40;
     bool m_reduceMotion = false;
     // The line for the size and widget size it was measured at: a roll draws many frames.

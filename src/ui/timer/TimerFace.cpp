@@ -133,7 +133,7 @@ void TimerFace::setValues(TimerFaceValues values)
     const bool first = before.height == 0;
     m_values = std::move(values);
     m_state = TimerFaceState::of(m_values, m_reduceMotion);
-    const bool animate = isVisible() && !first;
+    const bool animate = isVisible() && m_drawnSinceShown && !first;
 
     m_glyph->setState(m_values.phase, m_values.isPaused);
     m_time->setReduceMotion(m_reduceMotion);
@@ -178,7 +178,7 @@ void TimerFace::setValues(TimerFaceValues values)
 
 void TimerFace::moveProgress(double target)
 {
-    const bool animate = isVisible() && !SpringAnimation::landsAtOnce();
+    const bool animate = isVisible() && m_drawnSinceShown && !SpringAnimation::landsAtOnce();
     if (!animate || m_state.progressAnimation == ProgressAnimation::none) {
         m_linearProgress.stop();
         m_springProgress.jumpTo(target);
@@ -339,8 +339,15 @@ void TimerFace::resizeEvent(QResizeEvent*)
     placeChildren();
 }
 
+void TimerFace::showEvent(QShowEvent* event)
+{
+    m_drawnSinceShown = false;
+    QWidget::showEvent(event);
+}
+
 void TimerFace::paintEvent(QPaintEvent* event)
 {
+    m_drawnSinceShown = true;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = std::clamp(m_styleChange.value(), 0.0, 1.0);

@@ -60,6 +60,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     Layout layoutFor(TimerStyle style, QSizeF time) const;
@@ -78,6 +79,9 @@ private:
     TimerFaceValues m_values;
     TimerFaceState m_state;
     bool m_reduceMotion = false;
+    // Whether the face has been drawn since it was last shown: values it catches up to as it
+    // comes back on screen show at once.
+    bool m_drawnSinceShown = false;
 
     PhaseGlyph* m_glyph;
     EditableTime* m_time;

@@ -192,12 +192,30 @@ TEST(TimeText, DigitsRollUnlessReduceMotion)
     TimeText text;
     text.show();
     text.setRemaining(600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&text));
+    text.repaint();
     text.setRemaining(599);
     EXPECT_TRUE(text.isRolling());
     text.setReduceMotion(true);
     text.setRemaining(598);
     EXPECT_FALSE(text.isRolling());
     EXPECT_EQ(text.text(), "9:58");
+
+    // Back on screen after a while (the popover reopened), the clock shows the time it catches
+    // up to at once: no roll from the time it showed when it was hidden.
+    QWidget window;
+    auto* clock = new TimeText(&window);
+    clock->setRemaining(600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    clock->repaint();
+    clock->hide();
+    clock->show();
+    clock->setRemaining(540);
+    EXPECT_FALSE(clock->isRolling());
+    clock->repaint();
+    clock->setRemaining(539);
+    EXPECT_TRUE(clock->isRolling());
     pendril::SpringAnimation::setLandAtOnce(landing);
 }
 

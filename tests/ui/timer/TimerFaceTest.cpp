@@ -214,11 +214,29 @@ TEST_F(TimerFace, ProgressGlidesUnlessReduceMotion)
     pendril::TimerFace face(m_settings);
     face.setValues(running(TimerStyle::ring, 0.1));
     face.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&face));
+    face.repaint();
     face.setValues(running(TimerStyle::ring, 0.2));
     EXPECT_LT(face.shownProgress(), 0.2); // a one-second glide towards the new value
     face.setReduceMotion(true);
     face.setValues(running(TimerStyle::ring, 0.3));
     EXPECT_DOUBLE_EQ(face.shownProgress(), 0.3);
+
+    // Shown again after a while (the popover reopened), the face catches up at once and glides
+    // from then on.
+    QWidget window;
+    auto* shown = new pendril::TimerFace(m_settings, &window);
+    shown->setValues(running(TimerStyle::ring, 0.1));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    shown->repaint();
+    shown->hide();
+    shown->show();
+    shown->setValues(running(TimerStyle::ring, 0.6));
+    EXPECT_DOUBLE_EQ(shown->shownProgress(), 0.6);
+    shown->repaint();
+    shown->setValues(running(TimerStyle::ring, 0.7));
+    EXPECT_LT(shown->shownProgress(), 0.7);
     pendril::SpringAnimation::setLandAtOnce(landing);
 }
 
