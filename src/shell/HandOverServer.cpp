@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/storage/FileSystem.h"
 #include "platform/MemoryTrim.h"
+#include "shell/HandOverClient.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -81,15 +82,13 @@ bool HandOverServer::listen(const QString& path)
 {
     closeListener();
     m_path = path;
-    const QByteArray native = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (native.isEmpty() || static_cast<size_t>(native.size()) >= sizeof address.sun_path) {
+    const std::optional<sockaddr_un> address = HandOverClient::address(path);
+    if (!address) {
         Log::line(QStringLiteral("cannot listen for other launches at ") + path +
                   QStringLiteral(": the path is too long for a socket"));
         return false;
     }
-    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
+    const QByteArray native = QFile::encodeName(path);
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
@@ -98,7 +97,8 @@ bool HandOverServer::listen(const QString& path)
     }
     // Whatever is there was left by a process that is gone.
     ::unlink(native.constData());
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool bound =
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
     // The folder is the user's alone, so no one else could reach the socket meanwhile.
     if (bound) {
         ::chmod(native.constData(), 0600);

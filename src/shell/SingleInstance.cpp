@@ -2,12 +2,12 @@
 
 #include "core/base/Log.h"
 #include "platform/linux/ProcessFacts.h"
+#include "shell/HandOverClient.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -316,23 +316,9 @@ bool SingleInstance::tellRunningInstance(const QStringList& folders, int timeout
     // The holder may have taken the lock and not be listening yet: try again until the deadline.
     while (!deadline.hasExpired()) {
         for (const QString& folder : folders) {
-            QLocalSocket socket;
-            socket.connectToServer(folder + socketName);
-            if (!socket.waitForConnected(std::min(remaining(), 500))) {
-                continue;
-            }
-            socket.write(HandOverServer::reopenMessage);
-            if (!socket.waitForBytesWritten(remaining())) {
-                continue;
-            }
-            // Only the holder's answer says the request was taken: a holder that stopped
-            // listening (it is quitting) closes the connection unanswered.
-            QByteArray answer;
-            while (answer.size() < HandOverServer::shownAnswer.size() &&
-                   socket.waitForReadyRead(remaining())) {
-                answer += socket.read(HandOverServer::shownAnswer.size() - answer.size());
-            }
-            if (answer == HandOverServer::shownAnswer) {
+            if (HandOverClient::ask(folder + socketName, HandOverServer::reopenMessage,
+                                    HandOverServer::shownAnswer, QDeadlineTimer(remaining()),
+                                    500)) {
                 return true;
             }
         }
