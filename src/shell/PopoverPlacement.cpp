@@ -47,4 +47,18 @@ QPoint topLeft(const QRect& anchor, const QSize& size, const QRect& available, c
     return {int(corner.x()), int(y)};
 }
 
+int heightLimit(const QRect& anchor, const QRect& available, const QRect& screen)
+{
+    const int whole = available.height() - int(gap);
+    const bool trayAtBottom = QRectF(anchor).center().y() > QRectF(screen).center().y();
+    const bool band =
+        trayAtBottom ? available.bottom() < screen.bottom() : available.top() > screen.top();
+    if (band) {
+        return whole;
+    }
+    const int room = trayAtBottom ? anchor.top() - int(gap) - available.top()
+                                  : available.bottom() - anchor.bottom() - int(gap);
+    return std::clamp(room, 1, whole);
+}
+
 } // namespace pendril::PopoverPlacement

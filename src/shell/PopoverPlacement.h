@@ -34,5 +34,10 @@ QPointF origin(const ScreenRect& anchor, const QSizeF& size, const ScreenRect& v
 // `gap` under it (or stands `gap` above it), kept inside the available area.
 QPoint topLeft(const QRect& anchor, const QSize& size, const QRect& available, const QRect& screen);
 
+// The tallest the panel may be, with the same arguments: the free area less the gap where a
+// panel reserves the tray's edge; elsewhere the room between the anchor and the free area's far
+// edge, so a tall panel never covers the icon it hangs from.
+int heightLimit(const QRect& anchor, const QRect& available, const QRect& screen);
+
 } // namespace PopoverPlacement
 } // namespace pendril

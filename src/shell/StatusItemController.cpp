@@ -137,10 +137,10 @@ void StatusItemController::open()
             PopoverAnchor::resolve(m_button->anchor(), m_desktop.pointer(), m_desktop.screens());
         const QRect& available = where.screen.available;
         // Never past the free area: a shorter screen gets a shorter panel, its list scrolling.
-        m_panel->setHeightLimit(
-            available.isEmpty()
-                ? std::nullopt
-                : std::optional<int>(available.height() - int(PopoverPlacement::gap)));
+        m_panel->setHeightLimit(available.isEmpty()
+                                    ? std::nullopt
+                                    : std::optional<int>(PopoverPlacement::heightLimit(
+                                          where.anchor, available, where.screen.geometry)));
         m_panel->layoutContent();
         m_panel->move(PopoverPlacement::topLeft(where.anchor, m_panel->size(), available,
                                                 where.screen.geometry));

@@ -71,6 +71,33 @@ TEST(PopoverPlacement, OpensBelowATopTrayAndAboveABottomTray)
               QPoint(2270, 24));
 }
 
+TEST(PopoverPlacement, APanelTallerThanTheRoomUnderTheIconNeverCoversIt)
+{
+    const QRect screen(0, 0, 1280, 720);
+    struct Case {
+        const char* what;
+        QRect anchor;
+        QRect available;
+        int limit;
+        int top; // where a panel of that height starts
+    };
+    const Case cases[] = {
+        {"a top panel that reserves its edge", {1256, 0, 24, 28}, {0, 28, 1280, 692}, 686, 28},
+        {"a top panel that reserves nothing", {1256, 0, 24, 28}, {0, 0, 1280, 720}, 686, 34},
+        {"a bottom panel that reserves nothing", {1256, 692, 24, 28}, {0, 0, 1280, 720}, 686, 0},
+        {"a bottom panel that reserves its edge", {1256, 692, 24, 28}, {0, 0, 1280, 692}, 686, 6},
+    };
+    for (const Case& c : cases) {
+        const int limit = PopoverPlacement::heightLimit(c.anchor, c.available, screen);
+        EXPECT_EQ(limit, c.limit) << c.what;
+        const QRect panel(PopoverPlacement::topLeft(c.anchor, {348, limit}, c.available, screen),
+                          QSize(348, limit));
+        EXPECT_EQ(panel.top(), c.top) << c.what;
+        EXPECT_FALSE(panel.intersects(c.anchor)) << c.what;
+        EXPECT_TRUE(c.available.contains(panel)) << c.what;
+    }
+}
+
 TEST(PopoverPlacement, StaysInsideTheAvailableAreaVertically)
 {
     const QRect screen(0, 0, 1440, 900);
