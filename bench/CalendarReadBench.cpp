@@ -5,8 +5,8 @@
 
 #include "ProcessMemory.h"
 #include "core/base/Log.h"
-#include "platform/linux/CpuDeadline.h"
-#include "platform/linux/VdirCalendarStore.h"
+#include "platform/linux/calendar/VdirCalendarStore.h"
+#include "platform/linux/work/CpuDeadline.h"
 #include "support/HostileCalendars.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/StatusButton.h"
+#include "shell/tray/StatusButton.h"
 
 #include <benchmark/benchmark.h>
 

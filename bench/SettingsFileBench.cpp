@@ -4,7 +4,7 @@
 // beyond what the process held before).
 
 #include "ProcessMemory.h"
-#include "platform/linux/DefaultsFile.h"
+#include "platform/linux/files/DefaultsFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 #include "core/storage/JSONStore.h"
 #include "core/storage/MemoryDefaults.h"
 #include "shell/AppDelegate.h"
-#include "shell/PopoverPanel.h"
-#include "shell/StatusItemController.h"
+#include "shell/popover/PopoverPanel.h"
+#include "shell/tray/StatusItemController.h"
 #include "ui/popover/PopoverView.h"
 #include "ui/tasks/TaskListView.h"
 

@@ -3,8 +3,8 @@
 // each file its share, so that no input runs long and the fuzzer goes deep in its time.
 
 #include "FuzzSupport.h"
-#include "platform/linux/CpuDeadline.h"
-#include "platform/linux/IcsFile.h"
+#include "platform/linux/calendar/IcsFile.h"
+#include "platform/linux/work/CpuDeadline.h"
 
 #include <QTimeZone>
 

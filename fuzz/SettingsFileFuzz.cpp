@@ -2,7 +2,7 @@
 // set aside, here in memory), then every setting read through the settings model.
 
 #include "FuzzSupport.h"
-#include "platform/linux/DefaultsFile.h"
+#include "platform/linux/files/DefaultsFile.h"
 #include "settings/AppSettings.h"
 
 #include <QTimeZone>

@@ -4,10 +4,10 @@
 #include "app/ReleaseNotes.h"
 #include "core/storage/AppPaths.h"
 #include "platform/FrontAppSource.h"
-#include "platform/linux/DefaultsFile.h"
-#include "platform/linux/DesktopSystemEvents.h"
 #include "platform/linux/DesktopSystemServices.h"
-#include "platform/linux/GioAppCatalog.h"
+#include "platform/linux/apps/GioAppCatalog.h"
+#include "platform/linux/files/DefaultsFile.h"
+#include "platform/linux/session/DesktopSystemEvents.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

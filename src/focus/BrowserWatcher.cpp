@@ -1,7 +1,7 @@
 #include "focus/BrowserWatcher.h"
 
 #include "core/text/SiteRule.h"
-#include "platform/linux/AtspiBrowserQuery.h"
+#include "platform/linux/atspi/AtspiBrowserQuery.h"
 
 #include <QMetaObject>
 

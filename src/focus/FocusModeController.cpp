@@ -2,7 +2,7 @@
 
 #include "core/text/TextRules.h"
 #include "platform/Resources.h"
-#include "platform/linux/ShortcutsFolder.h"
+#include "platform/linux/files/ShortcutsFolder.h"
 #include "settings/AppSettings.h"
 
 #include <QCollator>

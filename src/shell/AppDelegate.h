@@ -3,8 +3,8 @@
 #include "app/AppEnvironment.h"
 #include "app/AppModel.h"
 #include "platform/MotionPreference.h"
-#include "shell/StatusItemController.h"
-#include "shell/WindowCoordinator.h"
+#include "shell/tray/StatusItemController.h"
+#include "shell/windows/WindowCoordinator.h"
 
 #include <QMenu>
 #include <QObject>

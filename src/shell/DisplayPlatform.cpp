@@ -1,6 +1,6 @@
 #include "DisplayPlatform.h"
 
-#include "platform/linux/X11FrontAppSource.h"
+#include "platform/linux/x11/X11FrontAppSource.h"
 
 namespace pendril::DisplayPlatform {
 

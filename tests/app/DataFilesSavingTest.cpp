@@ -5,8 +5,8 @@
 
 #include "AppModelHarness.h"
 #include "core/base/Log.h"
-#include "platform/linux/DefaultsFile.h"
-#include "platform/linux/ThreadWorker.h"
+#include "platform/linux/files/DefaultsFile.h"
+#include "platform/linux/work/ThreadWorker.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

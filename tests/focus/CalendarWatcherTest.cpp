@@ -1,8 +1,8 @@
 #include "focus/CalendarWatcher.h"
 
 #include "core/base/Log.h"
-#include "platform/linux/InotifyFolderWatch.h"
-#include "platform/linux/VdirCalendarStore.h"
+#include "platform/linux/calendar/VdirCalendarStore.h"
+#include "platform/linux/files/InotifyFolderWatch.h"
 #include "settings/AppSettings.h"
 #include "support/EventLoop.h"
 #include "support/FakeCalendarStore.h"

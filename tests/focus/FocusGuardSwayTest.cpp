@@ -2,8 +2,8 @@
 // (support/run-in-sway), with foot windows as the apps.
 
 #include "focus/FocusGuard.h"
-#include "platform/linux/WlrFrontAppSource.h"
-#include "platform/linux/WlrToplevels.h"
+#include "platform/linux/wayland/WlrFrontAppSource.h"
+#include "platform/linux/wayland/WlrToplevels.h"
 #include "settings/AppSettings.h"
 #include "support/FakeAppCatalog.h"
 #include "support/FakeScheduler.h"

@@ -2,7 +2,7 @@
 // (support/run-on-x-server), as the window manager of the desktop in support/X11Desktop.h.
 
 #include "focus/FocusGuard.h"
-#include "platform/linux/X11FrontAppSource.h"
+#include "platform/linux/x11/X11FrontAppSource.h"
 #include "settings/AppSettings.h"
 #include "support/FakeAppCatalog.h"
 #include "support/FakeScheduler.h"

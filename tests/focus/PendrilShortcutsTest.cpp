@@ -1,6 +1,6 @@
 #include "focus/FocusModeController.h"
 #include "platform/ProcessRunner.h"
-#include "platform/linux/ShortcutsFolder.h"
+#include "platform/linux/files/ShortcutsFolder.h"
 #include "settings/AppSettings.h"
 #include "support/EventLoop.h"
 #include "support/FakeExecutable.h"

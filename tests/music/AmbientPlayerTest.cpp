@@ -1,7 +1,7 @@
 #include "music/AmbientPlayer.h"
 
 #include "core/base/Log.h"
-#include "platform/linux/SdlAudioOutput.h"
+#include "platform/linux/sound/SdlAudioOutput.h"
 #include "support/EventLoop.h"
 #include "support/FakeAudioOutput.h"
 #include "support/FakeScheduler.h"

@@ -1,7 +1,7 @@
 #include "settings/AppSettings.h"
 
 #include "core/text/TextRules.h"
-#include "platform/linux/DefaultsFile.h"
+#include "platform/linux/files/DefaultsFile.h"
 #include "support/MemoryDefaults.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "platform/linux/DesktopSystemServices.h"
 #include "settings/SettingsOptions.h"
 #include "shell/AppDelegate.h"
-#include "shell/MainWindow.h"
+#include "shell/windows/MainWindow.h"
 #include "ui/look/LookStyle.h"
 #include "ui/look/PillTabs.h"
 #include "ui/look/SpringAnimation.h"

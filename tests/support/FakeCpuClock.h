@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/CpuClock.h"
+#include "platform/linux/work/CpuClock.h"
 
 #include <atomic>
 

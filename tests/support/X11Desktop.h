@@ -6,7 +6,7 @@
 // (pendril-x11-test-client, whose path PENDRIL_X11_TEST_CLIENT gives), so the server knows them by
 // their own pids.
 
-#include "platform/linux/XcbConnection.h"
+#include "platform/linux/x11/XcbConnection.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>

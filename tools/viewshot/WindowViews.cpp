@@ -10,7 +10,7 @@
 #include "platform/Desktop.h"
 #include "platform/LoginItem.h"
 #include "platform/UpdaterBackend.h"
-#include "platform/linux/UnavailablePlayer.h"
+#include "platform/linux/music/UnavailablePlayer.h"
 #include "settings/AppSettings.h"
 #include "ui/look/PendrilWindow.h"
 #include "ui/settings/CalendarSection.h"

@@ -1,9 +1,9 @@
 #include "DesktopSystemServices.h"
 
-#include "PortalMotionPreference.h"
-#include "PortalSetting.h"
-#include "PortalValue.h"
 #include "core/base/Log.h"
+#include "platform/linux/portal/PortalMotionPreference.h"
+#include "platform/linux/portal/PortalSetting.h"
+#include "platform/linux/portal/PortalValue.h"
 
 #include <QColor>
 #include <QCoreApplication>

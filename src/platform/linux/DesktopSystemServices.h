@@ -3,8 +3,8 @@
 #include "platform/EventSounds.h"
 #include "platform/MotionPreference.h"
 #include "platform/SystemServices.h"
-#include "platform/linux/PortalSwitch.h"
-#include "platform/linux/TitleBarScheme.h"
+#include "platform/linux/portal/PortalSwitch.h"
+#include "platform/linux/x11/TitleBarScheme.h"
 
 #include <QDBusConnection>
 #include <QObject>

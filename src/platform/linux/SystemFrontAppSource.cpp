@@ -1,8 +1,8 @@
-#include "KWinFrontAppSource.h"
 #include "UnavailableFrontAppSource.h"
-#include "WlrFrontAppSource.h"
-#include "X11FrontAppSource.h"
 #include "platform/FrontAppSource.h"
+#include "platform/linux/kwin/KWinFrontAppSource.h"
+#include "platform/linux/wayland/WlrFrontAppSource.h"
+#include "platform/linux/x11/X11FrontAppSource.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 // A shortcut is an executable file in Pendril/Shortcuts in the per-user config folder.
 
 #include "Descendants.h"
-#include "platform/linux/ShortcutsFolder.h"
+#include "platform/linux/files/ShortcutsFolder.h"
 
 #include <QFile>
 #include <QString>

@@ -5,9 +5,9 @@
 #include "app/ReleaseNotes.h"
 #include "platform/FrontAppSource.h"
 #include "platform/Resources.h"
-#include "platform/linux/AtspiAccessibilitySwitch.h"
-#include "platform/linux/PortalFileChooser.h"
-#include "platform/linux/ShortcutsFolder.h"
+#include "platform/linux/atspi/AtspiAccessibilitySwitch.h"
+#include "platform/linux/files/ShortcutsFolder.h"
+#include "platform/linux/portal/PortalFileChooser.h"
 #include "ui/settings/DialogFileChooser.h"
 #include "ui/settings/MessageBoxPrompter.h"
 

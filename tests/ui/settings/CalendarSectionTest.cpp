@@ -1,7 +1,7 @@
 #include "ui/settings/CalendarSection.h"
 
 #include "../ServicesModel.h"
-#include "platform/linux/VdirCalendarStore.h"
+#include "platform/linux/calendar/VdirCalendarStore.h"
 #include "support/EventLoop.h"
 #include "support/TestFiles.h"
 #include "support/TestZones.h"

@@ -1,7 +1,7 @@
 #include "ui/settings/GeneralSettings.h"
 
 #include "../window/WindowFixture.h"
-#include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/session/AutostartLoginItem.h"
 #include "support/TestFiles.h"
 #include "ui/settings/FormCaption.h"
 #include "ui/window/PendrilWindowView.h"

@@ -1,0 +1,184 @@
+#include "PopoverPanel.h"
+
+#include "platform/linux/x11/X11WindowState.h"
+#include "ui/look/PendrilWindow.h"
+#include "ui/look/PopoverBackdrop.h"
+#include "ui/look/ScrollSurface.h"
+#include "ui/look/WindowCorners.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace pendril {
+
+namespace {
+
+constexpr qreal cornerRadius = 26;
+constexpr int nestedLoopRetryMs = 1000;
+
+Qt::WindowFlags flagsFor(PopoverPanel::Kind kind)
+{
+    if (kind == PopoverPanel::Kind::ordinaryWindow) {
+        return Qt::Window;
+    }
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
+           Qt::WindowStaysOnTopHint;
+}
+
+} // namespace
+
+PopoverPanel::PopoverPanel(Kind kind, QWidget* parent)
+    : QWidget(parent, flagsFor(kind))
+    , m_kind(kind)
+{
+    setWindowTitle(QStringLiteral("Pendril"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The content scrolls as a whole only on a screen shorter than even its least height.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_scroll);
+    if (kind == Kind::floating) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        new WindowCorners(this, cornerRadius);
+    } else {
+        // The window manager's frame holds it: square corners, the popover's colours inside.
+        PendrilWindow::apply(this);
+        m_level = PanelLevel::normal;
+    }
+    m_release.setSingleShot(true);
+    connect(&m_release, &QTimer::timeout, this, [this] {
+        if (isVisible() || !testAttribute(Qt::WA_WState_Created)) {
+            return;
+        }
+        // A nested loop (a modal dialog, a menu run to its end) may be running inside one of this
+        // window's events: wait until it has returned.
+        if (thread()->loopLevel() > 1) {
+            m_release.start(nestedLoopRetryMs);
+            return;
+        }
+        destroy();
+    });
+}
+
+void PopoverPanel::setContent(QWidget* content)
+{
+    delete m_content;
+    m_content = content;
+    if (content != nullptr) {
+        m_scroll->setWidget(content);
+        ScrollSurface::apply(*m_scroll);
+        // Inside the scroll area the content's new size reaches the panel by no other way.
+        content->installEventFilter(this);
+    }
+}
+
+bool PopoverPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest && isVisible()) {
+        QMetaObject::invokeMethod(this, &PopoverPanel::layoutContent, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PopoverPanel::layoutContent()
+{
+    if (m_content == nullptr) {
+        return;
+    }
+    layout()->activate();
+    QSize size = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
+    if (m_heightLimit && size.height() > *m_heightLimit && size.width() > 0) {
+        // Shorter than the content's least height, the column scrolls beside its bar.
+        if (*m_heightLimit < m_content->minimumSizeHint().height()) {
+            size.rwidth() += m_scroll->verticalScrollBar()->sizeHint().width();
+        }
+        size.setHeight(std::max(*m_heightLimit, 1));
+    }
+    if (size.width() > 0 && size.height() > 0 && size != this->size()) {
+        resize(size);
+    }
+}
+
+void PopoverPanel::releaseWindow()
+{
+    m_release.start(0);
+}
+
+void PopoverPanel::setLevel(PanelLevel level)
+{
+    if (level == m_level || m_kind == Kind::ordinaryWindow) {
+        return;
+    }
+    m_level = level;
+    const Qt::WindowFlags flags =
+        windowFlags().setFlag(Qt::WindowStaysOnTopHint, level == PanelLevel::floating);
+    // setWindowFlags() would hide and recreate a visible window; changing the native window's
+    // flags restacks it in place.
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle()) {
+        window->setFlags(flags);
+    }
+}
+
+bool PopoverPanel::event(QEvent* event)
+{
+    // Sent before the window is mapped: no taskbar or pager may list the panel. Qt::Tool makes
+    // it a utility window, which taskbars list all the same.
+    if (event->type() == QEvent::Show && m_kind == Kind::floating) {
+        X11WindowState::skipTaskbarAndPager(winId());
+    }
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        emit shownChanged(event->type() == QEvent::Show);
+    }
+    // The content asked for another size (a taller timer look, a row that came or went).
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+        layoutContent();
+    }
+    return handled;
+}
+
+void PopoverPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (onCancel) {
+            onCancel();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PopoverPanel::closeEvent(QCloseEvent* event)
+{
+    if (onCancel) {
+        event->ignore();
+        onCancel();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void PopoverPanel::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    // Cut to its shape by a mask (no compositing manager runs), the window shows no clear pixel:
+    // a softened edge would turn black there. The fill then covers the window whole.
+    const bool rounded = m_kind == Kind::floating && mask().isEmpty();
+    PopoverBackdrop::paint(painter, rect(), rounded ? cornerRadius : 0, Theme::scheme(),
+                           event->rect());
+}
+
+} // namespace pendril

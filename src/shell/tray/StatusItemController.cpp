@@ -1,0 +1,368 @@
+#include "StatusItemController.h"
+
+#include "shell/popover/PopoverPlacement.h"
+#include "shell/screens/DesktopScreens.h"
+#include "shell/windows/WindowPlacement.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace pendril {
+
+namespace {
+
+StatusItemController::SteadyClock steadyClock()
+{
+    return [timer = std::make_shared<QElapsedTimer>()] {
+        if (!timer->isValid()) {
+            timer->start();
+        }
+        return timer->elapsed();
+    };
+}
+
+StatusItemController::Desktop completed(StatusItemController::Desktop desktop)
+{
+    if (!desktop.clock) {
+        desktop.clock = steadyClock();
+    }
+    if (!desktop.pointer) {
+        desktop.pointer = []() -> std::optional<QPoint> { return QCursor::pos(); };
+    }
+    if (!desktop.screens) {
+        desktop.screens = desktopScreens;
+    }
+    return desktop;
+}
+
+} // namespace
+
+StatusItemController::StatusItemController(Source source, WindowCoordinator& windows,
+                                           std::unique_ptr<StatusButton> button,
+                                           ContentMaker makeContent, PopoverPanel::Kind kind,
+                                           Desktop desktop, QObject* parent)
+    : QObject(parent)
+    , m_source(std::move(source))
+    , m_windows(windows)
+    , m_button(std::move(button))
+    , m_panel(std::make_unique<PopoverPanel>(kind))
+    , m_makeContent(std::move(makeContent))
+    , m_desktop(completed(std::move(desktop)))
+{
+    QPointer self(this);
+    if (m_panel->kind() == PopoverPanel::Kind::ordinaryWindow) {
+        // Placed before the window manager framed it, the window is placed again once it has.
+        m_windowFrame = new WindowFrame(*m_panel, [self] {
+            if (self && self->m_panel->isVisible()) {
+                self->placeWindow();
+            }
+        });
+    }
+    m_panel->onCancel = [self] {
+        if (self) {
+            self->close();
+        }
+    };
+    // However the panel left the screen.
+    connect(m_panel.get(), &PopoverPanel::shownChanged, this, [this](bool shown) {
+        if (!shown) {
+            m_following.reset();
+        }
+    });
+    m_windows.popoverFrame = [self]() -> std::optional<QRect> {
+        if (!self || !self->m_panel->isVisible()) {
+            return std::nullopt;
+        }
+        return self->m_panel->frameGeometry();
+    };
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { updateLevel(nullptr); });
+    connect(&m_windows, &WindowCoordinator::windowClosing, this,
+            [this](QWidget* window) { updateLevel(window); });
+    connect(m_button.get(), &StatusButton::clicked, this, &StatusItemController::toggle);
+    if (m_desktop.presses) {
+        connect(m_desktop.presses.get(), &MouseDownMonitor::mouseDown, this,
+                &StatusItemController::pressed);
+    }
+    if (m_desktop.activations) {
+        connect(m_desktop.activations.get(), &ActivationMonitor::activeWindowChanged, this,
+                &StatusItemController::activated);
+    }
+    connect(&m_windows, &WindowCoordinator::bringingForward, this, [this] {
+        // A window without a tray stays: nothing else would bring it back.
+        if (m_desktop.stackedByCompositor && m_panel->kind() == PopoverPanel::Kind::floating) {
+            close();
+        }
+    });
+    m_button->currentAccessibleText = [this] {
+        const auto& inputs = m_source.inputsNow ? m_source.inputsNow : m_source.inputs;
+        return MenuBarLabel::accessibilityLabel(inputs ? inputs() : MenuBarLabel::Inputs{});
+    };
+    updateButton();
+}
+
+StatusItemController::~StatusItemController()
+{
+    stopWatchingForDismissal();
+    if (m_button) {
+        m_button->currentAccessibleText = {};
+    }
+    m_windows.popoverFrame = [] { return std::optional<QRect>(); };
+}
+
+std::unique_ptr<StatusButton> StatusItemController::releaseButton()
+{
+    close();
+    m_button->currentAccessibleText = {};
+    disconnect(m_button.get(), nullptr, this, nullptr);
+    return std::move(m_button);
+}
+
+void StatusItemController::open()
+{
+    if (m_source.refresh) {
+        m_source.refresh();
+    }
+    // A user who never opens the popover never pays for its views.
+    if (m_panel->content() == nullptr && m_makeContent) {
+        m_panel->setContent(m_makeContent());
+    }
+    if (m_panel->kind() == PopoverPanel::Kind::floating) {
+        const PopoverAnchor::Resolved where =
+            PopoverAnchor::resolve(m_button->anchor(), m_desktop.pointer(), m_desktop.screens());
+        const QRect& available = where.screen.available;
+        // Never past the free area: a shorter screen gets a shorter panel, its list scrolling.
+        m_panel->setHeightLimit(available.isEmpty()
+                                    ? std::nullopt
+                                    : std::optional<int>(PopoverPlacement::heightLimit(
+                                          where.anchor, available, where.screen.geometry)));
+        m_panel->layoutContent();
+        m_panel->move(PopoverPlacement::topLeft(where.anchor, m_panel->size(), available,
+                                                where.screen.geometry));
+    } else {
+        placeWindow();
+    }
+    m_placedOnce = true;
+    // Before the panel shows, so the desktop tells the app in front before the panel takes it.
+    // Only a popover: a window may stay open for hours, and following costs.
+    if (!m_following && m_source.follow && m_panel->kind() == PopoverPanel::Kind::floating) {
+        m_following = m_source.follow();
+    }
+    m_panel->setLevel(PanelLevel::floating);
+    // Floating again, it is over the main window until that has the focus anew.
+    m_behindMainWindow = false;
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+    startWatchingForDismissal();
+}
+
+void StatusItemController::placeWindow()
+{
+    const QMargins frame = m_windowFrame->margins();
+    const QList<ScreenArea> screens = m_desktop.screens();
+    QRect placed = m_windowFrame->frame();
+    // An ordinary window opens centred on the primary screen once; after that the user places
+    // it, and it is only kept on the screen it is on.
+    const std::optional<ScreenArea> screen =
+        m_placedOnce ? screenHolding(placed, screens)
+                     : (screens.isEmpty() ? std::nullopt : std::optional(screens.first()));
+    if (!screen) {
+        m_panel->layoutContent();
+        return;
+    }
+    // The frame too fits in the free area: a short screen gets a shorter window, its list
+    // scrolling as the popover's does.
+    const QRect& free = screen->available;
+    m_panel->setHeightLimit(std::max(1, free.height() - frame.top() - frame.bottom()));
+    m_panel->layoutContent();
+    placed.setSize(m_panel->size().grownBy(frame));
+    if (!m_placedOnce) {
+        placed.moveCenter(free.center());
+    }
+    m_windowFrame->moveTo(WindowPlacement::keptInside(placed, free).topLeft());
+}
+
+void StatusItemController::close()
+{
+    if (!m_panel->isVisible()) {
+        return;
+    }
+    stopWatchingForDismissal();
+    if (m_cover) {
+        m_cover->uncover();
+    }
+    m_panel->hide();
+    // The closed popover holds no paint buffer (a megabyte at 1x, four at 2x); opening it again
+    // costs a new window, far less than making its views anew.
+    m_panel->releaseWindow();
+}
+
+void StatusItemController::toggle()
+{
+    if (m_panel->isVisible()) {
+        // Under the main window the panel looks closed to the user, who clicks to see it.
+        if (m_behindMainWindow) {
+            open();
+        } else {
+            close();
+        }
+        return;
+    }
+    // The press of this click may have come and not been heard yet: it ends the guard below.
+    if (m_desktop.presses && m_closedByPress) {
+        m_desktop.presses->readPending();
+    }
+    const std::optional<qint64> lostFocusAt = std::exchange(m_lostFocusAt, std::nullopt);
+    const qint64 guard = std::exchange(m_closedByPress, false) ? pressGuardMs : retoggleGuardMs;
+    if (m_desktop.presses) {
+        m_desktop.presses->setWatching(false);
+    }
+    if (lostFocusAt && m_desktop.clock() - *lostFocusAt < guard) {
+        return;
+    }
+    open();
+}
+
+void StatusItemController::pressed()
+{
+    if (!m_panel->isVisible()) {
+        // The next click after the one that closed the panel: a click on the item opens it again.
+        m_lostFocusAt.reset();
+        m_closedByPress = false;
+        m_desktop.presses->setWatching(false);
+        return;
+    }
+    // A press in one of the program's own windows (the panel, its menus, the main window) is
+    // not elsewhere; nor is one whose place is unknown.
+    const std::optional<QPoint> at = m_desktop.pointer();
+    if (!at || QApplication::topLevelAt(*at) != nullptr) {
+        return;
+    }
+    const bool behind = m_behindMainWindow;
+    close();
+    // The press may be on the item, whose click then arrives: it must not reopen the panel,
+    // unless the panel was under the main window, where the click is meant to bring it back.
+    if (behind) {
+        return;
+    }
+    m_lostFocusAt = m_desktop.clock();
+    m_closedByPress = true;
+    m_desktop.presses->setWatching(true);
+}
+
+void StatusItemController::activated(quint64 window)
+{
+    if (!m_panel->isVisible()) {
+        return;
+    }
+    // The program's own windows (the panel, the main window, its dialogs) are not elsewhere.
+    const QWindowList own = QGuiApplication::topLevelWindows();
+    const bool ours = window != 0 && std::any_of(own.begin(), own.end(), [window](QWindow* w) {
+                          return w->handle() != nullptr && quint64(w->winId()) == window;
+                      });
+    if (!ours) {
+        lostFocus();
+    }
+}
+
+void StatusItemController::lostFocus()
+{
+    // The click that took the focus, on the item, must not reopen a panel the user saw.
+    if (!m_behindMainWindow) {
+        m_lostFocusAt = m_desktop.clock();
+    }
+    close();
+}
+
+void StatusItemController::scheduleUpdate()
+{
+    if (m_updatePending) {
+        return;
+    }
+    m_updatePending = true;
+    QMetaObject::invokeMethod(this, &StatusItemController::updateButton, Qt::QueuedConnection);
+}
+
+void StatusItemController::startWatchingForDismissal()
+{
+    stopWatchingForDismissal();
+    // A window without a tray stays until it is closed: nothing else would bring it back.
+    if (m_panel->kind() != PopoverPanel::Kind::floating) {
+        return;
+    }
+    m_activationWatch = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                                [this](Qt::ApplicationState state) {
+                                    if (state != Qt::ApplicationActive) {
+                                        lostFocus();
+                                    }
+                                });
+    if (m_desktop.activations) {
+        m_desktop.activations->setWatching(true);
+    }
+    if (m_desktop.coverDesktop) {
+        if (!m_cover) {
+            m_cover = std::make_unique<DesktopCover>();
+            connect(m_cover.get(), &DesktopCover::pressed, this, &StatusItemController::close);
+        }
+        m_cover->cover();
+    }
+    if (m_desktop.presses) {
+        m_closedByPress = false;
+        m_desktop.presses->setWatching(true);
+    }
+}
+
+void StatusItemController::stopWatchingForDismissal()
+{
+    disconnect(m_activationWatch);
+    m_activationWatch = {};
+    if (m_desktop.activations) {
+        m_desktop.activations->setWatching(false);
+    }
+    if (m_desktop.presses) {
+        m_desktop.presses->setWatching(false);
+    }
+}
+
+void StatusItemController::updateLevel(const QWidget* closing)
+{
+    const QWidget* main = m_windows.window();
+    const PanelLevel level = panelLevel(QGuiApplication::focusWindow(), m_panel->windowHandle(),
+                                        closing != nullptr ? closing->windowHandle() : nullptr,
+                                        main != nullptr ? main->windowHandle() : nullptr);
+    m_panel->setLevel(level);
+    // What was in front when the focus last was in the program (or the main window closed):
+    // a focus gone elsewhere leaves it as it was.
+    if (closing != nullptr || QGuiApplication::focusWindow() != nullptr) {
+        m_behindMainWindow = level == PanelLevel::normal;
+    }
+}
+
+void StatusItemController::updateButton()
+{
+    m_updatePending = false;
+    const MenuBarLabel::Inputs inputs =
+        m_source.inputs ? m_source.inputs() : MenuBarLabel::Inputs{};
+    render(MenuBarLabel::content(inputs), MenuBarLabel::accessibilityLabel(inputs),
+           DialGlyph::rounded(MenuBarLabel::glyphState(inputs)));
+}
+
+void StatusItemController::render(const MenuBarLabel::Content& content, const QString& label,
+                                  const DialGlyph::State& dial)
+{
+    m_button->setAccessibleText(label);
+    if (m_lastContent == content && m_lastDial == dial) {
+        return;
+    }
+    m_lastContent = content;
+    m_lastDial = dial;
+    m_button->setLook(buttonLook(content, dial));
+}
+
+} // namespace pendril

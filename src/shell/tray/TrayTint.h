@@ -1,0 +1,61 @@
+#pragma once
+
+#include "shell/tray/DialInk.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QRect>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pendril {
+
+class X11PanelColor;
+class X11TrayColors;
+
+// The ink of the dial in a tray that does not recolour icons itself, from what can be known of
+// the panel: its colour read off the screen, the colour the tray manager asks for, and the
+// desktop's colour scheme from the settings portal (see DialInk). Never Pendril's own appearance
+// setting: the panel is the desktop's, not ours.
+class TrayTint : public QObject {
+    Q_OBJECT
+
+public:
+    // trayColors: the XEmbed tray's own colours, or none (a tray item over D-Bus has none).
+    // panel: reads the panel's colour off the screen, or none.
+    TrayTint(X11TrayColors* trayColors, std::unique_ptr<X11PanelColor> panel,
+             const QDBusConnection& bus, QObject* parent = nullptr);
+    ~TrayTint() override;
+
+    const DialInk& ink() const { return m_ink; }
+    QColor color() const { return m_ink.color; }
+
+    // Where the program's XEmbed icon is, in the X screen's pixels, when known: the panel is
+    // read around it.
+    std::function<std::optional<QRect>()> iconPlace;
+
+    // Reads the panel now, and again a few seconds later: a panel that has just come, or just
+    // changed its theme, may not be painted yet.
+    void readPanel();
+
+signals:
+    void changed();
+
+private:
+    void readPanelNow();
+    void update();
+
+    X11TrayColors* m_trayColors;
+    std::unique_ptr<X11PanelColor> m_panel;
+    // From the portal: whether the desktop prefers dark; none until it says so.
+    std::optional<bool> m_darkScheme;
+    std::optional<QColor> m_panelColor;
+    DialInk m_ink;
+    QTimer m_reread;
+    int m_rereadsLeft = 0;
+};
+
+} // namespace pendril

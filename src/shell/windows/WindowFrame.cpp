@@ -1,0 +1,104 @@
+#include "WindowFrame.h"
+
+#include "platform/linux/x11/X11WindowState.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <cmath>
+
+namespace pendril {
+
+namespace {
+
+// Long enough for a window manager that answers, short enough to go unnoticed where one is slow.
+constexpr std::chrono::milliseconds askWait{200};
+
+QMargins framedMargins(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+} // namespace
+
+WindowFrame::WindowFrame(QWidget& window, std::function<void()> framed)
+    : QObject(&window)
+    , m_window(window)
+    , m_framed(std::move(framed))
+{
+    window.installEventFilter(this);
+}
+
+QMargins WindowFrame::margins()
+{
+    // Made now if not yet: a platform that knows the frame before the window shows reports it
+    // for the native window.
+    m_window.winId();
+    const QMargins seen = framedMargins(m_window);
+    if (!seen.isNull()) {
+        m_known = seen;
+    }
+    if (!m_known && !m_asked && QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        m_asked = true;
+        if (const std::optional<QMargins> told =
+                X11WindowState::frameExtents(m_window.winId(), askWait)) {
+            // The window manager counts the X screen's pixels.
+            const qreal ratio = std::max<qreal>(m_window.devicePixelRatioF(), 1);
+            const auto logical = [ratio](int pixels) { return int(std::ceil(pixels / ratio)); };
+            m_known = QMargins(logical(told->left()), logical(told->top()),
+                               logical(told->right()), logical(told->bottom()));
+        }
+    }
+    return m_known.value_or(QMargins());
+}
+
+QRect WindowFrame::frame()
+{
+    return m_window.geometry().marginsAdded(margins());
+}
+
+void WindowFrame::moveTo(const QPoint& topLeft)
+{
+    const QMargins assumed = margins();
+    // A native window exists by now (margins() made it), so move() puts the window where its
+    // frame as Qt knows it starts at the point.
+    const QMargins counted = framedMargins(m_window);
+    m_window.move(topLeft + QPoint(assumed.left() - counted.left(), assumed.top() - counted.top()));
+}
+
+bool WindowFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_window) {
+        switch (event->type()) {
+        case QEvent::Show:
+            m_awaitingFrame = true;
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (m_awaitingFrame && !framedMargins(m_window).isNull()) {
+                m_awaitingFrame = false;
+                // Placed on a frame that was not the window manager's: placed again, once the
+                // events of the framing are all in.
+                const QMargins assumed = m_known.value_or(QMargins());
+                if (margins() != assumed && m_framed) {
+                    QMetaObject::invokeMethod(
+                        this, [this] { m_framed(); }, Qt::QueuedConnection);
+                }
+            }
+            break;
+        case QEvent::WindowActivate:
+            // The window manager has done its part by now; later moves are the user's.
+            m_awaitingFrame = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace pendril
