@@ -3,7 +3,7 @@
 #include "focus/PollBackoff.h"
 #include "platform/BrowserQuery.h"
 #include "platform/RunningApp.h"
-#include "platform/linux/SerialQueue.h"
+#include "core/base/SerialQueue.h"
 
 #include <QMap>
 #include <QObject>

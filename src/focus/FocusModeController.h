@@ -2,7 +2,7 @@
 
 #include "core/storage/FileSystem.h"
 #include "platform/ProcessRunner.h"
-#include "platform/linux/SerialQueue.h"
+#include "core/base/SerialQueue.h"
 
 #include <QLocale>
 #include <QObject>
