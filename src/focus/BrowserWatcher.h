@@ -39,9 +39,6 @@ public:
         QMap<QString, BrowserQuery::Engine> supported;
         double pollInterval = 3.0;
         double queryDeadline = 4.0;
-
-        // The desktop's accessibility bus, and the browsers that answer over it.
-        static Setup system();
     };
 
     explicit BrowserWatcher(Setup setup, QObject* parent = nullptr);
