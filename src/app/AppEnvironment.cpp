@@ -4,9 +4,12 @@
 #include "app/ReleaseNotes.h"
 #include "core/storage/AppPaths.h"
 #include "platform/FrontAppSource.h"
+#include "platform/Resources.h"
 #include "platform/linux/DesktopSystemServices.h"
 #include "platform/linux/apps/GioAppCatalog.h"
+#include "platform/linux/atspi/AtspiBrowserQuery.h"
 #include "platform/linux/files/DefaultsFile.h"
+#include "platform/linux/files/ShortcutsFolder.h"
 #include "platform/linux/session/DesktopSystemEvents.h"
 
 #include <QFileInfo>
@@ -46,11 +49,29 @@ AppEnvironment AppEnvironment::system(PaletteMaker makePalette)
             [catalog](const QString& id) { catalog->launch(id); },
         });
         sources.calendarStore = makeSystemCalendarStore(*defaults, calendar);
-        sources.shortcuts = FocusModeController::Setup::system();
+        sources.shortcuts = systemShortcuts();
+        sources.browser = std::make_unique<BrowserWatcher>(systemBrowsers());
         return std::make_unique<FocusServices>(settings, std::move(sources));
     };
     environment.hasReleaseNotes = [] { return !ReleaseNotes::all().isEmpty(); };
     return environment;
+}
+
+BrowserWatcher::Setup AppEnvironment::systemBrowsers()
+{
+    BrowserWatcher::Setup setup;
+    setup.query = std::make_shared<AtspiBrowserQuery>();
+    setup.supported = AtspiBrowserQuery::supportedBrowsers();
+    return setup;
+}
+
+FocusModeController::Setup AppEnvironment::systemShortcuts()
+{
+    FocusModeController::Setup setup;
+    setup.tool = Resources::helperProgram(QStringLiteral("pendril-shortcuts"));
+    setup.bundledShortcuts = Resources::find(QStringLiteral("shortcuts"));
+    setup.userShortcuts = ShortcutsFolder::path();
+    return setup;
 }
 
 AppEnvironment::Legacy AppEnvironment::systemLegacy()

@@ -7,6 +7,8 @@
 #include "core/storage/LegacyMigration.h"
 #include "core/time/Calendar.h"
 #include "core/time/Clock.h"
+#include "focus/BrowserWatcher.h"
+#include "focus/FocusModeController.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -71,6 +73,12 @@ struct AppEnvironment {
     // The running program's environment on this desktop; needs the application object. Without
     // a palette maker a forced light or dark appearance gets Qt's derived palette.
     static AppEnvironment system(PaletteMaker makePalette = {});
+    // The browser watcher's on this desktop: the accessibility bus, and the browsers that answer
+    // over it.
+    static BrowserWatcher::Setup systemBrowsers();
+    // Do Not Disturb's on this desktop: pendril-shortcuts beside the running program, the
+    // installed scripts, the user's Shortcuts folder.
+    static FocusModeController::Setup systemShortcuts();
     // What the older product left on this desktop.
     static Legacy systemLegacy();
     // Moves the older product's data into place when its migration is still due, before a first

@@ -38,7 +38,7 @@ public:
         std::unique_ptr<ExternalPlayer> spotify;
         std::unique_ptr<CalendarStore> calendarStore;
         FocusModeController::Setup shortcuts;
-        // None: the system's.
+        // None: a watcher that asks no browser.
         std::unique_ptr<BrowserWatcher> browser;
     };
 

@@ -1,21 +1,12 @@
 #include "focus/BrowserWatcher.h"
 
 #include "core/text/SiteRule.h"
-#include "platform/linux/atspi/AtspiBrowserQuery.h"
 
 #include <QMetaObject>
 
 #include <cmath>
 
 namespace pendril {
-
-BrowserWatcher::Setup BrowserWatcher::Setup::system()
-{
-    Setup setup;
-    setup.query = std::make_shared<AtspiBrowserQuery>();
-    setup.supported = AtspiBrowserQuery::supportedBrowsers();
-    return setup;
-}
 
 BrowserWatcher::BrowserWatcher(Setup setup, QObject* parent)
     : QObject(parent)

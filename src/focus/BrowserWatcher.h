@@ -3,7 +3,7 @@
 #include "focus/PollBackoff.h"
 #include "platform/BrowserQuery.h"
 #include "platform/RunningApp.h"
-#include "platform/linux/SerialQueue.h"
+#include "core/base/SerialQueue.h"
 
 #include <QMap>
 #include <QObject>
@@ -39,9 +39,6 @@ public:
         QMap<QString, BrowserQuery::Engine> supported;
         double pollInterval = 3.0;
         double queryDeadline = 4.0;
-
-        // The desktop's accessibility bus, and the browsers that answer over it.
-        static Setup system();
     };
 
     explicit BrowserWatcher(Setup setup, QObject* parent = nullptr);

@@ -3,7 +3,7 @@
 #include "core/time/Clock.h"
 #include "platform/CalendarStore.h"
 #include "platform/Scheduler.h"
-#include "platform/linux/SerialQueue.h"
+#include "core/base/SerialQueue.h"
 
 #include <QDateTime>
 #include <QList>

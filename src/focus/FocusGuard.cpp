@@ -47,7 +47,7 @@ FocusGuard::FocusGuard(AppSettings& settings, FrontAppSource& frontApps, SystemE
     , m_scheduler(scheduler)
     , m_clock(std::move(clock))
     , m_browser(browser ? std::move(browser)
-                        : std::make_unique<BrowserWatcher>(BrowserWatcher::Setup::system()))
+                        : std::make_unique<BrowserWatcher>(BrowserWatcher::Setup{}))
 {
     m_frontmost = currentFrontmost();
     connect(&frontApps, &FrontAppSource::appActivated, this, &FocusGuard::appActivated);

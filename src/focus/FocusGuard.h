@@ -58,8 +58,8 @@ public:
         QString m_rule;
     };
 
-    // The sources must outlive the guard; it owns the browser watcher (the system's when none
-    // is given).
+    // The sources must outlive the guard; it owns the browser watcher (one that asks no browser
+    // when none is given).
     FocusGuard(AppSettings& settings, FrontAppSource& frontApps, SystemEvents& systemEvents,
                Scheduler& scheduler, Clock clock, std::unique_ptr<BrowserWatcher> browser,
                QObject* parent = nullptr);

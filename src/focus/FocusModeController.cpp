@@ -1,8 +1,6 @@
 #include "focus/FocusModeController.h"
 
 #include "core/text/TextRules.h"
-#include "platform/Resources.h"
-#include "platform/linux/files/ShortcutsFolder.h"
 #include "settings/AppSettings.h"
 
 #include <QCollator>
@@ -27,15 +25,6 @@ const QString chooseShortcutsText =
 const QString chooseInSettingsText = QStringLiteral("Choose the shortcuts in Settings › Focus.");
 
 } // namespace
-
-FocusModeController::Setup FocusModeController::Setup::system()
-{
-    Setup setup;
-    setup.tool = Resources::helperProgram(QStringLiteral("pendril-shortcuts"));
-    setup.bundledShortcuts = Resources::find(QStringLiteral("shortcuts"));
-    setup.userShortcuts = ShortcutsFolder::path();
-    return setup;
-}
 
 FocusModeController::FocusModeController(AppSettings& settings, Setup setup, QObject* parent)
     : QObject(parent)

@@ -2,7 +2,7 @@
 
 #include "core/storage/FileSystem.h"
 #include "platform/ProcessRunner.h"
-#include "platform/linux/SerialQueue.h"
+#include "core/base/SerialQueue.h"
 
 #include <QLocale>
 #include <QObject>
@@ -42,10 +42,6 @@ public:
         double quitRunTimeout = 3;
         double quitWait = 3.5;
         ProcessRunner::Timing timing;
-
-        // pendril-shortcuts beside the running program, the installed scripts, the user's
-        // Shortcuts folder.
-        static Setup system();
     };
 
     // One failed run, in words for the user.

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace pendril {
 
 // Tells, while it watches, which window the desktop made the active one each time that changes:
@@ -23,5 +25,9 @@ signals:
     // a Wayland window took the focus). Told only on a change.
     void activeWindowChanged(quint64 window);
 };
+
+// The window manager's record of the active window where the program's windows are X windows
+// (an X11 session, or XWayland in a Wayland one); none elsewhere.
+std::unique_ptr<ActivationMonitor> makeSystemActivationMonitor();
 
 } // namespace pendril

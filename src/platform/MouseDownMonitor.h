@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace pendril {
 
 // Tells of mouse-button presses anywhere on the desktop, in other programs' windows, on panels
@@ -25,5 +27,9 @@ signals:
     // A left, middle or right button (not a wheel) went down.
     void mouseDown();
 };
+
+// The X server's presses where the program's windows are X windows (an X11 session, or XWayland
+// in a Wayland one: a press on a Wayland window reaches no X client then); none elsewhere.
+std::unique_ptr<MouseDownMonitor> makeSystemMouseDownMonitor();
 
 } // namespace pendril

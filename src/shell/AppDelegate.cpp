@@ -3,12 +3,13 @@
 #include "app/FocusAids.h"
 #include "core/base/ApplicationQuit.h"
 #include "core/base/Log.h"
+#include "platform/ActivationMonitor.h"
 #include "platform/FrontAppSource.h"
-#include "platform/linux/x11/X11ActivationMonitor.h"
-#include "platform/linux/x11/X11MouseDownMonitor.h"
+#include "platform/MouseDownMonitor.h"
 #include "platform/linux/x11/X11WindowState.h"
 #include "shell/SystemMotionPreference.h"
 #include "shell/tray/TrayMenu.h"
+#include "shell/windows/AppWindowIcon.h"
 #include "shell/windows/AppWindowIcon.h"
 #include "ui/look/LookStyle.h"
 #include "ui/popover/PopoverView.h"
@@ -121,10 +122,9 @@ void AppDelegate::makeStatusItem(PopoverPanel::Kind kind, std::unique_ptr<Status
     // popover hears of presses from the X server itself. Through XWayland no press on a Wayland
     // window reaches it, and a window that never had the focus sees no focus change: the
     // window manager's record of the active window tells of a click on any other window.
-    if (kind == PopoverPanel::Kind::floating &&
-        QGuiApplication::platformName() == QStringLiteral("xcb")) {
-        desktop.presses = std::make_unique<X11MouseDownMonitor>(XcbConnection::open());
-        desktop.activations = std::make_unique<X11ActivationMonitor>(XcbConnection::open());
+    if (kind == PopoverPanel::Kind::floating) {
+        desktop.presses = makeSystemMouseDownMonitor();
+        desktop.activations = makeSystemActivationMonitor();
     }
     desktop.stackedByCompositor = !m_stacksAsAsked;
     // Through XWayland a click on the bare desktop reaches no X client and, under GNOME and KWin,

@@ -123,11 +123,6 @@ TEST_F(BrowserWatcherTest, NothingIsAskedWhileNoSupportedBrowserIsInFront)
     const qsizetype asked = m_query->asked().size();
     runEventLoop(1000);
     EXPECT_EQ(m_query->asked().size(), asked);
-
-    const BrowserWatcher::Setup system = BrowserWatcher::Setup::system();
-    EXPECT_TRUE(system.query);
-    EXPECT_EQ(system.supported.value(QStringLiteral("firefox-esr")), BrowserQuery::Engine::gecko);
-    EXPECT_EQ(system.supported.value(QStringLiteral("chromium")), BrowserQuery::Engine::chromium);
 }
 
 TEST_F(BrowserWatcherTest, ARefusalDropsTheHostUntilTheBrowserAnswersAgain)

@@ -36,7 +36,7 @@ ok='#include "core/Base.h"\n#include <QString>\n'
 
 # Downward and same-layer includes are fine everywhere, widgets in the views and the shell.
 run_case down-from-settings 0 "" src/settings/S.cpp "$ok#include \"platform/P.h\"\n#include \"settings/S.h\"\n"
-run_case down-from-focus 0 "" src/focus/F.cpp "#include \"settings/S.h\"\n#include \"platform/linux/L.h\"\n"
+run_case down-from-focus 0 "" src/focus/F.cpp "#include \"settings/S.h\"\n#include \"platform/P.h\"\n"
 run_case widgets-in-ui 0 "" src/ui/look/V.cpp "#include <QLabel>\n#include <QtWidgets/QWidget>\n#include \"app/A.h\"\n"
 run_case shell-uses-all 0 "" src/shell/main.cpp "#include \"ui/V.h\"\n#include \"music/M.h\"\n#include \"focus/F.h\"\n"
 run_case tools-use-all 0 "" src/tools/T.cpp "#include \"shell/S.h\"\n#include <QWidget>\n"
@@ -53,6 +53,19 @@ run_case music-uses-focus 1 "music may not use focus" src/music/M.cpp "#include 
 run_case app-uses-ui 1 "src/app/A.cpp:3:" src/app/A.cpp "$ok#include \"ui/look/Palette.h\"\n"
 run_case ui-uses-shell 1 "ui may not use shell" src/ui/V.cpp "#include \"shell/S.h\"\n"
 run_case nothing-uses-tools 1 "nothing under src/ may use tools" src/shell/S.cpp "#include \"tools/T.h\"\n"
+
+# Above platform, Linux implementations are named only where an environment chooses them.
+run_case linux-in-app-environment 0 "" src/app/AppEnvironment.cpp "#include \"platform/linux/L.h\"\n"
+run_case linux-in-ui-environment 0 "" src/ui/window/WindowEnvironment.cpp "#include \"platform/linux/L.h\"\n"
+run_case linux-in-shell 0 "" src/shell/S.cpp "#include \"platform/linux/x11/L.h\"\n"
+run_case linux-in-platform 0 "" src/platform/linux/L.cpp "#include \"platform/linux/M.h\"\n"
+run_case linux-in-focus 1 "src/focus/F.h:3: includes platform/linux/SerialQueue.h: focus uses the platform interfaces" \
+    src/focus/F.h "#pragma once\n#include \"platform/BrowserQuery.h\"\n#include \"platform/linux/SerialQueue.h\"\n"
+run_case linux-relative-from-focus 1 "src/focus/F.cpp:1:" src/focus/F.cpp "#include \"../platform/linux/L.h\"\n"
+run_case linux-in-settings 1 "src/settings/S.cpp:1:" src/settings/S.cpp "#include \"platform/linux/L.h\"\n"
+run_case linux-in-music 1 "src/music/M.cpp:1:" src/music/M.cpp "#include <platform/linux/L.h>\n"
+run_case linux-in-app-model 1 "src/app/AppModel.cpp:1:" src/app/AppModel.cpp "#include \"platform/linux/L.h\"\n"
+run_case linux-in-ui-view 1 "src/ui/window/Pane.cpp:1:" src/ui/window/Pane.cpp "#include \"platform/linux/L.h\"\n"
 
 # Widget headers in model code.
 run_case widget-in-app 1 "src/app/A.cpp:3: includes widget header <QLabel>" src/app/A.cpp "$ok#include <QLabel>\n"

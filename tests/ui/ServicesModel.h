@@ -93,9 +93,10 @@ struct ServicesModel {
                 sources.calendarStore = std::move(store);
             }
             sources.shortcuts = options.shortcuts;
-            if (options.makeBrowserWatcher) {
-                sources.browser = options.makeBrowserWatcher();
-            }
+            sources.browser =
+                options.makeBrowserWatcher
+                    ? options.makeBrowserWatcher()
+                    : std::make_unique<BrowserWatcher>(AppEnvironment::systemBrowsers());
             auto made = std::make_unique<FocusServices>(settings, std::move(sources));
             services = made.get();
             return made;

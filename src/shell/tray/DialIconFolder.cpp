@@ -1,7 +1,7 @@
 #include "DialIconFolder.h"
 
 #include "core/base/Log.h"
-#include "platform/linux/SerialQueue.h"
+#include "core/base/SerialQueue.h"
 #include "ui/popover/DialIconFile.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/x11/XcbConnection.h"
 #include "shell/tray/DialIconFolder.h"
 #include "shell/tray/StatusButton.h"
 #include "shell/tray/StatusNotifierRegistration.h"
@@ -37,10 +38,13 @@ public:
     static inline const QString menuPath = QStringLiteral("/MenuBar");
 
     // Exports the item on `bus` and registers it with the desktop's tray.
-    // `writeIcon` writes the icon folder's files (none: plainly).
+    // `writeIcon` writes the icon folder's files (none: plainly). The panel behind the icon is
+    // read over `x11`, a connection for requests that others may share.
     StatusNotifierButton(const QDBusConnection& bus, Scheduler& scheduler,
                          QString iconRoot = DialIconFolder::defaultRoot(),
-                         DialIconFolder::WriteFile writeIcon = {}, QObject* parent = nullptr);
+                         DialIconFolder::WriteFile writeIcon = {},
+                         std::shared_ptr<XcbConnection> x11 = XcbConnection::open(),
+                         QObject* parent = nullptr);
     ~StatusNotifierButton() override;
 
     void setLook(const ButtonLook& look) override;

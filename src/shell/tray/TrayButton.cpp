@@ -1,5 +1,7 @@
 #include "TrayButton.h"
 
+#include "platform/linux/x11/X11PanelColor.h"
+#include "platform/linux/x11/X11TrayColors.h"
 #include "platform/linux/x11/X11TrayManager.h"
 #include "shell/tray/StatusNotifierButton.h"
 #include "shell/tray/XEmbedTrayButton.h"
@@ -7,7 +9,7 @@
 namespace pendril {
 
 TrayButton::TrayButton(std::unique_ptr<StatusNotifierButton> item,
-                       std::unique_ptr<X11TrayManager> trayManager, XEmbedMaker makeXEmbed,
+                       std::shared_ptr<X11TrayManager> trayManager, XEmbedMaker makeXEmbed,
                        QObject* parent)
     : StatusButton(parent)
     , m_item(std::move(item))
@@ -36,16 +38,23 @@ TrayButton::~TrayButton() = default;
 std::unique_ptr<TrayButton> TrayButton::system(Scheduler& scheduler)
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
+    // The panel's colour is read over one connection for every icon; the tray manager reads
+    // events, so it keeps one of its own, and the XEmbed icons' colours are asked over that.
+    const std::shared_ptr<XcbConnection> panelX11 = XcbConnection::open();
     std::unique_ptr<StatusNotifierButton> item;
     if (bus.isConnected()) {
-        item = std::make_unique<StatusNotifierButton>(bus, scheduler);
+        item = std::make_unique<StatusNotifierButton>(bus, scheduler,
+                                                      DialIconFolder::defaultRoot(),
+                                                      DialIconFolder::WriteFile{}, panelX11);
     }
-    std::unique_ptr<X11TrayManager> manager;
+    std::shared_ptr<X11TrayManager> manager;
     if (std::shared_ptr<XcbConnection> x = XcbConnection::open()) {
-        manager = std::make_unique<X11TrayManager>(std::move(x));
+        manager = std::make_shared<X11TrayManager>(std::move(x));
     }
-    return std::make_unique<TrayButton>(std::move(item), std::move(manager),
-                                        [] { return std::make_unique<XEmbedTrayButton>(); });
+    return std::make_unique<TrayButton>(std::move(item), manager, [manager, panelX11, bus] {
+        return std::make_unique<XEmbedTrayButton>(std::make_unique<X11TrayColors>(manager), bus,
+                                                  std::make_unique<X11PanelColor>(panelX11));
+    });
 }
 
 void TrayButton::adopt(StatusButton& button)

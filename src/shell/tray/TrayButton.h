@@ -34,7 +34,7 @@ public:
     // presence, or none without an X server. `makeXEmbed` makes the XEmbed icon each time one
     // is wanted.
     TrayButton(std::unique_ptr<StatusNotifierButton> item,
-               std::unique_ptr<X11TrayManager> trayManager, XEmbedMaker makeXEmbed,
+               std::shared_ptr<X11TrayManager> trayManager, XEmbedMaker makeXEmbed,
                QObject* parent = nullptr);
     ~TrayButton() override;
 
@@ -60,7 +60,7 @@ private:
     void followClock();
 
     std::unique_ptr<StatusNotifierButton> m_item;
-    std::unique_ptr<X11TrayManager> m_trayManager;
+    std::shared_ptr<X11TrayManager> m_trayManager;
     XEmbedMaker m_makeXEmbed;
     std::unique_ptr<StatusButton> m_xembed;
     Tray m_tray = Tray::none;

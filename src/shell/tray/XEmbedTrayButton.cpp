@@ -12,13 +12,6 @@
 
 namespace pendril {
 
-XEmbedTrayButton::XEmbedTrayButton(QObject* parent)
-    : XEmbedTrayButton(std::make_unique<X11TrayColors>(XcbConnection::open()),
-                       QDBusConnection::sessionBus(),
-                       std::make_unique<X11PanelColor>(XcbConnection::open()), parent)
-{
-}
-
 XEmbedTrayButton::XEmbedTrayButton(std::unique_ptr<X11TrayColors> trayColors,
                                    const QDBusConnection& bus,
                                    std::unique_ptr<X11PanelColor> panel, QObject* parent)

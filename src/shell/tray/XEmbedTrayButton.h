@@ -23,8 +23,6 @@ class XEmbedTrayButton : public StatusButton {
     Q_OBJECT
 
 public:
-    // The tray's colours from the X server, the scheme from the session bus.
-    explicit XEmbedTrayButton(QObject* parent = nullptr);
     // panel: reads the panel behind the icon off the screen, or none.
     XEmbedTrayButton(std::unique_ptr<X11TrayColors> trayColors, const QDBusConnection& bus,
                      std::unique_ptr<X11PanelColor> panel = nullptr, QObject* parent = nullptr);

@@ -58,7 +58,8 @@ TEST(XEmbedTrayButton, TheTrayManagersColoursElseTheDesktopSchemeTintTheDial)
     portal.values[key] = QVariant::fromValue(1u);
     ASSERT_TRUE(portal.publish()) << "run under dbus-run-session";
 
-    XEmbedTrayButton button(std::make_unique<X11TrayColors>(XcbConnection::open()),
+    XEmbedTrayButton button(
+        std::make_unique<X11TrayColors>(std::make_shared<X11TrayManager>(XcbConnection::open())),
                             QDBusConnection::sessionBus());
     ButtonLook look;
     look.dial = {0.5, DialGlyph::State::Style::running, false};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Worker.h"
-#include "platform/linux/SerialQueue.h"
+#include "core/base/SerialQueue.h"
 
 #include <QObject>
 

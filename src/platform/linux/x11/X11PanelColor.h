@@ -17,7 +17,8 @@ namespace pendril {
 // (a compositor that draws its own), or a panel with no one colour (a picture).
 class X11PanelColor {
 public:
-    // Over a connection of its own (requests and replies only: it reads no events).
+    // Over a connection for requests and replies (it reads no events), which others may share
+    // on the same thread.
     explicit X11PanelColor(std::shared_ptr<XcbConnection> connection);
 
     // `icon`: where the program's XEmbed icon is, in the X screen's pixels, when known.

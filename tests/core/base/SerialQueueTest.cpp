@@ -1,4 +1,4 @@
-#include "platform/linux/SerialQueue.h"
+#include "core/base/SerialQueue.h"
 
 #include "support/ThreadNames.h"
 
