@@ -1,5 +1,6 @@
 #include "core/storage/FileSystem.h"
 
+#include "core/base/Descriptor.h"
 #include "core/base/LargePages.h"
 #include "core/base/Log.h"
 
@@ -65,35 +66,6 @@ QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);
 }
-
-// Closes the descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    // Closes now, so that a failing close is seen; gives errno or 0.
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
 
 // Opens a regular file for reading. Non-blocking, so that a named pipe in its place cannot stall
 // the program; a regular file reads the same either way.

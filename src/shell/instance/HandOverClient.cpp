@@ -1,5 +1,7 @@
 #include "HandOverClient.h"
 
+#include "core/base/Descriptor.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -29,27 +31,6 @@ bool waitFor(int fd, short events, QDeadlineTimer deadline)
         }
     }
 }
-
-// Closes the descriptor however the conversation ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
