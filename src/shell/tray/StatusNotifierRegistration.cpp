@@ -117,9 +117,11 @@ bool StatusNotifierRegistration::lists(const QStringList& items, const QStringLi
 
 bool StatusNotifierRegistration::wantsPictures(const QString& processName)
 {
-    // MATE's notification area applet, its name cut to 15 characters by the kernel.
+    // MATE's notification area applet, its name cut to 15 characters by the kernel; Plasma's
+    // tray, through kded's watcher.
     static const QStringList hosts{QStringLiteral("notification-ar"), QStringLiteral("mate-panel"),
-                                   QStringLiteral("lxqt-panel")};
+                                   QStringLiteral("lxqt-panel"), QStringLiteral("kded5"),
+                                   QStringLiteral("kded6")};
     return hosts.contains(processName);
 }
 

@@ -534,8 +534,9 @@ TEST(StatusNotifierButton, SendsAtMostOneSignalASecondAndPicturesOnlyAtTheDialsS
          {1, 0, 0},
          {2, 0, 1},
          "pendril-dial-running-119-symbolic"},
-        // Plasma's tray reads every property again at any signal, as XFCE's plugins do.
-        {"kded5", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 1}, "pendril-dial-running-119-symbolic"},
+        // Plasma's tray reads every property again at any signal, as XFCE's plugins do; it is
+        // given pictures, no icon name.
+        {"kded5", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 1}, ""},
     };
     for (const auto& c : hosts) {
         SCOPED_TRACE(c.host);
@@ -754,7 +755,7 @@ TEST(StatusNotifierButton, PicturesOnlyForHostsThatDrawNoIconByName)
         QList<int> sizes;
     } hosts[] = {{"lxqt-panel", true, {16, 22, 32, 48}},
                  {"gnome-shell", true, {}},
-                 {"kded5", true, {}},
+                 {"kded5", true, {16, 22, 32, 48}},
                  // No runtime folder, no icon by name.
                  {"gnome-shell", false, {16, 22, 32, 48}}};
     for (const auto& c : hosts) {
@@ -850,9 +851,12 @@ TEST(StatusNotifierButton, MatesAndLxqtsHostsGetNoLabelAndOnlyPictures)
         {"mate-panel", true},
         // It draws the icon from the folder as it is: dark grey on a dark panel.
         {"lxqt-panel", true},
+        // Plasma recolours a named icon by the desktop's scheme, not by its panel: dark on a
+        // dark panel under a light scheme.
+        {"kded5", true},
+        {"kded6", true},
         {"gnome-shell", false},
         {"xfce4-panel", false},
-        {"kded5", false},
         {"", false},
     };
     for (const auto& host : hosts) {
