@@ -148,6 +148,8 @@ void StatusItemController::open()
         placeWindow();
     }
     m_placedOnce = true;
+    m_openedAt = m_desktop.clock();
+    m_oursActiveSinceOpen = false;
     // Before the panel shows, so the desktop tells the app in front before the panel takes it.
     // Only a popover: a window may stay open for hours, and following costs.
     if (!m_following && m_source.follow && m_panel->kind() == PopoverPanel::Kind::floating) {
@@ -266,9 +268,14 @@ void StatusItemController::activated(quint64 window)
     const bool ours = window != 0 && std::any_of(own.begin(), own.end(), [window](QWindow* w) {
                           return w->handle() != nullptr && quint64(w->winId()) == window;
                       });
-    if (!ours) {
-        lostFocus();
+    if (ours) {
+        m_oursActiveSinceOpen = true;
+        return;
     }
+    if (!m_oursActiveSinceOpen && m_desktop.clock() - m_openedAt < settleMs) {
+        return;
+    }
+    lostFocus();
 }
 
 void StatusItemController::lostFocus()
@@ -298,7 +305,9 @@ void StatusItemController::startWatchingForDismissal()
     }
     m_activationWatch = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                                 [this](Qt::ApplicationState state) {
-                                    if (state != Qt::ApplicationActive) {
+                                    if (state == Qt::ApplicationActive) {
+                                        m_oursActiveSinceOpen = true;
+                                    } else {
                                         lostFocus();
                                     }
                                 });

@@ -74,6 +74,10 @@ public:
     // After a press outside closed the panel, the tray's click that may follow it is ignored
     // until the next press, for at most this long.
     static constexpr qint64 pressGuardMs = 1500;
+    // This soon after the panel opened, and before any of the program's windows was active,
+    // another window coming to the front is the desktop handing the focus back once its own menu
+    // closed (the item's menu, whose "Open Pendril" opened the panel), not the user leaving.
+    static constexpr qint64 settleMs = 1000;
 
     // Makes the popover's view, at the first opening; it is hosted from then on.
     using ContentMaker = std::function<QWidget*()>;
@@ -136,6 +140,9 @@ private:
     // The open panel is under the main window, which had the focus last.
     bool m_behindMainWindow = false;
     bool m_placedOnce = false;
+    // When the panel last opened, and whether one of the program's windows was active since.
+    qint64 m_openedAt = 0;
+    bool m_oursActiveSinceOpen = false;
     std::shared_ptr<void> m_following;
 };
 

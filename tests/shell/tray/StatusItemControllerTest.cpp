@@ -351,6 +351,7 @@ TEST(StatusItemController, ClosesWhenTheDesktopMakesAWindowOfAnotherProgramActiv
     // not the program itself ever had the focus.
     for (const quint64 other : {quint64(0x1e00007), quint64(0)}) {
         f.controller.open();
+        f.now += StatusItemController::settleMs;
         f.activations->activate(other);
         EXPECT_FALSE(f.controller.panel().isVisible()) << other;
         EXPECT_FALSE(f.activations->watching) << other;
@@ -360,6 +361,29 @@ TEST(StatusItemController, ClosesWhenTheDesktopMakesAWindowOfAnotherProgramActiv
         EXPECT_FALSE(f.controller.panel().isVisible()) << other;
         f.now += StatusItemController::retoggleGuardMs;
     }
+}
+
+TEST(StatusItemController, TheFocusTheDesktopHandsBackAsItsMenuClosesLeavesThePanelOpen)
+{
+    Fixture f;
+    // "Open Pendril" in the item's menu: the panel opens as the menu closes, and the desktop
+    // gives the focus back to the window that had it before the menu.
+    f.controller.open();
+    f.now += StatusItemController::settleMs - 1;
+    f.activations->activate(0x1e00007);
+    EXPECT_TRUE(f.controller.panel().isVisible()) << "the desktop settling, not the user";
+    // Later, the user's own move to that window closes it.
+    f.now += 1;
+    f.activations->activate(0x1e00007);
+    EXPECT_FALSE(f.controller.panel().isVisible());
+
+    // Once the panel had the focus, another window coming to the front is the user leaving, however
+    // soon.
+    f.now += StatusItemController::retoggleGuardMs;
+    f.controller.open();
+    f.activations->activate(f.controller.panel().winId());
+    f.activations->activate(0x1e00007);
+    EXPECT_FALSE(f.controller.panel().isVisible());
 }
 
 TEST(StatusItemController, WhereTheDesktopStacksWindowsItselfThePanelMakesWayForTheMainWindow)
