@@ -94,7 +94,8 @@ void WindowFrame::checkFramed()
     if (now != assumed && m_framed) {
         // Placed on a frame that was not the window manager's: placed again once, after the
         // events of the framing are all in. Later moves are the user's.
-        QMetaObject::invokeMethod(this, [this] { m_framed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_framed(); }, Qt::QueuedConnection);
     }
 }
 
