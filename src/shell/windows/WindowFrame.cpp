@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ QMargins WindowFrame::margins()
     // Made now if not yet: a platform that knows the frame before the window shows reports it
     // for the native window.
     m_window.winId();
-    const QMargins seen = framedMargins(m_window);
+    const QMargins seen = drawn(m_window);
     if (!seen.isNull()) {
         m_known = seen;
     }
@@ -70,33 +71,61 @@ void WindowFrame::moveTo(const QPoint& topLeft)
     m_window.move(topLeft + QPoint(assumed.left() - counted.left(), assumed.top() - counted.top()));
 }
 
+QMargins WindowFrame::nativeFrame(const QWidget& window)
+{
+    // The native window's own: the widget's copy of the frame is brought up to date only by the
+    // next move or resize, which a window manager keeping the window in place never sends.
+    if (const QWindow* native = window.windowHandle()) {
+        return native->frameMargins();
+    }
+    return framedMargins(window);
+}
+
+void WindowFrame::checkFramed()
+{
+    const QMargins now = drawn(m_window);
+    if (now.isNull()) {
+        // Not framed yet, or by a window manager that draws no frame.
+        return;
+    }
+    m_awaitingFrame = false;
+    const QMargins assumed = m_known.value_or(QMargins());
+    m_known = now;
+    if (now != assumed && m_framed) {
+        // Placed on a frame that was not the window manager's: placed again once, after the
+        // events of the framing are all in. Later moves are the user's.
+        QMetaObject::invokeMethod(
+            this, [this] { m_framed(); }, Qt::QueuedConnection);
+    }
+}
+
 bool WindowFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &m_window) {
         switch (event->type()) {
         case QEvent::Show:
             m_awaitingFrame = true;
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-            if (m_awaitingFrame && !framedMargins(m_window).isNull()) {
-                m_awaitingFrame = false;
-                // Placed on a frame that was not the window manager's: placed again, once the
-                // events of the framing are all in.
-                const QMargins assumed = m_known.value_or(QMargins());
-                if (margins() != assumed && m_framed) {
-                    QMetaObject::invokeMethod(
-                        this, [this] { m_framed(); }, Qt::QueuedConnection);
+            if (QWindow* native = m_window.windowHandle(); native != m_native) {
+                m_native = native;
+                if (native) {
+                    native->installEventFilter(this);
                 }
             }
             break;
+        case QEvent::Move:
+        case QEvent::Resize:
         case QEvent::WindowActivate:
-            // The window manager has done its part by now; later moves are the user's.
-            m_awaitingFrame = false;
+            // The window manager may activate the window before or after the events that
+            // carry its frame: the wait ends on the frame, not on the activation.
+            if (m_awaitingFrame) {
+                checkFramed();
+            }
             break;
         default:
             break;
         }
+    } else if (watched == m_native && event->type() == QEvent::Expose && m_awaitingFrame) {
+        checkFramed();
     }
     return QObject::eventFilter(watched, event);
 }

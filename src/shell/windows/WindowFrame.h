@@ -2,12 +2,14 @@
 
 #include <QMargins>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 
 #include <functional>
 #include <optional>
 
 class QWidget;
+class QWindow;
 
 namespace pendril {
 
@@ -15,12 +17,18 @@ namespace pendril {
 // the window, frame and all. Once the window has been framed it is the frame Qt reports; before
 // that the window manager is asked for it where it can say (X11); else no frame is assumed. A
 // window placed before its frame was known gets `framed` once the window manager has framed it
-// after a show, so it can be placed again.
+// after a show, so it can be placed again: whichever of the framing, the move, the expose and the
+// activation reach the program first, and only once per show.
 class WindowFrame : public QObject {
     Q_OBJECT
 
 public:
     WindowFrame(QWidget& window, std::function<void()> framed);
+
+    // The frame drawn around a window now, null while it has none: the native window's, unless
+    // a test replaces it.
+    std::function<QMargins(const QWidget& window)> drawn = nativeFrame;
+    static QMargins nativeFrame(const QWidget& window);
 
     QMargins margins();
     // The window's frame on the screen: where the frame is, or will be once drawn.
@@ -33,7 +41,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Ends the wait for the frame once the platform has one, placing the window again where it
+    // was placed on another.
+    void checkFramed();
+
     QWidget& m_window;
+    // The native window, watched for its exposure: the window manager has framed the window by
+    // then, even where nothing moved.
+    QPointer<QWindow> m_native;
     std::function<void()> m_framed;
     // The last frame seen or told, in logical pixels.
     std::optional<QMargins> m_known;
