@@ -150,6 +150,7 @@ void StatusItemController::open()
     m_placedOnce = true;
     m_openedAt = m_desktop.clock();
     m_oursActiveSinceOpen = false;
+    m_broughtForwardAt.reset();
     // Before the panel shows, so the desktop tells the app in front before the panel takes it.
     // Only a popover: a window may stay open for hours, and following costs.
     if (!m_following && m_source.follow && m_panel->kind() == PopoverPanel::Kind::floating) {
@@ -211,6 +212,7 @@ void StatusItemController::toggle()
         // Under the main window the panel looks closed to the user, who clicks to see it.
         if (m_behindMainWindow) {
             open();
+            m_broughtForwardAt = m_desktop.clock();
         } else {
             close();
         }
@@ -246,6 +248,12 @@ void StatusItemController::pressed()
     if (!at || QApplication::topLevelAt(*at) != nullptr) {
         return;
     }
+    // The press of the click that just brought the panel forward, told after that click (an
+    // icon that tells its click at the press, while the presses are read on a connection of
+    // their own).
+    if (m_broughtForwardAt && m_desktop.clock() - *m_broughtForwardAt < retoggleGuardMs) {
+        return;
+    }
     const bool behind = m_behindMainWindow;
     close();
     // The press may be on the item, whose click then arrives: it must not reopen the panel,
@@ -275,7 +283,15 @@ void StatusItemController::activated(quint64 window)
     if (!m_oursActiveSinceOpen && m_desktop.clock() - m_openedAt < settleMs) {
         return;
     }
+    if (window == 0 && handingOver()) {
+        return;
+    }
     lostFocus();
+}
+
+bool StatusItemController::handingOver() const
+{
+    return m_broughtForwardAt && m_desktop.clock() - *m_broughtForwardAt < settleMs;
 }
 
 void StatusItemController::lostFocus()
@@ -307,7 +323,7 @@ void StatusItemController::startWatchingForDismissal()
                                 [this](Qt::ApplicationState state) {
                                     if (state == Qt::ApplicationActive) {
                                         m_oursActiveSinceOpen = true;
-                                    } else {
+                                    } else if (!handingOver()) {
                                         lostFocus();
                                     }
                                 });
@@ -350,6 +366,10 @@ void StatusItemController::updateLevel(const QWidget* closing)
     // a focus gone elsewhere leaves it as it was.
     if (closing != nullptr || QGuiApplication::focusWindow() != nullptr) {
         m_behindMainWindow = level == PanelLevel::normal;
+        // Under the main window again, the panel is no longer on its way forward.
+        if (m_behindMainWindow) {
+            m_broughtForwardAt.reset();
+        }
     }
 }
 

@@ -77,6 +77,8 @@ public:
     // This soon after the panel opened, and before any of the program's windows was active,
     // another window coming to the front is the desktop handing the focus back once its own menu
     // closed (the item's menu, whose "Open Pendril" opened the panel), not the user leaving.
+    // As long after a click brought the panel from under the main window, no window active or
+    // the program without the focus is the desktop passing the focus from one to the other.
     static constexpr qint64 settleMs = 1000;
 
     // Makes the popover's view, at the first opening; it is hosted from then on.
@@ -110,6 +112,9 @@ private:
     void pressed();
     void activated(quint64 window);
     void lostFocus();
+    // Whether the desktop may still be passing the focus from the main window to the panel a
+    // click brought forward: no window active, or the program without the focus, for a moment.
+    bool handingOver() const;
     // Sizes and places the panel when it is an ordinary window: its frame within the free area.
     void placeWindow();
     void startWatchingForDismissal();
@@ -139,6 +144,9 @@ private:
     bool m_closedByPress = false;
     // The open panel is under the main window, which had the focus last.
     bool m_behindMainWindow = false;
+    // When a click on the item last brought the panel from under the main window; none since
+    // the panel last opened otherwise.
+    std::optional<qint64> m_broughtForwardAt;
     bool m_placedOnce = false;
     // When the panel last opened, and whether one of the program's windows was active since.
     qint64 m_openedAt = 0;

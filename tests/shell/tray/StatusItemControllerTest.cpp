@@ -731,3 +731,68 @@ TEST(StatusItemController, AClickOnTheItemBringsThePanelFromUnderTheMainWindow)
     f.button->click();
     EXPECT_FALSE(f.controller.panel().isVisible());
 }
+
+// An XEmbed tray's icon tells its click at the press, on the program's own X connection, while
+// the press monitor reads its own: the monitor's press may come after the click, or sit unread
+// in its socket. And as the focus goes from the main window to the panel, the desktop may name
+// the main window late, then no window for a moment, the program without the focus. From under the
+// main window, the one click brings the panel forward in every order; in front, the click closes it
+// and neither its press nor a second click reopens it.
+TEST(StatusItemController, TheItemsClickAndItsPressInAnyOrderBringThePanelForwardOnce)
+{
+    enum class Press { none, after, unread };
+    const struct {
+        const char* name;
+        Press press;
+        bool focusThroughNone;
+    } cases[] = {
+        {"the press told after the click", Press::after, false},
+        {"the press unread when the click comes", Press::unread, false},
+        {"no press heard, the focus through none", Press::none, true},
+        {"the press after the click, the focus through none", Press::after, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const auto focused = [&](const QWidget* window) {
+            return test::waitUntil(
+                [&] { return QGuiApplication::focusWindow() == window->windowHandle(); });
+        };
+        f.controller.open();
+        ASSERT_TRUE(focused(&f.controller.panel()));
+        f.windows.bringForward();
+        ASSERT_TRUE(focused(f.windows.window()));
+        ASSERT_EQ(f.controller.panel().level(), PanelLevel::normal);
+
+        f.pointer = QPoint(400, 12);
+        f.presses->pending = c.press == Press::unread;
+        f.button->click();
+        f.now += 5;
+        if (c.focusThroughNone) {
+            f.activations->activate(f.windows.window()->winId());
+            f.activations->activate(0);
+            loseFocusToAnotherApp();
+        }
+        if (c.press == Press::after) {
+            f.presses->press();
+        }
+        f.presses->readPending();
+        EXPECT_TRUE(f.controller.panel().isVisible());
+        EXPECT_EQ(f.controller.panel().level(), PanelLevel::floating);
+
+        // In front now: the next click closes it, and its press, told late, changes nothing.
+        ASSERT_TRUE(focused(&f.controller.panel()));
+        f.now += StatusItemController::pressGuardMs * 2;
+        f.presses->pending = c.press == Press::unread;
+        f.button->click();
+        EXPECT_FALSE(f.controller.panel().isVisible());
+        if (c.press == Press::after) {
+            f.presses->press();
+        }
+        f.presses->readPending();
+        EXPECT_FALSE(f.controller.panel().isVisible());
+        f.now += StatusItemController::pressGuardMs * 2;
+        f.button->click();
+        EXPECT_TRUE(f.controller.panel().isVisible());
+    }
+}
