@@ -77,12 +77,25 @@ struct LineSource {
 
 constexpr qint64 secondsPerDay = 86400;
 
+// Where a file's zone definition is followed: from its first change to its last (to the end of
+// time when a rule of it never ends). Outside that span the system's zone of the same name
+// reads the times, which the definition was found to agree with inside it.
+struct ZoneCover {
+    Calendar system;
+    qint64 from = 0;
+    qint64 to = 0;
+
+    bool covers(qint64 moment) const { return moment >= from && moment <= to; }
+};
+
 // How a time in the file maps onto moments: a date counts in the user's zone, a time with a
 // zone in that zone, a time without one (floating) in the user's zone.
 struct Frame {
     enum class Kind { date, utc, vtimezone, wall };
     Kind kind = Kind::wall;
     icaltimezone* vtimezone = nullptr;
+    // Only with a definition of the file's that covers some years.
+    std::shared_ptr<const ZoneCover> cover;
     std::optional<Calendar> wall;
 };
 
@@ -125,7 +138,11 @@ std::optional<qint64> momentOf(const icaltimetype& time, const Frame& frame, con
     case Frame::Kind::vtimezone: {
         icaltimetype wall = time;
         wall.zone = nullptr;
-        return static_cast<qint64>(icaltime_as_timet_with_zone(wall, frame.vtimezone));
+        const auto moment = static_cast<qint64>(icaltime_as_timet_with_zone(wall, frame.vtimezone));
+        if (frame.cover && !frame.cover->covers(moment)) {
+            return secondsOf(frame.cover->system.moment(*day, clock.msecsSinceStartOfDay()));
+        }
+        return moment;
     }
     case Frame::Kind::wall:
     case Frame::Kind::date:
@@ -159,6 +176,9 @@ icaltimetype timeIn(qint64 moment, const Frame& frame, const Calendar& local)
         return icaltime_from_timet_with_zone(static_cast<time_t>(moment), 0,
                                              icaltimezone_get_utc_timezone());
     case Frame::Kind::vtimezone: {
+        if (frame.cover && !frame.cover->covers(moment)) {
+            break;
+        }
         icaltimetype time =
             icaltime_from_timet_with_zone(static_cast<time_t>(moment), 0, frame.vtimezone);
         time.zone = nullptr;
@@ -168,7 +188,9 @@ icaltimetype timeIn(qint64 moment, const Frame& frame, const Calendar& local)
     case Frame::Kind::wall:
         break;
     }
-    const Calendar& zone = frame.kind == Frame::Kind::date ? local : *frame.wall;
+    const Calendar& zone = frame.kind == Frame::Kind::date        ? local
+                           : frame.kind == Frame::Kind::vtimezone ? frame.cover->system
+                                                                  : *frame.wall;
     const Calendar::WallTime reading =
         zone.wallTime(QDateTime::fromSecsSinceEpoch(moment, Qt::UTC));
     const QDate date = QDate(1970, 1, 1).addDays(reading.day);
@@ -250,17 +272,36 @@ struct IcsFile::Data {
         icaltimetype start{};
         Frame frame;
         qint64 startMoment = 0;
-        // Set on an override: the start of the instance it replaces.
+        // Set on an override: the start of the instance it replaces, and its day as written.
         std::optional<qint64> recurrenceId;
+        qint64 recurrenceDay = 0;
+        // Which of several copies of an event is the latest: the highest sequence, then the
+        // latest stamp.
+        int sequence = 0;
+        qint64 stamp = std::numeric_limits<qint64>::min();
         // Everything but the start; the title is null when the event has none.
         CalendarStore::Event details;
         // In their text form, read again when expanded: as values they take kilobytes each.
         QList<QByteArray> rules;
         QList<qint64> extraDates;
+        // Instances by `instanceKey`.
         QSet<qint64> excludedDates;
 
         bool recurs() const { return !rules.isEmpty() || !extraDates.isEmpty(); }
+        bool newerThan(const Item& other) const
+        {
+            return sequence != other.sequence ? sequence > other.sequence : stamp > other.stamp;
+        }
     };
+
+    // What names an instance of a series: its day for a series of whole days (exporters name
+    // them by dates, by midnight in UTC or in some zone), its moment otherwise.
+    qint64 instanceKey(const Item& series, qint64 start) const
+    {
+        return series.details.allDay
+                   ? local.wallTime(QDateTime::fromSecsSinceEpoch(start, Qt::UTC)).day
+                   : start;
+    }
 
     // The usable zone definitions of each calendar in the file, which the times read in them
     // refer to.
@@ -271,6 +312,8 @@ struct IcsFile::Data {
     QHash<QString, QSet<qint64>> overridden;
     QHash<QString, QString> masterTitles;
 
+    // Keeps one copy of each series and one override of each instance (see there).
+    void settleSeries();
     void expand(const Item& item, icalrecurrencetype rule, qint64 from, qint64 to,
                 const CpuDeadline& deadline, bool* cutShort, std::set<qint64>& starts) const;
 };
@@ -290,16 +333,50 @@ QString loggedZoneId(const QByteArray& id)
 // Why a time zone definition of a file is not used.
 enum class ZoneFault { none, tooOften, tooCostly };
 
+// A change of offset that a definition names: the moment and the offset from then on.
+struct ZoneChange {
+    qint64 moment = 0;
+    int offset = 0;
+
+    friend bool operator==(const ZoneChange&, const ZoneChange&) = default;
+};
+
+// A definition worked out: whether it can be used and, when it can, its changes up to the last
+// year the library looks at, and whether a rule of it goes on past them.
+struct ZoneReading {
+    ZoneFault fault = ZoneFault::none;
+    QList<ZoneChange> changes;
+    bool endless = false;
+};
+
+// The moment a wall-clock reading names at the given offset.
+std::optional<qint64> momentAtOffset(const icaltimetype& time, int offset)
+{
+    const std::optional<qint64> day = dayOf(time);
+    if (!day) {
+        return std::nullopt;
+    }
+    const qint64 clock = time.is_date ? 0 : time.hour * 3600 + time.minute * 60 + time.second;
+    const qint64 wall = *day * secondsPerDay + clock;
+    return icaltime_is_utc(time) ? wall : wall - offset;
+}
+
 // The expansion a definition needs before its offsets can be read, done ahead and within its
 // own budget: the library would expand a rule that repeats every second into billions of
 // changes, with no way to stop it.
-ZoneFault zoneFault(icalcomponent* vtimezone, const CpuDeadline& deadline)
+ZoneReading readZone(icalcomponent* vtimezone, const CpuDeadline& deadline)
 {
     // The library works out changes up to a few years past the times it is asked about, and
     // never past the 2030s; counting a little further is on the safe side.
     constexpr int lastYear = 2040;
     const CpuDeadline own = deadline.within(IcsFile::zoneAllowance);
+    ZoneReading reading;
     int changes = 0;
+    const auto fail = [&reading](ZoneFault fault) {
+        reading.fault = fault;
+        reading.changes.clear();
+        return reading;
+    };
     for (icalcomponent* observance =
              icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
          observance != nullptr;
@@ -308,17 +385,32 @@ ZoneFault zoneFault(icalcomponent* vtimezone, const CpuDeadline& deadline)
         if (kind != ICAL_XSTANDARD_COMPONENT && kind != ICAL_XDAYLIGHT_COMPONENT) {
             continue;
         }
-        ++changes;
-        for (icalproperty* date = icalcomponent_get_first_property(observance, ICAL_RDATE_PROPERTY);
-             date != nullptr;
-             date = icalcomponent_get_next_property(observance, ICAL_RDATE_PROPERTY)) {
-            ++changes;
-        }
+        icalproperty* fromProperty =
+            icalcomponent_get_first_property(observance, ICAL_TZOFFSETFROM_PROPERTY);
+        icalproperty* toProperty =
+            icalcomponent_get_first_property(observance, ICAL_TZOFFSETTO_PROPERTY);
+        const int offsetFrom =
+            fromProperty != nullptr ? icalproperty_get_tzoffsetfrom(fromProperty) : 0;
+        const int offsetTo = toProperty != nullptr ? icalproperty_get_tzoffsetto(toProperty) : 0;
+        const auto note = [&](const icaltimetype& time) {
+            if (const std::optional<qint64> moment = momentAtOffset(time, offsetFrom)) {
+                reading.changes << ZoneChange{*moment, offsetTo};
+            }
+        };
         icalproperty* startProperty =
             icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
         const icaltimetype start = startProperty != nullptr
                                        ? icalproperty_get_dtstart(startProperty)
                                        : icaltime_null_time();
+        ++changes;
+        note(start);
+        for (icalproperty* date = icalcomponent_get_first_property(observance, ICAL_RDATE_PROPERTY);
+             date != nullptr;
+             date = icalcomponent_get_next_property(observance, ICAL_RDATE_PROPERTY)) {
+            ++changes;
+            const icaldatetimeperiodtype value = icalproperty_get_rdate(date);
+            note(icaltime_is_null_time(value.time) ? value.period.start : value.time);
+        }
         for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY);
              rule != nullptr;
              rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
@@ -327,48 +419,118 @@ ZoneFault zoneFault(icalcomponent* vtimezone, const CpuDeadline& deadline)
                 continue;
             }
             if (recurrence.freq != ICAL_YEARLY_RECURRENCE) {
-                return ZoneFault::tooOften;
+                return fail(ZoneFault::tooOften);
             }
             if (icaltime_is_null_time(start)) {
                 continue;
             }
+            reading.endless = reading.endless ||
+                              (recurrence.count == 0 && icaltime_is_null_time(recurrence.until));
             IteratorPointer iterator(icalrecur_iterator_new(recurrence, start));
             if (!iterator) {
                 continue;
             }
             for (;;) {
                 if (changes > IcsFile::maxZoneChanges || own.expired()) {
-                    return ZoneFault::tooCostly;
+                    return fail(ZoneFault::tooCostly);
                 }
                 const icaltimetype next = icalrecur_iterator_next(iterator.get());
                 if (icaltime_is_null_time(next) || next.year > lastYear) {
                     break;
                 }
                 ++changes;
+                note(next);
             }
         }
         if (changes > IcsFile::maxZoneChanges || own.expired()) {
-            return ZoneFault::tooCostly;
+            return fail(ZoneFault::tooCostly);
         }
     }
-    return ZoneFault::none;
+    std::sort(reading.changes.begin(), reading.changes.end(),
+              [](const ZoneChange& a, const ZoneChange& b) {
+                  return a.moment < b.moment || (a.moment == b.moment && a.offset < b.offset);
+              });
+    reading.changes.erase(std::unique(reading.changes.begin(), reading.changes.end()),
+                          reading.changes.end());
+    return reading;
+}
+
+// A name the system may know as a Windows zone ("Pacific Standard Time"): it is only looked up
+// in a table, so more characters may pass than in a zone id.
+bool plausibleWindowsZoneName(const QByteArray& id)
+{
+    return !id.isEmpty() && id.size() <= 64 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 // The system's zone of a name from a file: only looked up among the zones the system knows,
-// never used to build a path.
+// never used to build a path. Outlook and Exchange name zones as Windows does; those names map
+// to the zone the system takes for them.
 std::optional<Calendar> systemZone(const QByteArray& id)
 {
     if (plausibleZoneId(id) && QTimeZone::isTimeZoneIdAvailable(id)) {
         return Calendar(QTimeZone(id));
     }
+    if (plausibleWindowsZoneName(id)) {
+        const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(id);
+        if (!iana.isEmpty() && QTimeZone::isTimeZoneIdAvailable(iana)) {
+            return Calendar(QTimeZone(iana));
+        }
+    }
     return std::nullopt;
+}
+
+// Where a definition is followed and where the system's zone of its name reads the times: only
+// when the definition's changes are the system's own over the years it names, so a file that
+// defines its own rules keeps them everywhere.
+std::shared_ptr<const ZoneCover> coverOf(const ZoneReading& reading,
+                                         const std::optional<Calendar>& system)
+{
+    if (!system || reading.changes.isEmpty() || !system->timeZone().hasTransitions()) {
+        return nullptr;
+    }
+    const QTimeZone& zone = system->timeZone();
+    const auto at = [](qint64 moment) { return QDateTime::fromSecsSinceEpoch(moment, Qt::UTC); };
+    // Changes the system makes that the definition does not name, besides the ones that keep
+    // the offset (a new name for the same time).
+    constexpr int steadyChangesBetween = 4;
+    const QList<ZoneChange>& changes = reading.changes;
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        const ZoneChange& change = changes[i];
+        if (i + 1 < changes.size() && changes[i + 1].moment == change.moment) {
+            // Two offsets from the same moment: no reading of it can agree.
+            return nullptr;
+        }
+        if (zone.offsetFromUtc(at(change.moment)) != change.offset) {
+            return nullptr;
+        }
+        if (i + 1 == changes.size()) {
+            break;
+        }
+        QDateTime after = at(change.moment);
+        for (int step = 0;; ++step) {
+            const QTimeZone::OffsetData next = zone.nextTransition(after);
+            if (!next.atUtc.isValid() || next.atUtc.toSecsSinceEpoch() >= changes[i + 1].moment) {
+                break;
+            }
+            if (next.offsetFromUtc != change.offset || step >= steadyChangesBetween) {
+                return nullptr;
+            }
+            after = next.atUtc;
+        }
+    }
+    return std::make_shared<const ZoneCover>(
+        ZoneCover{*system, changes.first().moment,
+                  reading.endless ? std::numeric_limits<qint64>::max() : changes.last().moment});
 }
 
 // The calendar's own zone definitions that are cheap to use, copied into a calendar of their
 // own so that the rest of the parsed file can go; none when there are none. A definition that
-// is not used is noted.
+// is not used is noted, and its name put in `noted`. `covers` gets where each definition of a zone
+// the system knows is followed.
 ComponentPointer usableZones(icalcomponent* calendar, const CpuDeadline& deadline,
-                             QStringList& notes)
+                             QHash<QByteArray, std::shared_ptr<const ZoneCover>>& covers,
+                             QStringList& notes, QSet<QByteArray>& noted)
 {
     ComponentPointer zones;
     QSet<QByteArray> seen;
@@ -383,16 +545,20 @@ ComponentPointer usableZones(icalcomponent* calendar, const CpuDeadline& deadlin
         }
         const QByteArray id(name);
         seen << id;
-        const ZoneFault fault = zoneFault(vtimezone, deadline);
-        if (fault == ZoneFault::none) {
+        const ZoneReading reading = readZone(vtimezone, deadline);
+        if (reading.fault == ZoneFault::none) {
             if (!zones) {
                 zones.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
             }
             icalcomponent_add_component(zones.get(), icalcomponent_new_clone(vtimezone));
+            if (std::shared_ptr<const ZoneCover> cover = coverOf(reading, systemZone(id))) {
+                covers.insert(id, std::move(cover));
+            }
             continue;
         }
+        noted << id;
         notes << QStringLiteral("the definition of time zone ") + loggedZoneId(id) +
-                     (fault == ZoneFault::tooOften
+                     (reading.fault == ZoneFault::tooOften
                           ? QStringLiteral(" repeats more often than yearly")
                           : QStringLiteral(" takes too long to work out")) +
                      (systemZone(id) ? QStringLiteral("; its times are read in the system's zone "
@@ -405,10 +571,14 @@ ComponentPointer usableZones(icalcomponent* calendar, const CpuDeadline& deadlin
 // Reads the files' times: resolves zones once per name.
 class TimeReader {
 public:
-    // `zones` holds the file's usable zone definitions; may be null.
-    TimeReader(icalcomponent* zones, const Calendar& local)
+    // `zones` holds the file's usable zone definitions (may be null), `covers` where those of
+    // zones the system knows are followed. Names that no zone answers to are added to `unknown`.
+    TimeReader(icalcomponent* zones, QHash<QByteArray, std::shared_ptr<const ZoneCover>> covers,
+               const Calendar& local, QList<QByteArray>& unknown)
         : m_zones(zones)
+        , m_covers(std::move(covers))
         , m_local(local)
+        , m_unknown(unknown)
     {
     }
 
@@ -434,6 +604,7 @@ public:
             if (icaltimezone* zone = icalcomponent_get_timezone(m_zones, tzid)) {
                 frame.kind = Frame::Kind::vtimezone;
                 frame.vtimezone = zone;
+                frame.cover = m_covers.value(QByteArray(tzid));
                 return frame;
             }
         }
@@ -441,6 +612,9 @@ public:
         auto known = m_systemZones.find(id);
         if (known == m_systemZones.end()) {
             known = m_systemZones.insert(id, systemZone(id));
+            if (!*known && !m_unknown.contains(id)) {
+                m_unknown << id;
+            }
         }
         if (*known) {
             frame.wall = **known;
@@ -455,8 +629,10 @@ public:
 
 private:
     icalcomponent* m_zones;
+    QHash<QByteArray, std::shared_ptr<const ZoneCover>> m_covers;
     Calendar m_local;
     QHash<QByteArray, std::optional<Calendar>> m_systemZones;
+    QList<QByteArray>& m_unknown;
 };
 
 std::optional<IcsFile::Data::Item> readItem(icalcomponent* event, TimeReader& times,
@@ -482,6 +658,10 @@ std::optional<IcsFile::Data::Item> readItem(icalcomponent* event, TimeReader& ti
     if (const char* uid = icalcomponent_get_uid(event)) {
         item.uid = utf8Text(uid);
     }
+    item.sequence = icalcomponent_get_sequence(event);
+    if (const std::optional<qint64> stamp = momentAtOffset(icalcomponent_get_dtstamp(event), 0)) {
+        item.stamp = *stamp;
+    }
     if (const char* summary = icalcomponent_get_summary(event)) {
         item.details.title = utf8Text(summary);
     }
@@ -506,11 +686,13 @@ std::optional<IcsFile::Data::Item> readItem(icalcomponent* event, TimeReader& ti
     if (icalproperty* recurrenceId =
             icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
         // A range override is taken as the one instance it names.
-        item.recurrenceId =
-            times.momentOf(icalproperty_get_recurrenceid(recurrenceId), recurrenceId);
-        if (!item.recurrenceId) {
+        const icaltimetype instance = icalproperty_get_recurrenceid(recurrenceId);
+        item.recurrenceId = times.momentOf(instance, recurrenceId);
+        const std::optional<qint64> day = dayOf(instance);
+        if (!item.recurrenceId || !day) {
             return std::nullopt;
         }
+        item.recurrenceDay = *day;
         return item;
     }
     for (icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
@@ -534,9 +716,10 @@ std::optional<IcsFile::Data::Item> readItem(icalcomponent* event, TimeReader& ti
     }
     for (icalproperty* date = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY);
          date != nullptr; date = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
-        if (const std::optional<qint64> moment =
-                times.momentOf(icalproperty_get_exdate(date), date)) {
-            item.excludedDates << *moment;
+        const icaltimetype time = icalproperty_get_exdate(date);
+        if (const std::optional<qint64> key =
+                item.details.allDay ? dayOf(time) : times.momentOf(time, date)) {
+            item.excludedDates << *key;
         }
     }
     return item;
@@ -662,10 +845,14 @@ IcsFile::Parsed IcsFile::parse(const QByteArray& bytes, const QStringList& userA
     // Items between two looks at the clock.
     constexpr int itemsPerCheck = 32;
     int read = 0;
+    QList<QByteArray> unknownZones;
+    QSet<QByteArray> notedZones;
     for (icalcomponent* calendar : calendars) {
         const bool bare = icalcomponent_isa(calendar) == ICAL_VEVENT_COMPONENT;
-        ComponentPointer zones = bare ? nullptr : usableZones(calendar, deadline, outcome.notes);
-        TimeReader times(zones.get(), local);
+        QHash<QByteArray, std::shared_ptr<const ZoneCover>> covers;
+        ComponentPointer zones =
+            bare ? nullptr : usableZones(calendar, deadline, covers, outcome.notes, notedZones);
+        TimeReader times(zones.get(), std::move(covers), local, unknownZones);
         if (zones) {
             data->zones << std::shared_ptr<icalcomponent>(zones.release(), ComponentDeleter());
         }
@@ -687,15 +874,6 @@ IcsFile::Parsed IcsFile::parse(const QByteArray& bytes, const QStringList& userA
                 return tooLong();
             }
             if (std::optional<Data::Item> item = readItem(event, times, addresses, local)) {
-                if (item->recurrenceId) {
-                    data->overridden[item->uid] << *item->recurrenceId;
-                } else if (!item->recurs()) {
-                    // Only a series and its overrides meet by uid; a file of many single events
-                    // is kept small.
-                    item->uid.clear();
-                } else if (!item->details.title.isNull()) {
-                    data->masterTitles.insert(item->uid, item->details.title);
-                }
                 data->items << std::move(*item);
             }
         }
@@ -703,8 +881,113 @@ IcsFile::Parsed IcsFile::parse(const QByteArray& bytes, const QStringList& userA
     if (deadline.expired()) {
         return tooLong();
     }
+    data->settleSeries();
+    unknownZones.removeIf([&notedZones](const QByteArray& id) { return notedZones.contains(id); });
+    if (!unknownZones.isEmpty()) {
+        // Once for the file, however many times name them.
+        constexpr qsizetype namedAtMost = 5;
+        QStringList names;
+        for (const QByteArray& id :
+             unknownZones.first(std::min(unknownZones.size(), namedAtMost))) {
+            names << loggedZoneId(id);
+        }
+        if (unknownZones.size() > namedAtMost) {
+            names << QStringLiteral("%1 more").arg(unknownZones.size() - namedAtMost);
+        }
+        outcome.notes << (unknownZones.size() == 1
+                              ? QStringLiteral("time zone ") + names.first() +
+                                    QStringLiteral(" is not known; its times are read as local "
+                                                   "times")
+                              : QStringLiteral("time zones ") + names.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" are not known; their times are read as "
+                                                   "local times"));
+    }
     outcome.file = IcsFile(std::move(data));
     return outcome;
+}
+
+void IcsFile::Data::settleSeries()
+{
+    std::vector<bool> kept(static_cast<size_t>(items.size()), true);
+    // The newest copy of each series. A uid that names only single events is left alone: it
+    // may be one exporter's way of naming unrelated events.
+    struct Copies {
+        qsizetype newest = 0;
+        bool series = false;
+    };
+    QHash<QString, Copies> copies;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        if (item.recurrenceId || item.uid.isEmpty()) {
+            continue;
+        }
+        const auto found = copies.find(item.uid);
+        if (found == copies.end()) {
+            copies.insert(item.uid, Copies{i, item.recurs()});
+            continue;
+        }
+        found->series = found->series || item.recurs();
+        if (item.newerThan(items[found->newest])) {
+            found->newest = i;
+        }
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        if (item.recurrenceId || item.uid.isEmpty()) {
+            continue;
+        }
+        const Copies& found = copies[item.uid];
+        kept[static_cast<size_t>(i)] = !found.series || found.newest == i;
+    }
+
+    // The newest override of each instance, unless the series excludes the instance.
+    QHash<QPair<QString, qint64>, qsizetype> newestOverride;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        if (!item.recurrenceId) {
+            continue;
+        }
+        const auto found = copies.constFind(item.uid);
+        const Item* series = found != copies.constEnd() && items[found->newest].recurs()
+                                 ? &items[found->newest]
+                                 : nullptr;
+        const qint64 key =
+            series != nullptr && series->details.allDay ? item.recurrenceDay : *item.recurrenceId;
+        if (series != nullptr && series->excludedDates.contains(key)) {
+            kept[static_cast<size_t>(i)] = false;
+            continue;
+        }
+        const auto other = newestOverride.find({item.uid, key});
+        if (other == newestOverride.end()) {
+            newestOverride.insert({item.uid, key}, i);
+        } else if (item.newerThan(items[*other])) {
+            kept[static_cast<size_t>(*other)] = false;
+            *other = i;
+        } else {
+            kept[static_cast<size_t>(i)] = false;
+        }
+    }
+    for (auto each = newestOverride.cbegin(); each != newestOverride.cend(); ++each) {
+        overridden[each.key().first] << each.key().second;
+    }
+
+    QList<Item> settled;
+    settled.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!kept[static_cast<size_t>(i)]) {
+            continue;
+        }
+        Item& item = items[i];
+        if (!item.recurrenceId && !item.recurs()) {
+            // Only a series and its overrides meet by uid; a file of many single events is kept
+            // small.
+            item.uid.clear();
+        } else if (!item.recurrenceId && !item.details.title.isNull()) {
+            masterTitles.insert(item.uid, item.details.title);
+        }
+        settled << std::move(item);
+    }
+    items = std::move(settled);
 }
 
 void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 from, qint64 to,
@@ -713,9 +996,9 @@ void IcsFile::Data::expand(const Item& item, icalrecurrencetype rule, qint64 fro
 {
     qint64 last = to;
     if (!icaltime_is_null_time(rule.until)) {
-        const Frame untilFrame = rule.until.is_date ? Frame{Frame::Kind::date, nullptr, {}}
+        const Frame untilFrame = rule.until.is_date ? Frame{Frame::Kind::date, nullptr, {}, {}}
                                  : icaltime_is_utc(rule.until)
-                                     ? Frame{Frame::Kind::utc, nullptr, {}}
+                                     ? Frame{Frame::Kind::utc, nullptr, {}, {}}
                                      : item.frame;
         const std::optional<qint64> until = momentOf(rule.until, untilFrame, local);
         if (!until) {
@@ -825,7 +1108,8 @@ QList<CalendarStore::Event> IcsFile::occurrences(const QDateTime& from, const QD
         }
         const QSet<qint64> replaced = m_data->overridden.value(item.uid);
         for (const qint64 start : starts) {
-            if (!item.excludedDates.contains(start) && !replaced.contains(start)) {
+            const qint64 key = m_data->instanceKey(item, start);
+            if (!item.excludedDates.contains(key) && !replaced.contains(key)) {
                 add(item, start);
             }
         }

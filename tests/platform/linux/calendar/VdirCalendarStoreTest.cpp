@@ -804,7 +804,11 @@ TEST_F(VdirCalendarStore, EachHostileFolderIsCutWhereItsBudgetEnds)
          {line(QStringLiteral("skipped calendar file damaged/large.ics: larger than 4 MB")),
           line(QStringLiteral("skipped calendar file damaged/nested.ics: not an iCalendar file")),
           line(QStringLiteral(
-              "skipped calendar file damaged/unterminated.ics: not an iCalendar file"))}},
+              "skipped calendar file damaged/unterminated.ics: not an iCalendar file")),
+          // Zone names that are paths are never looked up as files: no zone has them.
+          line(QStringLiteral("calendar file damaged/zone-paths.ics: time zones "
+                              "\"../../../etc/passwd\", \"/etc/localtime\" are not known; "
+                              "their times are read as local times"))}},
         {QStringLiteral("many small files"), {}},
         {QStringLiteral("many calendars"), {}},
         {QStringLiteral("a file of secondly events"),
