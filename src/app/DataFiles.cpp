@@ -290,11 +290,20 @@ void DataFiles::recoverDamagedFiles(const TaskStore::LoadResult& tasks,
                                     const SessionStore::LoadResult& sessions,
                                     const QList<BackupManager::Entry>& entries, Contents& contents)
 {
+    // A file out of reach through its link is not damaged: it stays as it is, its list empty,
+    // and the data section says why. Nothing is backed up meanwhile: a backup of a start without
+    // it would stand for the user's data.
+    const auto unreachable = [](const auto& result) {
+        return result.unreadable() && result.unreadable()->unreachable;
+    };
+    if (unreachable(tasks) || unreachable(sessions)) {
+        m_unrecoveredData = true;
+    }
     QStringList parts;
-    if (tasks.unreadable()) {
+    if (tasks.unreadable() && !unreachable(tasks)) {
         parts << QStringLiteral("tasks");
     }
-    if (sessions.unreadable()) {
+    if (sessions.unreadable() && !unreachable(sessions)) {
         parts << QStringLiteral("focus history");
     }
     if (parts.isEmpty()) {
@@ -310,11 +319,11 @@ void DataFiles::recoverDamagedFiles(const TaskStore::LoadResult& tasks,
     }
     // Announced with the rest of the data once it is all in.
     const PendrilBackup& newest = entries.constFirst().backup;
-    if (tasks.unreadable()) {
+    if (tasks.unreadable() && !unreachable(tasks)) {
         contents.tasks = newest.tasks;
         persist(contents.tasks, m_taskStore);
     }
-    if (sessions.unreadable()) {
+    if (sessions.unreadable() && !unreachable(sessions)) {
         contents.sessions = newest.sessions;
         persist(contents.sessions, m_sessionStore);
     }

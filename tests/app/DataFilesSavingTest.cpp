@@ -535,6 +535,9 @@ TEST(DataFiles, AFileLinkedIntoAMissingFolderIsNeverWrittenOverInThatRun)
                                          QStringLiteral("), so it won't save over it in this run. "
                                                         "Relaunch once that place is back."));
         EXPECT_EQ(log.lines().filter(why).size(), 1) << log.lines().join(u'\n').toStdString();
+        // Not damage: nothing claims so, and no backup stands for a start without the file.
+        EXPECT_EQ(model.recoveryNotice(), std::nullopt);
+        EXPECT_EQ(model.unrecoveredData(), name != QStringLiteral("defaults.json"));
 
         // The share comes, with the user's real file; every change and the quit leave it alone.
         ASSERT_TRUE(QDir().mkpath(share));
