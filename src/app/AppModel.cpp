@@ -81,6 +81,18 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
         m_environment, *m_scheduler, *m_worker, *m_dataFiles, *m_settings,
         DataBackups::Data{m_tasks, m_sessions, m_currentTaskID}, m_dataFiles->backupsFolder(),
         this);
+    // A failed daily backup is said like a failed save: once when it begins, withdrawn once a
+    // later one is written.
+    connect(m_backups.get(), &DataBackups::backupProblemChanged, this, [this] {
+        const std::optional<QString>& problem = m_backups->backupProblem();
+        if (problem && !m_backupProblemNoticed) {
+            m_notifier->notifyBackupProblem(*problem);
+        } else if (!problem && m_backupProblemNoticed) {
+            m_notifier->withdrawBackupProblem();
+        }
+        m_backupProblemNoticed = problem.has_value();
+        emit backupErrorChanged();
+    });
 
     std::optional<QUuid> storedID;
     if (const auto stored = env.defaults->value(currentTaskIDKey)) {
@@ -164,6 +176,13 @@ void AppModel::receiveData(DataFiles::Contents contents)
     // The files hold these lists already: stored without a save.
     m_tasks = std::move(contents.tasks);
     m_sessions = std::move(contents.sessions);
+    // A replace an earlier run did not finish: the lists are its own and are being saved; the
+    // current task and settings it brought in follow.
+    if (contents.finished) {
+        setCurrentTaskID(contents.finished->currentTaskID);
+        m_settings->importValues(contents.finished->settings);
+        m_dataFiles->replaceApplied();
+    }
 
     m_backups->backUpBeforeUpdate();
     if (removeStaleTasks(m_tasks)) {
@@ -467,37 +486,79 @@ void AppModel::applyAppearance()
 void AppModel::importBackup(const PendrilBackup& backup, ImportMode mode,
                             BackupManager::SafetyReason reason, QObject* context, Outcome done)
 {
-    m_backups->afterSafetyCopy(reason, context, std::move(done), [this, backup, mode] {
-        // The reset reports the interrupted phase before anything below, so a focus phase that
-        // ran long enough is in the history first.
-        if (!m_engine->isIdle()) {
-            m_engine->reset();
-        }
-        switch (mode) {
-        case ImportMode::replace: {
-            setTasks(backup.tasks);
-            setSessions(backup.sessions);
-            const bool held = backup.currentTaskID && m_tasks[*backup.currentTaskID].has_value();
-            setCurrentTaskID(held ? backup.currentTaskID : std::nullopt);
-            m_settings->importValues(backup.settings);
-            break;
-        }
-        case ImportMode::merge: {
-            const PendrilBackup::Merged merged = backup.merged(m_tasks, m_sessions);
-            setTasks(merged.tasks);
-            setSessions(merged.sessions);
-            break;
-        }
-        }
-        m_dataFiles->clearRecoveryState();
-    });
+    m_backups->afterSafetyCopy(
+        reason, context, std::move(done), [this, backup, mode, reason]() -> std::optional<QString> {
+            // What the data becomes, recorded before the first file is written, so that a replace
+            // cut short is finished at the next start.
+            const auto result = [&] {
+                if (mode == ImportMode::replace) {
+                    const bool held =
+                        backup.currentTaskID && backup.tasks[*backup.currentTaskID].has_value();
+                    return PendrilBackup(
+                        backup.appVersion, m_environment.clock(), backup.tasks, backup.sessions,
+                        held ? backup.currentTaskID : std::nullopt, backup.settings);
+                }
+                const PendrilBackup::Merged merged = backup.merged(m_tasks, m_sessions);
+                return PendrilBackup(backup.appVersion, m_environment.clock(), merged.tasks,
+                                     merged.sessions, m_currentTaskID, {});
+            };
+            if (std::optional<QString> failure = recordReplace(result(), reason)) {
+                return failure;
+            }
+            // The reset reports the interrupted phase before anything below, so a focus phase
+            // that ran long enough is in the history first; a merge keeps it, so its record is
+            // made again.
+            if (!m_engine->isIdle()) {
+                const qsizetype before = m_sessions.size();
+                m_engine->reset();
+                if (mode == ImportMode::merge && m_sessions.size() != before) {
+                    if (std::optional<QString> failure = recordReplace(result(), reason)) {
+                        m_dataFiles->replaceApplied();
+                        return failure;
+                    }
+                }
+            }
+            const PendrilBackup applied = result();
+            setTasks(applied.tasks);
+            setSessions(applied.sessions);
+            if (mode == ImportMode::replace) {
+                setCurrentTaskID(applied.currentTaskID);
+                m_settings->importValues(applied.settings);
+            }
+            m_dataFiles->replaceApplied();
+            m_dataFiles->clearRecoveryState();
+            return std::nullopt;
+        });
+}
+
+std::optional<QString> AppModel::recordReplace(const PendrilBackup& result,
+                                               BackupManager::SafetyReason reason)
+{
+    if (std::optional<QString> failure = m_dataFiles->recordReplace(result, reason)) {
+        return QStringLiteral("Pendril couldn't make a note of the change before making it, so "
+                              "nothing was changed: ") +
+               *failure;
+    }
+    return std::nullopt;
 }
 
 void AppModel::resetStatistics(QObject* context, Outcome done)
 {
     // Tasks, the current task, the settings and a running timer stay as they are.
-    m_backups->afterSafetyCopy(BackupManager::SafetyReason::reset, context, std::move(done),
-                               [this] { setSessions({}); });
+    m_backups->afterSafetyCopy(
+        BackupManager::SafetyReason::reset, context, std::move(done),
+        [this]() -> std::optional<QString> {
+            const PendrilBackup result(
+                m_environment.bundle.shortVersion.value_or(QStringLiteral("unknown")),
+                m_environment.clock(), m_tasks, {}, m_currentTaskID, {});
+            if (std::optional<QString> failure =
+                    recordReplace(result, BackupManager::SafetyReason::reset)) {
+                return failure;
+            }
+            setSessions({});
+            m_dataFiles->replaceApplied();
+            return std::nullopt;
+        });
 }
 
 void AppModel::showWhatsNewIfUpdated()

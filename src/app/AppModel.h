@@ -128,6 +128,8 @@ public:
     // with the backups under way; a file that still fails is tried again for a few seconds, then
     // the journal names it and what it loses. The quit does it.
     void flushSaves();
+    // Why the daily backup could not be written, none once a later one was.
+    const std::optional<QString>& backupError() const { return m_backups->backupProblem(); }
     // What the start-up recovery did, none when there was nothing to recover.
     const std::optional<QString>& recoveryNotice() const { return m_dataFiles->recoveryNotice(); }
     // What became of a settings file that could not be read at start, none when it was read.
@@ -234,6 +236,7 @@ signals:
     // The chosen task, its title or its done flag may have changed.
     void currentTaskChanged();
     void saveErrorChanged();
+    void backupErrorChanged();
     void recoveryNoticeChanged();
     void windowPaneChanged();
     void streakChanged();
@@ -244,6 +247,10 @@ signals:
 
 private:
     void migrateFromLegacy();
+    // Records what a replace of the data makes of it before its first write; the text the user
+    // reads when that could not be done.
+    std::optional<QString> recordReplace(const PendrilBackup& result,
+                                         BackupManager::SafetyReason reason);
     // Takes in what the data files gave, once they are read and recovered.
     void receiveData(DataFiles::Contents contents);
 
@@ -279,6 +286,8 @@ private:
     std::optional<QUuid> m_currentTaskID;
     QTimer m_reorderTimer;
     Pane m_windowPane = Pane::statistics;
+    // A failed daily backup was notified and hasn't been written since.
+    bool m_backupProblemNoticed = false;
 
     // Made after the state they read, so that they go first.
     std::unique_ptr<DataBackups> m_backups;

@@ -1,6 +1,7 @@
 #include "BackupManager.h"
 
 #include "core/base/Log.h"
+#include "core/json/JsonError.h"
 #include "core/storage/BackupRotation.h"
 
 #include <QFileInfo>
@@ -112,24 +113,26 @@ bool BackupManager::writeSafety(const PendrilBackup& backup, SafetyReason reason
 
 bool BackupManager::write(const PendrilBackup& backup, const QString& name) const
 {
-    if (const std::optional<QString> failure = tryWrite(backup, name)) {
+    if (const std::optional<Failure> failure = tryWrite(backup, name)) {
         Log::line(QStringLiteral("couldn't write backup ") + name + QStringLiteral(": ") +
-                  *failure);
+                  failure->detail);
         return false;
     }
     return true;
 }
 
-std::optional<QString> BackupManager::tryWrite(const PendrilBackup& backup,
-                                               const QString& name) const
+std::optional<BackupManager::Failure> BackupManager::tryWrite(const PendrilBackup& backup,
+                                                              const QString& name) const
 {
     try {
         if (!isBareName(name)) {
             throw FileError(QStringLiteral("not a file name inside the backups folder"));
         }
         write(backup, m_directory + QLatin1Char('/') + name, m_files);
-    } catch (const std::runtime_error& error) { // FileError or JsonError
-        return QString::fromStdString(error.what());
+    } catch (const FileError& error) {
+        return Failure{error.message(), error.detail()};
+    } catch (const JsonError& error) {
+        return Failure{error.message(), error.message()};
     }
     prune();
     return std::nullopt;

@@ -48,8 +48,13 @@ public:
     // Writes the backup into the folder under a bare file name, then prunes; true on success.
     // A failure is logged and leaves every older backup in place.
     bool write(const PendrilBackup& backup, const QString& name) const;
-    // The same, logging nothing: none on success, else the failure's full description.
-    std::optional<QString> tryWrite(const PendrilBackup& backup, const QString& name) const;
+    // Why a write failed: in the user's words, and in full for the journal.
+    struct Failure {
+        QString message;
+        QString detail;
+    };
+    // The same, logging nothing: none on success, else the failure.
+    std::optional<Failure> tryWrite(const PendrilBackup& backup, const QString& name) const;
 
     // The backups of any folder, newest export first: only regular ".json" files that decode
     // and pass the checks; anything else is left out silently. Safe on any thread.

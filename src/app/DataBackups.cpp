@@ -89,38 +89,48 @@ void DataBackups::backUpDaily()
         return;
     }
     m_dailyInFlight = true;
-    auto failure = std::make_shared<std::optional<QString>>();
+    auto failure = std::make_shared<std::optional<BackupManager::Failure>>();
     m_worker.post(
         [backups = m_manager, backup = makeBackup(), path, name, failure] {
             if (!QFileInfo::exists(path)) {
                 *failure = backups.tryWrite(backup, name);
-                if (*failure) {
-                    **failure = QStringLiteral("couldn't write backup ") + name +
-                                QStringLiteral(": ") + **failure;
-                }
             }
         },
-        this, [this, failure] { dailyBackupDone(*failure); });
+        this, [this, failure, name] { dailyBackupDone(*failure, name); });
 }
 
-void DataBackups::dailyBackupDone(const std::optional<QString>& failure)
+void DataBackups::dailyBackupDone(const std::optional<BackupManager::Failure>& failure,
+                                  const QString& name)
 {
     m_dailyInFlight = false;
     if (!failure) {
         m_dailyFailure.reset();
         m_dailyRetryDelay = firstDailyRetrySeconds;
+        setBackupProblem(std::nullopt);
         return;
     }
     // Once per problem, not at every try.
-    if (failure != m_dailyFailure) {
-        Log::line(*failure);
-        m_dailyFailure = failure;
+    const QString line =
+        QStringLiteral("couldn't write backup ") + name + QStringLiteral(": ") + failure->detail;
+    if (line != m_dailyFailure) {
+        Log::line(line);
+        m_dailyFailure = line;
     }
+    setBackupProblem(QStringLiteral("Pendril couldn't write today's backup (") + name +
+                     QStringLiteral("): ") + failure->message);
     m_dailyRetry = m_scheduler.schedule(m_dailyRetryDelay, this, [this] {
         m_dailyRetry = 0;
         backUpDaily();
     });
     m_dailyRetryDelay = std::min(m_dailyRetryDelay * 2, longestDailyRetrySeconds);
+}
+
+void DataBackups::setBackupProblem(const std::optional<QString>& problem)
+{
+    if (problem != m_backupProblem) {
+        m_backupProblem = problem;
+        emit backupProblemChanged();
+    }
 }
 
 QString DataBackups::safetyCopyFailedText()
@@ -130,7 +140,7 @@ QString DataBackups::safetyCopyFailedText()
 }
 
 void DataBackups::afterSafetyCopy(BackupManager::SafetyReason reason, QObject* context,
-                                  Outcome done, std::function<void()> apply)
+                                  Outcome done, std::function<std::optional<QString>()> apply)
 {
     m_files.awaitData();
     auto written = std::make_shared<bool>(false);
@@ -139,11 +149,10 @@ void DataBackups::afterSafetyCopy(BackupManager::SafetyReason reason, QObject* c
                    written] { *written = backups.writeSafety(backup, reason); },
                   this,
                   [written, caller, done = std::move(done), apply = std::move(apply)] {
-                      if (*written) {
-                          apply();
-                      }
+                      const std::optional<QString> failure =
+                          *written ? apply() : std::optional(safetyCopyFailedText());
                       if (caller && done) {
-                          done(*written ? std::nullopt : std::optional(safetyCopyFailedText()));
+                          done(failure);
                       }
                   });
 }

@@ -63,9 +63,10 @@ public:
     // build either way.
     void backUpBeforeUpdate();
     // Writes a safety copy of the current data on the worker, then runs `apply` on the main
-    // thread, only once the copy is written; `done` learns whether it was.
+    // thread, only once the copy is written; `done` learns whether it was, and what `apply`
+    // reported when it could not do its part.
     void afterSafetyCopy(BackupManager::SafetyReason reason, QObject* context, Outcome done,
-                         std::function<void()> apply);
+                         std::function<std::optional<QString>()> apply);
     // Writes the current data as a backup document to the path, on the worker.
     void exportBackup(const QString& path, QObject* context, Outcome done);
     // The backups of the folder, newest export first, listed by the worker after the work handed
@@ -74,8 +75,16 @@ public:
     // The text of an import that found no safety copy written.
     static QString safetyCopyFailedText();
 
+    // Why the daily backup could not be written, shown like a failed save: none once a later one
+    // is written.
+    const std::optional<QString>& backupProblem() const { return m_backupProblem; }
+
+signals:
+    void backupProblemChanged();
+
 private:
-    void dailyBackupDone(const std::optional<QString>& failure);
+    void dailyBackupDone(const std::optional<BackupManager::Failure>& failure, const QString& name);
+    void setBackupProblem(const std::optional<QString>& problem);
 
     const AppEnvironment& m_environment;
     Scheduler& m_scheduler;
@@ -90,6 +99,7 @@ private:
     double m_dailyRetryDelay = firstDailyRetrySeconds;
     // What the failing daily backup last said in the journal.
     std::optional<QString> m_dailyFailure;
+    std::optional<QString> m_backupProblem;
 };
 
 } // namespace pendril

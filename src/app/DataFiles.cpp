@@ -3,6 +3,7 @@
 #include "SaveLoss.h"
 #include "core/base/Log.h"
 #include "core/json/JsonError.h"
+#include "core/storage/PendrilBackup.h"
 #include "core/time/LocaleFormat.h"
 #include "platform/MemoryTrim.h"
 
@@ -51,9 +52,17 @@ DataFiles::DataFiles(const AppEnvironment& environment, Scheduler& scheduler, Wo
     // The data section shows the problem only when the user opens it: the desktop says it once
     // it begins, and again once it is over.
     connect(&m_saves, &PendingSaves::problemChanged, this, &DataFiles::noticeSaveProblem);
+    connect(&m_saves, &PendingSaves::settled, this, &DataFiles::removeRecordWhenSaved);
     saveDefaultsWithData();
 
-    if (const auto unreadable = env.defaults->unreadableAtOpening()) {
+    if (const auto unreadable = env.defaults->unreadableAtOpening();
+        unreadable && unreadable->unreachable) {
+        // Shown in the data section from the start, like a data file's, and said once.
+        m_unreachableSettings.emplace(
+            unreadable->fileName,
+            unreachableFileText(unreadable->fileName, *unreadable->unreachable));
+        m_saves.refuse(m_unreachableSettings->first, m_unreachableSettings->second);
+    } else if (unreadable) {
         m_settingsNotice =
             unreadable->keptAs
                 ? QStringLiteral("Pendril couldn't read its settings file, so it started with the "
@@ -153,6 +162,38 @@ void DataFiles::loadData()
                     // A folder that cannot be listed is the read's to report.
                 }
             }
+            // A replace that an earlier run recorded and did not finish: its data is what the
+            // files were becoming. Left to a run that may write here.
+            for (const auto reason :
+                 {BackupManager::SafetyReason::import, BackupManager::SafetyReason::restore,
+                  BackupManager::SafetyReason::reset}) {
+                const QString path = inFolder(data, recordName(reason));
+                try {
+                    if (keep || !files->exists(path)) {
+                        continue;
+                    }
+                    PendrilBackup result = PendrilBackup::decodeFile(path, *files, clock);
+                    // Two replaces in quick succession: the later one is what the data became.
+                    if (loaded->unfinished) {
+                        loaded->unfinished->paths << path;
+                        if (result.exportedAt <= loaded->unfinished->result.exportedAt) {
+                            continue;
+                        }
+                        loaded->unfinished->reason = reason;
+                        loaded->unfinished->result = std::move(result);
+                    } else {
+                        loaded->unfinished = {reason, std::move(result), {path}};
+                    }
+                } catch (const FileError& error) {
+                    Log::line(QStringLiteral("couldn't read ") + recordName(reason) +
+                              QStringLiteral(", an unfinished replace of the data: ") +
+                              error.detail() + QStringLiteral("; left it as it is"));
+                } catch (const PendrilBackup::Problem& problem) {
+                    Log::line(QStringLiteral("couldn't read ") + recordName(reason) +
+                              QStringLiteral(", an unfinished replace of the data: ") +
+                              problem.description() + QStringLiteral(" Left it as it is."));
+                }
+            }
             loaded->tasks = tasks.read();
             loaded->sessions = sessions.readLossy();
             // The recovery's backups are whole documents: read here too, never on the main
@@ -202,8 +243,22 @@ void DataFiles::receiveData(const Loaded& loaded)
     if (sessions.mustNotOverwrite()) {
         m_lockedFiles.insert(m_sessionStore.url());
     }
+    // A file out of reach through its link is said at once, not only at the first change.
+    const auto sayUnreachable = [this](const QString& url, const auto* unreadable) {
+        if (unreadable && unreadable->unreachable) {
+            const QString name = fileName(url);
+            m_lockTexts.insert(url, unreachableFileText(name, *unreadable->unreachable));
+            m_saves.refuse(name, m_lockTexts.value(url));
+        }
+    };
+    sayUnreachable(m_taskStore.url(), tasks.unreadable());
+    sayUnreachable(m_sessionStore.url(), sessions.unreadable());
     m_dataLoaded = true;
-    recoverDamagedFiles(tasks, sessions, loaded.backups, contents);
+    if (loaded.unfinished) {
+        finishReplace(*loaded.unfinished, contents);
+    } else {
+        recoverDamagedFiles(tasks, sessions, loaded.backups, contents);
+    }
     m_hadDataAtLaunch = !contents.tasks.items().isEmpty() || !contents.sessions.isEmpty();
     m_receive(std::move(contents));
 }
@@ -214,6 +269,10 @@ void DataFiles::saveDefaultsWithData()
     const QPointer<DataFiles> self(this);
     m_environment.defaults->deferSaves([self, defaults](const QString& fileName) {
         if (!self) {
+            return;
+        }
+        if (const auto& unreachable = self->m_unreachableSettings) {
+            self->m_saves.refuse(unreachable->first, unreachable->second);
             return;
         }
         // The snapshot of the settings is taken at the flush, on the main thread; the worker
@@ -231,11 +290,20 @@ void DataFiles::recoverDamagedFiles(const TaskStore::LoadResult& tasks,
                                     const SessionStore::LoadResult& sessions,
                                     const QList<BackupManager::Entry>& entries, Contents& contents)
 {
+    // A file out of reach through its link is not damaged: it stays as it is, its list empty,
+    // and the data section says why. Nothing is backed up meanwhile: a backup of a start without
+    // it would stand for the user's data.
+    const auto unreachable = [](const auto& result) {
+        return result.unreadable() && result.unreadable()->unreachable;
+    };
+    if (unreachable(tasks) || unreachable(sessions)) {
+        m_unrecoveredData = true;
+    }
     QStringList parts;
-    if (tasks.unreadable()) {
+    if (tasks.unreadable() && !unreachable(tasks)) {
         parts << QStringLiteral("tasks");
     }
-    if (sessions.unreadable()) {
+    if (sessions.unreadable() && !unreachable(sessions)) {
         parts << QStringLiteral("focus history");
     }
     if (parts.isEmpty()) {
@@ -251,17 +319,112 @@ void DataFiles::recoverDamagedFiles(const TaskStore::LoadResult& tasks,
     }
     // Announced with the rest of the data once it is all in.
     const PendrilBackup& newest = entries.constFirst().backup;
-    if (tasks.unreadable()) {
+    if (tasks.unreadable() && !unreachable(tasks)) {
         contents.tasks = newest.tasks;
         persist(contents.tasks, m_taskStore);
     }
-    if (sessions.unreadable()) {
+    if (sessions.unreadable() && !unreachable(sessions)) {
         contents.sessions = newest.sessions;
         persist(contents.sessions, m_sessionStore);
     }
     setRecoveryNotice(QStringLiteral("Pendril couldn't read your ") + joined +
                       QStringLiteral(", so it restored them from the backup of ") +
                       localTimeText(newest.exportedAt, m_environment.calendar) + QLatin1Char('.'));
+}
+
+QString DataFiles::recordName(BackupManager::SafetyReason reason)
+{
+    return QStringLiteral("unfinished-") + rawValue(reason) + QStringLiteral(".json");
+}
+
+std::optional<QString> DataFiles::recordReplace(const PendrilBackup& result,
+                                                BackupManager::SafetyReason reason)
+{
+    if (const std::optional<QString>& problem = m_environment.dataLockProblem) {
+        return unlockedDataText(recordName(reason), *problem);
+    }
+    const QString path = inFolder(m_environment.dataDirectory, recordName(reason));
+    auto failure = std::make_shared<std::optional<QString>>();
+    m_worker.post(
+        [result, path, files = m_environment.files, failure] {
+            try {
+                BackupManager::write(result, path, *files);
+            } catch (const FileError& error) {
+                Log::line(QStringLiteral("couldn't record the replace of the data: ") +
+                          error.detail());
+                *failure = error.message();
+            } catch (const JsonError& error) {
+                Log::line(QStringLiteral("couldn't record the replace of the data: ") +
+                          error.message());
+                *failure = error.message();
+            }
+        },
+        this, {});
+    // The replace's first write must not come before its record is on disk.
+    m_worker.waitForIdle();
+    if (!*failure) {
+        if (!m_replaceRecords.contains(path)) {
+            m_replaceRecords << path;
+        }
+        m_replacing = true;
+    }
+    return *failure;
+}
+
+void DataFiles::replaceApplied()
+{
+    m_replacing = false;
+    removeRecordWhenSaved();
+}
+
+void DataFiles::removeRecordWhenSaved()
+{
+    // Every file written, none waiting or refused: the files hold the replace (or later changes).
+    if (m_replaceRecords.isEmpty() || m_replacing || !m_saves.unsaved().isEmpty()) {
+        return;
+    }
+    m_worker.post(
+        [paths = std::exchange(m_replaceRecords, {}), files = m_environment.files] {
+            for (const QString& path : paths) {
+                try {
+                    files->remove(path);
+                } catch (const FileError& error) {
+                    // Left for the next start, which finishes the replace again: the same data.
+                    Log::line(QStringLiteral("couldn't remove ") + fileName(path) +
+                              QStringLiteral(" after the replace it records: ") + error.detail());
+                }
+            }
+        },
+        this, {});
+}
+
+void DataFiles::finishReplace(const Unfinished& unfinished, Contents& contents)
+{
+    // The files hold the old data, the new, or some of each: the record says what they become.
+    contents.tasks = unfinished.result.tasks;
+    contents.sessions = unfinished.result.sessions;
+    contents.finished =
+        FinishedReplace{unfinished.result.settings, unfinished.result.currentTaskID};
+    m_replaceRecords = unfinished.paths;
+    m_replacing = true;
+    persist(contents.tasks, m_taskStore);
+    persist(contents.sessions, m_sessionStore);
+    QString what;
+    switch (unfinished.reason) {
+    case BackupManager::SafetyReason::import:
+        what = QStringLiteral("importing data");
+        break;
+    case BackupManager::SafetyReason::restore:
+        what = QStringLiteral("restoring a backup");
+        break;
+    case BackupManager::SafetyReason::reset:
+        what = QStringLiteral("resetting your statistics");
+        break;
+    }
+    Log::line(QStringLiteral("finishing the replace of the data that ") +
+              recordName(unfinished.reason) + QStringLiteral(" records"));
+    setRecoveryNotice(QStringLiteral("Pendril quit while it was ") + what +
+                      QStringLiteral(", so it finished that when it started again."));
 }
 
 void DataFiles::clearRecoveryState()
@@ -284,6 +447,13 @@ QString DataFiles::lockedFileText(const QString& fileName)
     return QStringLiteral("Pendril couldn't read or set aside ") + fileName +
            QStringLiteral(", so it won't save over it. Move the file out of the data folder and "
                           "relaunch.");
+}
+
+QString DataFiles::unreachableFileText(const QString& fileName, const QString& why)
+{
+    return QStringLiteral("Pendril can't reach ") + fileName + QStringLiteral(" (") + why +
+           QStringLiteral("), so it won't save over it in this run. Relaunch once that place is "
+                          "back.");
 }
 
 QString DataFiles::unlockedDataText(const QString& fileName, const QString& problem)
@@ -309,7 +479,7 @@ void DataFiles::persist(const Value& value, const Store& store)
 {
     const QString name = fileName(store.url());
     if (m_lockedFiles.contains(store.url())) {
-        m_saves.refuse(name, lockedFileText(name));
+        m_saves.refuse(name, m_lockTexts.value(store.url(), lockedFileText(name)));
         return;
     }
     if (const std::optional<QString>& problem = m_environment.dataLockProblem) {

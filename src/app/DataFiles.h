@@ -7,16 +7,22 @@
 #include "core/records/FocusSession.h"
 #include "core/records/TaskList.h"
 #include "core/storage/JSONStore.h"
+#include "core/storage/PendrilBackup.h"
+#include "core/storage/SettingValue.h"
 
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace pendril {
 
@@ -32,10 +38,19 @@ public:
     static inline const QString tasksFileName = QStringLiteral("tasks.json");
     static inline const QString sessionsFileName = QStringLiteral("sessions.json");
 
+    // A replace of the data cut short in an earlier run and finished at this start: what it
+    // brought in besides the lists, for the model to apply, after which it calls
+    // replaceApplied().
+    struct FinishedReplace {
+        QMap<QString, SettingValue> settings;
+        std::optional<QUuid> currentTaskID;
+    };
+
     // What the files gave once read and recovered.
     struct Contents {
         TaskList tasks;
         QList<FocusSession> sessions;
+        std::optional<FinishedReplace> finished;
     };
     // Gets the contents once they are read and recovered, on the main thread.
     using Receiver = std::function<void(Contents contents)>;
@@ -55,6 +70,20 @@ public:
     void awaitData();
     // Whether the data files have been read (and recovered).
     bool isDataLoaded() const { return m_dataLoaded; }
+
+    // A replace of the data (an import, a restore, a reset) writes tasks.json, sessions.json and
+    // the settings one after the other. Before its first write it records here what the data
+    // becomes, in a backup document in the data folder, so that one cut short is finished at the
+    // next start instead of leaving files of two versions. Blocks until the record is written,
+    // after the file work handed over before; the failure's words, none when it was written (then
+    // the caller applies the replace and calls replaceApplied()).
+    std::optional<QString> recordReplace(const PendrilBackup& result,
+                                         BackupManager::SafetyReason reason);
+    // The replace is made in memory and its saves are marked: the record goes once every file
+    // has been written.
+    void replaceApplied();
+    // The record's name in the data folder, after the kind of replace.
+    static QString recordName(BackupManager::SafetyReason reason);
 
     // Save the list, unless its file is locked (then the locked-file text is the problem).
     void saveTasks(const TaskList& tasks);
@@ -88,6 +117,9 @@ public:
 
     // The text a save of a locked file shows.
     static QString lockedFileText(const QString& fileName);
+    // The text of a file that a link leads nowhere from (`why`, the link and its target): shown
+    // from the start, and at each save refused for it.
+    static QString unreachableFileText(const QString& fileName, const QString& why);
     // The text a save shows in a run that may not write the data folder, and why it may not.
     static QString unlockedDataText(const QString& fileName, const QString& problem);
 
@@ -100,7 +132,15 @@ private:
     using SessionStore = JSONStore<QList<FocusSession>>;
 
     // What the read of the data files gave, with the backups when a file was damaged.
+    struct Unfinished {
+        BackupManager::SafetyReason reason;
+        PendrilBackup result;
+        // Every record found, the one taken (the newest) among them.
+        QStringList paths;
+    };
     struct Loaded {
+        // A replace recorded and not finished by an earlier run.
+        std::optional<Unfinished> unfinished;
         std::optional<TaskStore::LoadResult> tasks;
         std::optional<SessionStore::LoadResult> sessions;
         QList<BackupManager::Entry> backups;
@@ -113,6 +153,10 @@ private:
     template <typename Value, typename Store> void persist(const Value& value, const Store& store);
     void saveDefaultsWithData();
     void setRecoveryNotice(const std::optional<QString>& notice);
+    // Finishes a replace an earlier run left unfinished: its data in place of the files'.
+    void finishReplace(const Unfinished& unfinished, Contents& contents);
+    // Removes the record of a replace once all of its saves are done.
+    void removeRecordWhenSaved();
     // Posts the save problem's notification when one begins, and the all-clear when it ends.
     void noticeSaveProblem();
     // What the file (tasks.json, sessions.json or the settings file) loses when the program
@@ -141,6 +185,15 @@ private:
     // The read under way, until its result is taken in.
     std::shared_ptr<Loaded> m_loading;
     QSet<QString> m_lockedFiles;
+    // The record of the replace under way, until its saves are done; whether the replace is
+    // still being made (its saves not all marked yet).
+    QStringList m_replaceRecords;
+    bool m_replacing = false;
+    // What a save of a locked file says, where it is not lockedFileText().
+    QHash<QString, QString> m_lockTexts;
+    // The settings file's name and text while a link on its way leads nowhere: its saves are
+    // refused for the run.
+    std::optional<std::pair<QString, QString>> m_unreachableSettings;
 };
 
 } // namespace pendril

@@ -217,6 +217,24 @@ void Notifier::notifySaveProblem(const QString& problem, bool retrying)
     }
 }
 
+void Notifier::notifyBackupProblem(const QString& problem)
+{
+    if (NotificationCenter* c = center()) {
+        QString body = problem.endsWith(u'.') ? problem : problem + u'.';
+        body += QStringLiteral(" Pendril tries again later.");
+        c->add({backupIdentifier,
+                {QStringLiteral("Pendril couldn't back up your data"), body, {}},
+                std::nullopt});
+    }
+}
+
+void Notifier::withdrawBackupProblem()
+{
+    if (NotificationCenter* c = center()) {
+        c->removeDelivered({backupIdentifier});
+    }
+}
+
 void Notifier::notifySavedAfterAll()
 {
     if (NotificationCenter* c = center()) {

@@ -32,6 +32,7 @@ public:
     static inline const QString dataIdentifier = QStringLiteral("pendril.data");
     static inline const QString settingsIdentifier = QStringLiteral("pendril.settings");
     static inline const QString saveIdentifier = QStringLiteral("pendril.save");
+    static inline const QString backupIdentifier = QStringLiteral("pendril.backup");
 
     // center: none when the desktop offers no notification centre.
     Notifier(std::unique_ptr<NotificationCenter> center, Clock clock, QObject* parent = nullptr);
@@ -51,6 +52,9 @@ public:
     void notifyDataNotice(const QString& title, const QString& body);
     // The settings file could not be read at start; body: what became of it.
     void notifySettingsNotice(const QString& body);
+    // The daily backup could not be written; withdrawn once a later one is.
+    void notifyBackupProblem(const QString& problem);
+    void withdrawBackupProblem();
     // Changes could not be saved: the problem as the data section shows it, and whether the
     // program keeps trying.
     void notifySaveProblem(const QString& problem, bool retrying);

@@ -80,6 +80,7 @@ void PendingSaves::flush()
     }
     if (batch->writes.empty()) {
         announce();
+        emit settled();
         return;
     }
     m_inFlight = batch;
@@ -155,6 +156,7 @@ void PendingSaves::settle(const std::shared_ptr<Batch>& batch)
     } else if (failed) {
         scheduleRetry();
     }
+    emit settled();
 }
 
 void PendingSaves::waitAndSettle()

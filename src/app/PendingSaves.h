@@ -82,6 +82,8 @@ public:
 
 signals:
     void problemChanged();
+    // A flush found nothing left to write, or the writes it started are settled.
+    void settled();
 
 private:
     struct Pending {

@@ -4,6 +4,7 @@
 #include "AppModelHarness.h"
 #include "core/base/Log.h"
 #include "core/text/IdText.h"
+#include "platform/linux/files/DefaultsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -307,4 +308,173 @@ TEST(DataBackups, AllBackupFolderWorkTakesItsTurnOnTheFileWorker)
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"Before import", "Before update"}));
     EXPECT_EQ(QDir(backups).entryList(QDir::Files).filter(QStringLiteral("before-")).size(), 2);
+}
+
+// A replace writes several files (the safety copy, tasks.json, sessions.json, the settings): the
+// process killed before any one of its writes leaves, at the next start, the data as it was or as
+// the replace made it, whole, and no file of the replace's own behind.
+TEST(DataBackups, AReplaceCutShortAtAnyWriteLeavesTheOldDataOrTheNewWhole)
+{
+    const TaskItem mine = test::task(QStringLiteral("Mine"));
+    const TaskItem theirs = test::task(QStringLiteral("Theirs"));
+    const PendrilBackup incoming(QStringLiteral("1.2"), test::modelT0, TaskList({theirs}),
+                                 {test::focusSession(test::modelT0.addDays(-2)),
+                                  test::focusSession(test::modelT0.addDays(-3))},
+                                 theirs.id,
+                                 {{QStringLiteral("focusMinutes"), SettingValue(qint64(40))}});
+    struct State {
+        QStringList tasks;
+        qsizetype sessions = 0;
+        qint64 focusMinutes = 0;
+        bool operator==(const State&) const = default;
+    };
+    const auto describe = [](const State& s) {
+        return (s.tasks.join(u'+') +
+                QStringLiteral(" / %1 sessions / %2 min").arg(s.sessions).arg(s.focusMinutes))
+            .toStdString();
+    };
+    enum class Action { replace, merge, reset };
+    const State before{{QStringLiteral("Mine")}, 1, 30};
+    const struct {
+        const char* name;
+        Action action;
+        State after;
+    } cases[] = {
+        {"replace", Action::replace, {{QStringLiteral("Theirs")}, 2, 40}},
+        {"merge", Action::merge, {{QStringLiteral("Mine"), QStringLiteral("Theirs")}, 3, 30}},
+        {"reset", Action::reset, {{QStringLiteral("Mine")}, 0, 30}},
+    };
+    for (const auto& c : cases) {
+        bool whole = false;
+        for (int writes = 0; !whole; ++writes) {
+            SCOPED_TRACE(std::string(c.name) + ", killed after " + std::to_string(writes) +
+                         " writes");
+            ModelHarness h;
+            h.putTasks(TaskList({mine}));
+            h.putSessions({test::focusSession(test::modelT0.addDays(-1))});
+            const QString settingsPath = h.root.path() + QStringLiteral("/config/defaults.json");
+            {
+                DefaultsFile settings(settingsPath);
+                settings.setValue(QStringLiteral("focusMinutes"), qint64(30));
+                settings.setValue(QStringLiteral("lastRunBuild"), QStringLiteral("42"));
+            }
+            h.defaultsFile = std::make_shared<DefaultsFile>(settingsPath, h.files);
+            AppModel& model = h.start();
+            model.awaitData();
+            h.scheduler->advance(0);
+
+            h.files.writesLeft = writes;
+            switch (c.action) {
+            case Action::replace:
+                model.importBackup(incoming, Mode::replace, BackupManager::SafetyReason::import,
+                                   nullptr, {});
+                break;
+            case Action::merge:
+                model.importBackup(incoming, Mode::merge, BackupManager::SafetyReason::restore,
+                                   nullptr, {});
+                break;
+            case Action::reset:
+                model.resetStatistics(nullptr, {});
+                break;
+            }
+            h.scheduler->advance(0);
+            // The kill: whatever was not written by then never is.
+            h.model.reset();
+            h.defaultsFile.reset();
+            whole = h.files.writesLeft > 0;
+            h.files.writesLeft.reset();
+
+            h.defaultsFile = std::make_shared<DefaultsFile>(settingsPath, h.files);
+            AppModel& next = h.start();
+            next.awaitData();
+            h.scheduler->advance(0);
+            const State found{titles(next.tasks()), next.sessions().size(),
+                              next.settings().focusMinutes()};
+            EXPECT_TRUE(found == before || found == c.after) << describe(found);
+            if (whole) {
+                EXPECT_EQ(found, c.after) << describe(found);
+            }
+            // What the start found is what the files hold.
+            EXPECT_EQ(titles(h.savedTasks()), found.tasks);
+            EXPECT_EQ(h.savedSessions().size(), found.sessions);
+            EXPECT_EQ(h.dataFiles(),
+                      (QStringList{QStringLiteral("Backups"), QStringLiteral("sessions.json"),
+                                   QStringLiteral("tasks.json")}));
+            h.model.reset();
+            h.defaultsFile.reset();
+        }
+    }
+}
+
+// A replace finished at the next start says so, once, with what was cut short.
+TEST(DataBackups, AReplaceFinishedAtTheNextStartSaysWhatItFinished)
+{
+    ModelHarness h;
+    h.putTasks(TaskList({test::task(QStringLiteral("Mine"))}));
+    h.putSessions({test::focusSession(test::modelT0.addDays(-1))});
+    h.defaults->setValue(QStringLiteral("lastRunBuild"), QStringLiteral("42"));
+    AppModel& model = h.start();
+    model.awaitData();
+    // Killed right after the safety copy and the record.
+    h.files.writesLeft = 2;
+    model.resetStatistics(nullptr, {});
+    h.model.reset();
+    h.files.writesLeft.reset();
+    EXPECT_EQ(h.savedSessions().size(), 1);
+    EXPECT_TRUE(h.dataFiles().contains(QStringLiteral("unfinished-reset.json")));
+
+    Log::Capture log;
+    AppModel& next = h.start();
+    next.awaitData();
+    EXPECT_TRUE(next.sessions().isEmpty());
+    EXPECT_TRUE(h.savedSessions().isEmpty());
+    EXPECT_EQ(next.recoveryNotice(),
+              QStringLiteral("Pendril quit while it was resetting your statistics, so it finished "
+                             "that when it started again."));
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("Pendril: finishing the replace of the data that unfinished-reset.json "
+                       "records")));
+    EXPECT_FALSE(h.dataFiles().contains(QStringLiteral("unfinished-reset.json")));
+}
+
+// A daily backup that fails is said like a failed save: once on the desktop, as a line in the
+// data section, and gone once a later one is written.
+TEST(DataBackups, AFailedDailyBackupIsShownOnceAndClearedByALaterOne)
+{
+    ModelHarness h;
+    h.putTasks(TaskList({test::task(QStringLiteral("Plan"))}));
+    h.defaults->setValue(QStringLiteral("lastRunBuild"), QStringLiteral("42"));
+    h.files.failWritesTo = QStringList{QStringLiteral("daily-2026-03-14.json")};
+    AppModel& model = h.start();
+    test::Emissions changes(&model, &AppModel::backupErrorChanged);
+    model.backUpDaily();
+    const QString problem =
+        QStringLiteral("Pendril couldn't write today's backup (daily-2026-03-14.json): ") +
+        test::FailingFileSystem::message(QStringLiteral("write"));
+    EXPECT_EQ(model.backupError(), problem);
+    EXPECT_EQ(changes.size(), 1);
+    const auto backupNotices = [&h] {
+        QStringList bodies;
+        for (const auto& request : h.center->added) {
+            if (request.identifier == Notifier::backupIdentifier) {
+                bodies << request.content.body;
+            }
+        }
+        return bodies;
+    };
+    EXPECT_EQ(backupNotices(),
+              QStringList{problem + QStringLiteral(". Pendril tries again later.")});
+
+    // The retries fail the same way: nothing new is said.
+    h.scheduler->advance(60);
+    h.scheduler->advance(120);
+    EXPECT_EQ(backupNotices().size(), 1);
+    EXPECT_EQ(changes.size(), 1);
+
+    h.files.failWritesTo.clear();
+    h.scheduler->advance(240);
+    EXPECT_EQ(model.backupError(), std::nullopt);
+    EXPECT_EQ(changes.size(), 2);
+    EXPECT_TRUE(
+        h.center->calls.contains(QStringLiteral("removeDelivered ") + Notifier::backupIdentifier));
 }

@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <condition_variable>
@@ -504,4 +506,50 @@ TEST(DataFiles, AreWrittenOffTheMainThreadFromSnapshotsNewestWinsAndTheQuitWaits
     EXPECT_TRUE(writes[0].contains("one") && !writes[0].contains("two"));
     EXPECT_TRUE(writes[1].contains("two") && writes[1].contains("three"));
     EXPECT_FALSE(files.wroteOnMainThread());
+}
+
+// A data or settings file linked into a folder that is not there yet (a share or an encrypted
+// folder mounted after login) is never written over in that run, not even once the folder
+// appears with the user's real file in it; the user is told from the start.
+TEST(DataFiles, AFileLinkedIntoAMissingFolderIsNeverWrittenOverInThatRun)
+{
+    for (const QString& name : {QStringLiteral("tasks.json"), QStringLiteral("sessions.json"),
+                                QStringLiteral("defaults.json")}) {
+        SCOPED_TRACE(name.toStdString());
+        ModelHarness h;
+        const QString share = h.root.path() + QStringLiteral("/share");
+        const QString settingsPath = h.root.path() + QStringLiteral("/config/defaults.json");
+        const QString link = name == QStringLiteral("defaults.json") ? settingsPath : h.path(name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+        ASSERT_TRUE(QFile::link(share + u'/' + name, link));
+        Log::Capture log;
+        h.defaultsFile = std::make_shared<DefaultsFile>(settingsPath, h.files);
+        AppModel& model = h.start();
+        model.awaitData();
+        h.scheduler->advance(0);
+
+        const QString why = name + QStringLiteral(" links to ") + share + u'/' + name +
+                            QStringLiteral(", which isn't there");
+        EXPECT_EQ(model.saveError(), QStringLiteral("Pendril can't reach ") + name +
+                                         QStringLiteral(" (") + why +
+                                         QStringLiteral("), so it won't save over it in this run. "
+                                                        "Relaunch once that place is back."));
+        EXPECT_EQ(log.lines().filter(why).size(), 1) << log.lines().join(u'\n').toStdString();
+        // Not damage: nothing claims so, and no backup stands for a start without the file.
+        EXPECT_EQ(model.recoveryNotice(), std::nullopt);
+        EXPECT_EQ(model.unrecoveredData(), name != QStringLiteral("defaults.json"));
+
+        // The share comes, with the user's real file; every change and the quit leave it alone.
+        ASSERT_TRUE(QDir().mkpath(share));
+        test::put(share + u'/' + name, "the user's real file");
+        model.addTask(QStringLiteral("New"));
+        model.setSessions({test::focusSession(test::modelT0.addSecs(-60))});
+        model.settings().setFocusMinutes(40);
+        h.scheduler->advance(0);
+        h.scheduler->advance(120);
+        h.model.reset();
+        h.defaultsFile.reset();
+        EXPECT_EQ(test::contents(share + u'/' + name), "the user's real file");
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
 }

@@ -112,7 +112,7 @@ TEST(AppDelegate, ASettingsFileThatCouldNotBeReadIsReportedOnce)
         }
         std::optional<Unreadable> unreadableAtOpening() const override
         {
-            return Unreadable{m_keptAs};
+            return Unreadable{m_keptAs, std::nullopt, QStringLiteral("defaults.json")};
         }
 
     private:

@@ -41,7 +41,7 @@ QList<FileEntry> FailingFileSystem::listFiles(const QString& folder) const
 
 void FailingFileSystem::remove(const QString& path) const
 {
-    if (failRemove) {
+    if (failRemove || writesLeft == 0) {
         throw failure(QStringLiteral("remove"));
     }
     LocalFileSystem::remove(path);
@@ -63,10 +63,22 @@ void FailingFileSystem::makeFolder(const QString& path) const
     LocalFileSystem::makeFolder(path);
 }
 
+bool FailingFileSystem::spendWrite() const
+{
+    if (!writesLeft) {
+        return true;
+    }
+    if (*writesLeft == 0) {
+        return false;
+    }
+    --*writesLeft;
+    return true;
+}
+
 void FailingFileSystem::write(const QString& path, const QByteArray& bytes) const
 {
     writesTried << QFileInfo(path).fileName();
-    if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
+    if (failWrite || failWritesTo.contains(QFileInfo(path).fileName()) || !spendWrite()) {
         throw FileError(message(QStringLiteral("write")) + writeDetail,
                         detail(QStringLiteral("write")) + writeDetail);
     }
@@ -76,7 +88,7 @@ void FailingFileSystem::write(const QString& path, const QByteArray& bytes) cons
 void FailingFileSystem::writePrivate(const QString& path, const QByteArray& bytes) const
 {
     writesTried << QFileInfo(path).fileName();
-    if (failWrite || failWritesTo.contains(QFileInfo(path).fileName())) {
+    if (failWrite || failWritesTo.contains(QFileInfo(path).fileName()) || !spendWrite()) {
         throw FileError(message(QStringLiteral("write")) + writeDetail,
                         detail(QStringLiteral("write")) + writeDetail);
     }

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace pendril::test {
 
 // The disk, except that the operations switched on here fail with a FileError, as a full disk
@@ -24,6 +26,9 @@ public:
     QString writeDetail;
     // The file names (last path components) of every whole-file write tried, failed or not.
     mutable QStringList writesTried;
+    // A process killed before its next write once this many more are done: from then on every
+    // whole-file write and every removal fails (none: no limit).
+    mutable std::optional<int> writesLeft;
 
     bool exists(const QString& path) const override;
     QList<FileEntry> listFiles(const QString& folder) const override;
@@ -40,6 +45,10 @@ public:
     // user reads it, and its detail, as the journal gets it.
     static QString message(const QString& operation);
     static QString detail(const QString& operation);
+
+private:
+    // Whether the next write may happen, counting it.
+    bool spendWrite() const;
 };
 
 } // namespace pendril::test

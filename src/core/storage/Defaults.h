@@ -57,6 +57,11 @@ public:
         // The file's name in its folder: the copy set aside, or none when the file could be
         // neither moved nor copied and stays in place, never to be written over.
         std::optional<QString> keptAs;
+        // Why the file could not be reached, when a link on its way leads nowhere; the file is
+        // then left in place and never written over in this run.
+        std::optional<QString> unreachable;
+        // The file's own name, as a change names it (deferSaves).
+        QString fileName;
         friend bool operator==(const Unreadable&, const Unreadable&) = default;
     };
     // None when the defaults were read, or when there was nothing to read.

@@ -171,22 +171,54 @@ QByteArray linkUnnamed(int fd, const QByteArray& prefix)
     return {};
 }
 
+const QString temporaryMark = QStringLiteral(".pendril-tmp-");
+
+bool isRandomSuffix(QStringView suffix)
+{
+    return suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+               return c.unicode() < 0x80 && std::isalnum(static_cast<unsigned char>(c.unicode()));
+           });
+}
+
+// Whether `written` is the file a temporary name belongs to: `target`, or any ".json" file when
+// no target is given.
+bool isWrittenName(QStringView written, QStringView target)
+{
+    return target.isEmpty() ? written.endsWith(u".json") && written != u".json" : written == target;
+}
+
 // Whether the name is one of the hidden temporary names of a write of `target`, or of any ".json"
 // file when no target is given.
 bool isTemporaryOf(QStringView name, QStringView target)
 {
-    // "." + target + "." + six letters or digits.
+    // "." + target + ".pendril-tmp-" + six letters or digits.
+    const qsizetype fixed = 1 + temporaryMark.size() + 6;
+    if (name.size() <= fixed || !name.startsWith(u'.') ||
+        name.sliced(name.size() - 6 - temporaryMark.size(), temporaryMark.size()) !=
+            temporaryMark) {
+        return false;
+    }
+    return isWrittenName(name.sliced(1, name.size() - fixed), target) &&
+           isRandomSuffix(name.last(6));
+}
+
+// Whether the name is a temporary name of an older build ("." + target + "." + six letters or
+// digits) that no one would type: its six characters mix upper and lower case and digits.
+bool isOlderTemporaryOf(QStringView name, QStringView target)
+{
     if (name.size() < 9 || !name.startsWith(u'.') || name[name.size() - 7] != u'.') {
         return false;
     }
-    const QStringView written = name.sliced(1, name.size() - 8);
-    if (target.isEmpty() ? !written.endsWith(u".json") || written == u".json" : written != target) {
+    const QStringView suffix = name.last(6);
+    if (!isWrittenName(name.sliced(1, name.size() - 8), target) || !isRandomSuffix(suffix)) {
         return false;
     }
-    const QStringView suffix = name.last(6);
-    return std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
-        return c.unicode() < 0x80 && std::isalnum(static_cast<unsigned char>(c.unicode()));
-    });
+    const auto has = [&](int (*test)(int)) {
+        return std::any_of(suffix.begin(), suffix.end(), [test](QChar c) {
+            return test(static_cast<unsigned char>(c.unicode())) != 0;
+        });
+    };
+    return has(std::isupper) && has(std::islower) && has(std::isdigit);
 }
 
 // Removes what a write of the target that was killed left behind. Only files untouched for a
@@ -212,10 +244,29 @@ void removeStaleTemporaries(const QString& folder, const QString& target)
     ::closedir(dir);
 }
 
+// The folder part of a path as written, ".." and links left for the system to resolve: what
+// precedes its last "/".
+QByteArray folderText(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) {
+        return ".";
+    }
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray lastComponent(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 // The file a write of `path` replaces: the path itself, or, where a symbolic link stands there,
 // the end of its chain of links, so that a link the user made (to a synced folder, say) stays a
-// link and what it leads to is written. Resolved once, before the write. A chain that does not
-// end, and a link to anything but a regular file or nothing yet, are refused.
+// link and what it leads to is written. Resolved once, before the write, as the system resolves
+// it: a relative link from the folder the link is in, and every linked folder followed before a
+// "..", so the file's folder is the system's own answer (realpath), never a path cleaned as text.
+// A chain that does not end, a link to anything but a regular file or nothing yet, and a link to
+// a file of another user (renaming ours over it would take it from them) are refused.
 QString writeTarget(const QString& path, const QString& action)
 {
     // As many links as the system follows in one path.
@@ -224,17 +275,36 @@ QString writeTarget(const QString& path, const QString& action)
     bool linked = false;
     for (int links = 0;; ++links) {
         struct stat status {};
-        if (::lstat(current.constData(), &status) != 0) {
-            if (errno == ENOENT) {
-                return QFile::decodeName(current); // nothing there yet: made by the write
-            }
+        const bool there = ::lstat(current.constData(), &status) == 0;
+        if (!there && errno != ENOENT) {
             fail(action, errno);
         }
-        if (!S_ISLNK(status.st_mode)) {
-            if (linked && !S_ISREG(status.st_mode)) {
+        if (!there || !S_ISLNK(status.st_mode)) {
+            if (there && linked && !S_ISREG(status.st_mode)) {
                 fail(action, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
             }
-            return QFile::decodeName(current);
+            if (there && linked && status.st_uid != ::geteuid()) {
+                throw FileError(
+                    action + QStringLiteral(": it links to ") + QFile::decodeName(current) +
+                        QStringLiteral(", a file that belongs to another user"),
+                    action + QStringLiteral(": it links to ") + QFile::decodeName(current) +
+                        QStringLiteral(", owned by user ") + QString::number(status.st_uid));
+            }
+            if (!linked) {
+                return QFile::decodeName(current); // no link: the path as it was given
+            }
+            // Where the system finds the file's folder; a folder that is not there fails here,
+            // before anything is written.
+            const QByteArray folder = folderText(current);
+            char resolved[PATH_MAX];
+            if (!::realpath(folder.constData(), resolved)) {
+                fail(action, errno);
+            }
+            QByteArray file(resolved);
+            if (!file.endsWith('/')) {
+                file += '/';
+            }
+            return QFile::decodeName(file + lastComponent(current));
         }
         if (links == maxLinks) {
             fail(action, ELOOP);
@@ -249,7 +319,8 @@ QString writeTarget(const QString& path, const QString& action)
         }
         target.truncate(size);
         if (!target.startsWith('/')) {
-            target = native(QFileInfo(QFile::decodeName(current)).absolutePath()) + '/' + target;
+            // Relative to the link's folder as written: the system resolves what is in it.
+            target = folderText(current) + '/' + target;
         }
         current = target;
         linked = true;
@@ -264,7 +335,8 @@ QList<FileEntry> FileSystem::removeStrayTemporaries(const QString& folder,
     QList<FileEntry> removed;
     for (const FileEntry& file : listFiles(folder)) {
         // A link is not ours, whatever its name.
-        if (file.link || !isTemporaryOf(file.name, target)) {
+        if (file.link ||
+            !(isTemporaryOf(file.name, target) || isOlderTemporaryOf(file.name, target))) {
             continue;
         }
         try {
@@ -280,6 +352,11 @@ QList<FileEntry> FileSystem::removeStrayTemporaries(const QString& folder,
     return removed;
 }
 
+QString FileSystem::temporaryPrefix(const QString& name)
+{
+    return u'.' + name + temporaryMark;
+}
+
 const FileSystem& FileSystem::local()
 {
     static const LocalFileSystem disk;
@@ -288,14 +365,37 @@ const FileSystem& FileSystem::local()
 
 bool LocalFileSystem::exists(const QString& path) const
 {
+    const QByteArray name = native(path);
     struct stat status {};
-    if (::stat(native(path).constData(), &status) == 0) {
+    if (::stat(name.constData(), &status) == 0) {
         return true;
     }
-    if (errno == ENOENT || errno == ENOTDIR) {
-        return false;
+    if (errno != ENOENT && errno != ENOTDIR) {
+        fail(QStringLiteral("couldn't look for ") + nameOf(path), errno);
     }
-    fail(QStringLiteral("couldn't look for ") + nameOf(path), errno);
+    // Nothing there: unless the path or a folder on its way is a link that leads nowhere (into a
+    // share not mounted yet, say), where the file may well be once the folder is.
+    QByteArray current = name;
+    for (;;) {
+        if (::lstat(current.constData(), &status) == 0) {
+            if (!S_ISLNK(status.st_mode) || ::stat(current.constData(), &status) == 0) {
+                return false; // the first thing there on the way up leads somewhere
+            }
+            QByteArray target(PATH_MAX, Qt::Uninitialized);
+            const ssize_t size = ::readlink(current.constData(), target.data(), target.size());
+            target.truncate(std::max<ssize_t>(size, 0));
+            const QString words = QFile::decodeName(lastComponent(current)) +
+                                  QStringLiteral(" links to ") + QFile::decodeName(target) +
+                                  QStringLiteral(", which isn't there");
+            throw MissingLinkTarget(words, QStringLiteral("couldn't read ") + nameOf(path) +
+                                               QStringLiteral(": ") + words);
+        }
+        const QByteArray up = folderText(current);
+        if (up == current || up == "." || up == "/") {
+            return false;
+        }
+        current = up;
+    }
 }
 
 QList<FileEntry> LocalFileSystem::listFiles(const QString& folder) const
@@ -490,7 +590,7 @@ void LocalFileSystem::writePrivate(const QString& path, const QByteArray& bytes)
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             fail(action, errno);
         }
-        temporary = native(folder) + "/." + native(nameOf(file)) + ".XXXXXX";
+        temporary = native(folder + u'/' + FileSystem::temporaryPrefix(nameOf(file))) + "XXXXXX";
         raw = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (raw < 0) {
             fail(action, errno);
@@ -516,7 +616,8 @@ void LocalFileSystem::writePrivate(const QString& path, const QByteArray& bytes)
     if (unnamed) {
         // A link cannot replace a file: the whole file gets a fresh hidden name, which the
         // rename below then moves over the target.
-        temporary = linkUnnamed(fd.get(), native(folder) + "/." + native(nameOf(file)) + '.');
+        temporary = linkUnnamed(fd.get(),
+                                native(folder + u'/' + FileSystem::temporaryPrefix(nameOf(file))));
         if (temporary.isEmpty()) {
             abandon(errno);
         }

@@ -23,6 +23,15 @@ private:
     QString m_message;
 };
 
+// A path that leads through a symbolic link to nothing, as a link into a folder mounted later
+// does: not a missing file, since the file may well be there once the folder is, but one that can
+// be neither read nor written now. The message names the link and where it leads; the detail
+// also the file that was looked for.
+class MissingLinkTarget : public FileError {
+public:
+    using FileError::FileError;
+};
+
 // A system error's full description: its text, its symbolic name and its number, as in
 // "File exists (EEXIST, errno 17)".
 QString describeErrno(int code);
@@ -50,7 +59,8 @@ public:
     virtual ~FileSystem() = default;
 
     // Whether anything is at the path (a link counts by what it points to). Throws FileError
-    // when that cannot be told, as when a folder on the way refuses to be searched.
+    // when that cannot be told, as when a folder on the way refuses to be searched, and
+    // MissingLinkTarget when the path or a folder on its way is a link that leads nowhere.
     virtual bool exists(const QString& path) const = 0;
 
     // The regular files of the folder, links to one included, in the order the file system
@@ -77,9 +87,10 @@ public:
     // passes on only a stricter mode. The new file has no name until it is whole, so a crash
     // leaves nothing behind; temporary files of this target that an earlier crash left are
     // removed. A symbolic link at the path stays: the file at the end of its links is replaced,
-    // in its own folder, the same way; a chain of links that does not end, or that leads to
-    // something other than a regular file, is refused. Throws FileError; the old file is then
-    // unchanged.
+    // in its own folder as the system finds it (linked folders followed before any ".."), the
+    // same way; a chain of links that does not end, or that leads to something other than a
+    // regular file or to a file of another user, is refused. Throws FileError; the old file is
+    // then unchanged.
     virtual void writePrivate(const QString& path, const QByteArray& bytes) const = 0;
 
     // Moves a file; an existing file at the target is never replaced. Throws FileError.
@@ -88,13 +99,20 @@ public:
     // Copies a file to a new one; an existing file at the target is an error. Throws FileError.
     virtual void copy(const QString& from, const QString& to) const = 0;
 
-    // Removes the hidden temporary files ("." + name + "." + six letters or digits) that writes
-    // of ".json" files left in the folder when they were cut short, those of `target` alone when
-    // one is given, logs and gives what it removed; a file that cannot be removed stays. Only for a
-    // folder that no other process writes meanwhile, such as ours at start-up. Throws FileError
-    // when the folder cannot be listed.
+    // Removes the hidden temporary files (temporaryPrefix(name) + six letters or digits) that
+    // writes of ".json" files left in the folder when they were cut short, those of `target`
+    // alone when one is given, logs and gives what it removed; a file that cannot be removed
+    // stays. An older build named its temporaries "." + name + "." + six letters or digits, which
+    // a user's own file can match (".tasks.json.backup"): of those, only names whose six
+    // characters mix upper and lower case letters and digits, as only a random name does, are
+    // removed. Only for a folder of ours that no other process writes meanwhile, such as the data
+    // folder at start-up. Throws FileError when the folder cannot be listed.
     QList<FileEntry> removeStrayTemporaries(const QString& folder,
                                             const QString& target = {}) const;
+
+    // How the temporary files of a write of `name` begin: hidden, and marked as ours so that no
+    // file of the user's is taken for one.
+    static QString temporaryPrefix(const QString& name);
 
     // The disk.
     static const FileSystem& local();

@@ -33,6 +33,12 @@ bool JSONStoreBase::exists() const
     return m_files->exists(m_url);
 }
 
+QString JSONStoreBase::unreachable(const MissingLinkTarget& error) const
+{
+    Log::line(error.detail() + QStringLiteral("; it won't be written over in this run"));
+    return error.message();
+}
+
 QByteArray JSONStoreBase::readBytes() const
 {
     std::optional<QByteArray> bytes = m_files->read(m_url, m_limit.bytes);

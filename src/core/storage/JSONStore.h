@@ -105,8 +105,11 @@ protected:
                   FileAccess access, SizeLimit limit);
 
     // Throws FileError when it cannot be told; the file then counts as unreadable, never as
-    // missing, so that nothing is saved over it.
+    // missing, so that nothing is saved over it. MissingLinkTarget for a link that leads nowhere.
     bool exists() const;
+    // Logs that the file cannot be reached through its link and gives the error's words; the
+    // file is not set aside (moving the link would only break it).
+    QString unreachable(const MissingLinkTarget& error) const;
     // Throws FileError, also for a file larger than the store's limit.
     QByteArray readBytes() const;
     // Moves the damaged file aside (copies it when it cannot be moved) and logs where it went;
@@ -146,6 +149,9 @@ public:
         // when it is still in place with no copy.
         struct Unreadable {
             std::optional<QString> movedTo;
+            // Why the file could not be reached, when a link on its way leads nowhere: the file
+            // may be there once that place is, so it is left in place and never written over.
+            std::optional<QString> unreachable;
             friend bool operator==(const Unreadable&, const Unreadable&) = default;
         };
         struct Missing {
@@ -188,10 +194,12 @@ public:
                 return {typename LoadResult::Missing{}};
             }
             return {typename LoadResult::Loaded{JsonForm<T>::fromText(readBytes())}};
+        } catch (const MissingLinkTarget& error) {
+            return {typename LoadResult::Unreadable{std::nullopt, unreachable(error)}};
         } catch (const JsonError& error) {
-            return {typename LoadResult::Unreadable{setAside(error.message())}};
+            return {typename LoadResult::Unreadable{setAside(error.message()), std::nullopt}};
         } catch (const FileError& error) {
-            return {typename LoadResult::Unreadable{setAside(error.detail())}};
+            return {typename LoadResult::Unreadable{setAside(error.detail()), std::nullopt}};
         }
     }
 
@@ -206,10 +214,12 @@ public:
                 return {typename LoadResult::Missing{}};
             }
             lossy = Lossy::fromText(readBytes(), QStringLiteral("the file"));
+        } catch (const MissingLinkTarget& error) {
+            return {typename LoadResult::Unreadable{std::nullopt, unreachable(error)}};
         } catch (const JsonError& error) {
-            return {typename LoadResult::Unreadable{setAside(error.message())}};
+            return {typename LoadResult::Unreadable{setAside(error.message()), std::nullopt}};
         } catch (const FileError& error) {
-            return {typename LoadResult::Unreadable{setAside(error.detail())}};
+            return {typename LoadResult::Unreadable{setAside(error.detail()), std::nullopt}};
         }
         const bool copyFailed = lossy.skipped > 0 && !keepCopy(lossy.skipped, lossy.firstReason);
         return {typename LoadResult::Loaded{std::move(lossy.elements), copyFailed}};

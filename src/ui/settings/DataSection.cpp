@@ -163,10 +163,13 @@ DataSection::DataSection(FormSection* section, AppModel& model, Services service
 
     m_saveErrorRow = makeStatusRow(DataSectionState::saveErrorSymbol, m_saveErrorLabel);
     section->addWidget(m_saveErrorRow);
+    m_backupErrorRow = makeStatusRow(DataSectionState::saveErrorSymbol, m_backupErrorLabel);
+    section->addWidget(m_backupErrorRow);
     m_recoveryRow = makeStatusRow(DataSectionState::recoverySymbol, m_recoveryLabel);
     section->addWidget(m_recoveryRow);
     showStatus();
     connect(&m_model, &AppModel::saveErrorChanged, this, &DataSection::showStatus);
+    connect(&m_model, &AppModel::backupErrorChanged, this, &DataSection::showStatus);
     connect(&m_model, &AppModel::recoveryNoticeChanged, this, &DataSection::showStatus);
 
     section->setFooter(DataSectionState::footer);
@@ -204,6 +207,9 @@ void DataSection::showStatus()
     const std::optional<QString>& saveError = m_model.saveError();
     show(m_saveErrorRow, m_saveErrorLabel,
          saveError ? std::optional(PlainText::forCaption(*saveError)) : std::nullopt);
+    const std::optional<QString>& backupError = m_model.backupError();
+    show(m_backupErrorRow, m_backupErrorLabel,
+         backupError ? std::optional(PlainText::forCaption(*backupError)) : std::nullopt);
     show(m_recoveryRow, m_recoveryLabel, m_model.recoveryNotice());
 }
 

@@ -93,6 +93,8 @@ public:
     QPushButton* resetButton() const { return m_reset; }
     QWidget* saveErrorRow() const { return m_saveErrorRow; }
     QLabel* saveErrorLabel() const { return m_saveErrorLabel; }
+    QWidget* backupErrorRow() const { return m_backupErrorRow; }
+    QLabel* backupErrorLabel() const { return m_backupErrorLabel; }
     QWidget* recoveryRow() const { return m_recoveryRow; }
     QLabel* recoveryLabel() const { return m_recoveryLabel; }
 
@@ -132,6 +134,8 @@ private:
     QPushButton* m_reset = nullptr;
     QWidget* m_saveErrorRow = nullptr;
     QLabel* m_saveErrorLabel = nullptr;
+    QWidget* m_backupErrorRow = nullptr;
+    QLabel* m_backupErrorLabel = nullptr;
     QWidget* m_recoveryRow = nullptr;
     QLabel* m_recoveryLabel = nullptr;
 };

@@ -120,9 +120,10 @@ TEST_F(JSONStore, DataFilesAreTheOwnersAloneAndKeepAStricterMode)
 TEST_F(JSONStore, AFileLinkedIntoAnotherFolderIsSavedThroughTheLink)
 {
     ASSERT_TRUE(QDir().mkpath(path("synced")));
+    put(path("synced/tasks.json"), "{\"items\": []}");
     ASSERT_EQ(::symlink("synced/tasks.json", QFile::encodeName(path("tasks.json")).constData()), 0);
     const TaskStore tasksStore(path("tasks.json"), m_files);
-    EXPECT_TRUE(tasksStore.read().missing());
+    EXPECT_TRUE(tasksStore.read().loaded());
 
     tasksStore.save(TaskList());
     tasksStore.save(tasks());
@@ -260,6 +261,28 @@ TEST_F(JSONStore, AFileWhoseExistenceCannotBeToldIsUnreadableNeverMissing)
     EXPECT_TRUE(
         m_log.lines()[0].startsWith(QStringLiteral("Pendril: couldn't read tasks.json (") +
                                     test::FailingFileSystem::detail(QStringLiteral("exists"))));
+}
+
+// A link into a folder that is not there (a share not mounted yet) is neither missing, which would
+// let the next save write over the real file once the share is back, nor damaged: it stays as it
+// is, and the caller learns why it cannot be reached.
+TEST_F(JSONStore, AFileBehindALinkThatLeadsNowhereIsUnreachableNeverMissingNorSetAside)
+{
+    ASSERT_TRUE(QFile::link(path("share/tasks.json"), path("tasks.json")));
+    const QString why = QStringLiteral("tasks.json links to ") + path("share/tasks.json") +
+                        QStringLiteral(", which isn't there");
+    using Unreadable = TaskStore::LoadResult::Unreadable;
+    const TaskStore::LoadResult strict = store<TaskStore>("tasks.json").read();
+    EXPECT_EQ(strict, (TaskStore::LoadResult{Unreadable{std::nullopt, why}}));
+    EXPECT_TRUE(strict.mustNotOverwrite());
+    const SessionStore::LoadResult lenient = store<SessionStore>("tasks.json").readLossy();
+    ASSERT_TRUE(lenient.unreadable());
+    EXPECT_EQ(lenient.unreadable()->unreachable, why);
+    EXPECT_EQ(m_log.lines(),
+              QStringList(2, QStringLiteral("Pendril: couldn't read tasks.json: ") + why +
+                                 QStringLiteral("; it won't be written over in this run")));
+    EXPECT_TRUE(QFileInfo(path("tasks.json")).isSymLink());
+    EXPECT_EQ(names(), QStringList{});
 }
 
 TEST_F(JSONStore, LenientReadKeepsGoodEntriesAndACopyOfTheFileAsItWas)

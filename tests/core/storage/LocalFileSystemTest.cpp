@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -262,11 +263,32 @@ TEST_F(LocalFileSystem, ExistsFollowsLinksAndRefusesToGuess)
     ASSERT_TRUE(QFile::link(path("file.json"), path("link.json")));
     ASSERT_TRUE(QFile::link(path("gone.json"), path("dangling.json")));
     const std::pair<const char*, bool> cases[] = {
-        {"file.json", true},      {"folder", true},        {"link.json", true},
-        {"dangling.json", false}, {"missing.json", false}, {"file.json/inside.json", false},
+        {"file.json", true},
+        {"folder", true},
+        {"link.json", true},
+        {"missing.json", false},
+        {"file.json/inside.json", false},
+        {"folder/missing.json", false},
     };
     for (const auto& [name, exists] : cases) {
         EXPECT_EQ(m_files.exists(path(name)), exists) << name;
+    }
+    // A link that leads nowhere, on the way or at the end (a share not mounted yet), is no
+    // missing file: it may be there once the share is.
+    ASSERT_TRUE(QFile::link(path("unmounted/Pendril"), path("Pendril")));
+    for (const char* name : {"dangling.json", "Pendril/tasks.json", "Pendril/Backups/a.json"}) {
+        try {
+            m_files.exists(path(name));
+            ADD_FAILURE() << name << " was told apart";
+        } catch (const pendril::MissingLinkTarget& error) {
+            const bool folder = QByteArray(name).startsWith("Pendril");
+            EXPECT_EQ(error.message(),
+                      folder ? QStringLiteral("Pendril links to ") + path("unmounted/Pendril") +
+                                   QStringLiteral(", which isn't there")
+                             : QStringLiteral("dangling.json links to ") + path("gone.json") +
+                                   QStringLiteral(", which isn't there"))
+                << name;
+        }
     }
     // A path through a loop of links cannot be told apart from a file that is there.
     ASSERT_TRUE(QFile::link(path("loop"), path("loop")));
@@ -324,20 +346,26 @@ TEST_F(LocalFileSystem, WritePrivateRemovesTheStaleTemporaryFilesOfItsTarget)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(then, QFileDevice::FileModificationTime));
     };
+    plant(".a.json.pendril-tmp-Ab12Cd", 3600);
+    plant(".a.json.pendril-tmp-xY9876", 3600);
+    plant(".a.json.pendril-tmp-Zz0000", 5);     // perhaps another process writing right now
+    plant(".b.json.pendril-tmp-Ab12Cd", 3600);  // another target's
+    plant(".a.json.pendril-tmp-Ab12Cde", 3600); // not our naming
+    plant("a.json.pendril-tmp-Ab12Cd", 3600);   // not hidden
+    // A user's own files beside a synced data file, whatever they look like.
+    plant(".a.json.backup", 3600);
+    plant(".a.json.old123", 3600);
     plant(".a.json.Ab12Cd", 3600);
-    plant(".a.json.xY9876", 3600);
-    plant(".a.json.Zz0000", 5);     // perhaps another process writing right now
-    plant(".b.json.Ab12Cd", 3600);  // another target's
-    plant(".a.json.Ab12Cde", 3600); // not our naming
-    plant("a.json.Ab12Cd", 3600);   // not hidden
-    ASSERT_TRUE(QDir().mkpath(path(".a.json.Folder")));
+    ASSERT_TRUE(QDir().mkpath(path(".a.json.pendril-tmp-Folder")));
 
     m_files.writePrivate(path("a.json"), "new");
     QStringList left =
         QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     left.sort();
-    EXPECT_EQ(left, (QStringList{".a.json.Ab12Cde", ".a.json.Folder", ".a.json.Zz0000",
-                                 ".b.json.Ab12Cd", "a.json", "a.json.Ab12Cd"}));
+    EXPECT_EQ(left, (QStringList{".a.json.Ab12Cd", ".a.json.backup", ".a.json.old123",
+                                 ".a.json.pendril-tmp-Ab12Cde", ".a.json.pendril-tmp-Folder",
+                                 ".a.json.pendril-tmp-Zz0000", ".b.json.pendril-tmp-Ab12Cd",
+                                 "a.json", "a.json.pendril-tmp-Ab12Cd"}));
 }
 
 TEST_F(LocalFileSystem, AWriterKilledMidWriteLeavesTheOldFileOrTheNewOneAndNoTemporaryFile)
@@ -369,4 +397,145 @@ TEST_F(LocalFileSystem, AWriterKilledMidWriteLeavesTheOldFileOrTheNewOneAndNoTem
         ::close(probe);
         EXPECT_TRUE(hidden.isEmpty()) << hidden.join(u' ').toStdString();
     }
+}
+
+// At start-up only the program's own temporaries go: those of this build, and those an older
+// build named "." + file + "." + six characters only where no one would type the name.
+TEST_F(LocalFileSystem, StrayTemporariesAreOnlyThoseThatCannotBeTheUsers)
+{
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {".tasks.json.pendril-tmp-Ab12Cd", true},
+        {".tasks.json.pendril-tmp-abcdef", true},
+        {".tasks.json.Qw3rTy", true}, // an older build's: random mixed case and digits
+        {".tasks.json.backup", false},
+        {".tasks.json.old123", false},
+        {".tasks.json.Backup", false},
+        {".tasks.json.BACKUP", false},
+        {".tasks.json.201912", false},
+        {".notes.txt.pendril-tmp-Ab12Cd", false},
+        {"tasks.json.pendril-tmp-Ab12Cd", false},
+    };
+    for (const auto& c : cases) {
+        put(path(c.name), "x");
+    }
+    QStringList removed;
+    for (const pendril::FileEntry& entry : m_files.removeStrayTemporaries(m_dir.path())) {
+        removed << entry.name;
+    }
+    for (const auto& c : cases) {
+        EXPECT_EQ(removed.contains(QString::fromUtf8(c.name)), c.removed) << c.name;
+        EXPECT_EQ(QFileInfo::exists(path(c.name)), !c.removed) << c.name;
+    }
+}
+
+// Links are followed as the system follows them: a linked folder before a "..", a relative
+// target from the folder its link is in. The write lands in the file a read through the same
+// path finds, its temporary file beside it, and nothing else changes (not even a file that a
+// path cleaned as text would name).
+TEST_F(LocalFileSystem, WritePrivateFindsTheFileWhereTheSystemDoes)
+{
+    const struct {
+        const char* name;
+        // Folders made, then links made (name to target, "@" for the test's folder), in order.
+        std::vector<const char*> folders;
+        std::vector<std::pair<const char*, const char*>> links;
+        // The file the system reaches, from the test's folder.
+        const char* reached;
+    } cases[] = {
+        {"data folder a link, tasks.json linked relatively through it",
+         {"real/Pendril", "real/sync"},
+         {{"home/Pendril", "../real/Pendril"}, {"home/Pendril/tasks.json", "../sync/tasks.json"}},
+         "real/sync/tasks.json"},
+        {"data folder a link, tasks.json linked absolutely",
+         {"real/Pendril", "sync"},
+         {{"home/Pendril", "../real/Pendril"}, {"home/Pendril/tasks.json", "@/sync/tasks.json"}},
+         "sync/tasks.json"},
+        {"\"..\" through a linked folder in the target",
+         {"home/Pendril", "deep/inner", "deep/sync"},
+         {{"link", "deep/inner"}, {"home/Pendril/tasks.json", "@/link/../sync/tasks.json"}},
+         "deep/sync/tasks.json"},
+        {"a chain of links through linked folders",
+         {"real/Pendril", "real/mid", "real/sync"},
+         {{"home/Pendril", "../real/Pendril"},
+          {"home/Pendril/tasks.json", "../mid/tasks.json"},
+          {"real/mid/tasks.json", "../sync/tasks.json"}},
+         "real/sync/tasks.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto at = [&dir](const char* name) {
+            return dir.path() + u'/' + QString::fromUtf8(name);
+        };
+        ASSERT_TRUE(QDir().mkpath(at("home")));
+        for (const char* folder : c.folders) {
+            ASSERT_TRUE(QDir().mkpath(at(folder)));
+        }
+        for (const auto& [name, to] : c.links) {
+            const QByteArray target =
+                to[0] == '@' ? QFile::encodeName(dir.path()) + (to + 1) : QByteArray(to);
+            ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(at(name)).constData()), 0)
+                << name;
+        }
+        put(at(c.reached), "old");
+        // Where a path cleaned as text would lead instead.
+        for (const char* decoy : {"home/sync/tasks.json", "sync/tasks.json", "real/tasks.json"}) {
+            if (QByteArray(decoy) != c.reached && QDir().mkpath(QFileInfo(at(decoy)).path())) {
+                put(at(decoy), "decoy");
+            }
+        }
+        const auto everything = [&dir] {
+            QStringList all;
+            QDirIterator it(dir.path(),
+                            QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                all << it.next();
+            }
+            all.sort();
+            return all;
+        };
+        const QStringList before = everything();
+
+        m_files.writePrivate(at("home/Pendril/tasks.json"), "new");
+
+        EXPECT_EQ(contents(at("home/Pendril/tasks.json")), "new");
+        EXPECT_EQ(contents(at(c.reached)), "new");
+        EXPECT_EQ(everything(), before) << "a file was added, removed or a link replaced";
+        for (const char* decoy : {"home/sync/tasks.json", "sync/tasks.json", "real/tasks.json"}) {
+            if (QByteArray(decoy) != c.reached && QFileInfo::exists(at(decoy))) {
+                EXPECT_EQ(contents(at(decoy)), "decoy") << decoy;
+            }
+        }
+    }
+}
+
+// A link to another user's file is refused: renaming our file over it would take their file
+// from them.
+TEST_F(LocalFileSystem, WritePrivateRefusesALinkToAnotherUsersFile)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can give a file away";
+    }
+    put(path("theirs.json"), "theirs");
+    ASSERT_EQ(::chown(QFile::encodeName(path("theirs.json")).constData(), 4321, 4321), 0);
+    ASSERT_EQ(::symlink("theirs.json", QFile::encodeName(path("tasks.json")).constData()), 0);
+    try {
+        m_files.writePrivate(path("tasks.json"), "ours");
+        FAIL() << "written";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("couldn't write tasks.json: it links to ") +
+                                       path("theirs.json") +
+                                       QStringLiteral(", a file that belongs to another user"));
+    }
+    EXPECT_EQ(contents(path("theirs.json")), "theirs");
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("theirs.json")).constData(), &status), 0);
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_TRUE(QFileInfo(path("tasks.json")).isSymLink());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }

@@ -528,6 +528,19 @@ TEST(DataSection, SaveProblemAndRecoveryNoticeShowWhileTheyAreSet)
     section.chooseFile();
     EXPECT_TRUE(s.prompter.choose(QStringLiteral("Merge")));
     EXPECT_FALSE(section.recoveryRow()->isVisible());
+
+    // A daily backup that fails shows like a failed save, until a later one is written.
+    EXPECT_FALSE(section.backupErrorRow()->isVisible());
+    s.h.files.failWritesTo = QStringList{QStringLiteral("daily-2026-03-14.json")};
+    s.model().backUpDaily();
+    ASSERT_TRUE(s.model().backupError());
+    EXPECT_TRUE(section.backupErrorRow()->isVisible());
+    EXPECT_EQ(section.backupErrorLabel()->text(), *s.model().backupError());
+    EXPECT_EQ(section.backupErrorLabel()->textFormat(), Qt::PlainText);
+    s.h.files.failWritesTo.clear();
+    s.h.scheduler->advance(60);
+    EXPECT_EQ(s.model().backupError(), std::nullopt);
+    EXPECT_FALSE(section.backupErrorRow()->isVisible());
 }
 
 TEST(DataSection, PromptsOfAGoneSectionAnswerNothing)

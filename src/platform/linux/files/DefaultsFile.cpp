@@ -104,7 +104,8 @@ DefaultsFile::DefaultsFile(QString path, const FileSystem& files, Clock clock, C
     if (const auto* unreadable = result.unreadable()) {
         m_unreadable = Unreadable{unreadable->movedTo
                                       ? std::optional(QFileInfo(*unreadable->movedTo).fileName())
-                                      : std::nullopt};
+                                      : std::nullopt,
+                                  unreadable->unreachable, QFileInfo(m_store.url()).fileName()};
     }
 
     m_saveTimer.setSingleShot(true);

@@ -418,7 +418,9 @@ TEST_F(DefaultsFile, AFilePastTheSizeOfAnyRealSettingsIsSetAsideUnread)
         const QStringList entries = folderEntries();
         ASSERT_EQ(entries.size(), 1) << c.what;
         EXPECT_EQ(QFileInfo(QDir(folder()).filePath(entries.first())).size(), c.size);
-        EXPECT_EQ(defaults.unreadableAtOpening(), pendril::Defaults::Unreadable{entries.first()})
+        EXPECT_EQ(defaults.unreadableAtOpening(),
+                  (pendril::Defaults::Unreadable{entries.first(), std::nullopt,
+                                                 QStringLiteral("defaults.json")}))
             << c.what;
         EXPECT_EQ(log.lines(),
                   QStringList{"Pendril: couldn't read defaults.json (it holds more than 1 MB, "
