@@ -14,7 +14,8 @@ namespace pendril {
 // and return at once; the reply comes once the user has chosen, with the absolute path, or
 // with nothing when the user cancelled. A reply may come before the call returns (fakes do),
 // and never comes when the chooser is gone first. One dialog at a time: a request made while
-// another one's dialog is open is not asked and gets no reply.
+// another one's dialog is open either is not asked and gets no reply (a dialog that holds the
+// window) or closes the open one, whose reply is then nothing.
 class FileChooser {
 public:
     using Reply = std::function<void(const std::optional<QString>& path)>;

@@ -5,6 +5,7 @@
 #include "core/storage/AppPaths.h"
 #include "platform/MemoryTrim.h"
 #include "platform/linux/DesktopSystemServices.h"
+#include "platform/linux/process/EnvironmentDrop.h"
 #include "platform/linux/process/QuitOnSignals.h"
 #include "shell/AppDelegate.h"
 #include "shell/DisplayPlatform.h"
@@ -61,7 +62,9 @@ int main(int argc, char** argv)
     }
     QApplication application(count, arguments.data());
     if (!chosenByUser) {
-        qunsetenv("QT_XCB_NO_MITSHM");
+        // Qt's threads are running by now (the X connection's reader, perhaps the bus's), and
+        // the C library's unsetenv is not safe against their reads.
+        dropEnvironmentVariable("QT_XCB_NO_MITSHM");
     }
     QApplication::setApplicationName(QStringLiteral("Pendril"));
     QApplication::setDesktopFileName(QStringLiteral("pendril"));

@@ -40,8 +40,19 @@ FakeFileChooserPortal::~FakeFileChooserPortal()
     QDBusConnection::disconnectFromBus(m_name);
 }
 
+void FakeFileChooserPortal::leave()
+{
+    m_requests.clear();
+    QDBusConnection::disconnectFromBus(m_name);
+    // The connection closes with its last holder.
+    m_connection = QDBusConnection(QStringLiteral("no connection"));
+}
+
 bool FakeFileChooserPortal::publish()
 {
+    if (!m_connection.isConnected()) {
+        m_connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_name);
+    }
     return m_connection.registerObject(path, this, QDBusConnection::ExportAllSlots) &&
            m_connection.registerService(service);
 }

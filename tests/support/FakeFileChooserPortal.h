@@ -48,6 +48,9 @@ public:
 
     // Exports the portal and takes its name; false when either fails.
     bool publish();
+    // Leaves the bus without a word, as a portal that crashed does; publish() comes back on a
+    // new connection, with a new unique name.
+    void leave();
     // Sends Response(code, results) from the portal on the request object of the last call.
     bool respond(uint code, const QVariantMap& results = {});
     // Sends a Response with any arguments on a path, from the portal's connection.

@@ -39,24 +39,33 @@ public:
     void post(Job job);
     // Blocks until every job posted so far has ended. Never call it from a job.
     void waitForIdle();
-    // Ends the queue by its policy, then waits for its thread. Never call it from a job.
+    // Ends the queue by its policy, then waits for its thread. From one of the queue's own jobs
+    // (the job's captures may own the queue) nothing is waited for: the thread ends by itself
+    // once the queue is done by its policy.
     void stop();
 
     // Whether the queue's thread has been started.
     bool hasThread() const;
 
 private:
-    void loop();
+    // Shared with the thread, which may outlive the queue when a job ends it.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable idle;
+        std::deque<Job> jobs;
+        std::shared_ptr<std::atomic<bool>> runningCancel;
+        bool busy = false;
+        bool stopping = false;
+    };
+
+    static void loop(const std::shared_ptr<State>& state);
 
     const std::string m_name;
     const StopPolicy m_policy;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<Job> m_jobs;
-    std::shared_ptr<std::atomic<bool>> m_runningCancel;
-    bool m_busy = false;
-    bool m_stopping = false;
+    const std::shared_ptr<State> m_state = std::make_shared<State>();
+    // Guards m_thread.
+    mutable std::mutex m_threadMutex;
     std::thread m_thread;
 };
 

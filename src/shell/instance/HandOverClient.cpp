@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -53,22 +55,38 @@ bool HandOverClient::ask(const QString& path, const QByteArray& message, const Q
     if (!to) {
         return false;
     }
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.get() < 0) {
         return false;
     }
-    // A listener whose backlog is full makes the connection wait.
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*to), sizeof *to) != 0) {
-        if (errno != EINPROGRESS && errno != EAGAIN) {
+    // A listener whose backlog is full makes the connection wait. A local socket never connects
+    // in the background: without blocking it fails at once (EAGAIN) and stays unconnected, so
+    // the wait is a blocking connect bounded by the send timeout.
+    const QDeadlineTimer connectDeadline =
+        deadline.isForever()
+            ? QDeadlineTimer(connectWaitMs)
+            : QDeadlineTimer(std::min<qint64>(connectWaitMs, deadline.remainingTime()));
+    for (;;) {
+        const qint64 waitMs = connectDeadline.remainingTime();
+        if (waitMs <= 0) {
             return false;
         }
-        QDeadlineTimer connectDeadline(std::min<qint64>(connectWaitMs, deadline.remainingTime()));
-        int error = 0;
-        socklen_t size = sizeof error;
-        if (!waitFor(socket.get(), POLLOUT, connectDeadline) ||
-            ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+        const timeval limit{static_cast<time_t>(waitMs / 1000),
+                            static_cast<suseconds_t>(waitMs % 1000 * 1000)};
+        if (::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
             return false;
         }
+        if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*to), sizeof *to) == 0) {
+            break;
+        }
+        // Interrupted by a signal: the connection was not made; try again within the wait.
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    const int flags = ::fcntl(socket.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+        return false;
     }
     for (qsizetype sent = 0; sent < message.size();) {
         const ssize_t wrote = ::send(socket.get(), message.constData() + sent,

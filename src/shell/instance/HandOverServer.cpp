@@ -71,8 +71,15 @@ HandOverServer::~HandOverServer()
 void HandOverServer::stop()
 {
     m_retry.stop();
-    if (isListening()) {
-        ::unlink(QFile::encodeName(m_path).constData());
+    // Only the socket this server made: another may have taken the path since (a process on
+    // another machine that shares the folder, say).
+    if (isListening() && m_made) {
+        const QByteArray native = QFile::encodeName(m_path);
+        struct stat status {};
+        if (::lstat(native.constData(), &status) == 0 &&
+            std::pair(status.st_dev, status.st_ino) == *m_made) {
+            ::unlink(native.constData());
+        }
     }
     closeListener();
     dropAll();
@@ -100,8 +107,13 @@ bool HandOverServer::listen(const QString& path)
     const bool bound =
         ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
     // The folder is the user's alone, so no one else could reach the socket meanwhile.
+    m_made.reset();
     if (bound) {
         ::chmod(native.constData(), 0600);
+        struct stat status {};
+        if (::lstat(native.constData(), &status) == 0) {
+            m_made = std::pair(status.st_dev, status.st_ino);
+        }
     }
     if (!bound || ::listen(fd, backlog) != 0) {
         const int error = errno;

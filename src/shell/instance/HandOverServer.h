@@ -8,6 +8,9 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
+#include <sys/types.h>
+#include <utility>
 
 class QSocketNotifier;
 
@@ -83,6 +86,8 @@ private:
     void retryLater(int ms);
 
     QString m_path;
+    // The socket file this server made (device and inode): only that one is removed at the end.
+    std::optional<std::pair<dev_t, ino_t>> m_made;
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     // Oldest first, so the first is the first to time out.

@@ -245,6 +245,12 @@ SingleInstance::Outcome SingleInstance::claimOnce(int timeoutMs, qint64 launched
     // (stopped, say) learns from them who it is.
     takeHeldLocks(dataLock, launchedAt);
     for (Held& held : m_held) {
+        // A folder whose lock names Pendril on another machine is shared with it: the socket
+        // there may be that machine's, and stays where it is, for the whole run ("Start Anyway"
+        // included). Launches here reach this process through the runtime folder.
+        if (m_foreignOwner && held.folder == dataLock) {
+            continue;
+        }
         held.server = std::make_unique<HandOverServer>();
         connect(held.server.get(), &HandOverServer::reopenRequested, this,
                 &SingleInstance::reopenRequested);

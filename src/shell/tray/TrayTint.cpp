@@ -11,6 +11,9 @@ namespace {
 
 // The reads after the first: a panel paints within a second or two of coming up.
 constexpr int rereadMs[] = {2000, 8000};
+// The first read after the desktop's scheme switched: the panel repaints first, and a burst of
+// switches is read once, after the last.
+constexpr int afterSchemeMs = 300;
 
 } // namespace
 
@@ -40,8 +43,9 @@ TrayTint::TrayTint(X11TrayColors* trayColors, std::unique_ptr<X11PanelColor> pan
             m_darkScheme = scheme
                                ? std::optional<bool>(*scheme == SystemServices::ColorScheme::dark)
                                : std::nullopt;
+            update();
             // A switch of the scheme often repaints the panel too.
-            readPanel();
+            readPanelAfterSwitch();
         });
     }
     readPanel();
@@ -55,6 +59,15 @@ void TrayTint::readPanel()
     if (m_panel) {
         m_rereadsLeft = int(std::size(rereadMs));
         m_reread.start(rereadMs[0]);
+    }
+}
+
+void TrayTint::readPanelAfterSwitch()
+{
+    if (m_panel) {
+        // Restarted by each switch; then the usual reads follow.
+        m_rereadsLeft = int(std::size(rereadMs)) + 1;
+        m_reread.start(afterSchemeMs);
     }
 }
 

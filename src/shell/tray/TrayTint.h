@@ -46,6 +46,7 @@ signals:
 
 private:
     void readPanelNow();
+    void readPanelAfterSwitch();
     void update();
 
     X11TrayColors* m_trayColors;

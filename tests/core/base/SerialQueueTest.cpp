@@ -155,3 +155,37 @@ TEST(SerialQueue, StopFinishesOrDropsTheQueueByItsPolicy)
         EXPECT_EQ(queuedRan, c.queuedRun ? 3 : 0) << finishes;
     }
 }
+
+TEST(SerialQueue, AJobMayEndTheQueueThatRunsIt)
+{
+    for (const SerialQueue::StopPolicy policy :
+         {SerialQueue::StopPolicy::finishQueue, SerialQueue::StopPolicy::dropPending}) {
+        // The last owner of the queue is a job's capture: dropped on the queue's thread, right
+        // after the job ran, so the queue is destroyed (and stopped) from its own thread.
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool released = false;
+        std::thread::id releasedOn;
+        {
+            auto queue = std::make_shared<SerialQueue>("pendril.test-q", policy);
+            auto marker = std::make_shared<Marker>(releasedOn);
+            queue->post([queue, marker, &mutex, &ended, &released](const std::atomic<bool>&) {
+                // Stopped from inside a job first: nothing to wait for, nothing dropped.
+                queue->stop();
+                const std::lock_guard lock(mutex);
+                released = true;
+                ended.notify_all();
+            });
+        }
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(ended.wait_for(lock, std::chrono::seconds(10), [&] { return released; }));
+        lock.unlock();
+        // The thread ends by itself once the job has let the queue go.
+        for (int i = 0; i < 5000 && test::threadNames().contains(QStringLiteral("pendril.test-q"));
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_FALSE(test::threadNames().contains(QStringLiteral("pendril.test-q")));
+        EXPECT_NE(releasedOn, std::this_thread::get_id());
+    }
+}

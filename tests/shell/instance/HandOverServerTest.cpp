@@ -242,6 +242,22 @@ TEST(HandOverServer, AnswersATakenRequestAndGoesSilentOnceStopped)
     EXPECT_EQ(reopened.count(), 1);
 }
 
+TEST(HandOverServer, AtTheEndRemovesOnlyTheSocketItMade)
+{
+    const SocketFolder folder;
+    HandOverServer server;
+    ASSERT_TRUE(server.listen(folder.path()));
+    // Another process (on a machine that shares the folder, say) put its own at the path.
+    ASSERT_EQ(::unlink(QFile::encodeName(folder.path()).constData()), 0);
+    QFile other(folder.path());
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("theirs");
+    other.close();
+    server.stop();
+    EXPECT_FALSE(server.isListening());
+    EXPECT_TRUE(QFile::exists(folder.path()));
+}
+
 TEST(HandOverServer, APathItCannotUseIsReported)
 {
     const SocketFolder folder;

@@ -501,6 +501,9 @@ TEST(SingleInstance, ADataLockFromAnotherMachineIsTakenOverOnlyAtTheUsersWord)
     const Folders folders;
     const QByteArray foreign = test::anotherMachine().text();
     leaveLock(folders.dataLock(), foreign);
+    // The other machine's socket in the folder both share: never this process's to remove.
+    const QString theirSocket = folders.dataLock() + QStringLiteral("/pendril.socket");
+    test::put(theirSocket, "theirs");
 
     {
         Log::Capture log;
@@ -527,7 +530,9 @@ TEST(SingleInstance, ADataLockFromAnotherMachineIsTakenOverOnlyAtTheUsersWord)
         again.takeOverForeignLock();
         EXPECT_FALSE(again.foreignOwner());
         EXPECT_EQ(lockSays(folders.dataLock()), LockOwner::thisProcess());
+        again.stopListening();
     }
+    EXPECT_EQ(test::contents(theirSocket), "theirs");
     SingleInstance after(folders.runtime(), folders.data());
     ASSERT_EQ(after.claim(200, 0), SingleInstance::Outcome::primary);
     EXPECT_FALSE(after.foreignOwner());

@@ -101,6 +101,7 @@ QString describe(const QDBusMessage& answer)
 } // namespace
 
 struct PortalFileChooser::Request {
+    quint64 token = 0;
     // Where the portal puts the request object; the answer may name another (older portals).
     QString expectedHandle;
     QString handle;
@@ -121,6 +122,10 @@ PortalFileChooser::PortalFileChooser(const QDBusConnection& bus, ParentWindow pa
     , m_parentWindow(std::move(parentWindow))
     , m_fallback(std::move(fallback))
 {
+    m_portals.setConnection(m_bus);
+    m_portals.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(&m_portals, &QDBusServiceWatcher::serviceUnregistered, this,
+            &PortalFileChooser::portalLeft);
     qDBusRegisterMetaType<FilterRule>();
     qDBusRegisterMetaType<QList<FilterRule>>();
     qDBusRegisterMetaType<Filter>();
@@ -205,21 +210,20 @@ void PortalFileChooser::ask(const QString& method, QVariantMap options,
         fallBack(std::move(reply));
         return;
     }
-    // The portal's dialog blocks no window of Pendril's: a second click on Export or Import
-    // while it is open would open another one.
-    if (!m_requests.empty()) {
-        return;
+    // The portal's dialog blocks no window of Pendril's, so the user can ask again while it is
+    // open: one dialog at a time, the newest. What came of the older one may never come at all
+    // (a portal that hangs says nothing), so it must not stand in the way.
+    while (!m_requests.empty()) {
+        close(*m_requests.front());
     }
     auto request = std::make_unique<Request>();
+    request->token = m_nextToken++;
     request->save = method == QStringLiteral("SaveFile");
     request->fallBack = std::move(fallBack);
     request->reply = std::move(reply);
-    const QString token = QStringLiteral("pendril") + QString::number(m_nextToken++);
-    options.insert(QStringLiteral("handle_token"), token);
+    options.insert(QStringLiteral("handle_token"), handleToken(request->token));
     // Listening before the call, so that no answer can come before it is heard.
-    QString sender = m_bus.baseService();
-    sender.remove(0, sender.startsWith(u':') ? 1 : 0).replace(u'.', u'_');
-    request->expectedHandle = path + QStringLiteral("/request/") + sender + u'/' + token;
+    request->expectedHandle = expectedHandle(request->token);
     listen(request->expectedHandle, true);
 
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
@@ -227,19 +231,35 @@ void PortalFileChooser::ask(const QString& method, QVariantMap options,
     // The titles Pendril's own dialogs have.
     const QString title = request->save ? QStringLiteral("Save As") : QStringLiteral("Open");
     call << parent << title << options;
-    Request* asked = request.get();
+    const quint64 asked = request->token;
     m_requests.push_back(std::move(request));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, asked](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
-                takeAnswer(*asked, finished->reply());
+                takeAnswer(asked, finished->reply());
             });
 }
 
-void PortalFileChooser::takeAnswer(Request& request, const QDBusMessage& answer)
+void PortalFileChooser::takeAnswer(quint64 token, const QDBusMessage& answer)
 {
-    if (answer.type() != QDBusMessage::ReplyMessage || answer.signature() != QStringLiteral("o")) {
+    const bool tookIt =
+        answer.type() == QDBusMessage::ReplyMessage && answer.signature() == QStringLiteral("o");
+    Request* const open = find(token);
+    if (open == nullptr) {
+        // Closed before the portal answered: where it put the request elsewhere than asked, the
+        // close went astray and is sent again.
+        const QString handle =
+            tookIt ? qvariant_cast<QDBusObjectPath>(answer.arguments().constFirst()).path()
+                   : QString();
+        if (tookIt && handle != expectedHandle(token)) {
+            m_bus.send(QDBusMessage::createMethodCall(answer.service(), handle, requestInterface,
+                                                      QStringLiteral("Close")));
+        }
+        return;
+    }
+    Request& request = *open;
+    if (!tookIt) {
         Log::line(QStringLiteral("the desktop's file chooser didn't take the request (") +
                   describe(answer) + QStringLiteral("); Pendril's own dialog asks instead"));
         const std::unique_ptr<Request> owned = take(request);
@@ -253,6 +273,24 @@ void PortalFileChooser::takeAnswer(Request& request, const QDBusMessage& answer)
         listen(request.expectedHandle, false);
         listen(request.handle, true);
     }
+    // A portal that leaves the bus (it crashed, say) never answers. Watched first, then asked
+    // whether it is still there, so that its leaving is heard whenever it happened.
+    m_portals.addWatchedService(request.portal);
+    QDBusMessage present = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    present << request.portal;
+    auto* check = new QDBusPendingCallWatcher(m_bus.asyncCall(present), this);
+    connect(check, &QDBusPendingCallWatcher::finished, this,
+            [this, portal = request.portal](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusMessage reply = finished->reply();
+                if (reply.type() == QDBusMessage::ReplyMessage &&
+                    reply.signature() == QStringLiteral("b") &&
+                    !reply.arguments().constFirst().toBool()) {
+                    portalLeft(portal);
+                }
+            });
     const QList<QDBusMessage> early = std::exchange(request.early, {});
     for (const QDBusMessage& message : early) {
         // The first that counts ends the request (and may end this chooser).
@@ -339,7 +377,54 @@ std::unique_ptr<PortalFileChooser::Request> PortalFileChooser::take(const Reques
     std::unique_ptr<Request> owned = std::move(*found);
     m_requests.erase(found);
     listen(owned->answered ? owned->handle : owned->expectedHandle, false);
+    if (owned->answered) {
+        m_portals.removeWatchedService(owned->portal);
+    }
     return owned;
+}
+
+QString PortalFileChooser::handleToken(quint64 token)
+{
+    return QStringLiteral("pendril") + QString::number(token);
+}
+
+QString PortalFileChooser::expectedHandle(quint64 token) const
+{
+    QString sender = m_bus.baseService();
+    sender.remove(0, sender.startsWith(u':') ? 1 : 0).replace(u'.', u'_');
+    return path + QStringLiteral("/request/") + sender + u'/' + handleToken(token);
+}
+
+PortalFileChooser::Request* PortalFileChooser::find(quint64 token) const
+{
+    const auto found = std::find_if(m_requests.begin(), m_requests.end(),
+                                    [token](const auto& held) { return held->token == token; });
+    return found == m_requests.end() ? nullptr : found->get();
+}
+
+void PortalFileChooser::close(Request& request)
+{
+    const QString handle = request.answered ? request.handle : request.expectedHandle;
+    const QString portal = request.answered ? request.portal : service;
+    m_bus.send(
+        QDBusMessage::createMethodCall(portal, handle, requestInterface, QStringLiteral("Close")));
+    const std::unique_ptr<Request> owned = take(request);
+    owned->reply(std::nullopt);
+}
+
+void PortalFileChooser::portalLeft(const QString& portal)
+{
+    const auto found =
+        std::find_if(m_requests.begin(), m_requests.end(), [&portal](const auto& held) {
+            return held->answered && held->portal == portal;
+        });
+    if (found == m_requests.end()) {
+        return;
+    }
+    Log::line(QStringLiteral("the desktop's file chooser left the bus with its dialog open; "
+                             "nothing was chosen"));
+    const std::unique_ptr<Request> owned = take(**found);
+    owned->reply(std::nullopt);
 }
 
 } // namespace pendril

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -20,7 +21,9 @@ namespace pendril {
 // user's choice. Only the portal that took the call is listened to, and every message is read
 // only once its D-Bus signature is the one the interface promises. Where no portal takes the call
 // (no service, no file chooser behind it, an error or a reply of another shape), the fallback
-// chooser asks instead.
+// chooser asks instead. A request never outlives its use: one whose portal leaves the bus ends
+// with nothing chosen, and a new request closes the one still open, so a portal that never
+// answers cannot keep the next one from being asked.
 class PortalFileChooser : public QObject, public FileChooser {
     Q_OBJECT
 
@@ -61,15 +64,24 @@ private:
 
     void ask(const QString& method, QVariantMap options, std::function<void(Reply)> fallBack,
              Reply reply);
-    void takeAnswer(Request& request, const QDBusMessage& answer);
+    void takeAnswer(quint64 token, const QDBusMessage& answer);
     void listen(const QString& handle, bool on);
     void finish(Request& request, const QDBusMessage& response);
     std::unique_ptr<Request> take(const Request& request);
+    Request* find(quint64 token) const;
+    static QString handleToken(quint64 token);
+    // Where today's portals put the request object of a token.
+    QString expectedHandle(quint64 token) const;
+    // Asks the portal to close the request's dialog and ends the request with nothing chosen.
+    void close(Request& request);
+    void portalLeft(const QString& portal);
 
     QDBusConnection m_bus;
     ParentWindow m_parentWindow;
     std::unique_ptr<FileChooser> m_fallback;
     std::vector<std::unique_ptr<Request>> m_requests;
+    // The portals that took a request still open: one that leaves the bus never answers.
+    QDBusServiceWatcher m_portals;
     quint64 m_nextToken = 1;
 };
 

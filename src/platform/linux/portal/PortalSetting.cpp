@@ -1,10 +1,12 @@
 #include "PortalSetting.h"
 
 #include "PortalValue.h"
+#include "platform/linux/work/BusSignalGate.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
 
 namespace pendril {
 
@@ -17,11 +19,25 @@ PortalSetting::PortalSetting(const QDBusConnection& bus, QString settingsNamespa
     if (!bus.isConnected()) {
         return;
     }
+    // The bus passes on only this key's changes; the gate merges a burst of them into one.
+    m_changes = std::make_unique<BusSignalGate>(
+        bus,
+        QList<BusSignalGate::Signal>{{service, path, interface, QStringLiteral("SettingChanged"),
+                                      QStringList{m_namespace, m_key}}},
+        [ns = m_namespace, key = m_key](const QDBusMessage& message) -> std::optional<QString> {
+            const QList<QVariant> arguments = message.arguments();
+            if (message.signature() != QStringLiteral("ssv") || arguments.at(0) != ns ||
+                arguments.at(1) != key) {
+                return std::nullopt;
+            }
+            return QString();
+        },
+        [this](const QList<QDBusMessage>& kept) {
+            take(unwrapPortalValue(
+                qvariant_cast<QDBusVariant>(kept.constLast().arguments().at(2)).variant()));
+        },
+        burstMs);
     QDBusConnection connection = bus;
-    // A signal hook made before the argument type is known never matches: register it first.
-    qRegisterMetaType<QDBusVariant>();
-    connection.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-                       SLOT(handleSettingChanged(QString, QString, QDBusVariant)));
     QDBusMessage message =
         QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
     message << m_namespace << m_key;
@@ -31,17 +47,30 @@ PortalSetting::PortalSetting(const QDBusConnection& bus, QString settingsNamespa
                 call->deleteLater();
                 const QDBusPendingReply<QDBusVariant> reply = *call;
                 if (!reply.isError()) {
-                    emit answered(unwrapPortalValue(reply.value().variant()));
+                    take(unwrapPortalValue(reply.value().variant()));
                 }
             });
 }
 
-void PortalSetting::handleSettingChanged(const QString& name, const QString& key,
-                                         const QDBusVariant& value)
+PortalSetting::~PortalSetting() = default;
+
+quint64 PortalSetting::changesHeard() const
 {
-    if (name == m_namespace && key == m_key) {
-        emit answered(unwrapPortalValue(value.variant()));
+    return m_changes ? m_changes->heard() : 0;
+}
+
+quint64 PortalSetting::burstsTaken() const
+{
+    return m_changes ? m_changes->handedOver() : 0;
+}
+
+void PortalSetting::take(const QVariant& value)
+{
+    if (m_last && *m_last == value && m_last->metaType() == value.metaType()) {
+        return;
     }
+    m_last = value;
+    emit answered(value);
 }
 
 } // namespace pendril

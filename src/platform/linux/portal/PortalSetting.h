@@ -1,17 +1,23 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusVariant>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+#include <optional>
+
 namespace pendril {
+
+class BusSignalGate;
 
 // One setting of the desktop, read through the XDG settings portal and followed as it changes.
 // The first read is asynchronous so a missing or hung portal never holds up the start; a key the
 // portal does not know is never answered. Each answer comes unwrapped (see unwrapPortalValue):
-// the owner decides what a value of the wrong type means.
+// the owner decides what a value of the wrong type means. Changes are heard off the main thread
+// and a burst of them is answered once, with the newest value: a portal that floods the bus
+// costs the program next to nothing.
 class PortalSetting : public QObject {
     Q_OBJECT
 
@@ -19,21 +25,32 @@ public:
     static inline const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
     static inline const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
     static inline const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
+    // How long the first change of a burst waits for the rest.
+    static constexpr int burstMs = 100;
 
     // Without a connection nothing is ever answered.
     PortalSetting(const QDBusConnection& bus, QString settingsNamespace, QString key,
                   QObject* parent = nullptr);
+    ~PortalSetting() override;
+    PortalSetting(const PortalSetting&) = delete;
+    PortalSetting& operator=(const PortalSetting&) = delete;
+
+    // The change signals heard so far and the bursts answered (probes and tests count work).
+    quint64 changesHeard() const;
+    quint64 burstsTaken() const;
 
 signals:
-    // The first reading, then each change the portal announces.
+    // The first reading, then each change the portal announces; a change to the value last
+    // answered is not answered again.
     void answered(const QVariant& value);
 
-private slots:
-    void handleSettingChanged(const QString& name, const QString& key, const QDBusVariant& value);
-
 private:
+    void take(const QVariant& value);
+
     QString m_namespace;
     QString m_key;
+    std::optional<QVariant> m_last;
+    std::unique_ptr<BusSignalGate> m_changes;
 };
 
 } // namespace pendril

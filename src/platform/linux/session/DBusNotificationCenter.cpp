@@ -1,6 +1,7 @@
 #include "DBusNotificationCenter.h"
 
 #include "core/base/Log.h"
+#include "platform/linux/work/BusSignalGate.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -44,10 +45,63 @@ DBusNotificationCenter::DBusNotificationCenter(const QDBusConnection& bus, Clock
     , m_pending(std::move(clock), [this](const NotificationRequest& request) { deliver(request); })
 {
     // Naming the service makes the bus deliver only signals sent by the server that owns it.
-    m_bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                  SLOT(handleActionInvoked(uint, QString)));
-    m_bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
-                  SLOT(handleNotificationClosed(uint, uint)));
+    // They are sorted off the main thread: a server that floods signals about notifications of
+    // others costs the program next to nothing.
+    const QString actionInvoked = QStringLiteral("ActionInvoked");
+    const QString notificationClosed = QStringLiteral("NotificationClosed");
+    m_signals = std::make_unique<BusSignalGate>(
+        m_bus,
+        QList<BusSignalGate::Signal>{{service, path, interface, actionInvoked, {}},
+                                     {service, path, interface, notificationClosed, {}}},
+        [ours = m_ours, actionInvoked,
+         notificationClosed](const QDBusMessage& message) -> std::optional<QString> {
+            const QString signature = message.signature();
+            const bool action =
+                message.member() == actionInvoked && signature == QStringLiteral("us");
+            const bool closed =
+                message.member() == notificationClosed && signature == QStringLiteral("uu");
+            if (!action && !closed) {
+                return std::nullopt;
+            }
+            const QList<QVariant> arguments = message.arguments();
+            const uint serverId = arguments.at(0).toUInt();
+            if (!ours->concerns(serverId)) {
+                return std::nullopt;
+            }
+            // The same news twice is news once.
+            return message.member() + u'/' + QString::number(serverId) + u'/' +
+                   (action ? arguments.at(1).toString() : QString());
+        },
+        [this](const QList<QDBusMessage>& kept) {
+            for (const QDBusMessage& message : kept) {
+                const QList<QVariant> arguments = message.arguments();
+                if (message.signature() == QStringLiteral("us")) {
+                    handleActionInvoked(arguments.at(0).toUInt(), arguments.at(1).toString());
+                } else {
+                    handleNotificationClosed(arguments.at(0).toUInt(), arguments.at(1).toUInt());
+                }
+            }
+        });
+}
+
+DBusNotificationCenter::~DBusNotificationCenter() = default;
+
+bool DBusNotificationCenter::Ours::concerns(uint serverId) const
+{
+    const std::lock_guard lock(mutex);
+    return answersAwaited > 0 || serverIds.contains(serverId);
+}
+
+void DBusNotificationCenter::tellGate()
+{
+    int awaited = 0;
+    for (const Shown& shown : std::as_const(m_shown)) {
+        awaited += shown.notifyInFlight ? 1 : 0;
+    }
+    const std::lock_guard lock(m_ours->mutex);
+    m_ours->serverIds =
+        QSet<uint>(m_identifierByServerId.keyBegin(), m_identifierByServerId.keyEnd());
+    m_ours->answersAwaited = awaited;
 }
 
 void DBusNotificationCenter::setResponseHandler(ResponseHandler handler)
@@ -131,6 +185,7 @@ void DBusNotificationCenter::pump(const QString& identifier)
     const NotificationContent content = *found->waiting;
     found->waiting.reset();
     found->notifyInFlight = true;
+    tellGate();
     sendNotify(identifier, content, found->serverId);
 }
 
@@ -198,6 +253,7 @@ void DBusNotificationCenter::notifyAnswered(const QString& identifier,
             m_identifierByServerId.insert(found->serverId, identifier);
         }
     }
+    tellGate();
     if (found->closeWhenAnswered) {
         closeOnServer(found->serverId);
         forget(identifier);
@@ -229,6 +285,7 @@ void DBusNotificationCenter::forget(const QString& identifier)
     }
     m_identifierByServerId.remove(found->serverId);
     m_shown.erase(found);
+    tellGate();
 }
 
 void DBusNotificationCenter::handleActionInvoked(uint serverId, const QString& actionKey)
@@ -253,6 +310,7 @@ void DBusNotificationCenter::handleNotificationClosed(uint serverId, uint /*reas
     if (!shown.notifyInFlight && !shown.waiting) {
         m_shown.remove(identifier);
     }
+    tellGate();
 }
 
 } // namespace pendril

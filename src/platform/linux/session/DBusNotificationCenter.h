@@ -7,13 +7,17 @@
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QDBusPendingCallWatcher;
 
 namespace pendril {
+
+class BusSignalGate;
 
 // Notifications through the desktop's notification server on the session bus. Every call is
 // asynchronous, so a server that hangs never holds up the program; an identifier remembers the
@@ -28,6 +32,9 @@ public:
 
     // None when the bus is not connected.
     static std::unique_ptr<DBusNotificationCenter> create(const QDBusConnection& bus, Clock clock);
+    ~DBusNotificationCenter() override;
+    DBusNotificationCenter(const DBusNotificationCenter&) = delete;
+    DBusNotificationCenter& operator=(const DBusNotificationCenter&) = delete;
 
     void setResponseHandler(ResponseHandler handler) override;
     void setCategories(const QList<NotificationCategory>& categories) override;
@@ -37,7 +44,7 @@ public:
     void removeDelivered(const QStringList& identifiers) override;
     void recheckTriggers() override;
 
-private slots:
+private:
     void handleActionInvoked(uint serverId, const QString& actionKey);
     void handleNotificationClosed(uint serverId, uint reason);
 
@@ -54,6 +61,16 @@ private:
 
     enum class Capabilities { unknown, asked, known };
 
+    // What the server's signals may be about, as the thread that sorts them sees it: the
+    // server's ids of what this program shows, and whether an id is yet to be learnt.
+    struct Ours {
+        mutable std::mutex mutex;
+        QSet<uint> serverIds;
+        int answersAwaited = 0;
+
+        bool concerns(uint serverId) const;
+    };
+
     DBusNotificationCenter(const QDBusConnection& bus, Clock clock);
 
     void deliver(const NotificationRequest& request);
@@ -63,6 +80,8 @@ private:
     void notifyAnswered(const QString& identifier, QDBusPendingCallWatcher* watcher);
     void closeOnServer(uint serverId);
     void forget(const QString& identifier);
+    // Hands the ids of what is shown to the thread that sorts the server's signals.
+    void tellGate();
 
     QDBusConnection m_bus;
     PendingNotifications m_pending;
@@ -74,6 +93,9 @@ private:
     QStringList m_awaitingCapabilities;
     Capabilities m_capabilities = Capabilities::unknown;
     bool m_bodyMarkup = true;
+    const std::shared_ptr<Ours> m_ours = std::make_shared<Ours>();
+    // Made last, gone first: nothing is handed over once the rest is gone.
+    std::unique_ptr<BusSignalGate> m_signals;
 };
 
 } // namespace pendril

@@ -180,23 +180,56 @@ TEST(PortalFileChooser, OnlyThePortalsOwnResponseOfTheInterfacesShapeCounts)
     QDBusConnection::disconnectFromBus(QStringLiteral("other-client"));
 }
 
-TEST(PortalFileChooser, WhileItsDialogIsOpenNoOtherIsAsked)
+TEST(PortalFileChooser, ANewRequestClosesTheOpenDialogAndAsksAgain)
+{
+    // Whether the portal had answered the first call when the user asked again: a portal that
+    // hangs never answers, or answers and never sends the response.
+    for (const bool answerRead : {false, true}) {
+        SCOPED_TRACE(answerRead ? "answered" : "not yet answered");
+        Harness h;
+        h.publish();
+        h.chooser->chooseFileToOpen(QStringLiteral("Import"), h.record());
+        ASSERT_TRUE(h.asked());
+        const QString first = h.portal.calls.constLast().handle;
+        if (answerRead) {
+            test::runEventLoop(100);
+        }
+        h.chooser->chooseFileToSave(QStringLiteral("b.json"), QStringLiteral("Export"), h.record());
+        ASSERT_TRUE(h.asked(2));
+        // The first dialog is closed and chose nothing; the newest is the one that counts.
+        ASSERT_TRUE(waitUntil([&] { return h.portal.closed == QStringList{first}; }));
+        EXPECT_EQ(h.replies, Replies{std::nullopt});
+        h.portal.respondWith(first, {0u, QVariant::fromValue(uris({"file:///tmp/late.json"}))});
+        ASSERT_TRUE(h.portal.respond(0, uris({"file:///tmp/b.json"})));
+        ASSERT_TRUE(waitUntil([&] { return h.replies.size() == 2; }));
+        EXPECT_EQ(h.replies[1], "/tmp/b.json");
+        test::runEventLoop(50);
+        EXPECT_EQ(h.replies.size(), 2);
+        EXPECT_TRUE(h.fallback->requests.isEmpty());
+    }
+}
+
+TEST(PortalFileChooser, APortalThatLeavesTheBusEndsItsRequestAndTheNextOneAsksAgain)
 {
     Harness h;
     h.publish();
+    Log::Capture log;
     h.chooser->chooseFileToOpen(QStringLiteral("Import"), h.record());
     ASSERT_TRUE(h.asked());
-    // Return pressed again on Import, the dialog not yet in front.
-    h.chooser->chooseFileToOpen(QStringLiteral("Import"), h.record());
-    h.chooser->chooseFileToSave(QStringLiteral("b.json"), QStringLiteral("Export"), h.record());
+    // Its answer read, and then it crashes without a response.
     test::runEventLoop(100);
-    EXPECT_EQ(h.portal.calls.size(), 1);
-    ASSERT_TRUE(h.portal.respond(0, uris({"file:///tmp/a.json"})));
+    h.portal.leave();
     ASSERT_TRUE(waitUntil([&] { return !h.replies.isEmpty(); }));
-    EXPECT_EQ(h.replies, Replies{"/tmp/a.json"});
-    // Once it is closed the next request asks again.
+    EXPECT_EQ(h.replies, Replies{std::nullopt});
+    EXPECT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
+
+    // Started again (the bus starts a portal on demand): asked as usual.
+    h.publish();
     h.chooser->chooseFileToSave(QStringLiteral("b.json"), QStringLiteral("Export"), h.record());
     ASSERT_TRUE(h.asked(2));
+    ASSERT_TRUE(h.portal.respond(0, uris({"file:///tmp/b.json"})));
+    ASSERT_TRUE(waitUntil([&] { return h.replies.size() == 2; }));
+    EXPECT_EQ(h.replies[1], "/tmp/b.json");
     EXPECT_TRUE(h.fallback->requests.isEmpty());
 }
 

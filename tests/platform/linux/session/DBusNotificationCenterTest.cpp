@@ -6,6 +6,7 @@
 #include "core/base/Log.h"
 #include "support/EventLoop.h"
 #include "support/FakeNotificationServer.h"
+#include "support/MainThreadCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,28 @@ TEST(DBusNotificationCenter, AnInvokedActionReachesTheHandlerOnlyForOwnNotificat
     EXPECT_EQ(h.responses,
               (QList<std::pair<QString, QString>>{{"pendril.drift", "pendril.drift.snooze"}}));
     QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
+}
+
+TEST(DBusNotificationCenter, AFloodOfSignalsAboutOthersNotificationsCostsTheMainThreadNothing)
+{
+    Harness h;
+    const uint id = h.showDrift();
+    ASSERT_NE(id, 0u);
+
+    constexpr int flood = 4000;
+    const test::MainThreadCalls calls;
+    for (int i = 0; i < flood; ++i) {
+        emitSignal(h.connection, QStringLiteral("ActionInvoked"),
+                   {id + 1 + uint(i), QStringLiteral("pendril.drift.hide")});
+        emitSignal(h.connection, QStringLiteral("NotificationClosed"), {id + 1 + uint(i), 2u});
+    }
+    // Pendril's own comes through, after all the others.
+    emitSignal(h.connection, QStringLiteral("ActionInvoked"),
+               {id, QStringLiteral("pendril.drift.snooze")});
+    ASSERT_TRUE(test::waitUntil([&] { return !h.responses.isEmpty(); }, 60'000));
+    EXPECT_EQ(h.responses,
+              (QList<std::pair<QString, QString>>{{"pendril.drift", "pendril.drift.snooze"}}));
+    EXPECT_LT(calls.count(), 20);
 }
 
 TEST(DBusNotificationCenter, ANotificationTheServerClosedIsForgotten)
