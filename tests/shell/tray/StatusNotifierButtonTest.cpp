@@ -713,36 +713,38 @@ TEST(StatusNotifierButton, ReadingTheTooltipChangesNothing)
 }
 
 // Issue: the icon of each new step was written when first shown, and GTK's icon themes (the
-// Ayatana indicator panels) list the folder once, so they drew every later step as missing.
-// Other hosts get each file as it is first shown, which keeps the start light.
-TEST(StatusNotifierButton, EveryIconFileIsThereBeforeAnAyatanaPanelFirstReadsTheFolder)
+// Ayatana indicator panels, waybar's tray) list the folder once, so they drew every later step
+// as missing. Every host that draws the icon by its name finds every file there from the start.
+TEST(StatusNotifierButton, EveryIconFileIsThereBeforeAHostFirstReadsTheFolder)
 {
-    EXPECT_LE(Tray("gnome-shell").iconFiles().size(), 2);
-    Tray tray("ayatana-indicat");
-    const QStringList atStart = tray.iconFiles();
-    // Every dial drawing (121 steps, 4 styles, with and without the drift dot) and the blank.
-    EXPECT_EQ(atStart.size(), (DialGlyph::steps + 1) * 4 * 2 + 1);
-    for (const QString& name : atStart) {
-        EXPECT_TRUE(name.endsWith("-symbolic.svg")) << name.toStdString();
-        QSvgRenderer svg(tray.icons.path() + "/tray-icons/" + DialIconFolder::appsFolder + "/" +
-                         name);
-        EXPECT_TRUE(svg.isValid()) << name.toStdString();
-    }
-    EXPECT_TRUE(QFile::exists(tray.icons.path() + "/tray-icons/hicolor/index.theme"));
-
-    // A whole phase, running and paused, names only icons that were there from the start.
-    tray.inputs.display = MenuBarDisplay::iconOnly;
-    for (const Status status : {Status::running, Status::paused}) {
-        tray.inputs.status = status;
-        // Every other step of the dial (1500 s in 120 steps).
-        for (double remaining = 1500; remaining >= 0; remaining -= 25) {
-            tray.inputs.remaining = remaining;
-            tray.pass();
-            const QString icon = tray.property("IconName").toString();
-            ASSERT_TRUE(atStart.contains(icon + ".svg")) << icon.toStdString();
+    for (const char* host : {"ayatana-indicat", "waybar", "gnome-shell", "panel-3-sntray"}) {
+        SCOPED_TRACE(host);
+        Tray tray(host);
+        const QStringList atStart = tray.iconFiles();
+        // Every dial drawing (121 steps, 4 styles, with and without the drift dot) and the blank.
+        EXPECT_EQ(atStart.size(), (DialGlyph::steps + 1) * 4 * 2 + 1);
+        for (const QString& name : atStart) {
+            EXPECT_TRUE(name.endsWith("-symbolic.svg")) << name.toStdString();
+            QSvgRenderer svg(tray.icons.path() + "/tray-icons/" + DialIconFolder::appsFolder + "/" +
+                             name);
+            EXPECT_TRUE(svg.isValid()) << name.toStdString();
         }
+        EXPECT_TRUE(QFile::exists(tray.icons.path() + "/tray-icons/hicolor/index.theme"));
+
+        // A whole phase, running and paused, names only icons that were there from the start.
+        tray.inputs.display = MenuBarDisplay::iconOnly;
+        for (const Status status : {Status::running, Status::paused}) {
+            tray.inputs.status = status;
+            // Every other step of the dial (1500 s in 120 steps).
+            for (double remaining = 1500; remaining >= 0; remaining -= 25) {
+                tray.inputs.remaining = remaining;
+                tray.pass();
+                const QString icon = tray.property("IconName").toString();
+                ASSERT_TRUE(atStart.contains(icon + ".svg")) << icon.toStdString();
+            }
+        }
+        EXPECT_EQ(tray.iconFiles(), atStart);
     }
-    EXPECT_EQ(tray.iconFiles(), atStart);
 }
 
 // Pictures for hosts that draw no icon by name; none where the host draws the named icon from
