@@ -56,6 +56,10 @@ using State = StatusNotifierRegistration::State;
 
 namespace {
 
+// How long a tray may take to hear of a new item: every icon file is written first, which a busy
+// machine with the sanitizers takes seconds over.
+constexpr int registrationMs = 60000;
+
 class FixedContent : public QWidget {
 public:
     QSize sizeHint() const override { return {340, 520}; }
@@ -255,7 +259,7 @@ TEST(StatusNotifierButton, AnItemCountsAsShownOnlyOnceATrayWithAHostListsIt)
     {
         TrayHost host;
         StatusNotifierButton bare(QDBusConnection::sessionBus(), scheduler, icons.path() + "/bare");
-        ASSERT_TRUE(waitUntil([&] { return !host.watcher->refused().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !host.watcher->refused().isEmpty(); }, registrationMs));
         EXPECT_EQ(bare.registration().state(), State::waiting)
             << "a slow host gets its few seconds";
         int changes = 0;
@@ -298,7 +302,7 @@ TEST(StatusNotifierButton, AHostThatDroppedTheItemIsAskedAgainAFewTimes)
     QTemporaryDir icons;
     TrayHost host;
     const auto readsAtLeast = [&](qsizetype reads) {
-        return waitUntil([&] { return host.watcher->refused().size() >= reads; });
+        return waitUntil([&] { return host.watcher->refused().size() >= reads; }, registrationMs);
     };
     {
         StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler, icons.path() + "/item");
@@ -353,7 +357,8 @@ TEST(StatusNotifierButton, AListOfItemsInAnotherShapeIsARefusal)
         {
             StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler,
                                       icons.path() + "/item");
-            ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
+            ASSERT_TRUE(
+                waitUntil([&] { return !host.watcher->items().isEmpty(); }, registrationMs));
             scheduler.advance(StatusNotifierRegistration::confirmSeconds);
             ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
             // Asked again later: the same answer, no second line.
@@ -383,6 +388,9 @@ TEST(StatusNotifierButton, AnItemListedLateAndQuietlyIsShownAtALaterLook)
     menu.addAction(QStringLiteral("Open Pendril"));
     StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler, icons.path() + "/item");
     item.setMenu(&menu);
+    // Registered once every icon file is written.
+    ASSERT_TRUE(
+        waitUntil([&] { return !host.watcher->registrations().isEmpty(); }, registrationMs));
     runEventLoop(50);
     scheduler.advance(StatusNotifierRegistration::confirmSeconds);
     ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
@@ -685,7 +693,7 @@ TEST(StatusNotifierButton, ReadingTheTooltipChangesNothing)
     auto* button = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
                                             icons.path() + "/tray-icons");
     delegate.applicationDidFinishLaunching(std::unique_ptr<StatusButton>(button));
-    ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }, registrationMs));
     scheduler.advance(StatusNotifierRegistration::confirmSeconds);
     ASSERT_TRUE(waitUntil([&] { return button->inTray(); }));
     TimerEngine& engine = delegate.model().engine();
