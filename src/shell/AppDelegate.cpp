@@ -10,7 +10,6 @@
 #include "shell/SystemMotionPreference.h"
 #include "shell/tray/TrayMenu.h"
 #include "shell/windows/AppWindowIcon.h"
-#include "shell/windows/AppWindowIcon.h"
 #include "ui/look/LookStyle.h"
 #include "ui/popover/PopoverView.h"
 
@@ -83,15 +82,17 @@ void AppDelegate::applicationDidFinishLaunching(std::unique_ptr<StatusButton> bu
     }
     if (!placesWindows) {
         Log::line(QStringLiteral("running on Wayland without XWayland, where the popover can't be "
-                                 "placed under the tray: showing Pendril as a window"));
-        m_statusItem->open();
-    } else if (!item.inTray()) {
+                                 "placed under the tray: the popover is a window"));
+    }
+    if (!item.inTray()) {
         // At login the panel often starts after the program: give it time before the window.
         m_trayGrace = model.scheduler().schedule(trayGraceSeconds, this, [this] {
             m_trayGrace.reset();
             if (!m_statusItem->button().inTray()) {
                 Log::line(QStringLiteral("no system tray: showing Pendril as a window"));
-                remakeStatusItem(PopoverPanel::Kind::ordinaryWindow);
+                if (m_statusItem->panel().kind() != PopoverPanel::Kind::ordinaryWindow) {
+                    remakeStatusItem(PopoverPanel::Kind::ordinaryWindow);
+                }
                 m_statusItem->open();
             }
         });
@@ -154,14 +155,14 @@ void AppDelegate::remakeStatusItem(PopoverPanel::Kind kind)
 
 void AppDelegate::followTray()
 {
-    if (!m_placesWindows || !m_statusItem->button().inTray()) {
+    if (!m_statusItem->button().inTray()) {
         return;
     }
     if (m_trayGrace) {
         m_model->scheduler().cancel(*m_trayGrace);
         m_trayGrace.reset();
     }
-    if (m_statusItem->panel().kind() == PopoverPanel::Kind::ordinaryWindow) {
+    if (m_placesWindows && m_statusItem->panel().kind() == PopoverPanel::Kind::ordinaryWindow) {
         Log::line(QStringLiteral("a system tray appeared: Pendril moves into it"));
         remakeStatusItem(PopoverPanel::Kind::floating);
     }

@@ -181,19 +181,35 @@ TEST(AppDelegate, WithoutATrayALaunchWaitsForOneThenShowsAWindowThatATrayLaterRe
     }
 }
 
-// A native Wayland client can't place the popover under the tray item.
-TEST(AppDelegate, WhereWindowsCantBePlacedThePopoverIsAWindowFromTheStartTrayOrNot)
+// A native Wayland client can't place the popover under the tray item: the popover is a window,
+// which opens when asked, or by itself where no tray takes the item.
+// Issue: it opened at start, unasked, even with a tray.
+TEST(AppDelegate, WhereWindowsCantBePlacedThePopoverIsAWindowOpenedWhenAsked)
 {
-    test::ModelFixture state;
-    AppDelegate delegate(state.environment());
-    auto* button = new TraylessButton;
-    delegate.applicationDidFinishLaunching(std::unique_ptr<StatusButton>(button), false);
-    ASSERT_TRUE(delegate.statusItem()->panel().isVisible());
-    EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::ordinaryWindow);
-
-    button->arrive();
-    EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::ordinaryWindow);
-    EXPECT_TRUE(delegate.statusItem()->panel().isVisible());
+    for (const bool trayInTime : {true, false}) {
+        SCOPED_TRACE(trayInTime);
+        test::ModelFixture state;
+        auto scheduler = std::make_shared<test::FakeScheduler>();
+        AppEnvironment env = state.environment();
+        env.scheduler = scheduler;
+        AppDelegate delegate(std::move(env));
+        auto* button = new TraylessButton;
+        delegate.applicationDidFinishLaunching(std::unique_ptr<StatusButton>(button), false);
+        EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::ordinaryWindow);
+        EXPECT_FALSE(delegate.statusItem()->panel().isVisible());
+        if (trayInTime) {
+            button->arrive();
+            scheduler->advance(AppDelegate::trayGraceSeconds + 60);
+            EXPECT_FALSE(delegate.statusItem()->panel().isVisible());
+            emit button->clicked();
+            EXPECT_TRUE(delegate.statusItem()->panel().isVisible());
+            EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::ordinaryWindow);
+            continue;
+        }
+        scheduler->advance(AppDelegate::trayGraceSeconds);
+        EXPECT_TRUE(delegate.statusItem()->panel().isVisible());
+        EXPECT_EQ(delegate.statusItem()->panel().kind(), PopoverPanel::Kind::ordinaryWindow);
+    }
 }
 
 TEST(AppDelegate, TheTrayItemFollowsTheTimer)

@@ -29,7 +29,10 @@ Qt::WindowFlags flagsFor(PopoverPanel::Kind kind)
     if (kind == PopoverPanel::Kind::ordinaryWindow) {
         return Qt::Window;
     }
-    return Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
+    // Not Qt::Tool: Qt makes a tool window without a parent transient for its hidden 1x1 leader
+    // window, which window managers refuse (GNOME's logs a warning at every opening). The
+    // utility type it would get is set on the native window instead (see event()).
+    return Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
            Qt::WindowStaysOnTopHint;
 }
 
@@ -45,7 +48,10 @@ PopoverPanel::PopoverPanel(Kind kind, QWidget* parent)
     // The content scrolls as a whole only on a screen shorter than even its least height.
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A window held narrower than its content (a narrow screen) scrolls sideways too; the
+    // floating panel is never narrower than its content.
+    m_scroll->setHorizontalScrollBarPolicy(kind == Kind::floating ? Qt::ScrollBarAlwaysOff
+                                                                  : Qt::ScrollBarAsNeeded);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_scroll);
     if (kind == Kind::floating) {
@@ -105,8 +111,35 @@ void PopoverPanel::layoutContent()
         }
         size.setHeight(std::max(*m_heightLimit, 1));
     }
-    if (size.width() > 0 && size.height() > 0 && size != this->size()) {
+    if (m_widthLimit && size.width() > *m_widthLimit && size.height() > 0) {
+        if (!m_heightLimit ||
+            size.height() + m_scroll->horizontalScrollBar()->sizeHint().height() <=
+                *m_heightLimit) {
+            size.rheight() += m_scroll->horizontalScrollBar()->sizeHint().height();
+        }
+        size.setWidth(std::max(*m_widthLimit, 1));
+    }
+    if (size.width() <= 0 || size.height() <= 0) {
+        return;
+    }
+    if (m_fixed) {
+        if (size != minimumSize() || size != maximumSize()) {
+            setFixedSize(size);
+        }
+    } else if (size != this->size()) {
         resize(size);
+    }
+}
+
+void PopoverPanel::setFixedToContent(bool fixed)
+{
+    if (fixed == m_fixed) {
+        return;
+    }
+    m_fixed = fixed;
+    if (!fixed) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
 }
 
@@ -133,9 +166,10 @@ void PopoverPanel::setLevel(PanelLevel level)
 
 bool PopoverPanel::event(QEvent* event)
 {
-    // Sent before the window is mapped: no taskbar or pager may list the panel. Qt::Tool makes
-    // it a utility window, which taskbars list all the same.
+    // Sent before the window is mapped: a utility window, which no taskbar or pager may list
+    // (taskbars list utility windows all the same).
     if (event->type() == QEvent::Show && m_kind == Kind::floating) {
+        X11WindowState::markAsUtility(windowHandle(), winId());
         X11WindowState::skipTaskbarAndPager(winId());
     }
     const bool handled = QWidget::event(event);

@@ -42,6 +42,12 @@ public:
     // The most height the panel takes, for a screen shorter than the content wants; the content
     // then gets less than it asks for, never less than its minimum. None: no limit.
     void setHeightLimit(std::optional<int> limit) { m_heightLimit = limit; }
+    // The same for the width, for a window on a screen narrower than the content: the content
+    // then scrolls sideways. None: no limit.
+    void setWidthLimit(std::optional<int> limit) { m_widthLimit = limit; }
+    // Whether the window is held at the size it takes (a tiling compositor floats such a window
+    // rather than stretch it over a tile); else the user may resize it.
+    void setFixedToContent(bool fixed);
 
     // Gives the hidden panel's native window and its paint buffer back once control is back in
     // the event loop, if it is still hidden then; showing it again makes new ones. The views
@@ -71,6 +77,8 @@ private:
     QWidget* m_content = nullptr;
     PanelLevel m_level = PanelLevel::floating;
     std::optional<int> m_heightLimit;
+    std::optional<int> m_widthLimit;
+    bool m_fixed = false;
     QTimer m_release;
 };
 

@@ -3,7 +3,110 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <cmath>
+
 namespace pendril {
+
+namespace {
+
+using Band = DesktopReservations::Band;
+
+qreal ratioOf(const ScreenArea& screen)
+{
+    return screen.ratio > 0 ? screen.ratio : 1;
+}
+
+// The X screen's pixels of a screen whose logical geometry keeps its origin and scales its size.
+QRect deviceGeometry(const ScreenArea& screen)
+{
+    const qreal ratio = ratioOf(screen);
+    return {screen.geometry.topLeft(), QSize(int(std::lround(screen.geometry.width() * ratio)),
+                                             int(std::lround(screen.geometry.height() * ratio)))};
+}
+
+QRect toLogical(const QRect& device, const ScreenArea& screen)
+{
+    const qreal ratio = ratioOf(screen);
+    const QPoint origin = screen.geometry.topLeft();
+    const QPointF from = QPointF(device.topLeft() - origin) / ratio;
+    const QPointF to =
+        QPointF(device.topLeft() + QPoint(device.width(), device.height()) - origin) / ratio;
+    const QPoint topLeft = origin + QPoint(int(std::ceil(from.x())), int(std::ceil(from.y())));
+    const QPoint end = origin + QPoint(int(std::floor(to.x())), int(std::floor(to.y())));
+    return {topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())};
+}
+
+QRect cutByBands(QRect free, const QList<Band>& bands)
+{
+    for (const Band& band : bands) {
+        if (!band.rect.intersects(free)) {
+            continue;
+        }
+        switch (band.edge) {
+        case Band::Edge::left:
+            free.setLeft(std::max(free.left(), band.rect.right() + 1));
+            break;
+        case Band::Edge::right:
+            free.setRight(std::min(free.right(), band.rect.left() - 1));
+            break;
+        case Band::Edge::top:
+            free.setTop(std::max(free.top(), band.rect.bottom() + 1));
+            break;
+        case Band::Edge::bottom:
+            free.setBottom(std::min(free.bottom(), band.rect.top() - 1));
+            break;
+        }
+    }
+    return free;
+}
+
+std::optional<QRect> freeArea(const QRect& device, const DesktopReservations& reserved)
+{
+    if (!reserved.monitorWorkAreas.isEmpty()) {
+        // The monitor's own entry: the one that covers most of it.
+        QRect best;
+        qint64 most = 0;
+        for (const QRect& area : reserved.monitorWorkAreas) {
+            const QRect common = area & device;
+            const qint64 size = qint64(common.width()) * common.height();
+            if (size > most) {
+                most = size;
+                best = common;
+            }
+        }
+        if (most > 0) {
+            return best;
+        }
+    }
+    if (!reserved.bands.isEmpty()) {
+        return cutByBands(device, reserved.bands);
+    }
+    if (reserved.workArea) {
+        return *reserved.workArea & device;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<ScreenArea> withReservations(QList<ScreenArea> screens, const DesktopReservations& reserved)
+{
+    if (screens.size() < 2) {
+        return screens;
+    }
+    for (ScreenArea& screen : screens) {
+        const std::optional<QRect> free = freeArea(deviceGeometry(screen), reserved);
+        if (!free || free->isEmpty()) {
+            continue;
+        }
+        const QRect logical = toLogical(*free, screen) & screen.geometry;
+        if (!logical.isEmpty()) {
+            screen.available = logical;
+        }
+    }
+    return screens;
+}
 
 QList<ScreenArea> desktopScreens()
 {
@@ -16,6 +119,12 @@ QList<ScreenArea> desktopScreens()
             areas.prepend(area);
         } else {
             areas.append(area);
+        }
+    }
+    // With several monitors the toolkit gives each one's whole rectangle as its free area.
+    if (areas.size() > 1) {
+        if (const std::optional<DesktopReservations> reserved = X11Reservations::read()) {
+            return withReservations(std::move(areas), *reserved);
         }
     }
     return areas;

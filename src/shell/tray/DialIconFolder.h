@@ -18,7 +18,8 @@ class SerialQueue;
 
 // The folder that the tray item names to hosts as its icon theme path: the dial as symbolic SVG
 // icons, one file per dial drawing (121 steps x 4 styles x 2, as bounded as the dial's cache),
-// each written the first time it is shown, or all at once for hosts that list the folder once.
+// all written at once before a host that draws them by name is told of any (hosts list the
+// folder once), else each the first time it is shown.
 // The folder is private (0700) in the session's runtime folder, emptied when made (a file left
 // by an earlier build might draw differently) and removed with this object. Without a runtime
 // folder there is no icon folder: the host then draws the pictures.

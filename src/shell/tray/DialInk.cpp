@@ -90,4 +90,9 @@ DialInk DialInk::choose(const std::optional<QColor>& trayForeground,
     return {color, backing, breakOpacityOnAnyGrey(color, backing)};
 }
 
+bool DialInk::themeInkReads(const QColor& panel, const std::optional<bool>& darkScheme)
+{
+    return contrast(darkScheme.value_or(false) ? onDark : onLight, panel) >= legible;
+}
+
 } // namespace pendril

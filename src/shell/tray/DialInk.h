@@ -36,6 +36,11 @@ struct DialInk {
                           const std::optional<QColor>& panel,
                           const std::optional<bool>& darkScheme);
 
+    // Whether a host that recolours a symbolic icon with the desktop theme's text colour (dark
+    // under a light theme, which is assumed while the scheme is not known) draws it readably on
+    // `panel`: not on a dark panel under a light theme.
+    static bool themeInkReads(const QColor& panel, const std::optional<bool>& darkScheme);
+
     // The contrast ratio of two opaque colours (WCAG 2), 1 to 21.
     static double contrast(const QColor& a, const QColor& b);
     // `color` at `opacity` over the opaque `below`.

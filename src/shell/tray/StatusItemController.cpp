@@ -94,8 +94,10 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
                 &StatusItemController::activated);
     }
     connect(&m_windows, &WindowCoordinator::bringingForward, this, [this] {
-        // A window without a tray stays: nothing else would bring it back.
-        if (m_desktop.stackedByCompositor && m_panel->kind() == PopoverPanel::Kind::floating) {
+        // A window without a tray stays: nothing else would bring it back. The window that
+        // stands for the popover beside a tray (native Wayland) goes, as the popover does.
+        if ((m_desktop.stackedByCompositor && m_panel->kind() == PopoverPanel::Kind::floating) ||
+            windowForPopover()) {
             close();
         }
     });
@@ -125,6 +127,38 @@ std::unique_ptr<StatusButton> StatusItemController::releaseButton()
 
 void StatusItemController::open()
 {
+    openFrom(false);
+}
+
+PopoverAnchor::Resolved StatusItemController::placeFor(bool fromItem)
+{
+    const QList<ScreenArea> screens = m_desktop.screens();
+    const std::optional<TrayAnchor> tray = m_button->anchor();
+    // A host's point in the screen's pixels is that of the last click; the origin is a
+    // keyboard's activation, which says nothing of the place.
+    const bool keyboard = tray && tray->devicePixels && tray->rect.topLeft() == QPoint(0, 0);
+    if (fromItem && !keyboard) {
+        const PopoverAnchor::Resolved where =
+            PopoverAnchor::resolve(tray, m_desktop.pointer(), screens);
+        m_itemPlace = where.anchor;
+        return where;
+    }
+    // The icon's own geometry (an XEmbed tray) is always good.
+    if (tray && !tray->devicePixels) {
+        return PopoverAnchor::resolve(tray, std::nullopt, screens);
+    }
+    if (m_itemPlace) {
+        for (const ScreenArea& screen : screens) {
+            if (screen.geometry.contains(m_itemPlace->center())) {
+                return {*m_itemPlace, screen};
+            }
+        }
+    }
+    return PopoverAnchor::resolve(std::nullopt, std::nullopt, screens);
+}
+
+void StatusItemController::openFrom(bool fromItem)
+{
     if (m_source.refresh) {
         m_source.refresh();
     }
@@ -133,8 +167,7 @@ void StatusItemController::open()
         m_panel->setContent(m_makeContent());
     }
     if (m_panel->kind() == PopoverPanel::Kind::floating) {
-        const PopoverAnchor::Resolved where =
-            PopoverAnchor::resolve(m_button->anchor(), m_desktop.pointer(), m_desktop.screens());
+        const PopoverAnchor::Resolved where = placeFor(fromItem);
         const QRect& available = where.screen.available;
         // Never past the free area: a shorter screen gets a shorter panel, its list scrolling.
         m_panel->setHeightLimit(available.isEmpty()
@@ -180,9 +213,12 @@ void StatusItemController::placeWindow()
         return;
     }
     // The frame too fits in the free area: a short screen gets a shorter window, its list
-    // scrolling as the popover's does.
+    // scrolling as the popover's does, and a narrow one a narrower window, scrolling sideways.
     const QRect& free = screen->available;
     m_panel->setHeightLimit(std::max(1, free.height() - frame.top() - frame.bottom()));
+    m_panel->setWidthLimit(std::max(1, free.width() - frame.left() - frame.right()));
+    // Of a fixed size, a tiling compositor floats it at that size rather than fill a tile.
+    m_panel->setFixedToContent(windowForPopover());
     m_panel->layoutContent();
     placed.setSize(m_panel->size().grownBy(frame));
     if (!m_placedOnce) {
@@ -211,7 +247,7 @@ void StatusItemController::toggle()
     if (m_panel->isVisible()) {
         // Under the main window the panel looks closed to the user, who clicks to see it.
         if (m_behindMainWindow) {
-            open();
+            openFrom(true);
             m_broughtForwardAt = m_desktop.clock();
         } else {
             close();
@@ -230,7 +266,7 @@ void StatusItemController::toggle()
     if (lostFocusAt && m_desktop.clock() - *lostFocusAt < guard) {
         return;
     }
-    open();
+    openFrom(true);
 }
 
 void StatusItemController::pressed()
@@ -312,11 +348,16 @@ void StatusItemController::scheduleUpdate()
     QMetaObject::invokeMethod(this, &StatusItemController::updateButton, Qt::QueuedConnection);
 }
 
+bool StatusItemController::windowForPopover() const
+{
+    return m_panel->kind() == PopoverPanel::Kind::ordinaryWindow && m_button->inTray();
+}
+
 void StatusItemController::startWatchingForDismissal()
 {
     stopWatchingForDismissal();
     // A window without a tray stays until it is closed: nothing else would bring it back.
-    if (m_panel->kind() != PopoverPanel::Kind::floating) {
+    if (m_panel->kind() != PopoverPanel::Kind::floating && !windowForPopover()) {
         return;
     }
     m_activationWatch = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,

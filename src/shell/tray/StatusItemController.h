@@ -99,7 +99,10 @@ public:
     // The window over the bare desktop; null until the panel first opens with one.
     DesktopCover* desktopCover() const { return m_cover.get(); }
 
-    // Refreshes the state and shows the panel under the item; while open, places it again.
+    // Refreshes the state and shows the panel under the item; while open, places it again. Opened
+    // from elsewhere than a click on the item (its menu, a second launch), the panel hangs from
+    // the item's last known place, or from the tray's edge of the screen while none is known,
+    // never from the pointer, which may be anywhere.
     void open();
     void close();
     void toggle();
@@ -109,6 +112,9 @@ public:
     void scheduleUpdate();
 
 private:
+    // `fromItem`: a click on the item, whose place the host's point or the pointer tells.
+    void openFrom(bool fromItem);
+    PopoverAnchor::Resolved placeFor(bool fromItem);
     void pressed();
     void activated(quint64 window);
     void lostFocus();
@@ -117,6 +123,10 @@ private:
     bool handingOver() const;
     // Sizes and places the panel when it is an ordinary window: its frame within the free area.
     void placeWindow();
+    // Whether the panel is a window that stands for the popover of an item in a tray (where the
+    // popover can't be placed: native Wayland): it then goes as the popover does, when the
+    // program loses the focus and when the main window comes forward.
+    bool windowForPopover() const;
     void startWatchingForDismissal();
     void stopWatchingForDismissal();
     void updateLevel(const QWidget* closing);
@@ -148,6 +158,8 @@ private:
     // the panel last opened otherwise.
     std::optional<qint64> m_broughtForwardAt;
     bool m_placedOnce = false;
+    // Where the panel last hung from after a click on the item, in logical pixels.
+    std::optional<QRect> m_itemPlace;
     // When the panel last opened, and whether one of the program's windows was active since.
     qint64 m_openedAt = 0;
     bool m_oursActiveSinceOpen = false;

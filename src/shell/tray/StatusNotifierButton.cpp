@@ -65,7 +65,9 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
             m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
                                  StatusNotifierItem::exportFlags(menuAndLabel));
         }
-        if (m_registration->hostListsIconsOnce()) {
+        // GTK's icon themes (the indicator panels, waybar) list the folder once and never see a
+        // file added later: every name a host may be given has its file before the first.
+        if (!m_registration->hostWantsPictures()) {
             m_icons.writeAll();
         }
         show();
@@ -83,8 +85,12 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
             m_tint.readPanel();
         }
     });
-    // Hosts that draw the pictures take the new colour with the next icon.
-    connect(&m_tint, &TrayTint::changed, m_item.get(), &StatusNotifierItem::NewIcon);
+    // Hosts that draw the pictures take the new colour with the next icon; a panel read anew may
+    // also say whether the host gets pictures or the name.
+    connect(&m_tint, &TrayTint::changed, this, [this] {
+        show();
+        emit m_item->NewIcon();
+    });
 }
 
 StatusNotifierButton::~StatusNotifierButton()
@@ -193,7 +199,12 @@ void StatusNotifierButton::show()
 
 bool StatusNotifierButton::showsPictures() const
 {
-    return m_registration->hostWantsPictures() || m_iconShown.isEmpty();
+    // A host that recolours the icon with the theme's colour on a panel where that colour does
+    // not read (a dark XFCE panel under a light theme) gets pictures in the colour that does.
+    const std::optional<QColor>& panel = m_tint.panelColor();
+    const bool themeInkHidden = m_registration->hostRecoloursWithTheme() && panel &&
+                                !DialInk::themeInkReads(*panel, m_tint.darkScheme());
+    return m_registration->hostWantsPictures() || themeInkHidden || m_iconShown.isEmpty();
 }
 
 double StatusNotifierButton::stepHoldSeconds() const

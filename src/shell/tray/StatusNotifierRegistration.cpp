@@ -92,6 +92,12 @@ bool StatusNotifierRegistration::readsWholeItem(const QString& processName)
            plugin.match(processName).hasMatch();
 }
 
+bool StatusNotifierRegistration::recoloursWithTheme(const QString& processName)
+{
+    static const QRegularExpression plugin(QStringLiteral("^panel-\\d+-(sntray|systra)"));
+    return processName == QLatin1String("xfce4-panel") || plugin.match(processName).hasMatch();
+}
+
 bool StatusNotifierRegistration::readsLabelWithIcon(const QString& processName)
 {
     return processName == QLatin1String("ayatana-indicat");
@@ -164,6 +170,7 @@ void StatusNotifierRegistration::registerItem()
     m_hostReadsWholeItem = readsWholeItem(m_hostProcess);
     m_hostReadsLabelWithIcon = readsLabelWithIcon(m_hostProcess);
     m_hostWantsPictures = wantsPictures(m_hostProcess);
+    m_hostRecoloursWithTheme = recoloursWithTheme(m_hostProcess);
     // The Ayatana service keeps every registered item in the watcher's list, also those it
     // drops: what its panels get is in its own list. It holds the two names on two connections.
     QDBusConnectionInterface* bus = m_bus.interface();

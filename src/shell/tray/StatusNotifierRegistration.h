@@ -103,12 +103,15 @@ public:
     // which read on any panel.
     static bool wantsPictures(const QString& processName);
 
+    // Whether a host run by the named process recolours a symbolic icon with the desktop
+    // theme's text colour, whatever its panel's colour (XFCE's panel and plugins).
+    static bool recoloursWithTheme(const QString& processName);
+
     bool hostShowsLabels() const { return m_hostShowsLabels; }
+    bool hostRecoloursWithTheme() const { return m_hostRecoloursWithTheme; }
     bool hostWantsPictures() const { return m_hostWantsPictures; }
     bool hostReadsWholeItem() const { return m_hostReadsWholeItem; }
     bool hostReadsLabelWithIcon() const { return m_hostReadsLabelWithIcon; }
-    // The Ayatana service's panels look icons up through GTK, which lists the icon folder once.
-    bool hostListsIconsOnce() const { return m_hostReadsLabelWithIcon; }
     // The process that runs the watcher now; empty without one.
     const QString& hostProcess() const { return m_hostProcess; }
 
@@ -150,6 +153,7 @@ private:
     bool m_hostReadsWholeItem = false;
     bool m_hostReadsLabelWithIcon = false;
     bool m_hostWantsPictures = false;
+    bool m_hostRecoloursWithTheme = false;
     // The watcher is the Ayatana service's.
     bool m_ayatana = false;
     std::optional<bool> m_hostRegistered;

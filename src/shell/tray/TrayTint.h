@@ -32,6 +32,9 @@ public:
 
     const DialInk& ink() const { return m_ink; }
     QColor color() const { return m_ink.color; }
+    // The panel's colour as last read, and the desktop's scheme (dark or not); none when not known.
+    const std::optional<QColor>& panelColor() const { return m_panelColor; }
+    const std::optional<bool>& darkScheme() const { return m_darkScheme; }
 
     // Where the program's XEmbed icon is, in the X screen's pixels, when known: the panel is
     // read around it.

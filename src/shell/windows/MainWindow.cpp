@@ -4,6 +4,7 @@
 #include "ui/look/ScrollSurface.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -13,7 +14,7 @@ MainWindow::MainWindow(WindowEnvironment environment, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_view(new PendrilWindowView(std::move(environment), this))
 {
-    setMinimumSize(minimumContentSize);
+    setMinimumSize(leastSize());
     resize(contentSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -30,6 +31,16 @@ MainWindow::MainWindow(WindowEnvironment environment, QWidget* parent)
     setWindowTitle(m_view->title());
     connect(m_view, &PendrilWindowView::titleChanged, this, &QWidget::setWindowTitle);
     PendrilWindow::apply(this);
+}
+
+QSize MainWindow::leastSize()
+{
+    // A Wayland compositor sizes the window itself (a tiling one to its tile) and cuts off what
+    // lies past that: there the content scrolls at any size.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        return {1, 1};
+    }
+    return minimumContentSize;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

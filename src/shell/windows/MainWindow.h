@@ -19,6 +19,9 @@ public:
     explicit MainWindow(WindowEnvironment environment, QWidget* parent = nullptr);
 
     PendrilWindowView* view() const { return m_view; }
+    // The least size the window asks of the desktop: the content's, except where the compositor
+    // sizes windows itself.
+    static QSize leastSize();
 
 signals:
     // The window is about to close (it is still shown when this is sent).

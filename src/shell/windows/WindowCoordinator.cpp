@@ -88,8 +88,9 @@ void WindowCoordinator::makeWindow()
     if (!all.isEmpty()) {
         const QRect& free = all.first().available;
         const QMargins frame = m_frame->margins();
-        QRect placed(QPoint(), WindowPlacement::fittedSize(MainWindow::contentSize, frame, free)
-                                   .grownBy(frame));
+        QRect placed(
+            QPoint(),
+            WindowPlacement::fittedSize(MainWindow::contentSize, frame, free).grownBy(frame));
         placed.moveCenter(free.center());
         m_frame->moveTo(WindowPlacement::keptInside(placed, free).topLeft());
     }
@@ -115,7 +116,7 @@ void WindowCoordinator::fitToScreen()
     const QSize fitted = WindowPlacement::fittedSize(m_window->size(), frame, screen->available);
     // The window may get smaller than its content's least size where the screen is: the
     // content then scrolls.
-    m_window->setMinimumSize(MainWindow::minimumContentSize.boundedTo(
+    m_window->setMinimumSize(MainWindow::leastSize().boundedTo(
         WindowPlacement::fittedSize(MainWindow::minimumContentSize, frame, screen->available)));
     if (fitted != m_window->size()) {
         m_window->resize(fitted);

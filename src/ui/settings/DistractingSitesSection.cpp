@@ -121,6 +121,8 @@ DistractingSitesSection::DistractingSitesSection(const WindowEnvironment& enviro
 
     connect(&m_settings, &AppSettings::distractingSitesChanged, this,
             &DistractingSitesSection::showSites);
+    connect(&m_settings, &AppSettings::distractingSitesChanged, this,
+            &DistractingSitesSection::showRefused);
     if (m_browser != nullptr) {
         connect(m_browser, &BrowserWatcher::deniedBrowsersChanged, this,
                 &DistractingSitesSection::showRefused);
@@ -202,12 +204,17 @@ void DistractingSitesSection::showRefused()
     const QSet<QString> denied = m_browser ? m_browser->deniedBrowsers() : QSet<QString>();
     // Once it is on, a browser leaves the warning with its next answer; nothing more to ask.
     const bool on = m_access && m_access->isOn();
+    // Listed sites go unchecked while accessibility is off, whether or not a browser was in
+    // front during a focus session yet.
+    const bool off = m_access && !on && !m_settings.distractingSites().isEmpty();
     if (!denied.isEmpty()) {
         PlainText::setLabel(*m_refusedLabel,
                             QStringLiteral("Pendril isn't allowed to check ") +
                                 browserNames(denied, m_model.appCatalog(), m_locale) +
                                 QLatin1Char('.') +
                                 (on ? u' ' + SettingsTexts::browsersFollowOnceOn : QString()));
+    } else if (off) {
+        PlainText::setLabel(*m_refusedLabel, SettingsTexts::sitesNeedAccessibility);
     }
     // Hidden with the focus, the button would hand it to the next control: a site's remove
     // button, which the next Space would press.
@@ -215,8 +222,8 @@ void DistractingSitesSection::showRefused()
         m_field->setFocus(Qt::OtherFocusReason);
     }
     m_allow->setVisible(!on);
-    m_refusedRow->setVisible(!denied.isEmpty());
-    if (denied.isEmpty() || on) {
+    m_refusedRow->setVisible(!denied.isEmpty() || off);
+    if ((denied.isEmpty() && !off) || on) {
         m_allowError->setMessage({});
     }
 }
@@ -229,9 +236,8 @@ Prompt DistractingSitesSection::allowPrompt()
                 "support. Turning it on affects the whole session, not just Pendril: every app "
                 "then describes its windows to assistive tools, and busy web pages can use "
                 "noticeably more processor time. On GNOME it stays on in later sessions, until "
-                "you turn it off in the accessibility settings.\n\nFirefox follows within "
-                "seconds. Chrome, Chromium, Edge, Brave, Vivaldi and Opera follow only after "
-                "they are restarted."),
+                "you turn it off in the accessibility settings.\n\nA browser that is already "
+                "open may follow only after it is restarted."),
             {{QStringLiteral("Turn On"), Prompt::Role::normal},
              {QStringLiteral("Cancel"), Prompt::Role::cancel}}};
 }

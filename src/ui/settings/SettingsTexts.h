@@ -29,8 +29,12 @@ inline const QString distractingSitesFooter = QStringLiteral(
 inline const QString allowBrowsers = QStringLiteral("Turn On Accessibility…");
 // After the refused browsers' names while accessibility is on.
 inline const QString browsersFollowOnceOn = QStringLiteral(
-    "Accessibility is on: the warning goes once the browser answers, which a browser based on "
-    "Chromium does only after a restart.");
+    "Accessibility is on: the warning goes once the browser answers, which an open browser may "
+    "do only after a restart.");
+// While websites are listed and the desktop's accessibility support is off, before any browser
+// was asked.
+inline const QString sitesNeedAccessibility = QStringLiteral(
+    "Pendril can check these websites only while the desktop's accessibility support is on.");
 
 // The Focus Guard section's note where the desktop doesn't tell which app is in front (GNOME on
 // Wayland): what doesn't work there, and what still does.

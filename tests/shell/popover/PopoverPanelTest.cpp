@@ -70,10 +70,11 @@ TEST(PopoverPanel, SizesItselfFromItsContent)
     EXPECT_TRUE(test::waitUntil([&panel] { return panel.size() == QSize(360, 560); }));
 }
 
-TEST(PopoverPanel, FloatsFramelessAsAToolWindowAndKeepsItsContentAcrossHiding)
+TEST(PopoverPanel, FloatsFramelessAndKeepsItsContentAcrossHiding)
 {
     PopoverPanel panel;
-    EXPECT_EQ(panel.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    // Not a tool window, which Qt makes transient for a window no window manager manages.
+    EXPECT_EQ(panel.windowFlags() & Qt::WindowType_Mask, Qt::Window);
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground));

@@ -55,3 +55,22 @@ TEST(DialInk, ABreakIsDimmedOnlyAsFarAsThePanelAllows)
         EXPECT_LT(backed.breakOpacity, 1.0);
     }
 }
+
+// Issue: XFCE recoloured the dial with a light theme's dark text colour on a dark panel
+// (#2E3436 on #1F1F21, 1.3:1); there the host is sent pictures in the colour that reads.
+TEST(DialInk, TheThemesInkReadsOnlyOnAPanelOfTheOtherLightness)
+{
+    const struct {
+        QColor panel;
+        std::optional<bool> darkScheme;
+        bool reads;
+    } cases[] = {
+        {QColor(0x1f, 0x1f, 0x21), false, false}, {QColor(0x1f, 0x1f, 0x21), std::nullopt, false},
+        {QColor(0x1f, 0x1f, 0x21), true, true},   {QColor(0xf6, 0xf5, 0xf4), false, true},
+        {QColor(0xf6, 0xf5, 0xf4), true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DialInk::themeInkReads(c.panel, c.darkScheme), c.reads)
+            << c.panel.name().toStdString() << ' ' << c.darkScheme.value_or(false);
+    }
+}

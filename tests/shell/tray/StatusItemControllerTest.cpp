@@ -32,11 +32,28 @@ public:
 
     std::optional<TrayAnchor> anchor() const override { return where; }
     void click() { emit clicked(); }
+
+    // Whether a tray shows the item.
+    bool shown = true;
+    bool inTray() const override { return shown; }
 };
+
+std::unique_ptr<StatusButton> traylessButton()
+{
+    auto button = std::make_unique<FakeButton>();
+    button->shown = false;
+    return button;
+}
 
 class FixedContent : public QWidget {
 public:
     QSize sizeHint() const override { return {340, 520}; }
+};
+
+// A column that can't get narrower than its width.
+class ColumnContent : public FixedContent {
+public:
+    QSize minimumSizeHint() const override { return {340, 200}; }
 };
 
 // Content that may give up height: an area that shrinks down to 120 under a fixed 280.
@@ -413,7 +430,7 @@ TEST(StatusItemController, WhereTheDesktopStacksWindowsItselfThePanelMakesWayFor
     StatusItemController::Desktop wayland{};
     wayland.stackedByCompositor = true;
     StatusItemController controller(
-        {{}, {}, {}}, windows, std::make_unique<FakeButton>(), [] { return new FixedContent; },
+        {{}, {}, {}}, windows, traylessButton(), [] { return new FixedContent; },
         PopoverPanel::Kind::ordinaryWindow, std::move(wayland));
     controller.open();
     windows.show(Pane::statistics);
@@ -464,7 +481,7 @@ TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)
              ++following;
              return std::shared_ptr<void>(&following, [](int* held) { --*held; });
          }},
-        windows, std::make_unique<FakeButton>(), [] { return new FixedContent; },
+        windows, traylessButton(), [] { return new FixedContent; },
         PopoverPanel::Kind::ordinaryWindow);
     controller.open();
     EXPECT_EQ(following, 0) << "a window may stay open for hours: the desktop is not followed";
@@ -484,7 +501,7 @@ TEST(StatusItemController, WithoutATrayTheWindowFitsTheFreeAreaItsListScrolling)
     WindowCoordinator windows(model, *state.defaults);
     QList<ScreenArea> screens{{{0, 0, 1280, 720}, {0, 28, 1280, 692}, 1}};
     auto* content = new ShrinkingContent;
-    StatusItemController controller({{}, {}, {}}, windows, std::make_unique<FakeButton>(),
+    StatusItemController controller({{}, {}, {}}, windows, traylessButton(),
                                     [content] { return content; },
                                     PopoverPanel::Kind::ordinaryWindow,
                                     {{},
@@ -509,6 +526,45 @@ TEST(StatusItemController, WithoutATrayTheWindowFitsTheFreeAreaItsListScrolling)
     EXPECT_TRUE(screens.first().available.contains(frame));
     EXPECT_EQ(frame.height(), 422);
     EXPECT_EQ(content->fixed->height(), 280);
+}
+
+// Native Wayland: the popover can't be placed under the item, so a window stands for it.
+// Issue: it stayed when another window was clicked and beside the main window, filled a tile,
+// and was cut off on a narrow screen.
+TEST(StatusItemController, BesideATrayTheWindowForThePopoverGoesAsThePopoverDoesAndFits)
+{
+    test::ModelFixture state;
+    AppModel model(state.environment());
+    WindowCoordinator windows(model, *state.defaults);
+    QList<ScreenArea> screens{{{0, 0, 1280, 720}, {0, 0, 1280, 720}, 1}};
+    StatusItemController controller({{}, {}, {}}, windows, std::make_unique<FakeButton>(),
+                                    [] { return new ColumnContent; },
+                                    PopoverPanel::Kind::ordinaryWindow,
+                                    {{},
+                                     [] { return std::optional<QPoint>(); },
+                                     [&screens] { return screens; },
+                                     {},
+                                     {},
+                                     true,
+                                     false});
+    PopoverPanel& panel = controller.panel();
+    controller.open();
+    ASSERT_TRUE(panel.isVisible());
+    // Held at its own size, which a tiling compositor floats rather than stretch to a tile.
+    EXPECT_EQ(panel.minimumSize(), QSize(340, 520));
+    EXPECT_EQ(panel.maximumSize(), QSize(340, 520));
+    loseFocusToAnotherApp();
+    EXPECT_FALSE(panel.isVisible()) << "another window took the focus";
+
+    controller.open();
+    windows.bringForward();
+    EXPECT_FALSE(panel.isVisible()) << "the main window came forward";
+
+    // 320 pixels wide: the window fits, its content scrolling sideways.
+    screens = {{{0, 0, 320, 720}, {0, 0, 320, 720}, 1}};
+    controller.open();
+    EXPECT_LE(panel.frameGeometry().width(), 320);
+    EXPECT_EQ(panel.content()->width(), 340);
 }
 
 TEST(StatusItemController, PanelDropsWhileTheMainWindowHasTheFocus)
@@ -559,7 +615,7 @@ TEST(StatusItemController, HangsFromTheHostsPointOrThePointerOnAnyScale)
         f.button->where = c.where;
         f.pointer = c.pointer;
         f.screens = {c.screen};
-        f.controller.open();
+        f.button->click();
         const QRect frame = f.controller.panel().geometry();
         EXPECT_EQ(frame.topLeft(), c.topLeft) << c.what;
         EXPECT_TRUE(c.screen.available.contains(frame)) << c.what;
@@ -602,6 +658,50 @@ TEST(StatusItemController, FromTheItemsMenuThePanelMeetsTheDesktopPanelWhateverT
         }
         EXPECT_TRUE(free.contains(frame)) << c.what;
     }
+}
+
+TEST(StatusItemController, OpenedFromElsewhereItHangsFromTheItemNotThePointerAtFullHeight)
+{
+    // "Open Pendril" by keyboard, or a second launch, with the pointer far from the tray.
+    const ScreenArea bottom{{0, 0, 1280, 720}, {0, 0, 1280, 690}, 1};
+    const struct {
+        const char* what;
+        ScreenArea screen;
+        QPoint pointer;
+        QRect frame;
+    } cases[] = {
+        {"no place known yet, top panel: at the tray's corner",
+         screen,
+         {22, 32},
+         {1440 - 340 - 8, 24, 340, 520}},
+        {"no place known yet, bottom panel", bottom, {22, 307}, {1280 - 340 - 8, 170, 340, 520}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.button->where = std::nullopt;
+        f.pointer = c.pointer;
+        f.screens = {c.screen};
+        f.controller.open();
+        EXPECT_EQ(f.controller.panel().geometry(), c.frame) << c.what;
+    }
+
+    // Once a click told where the item is, the panel keeps to it: from the menu, and from a
+    // keyboard activation of the item, whose host sends the origin.
+    Fixture f;
+    f.button->where = TrayAnchor{{1000, 10, 1, 1}, true};
+    f.button->click();
+    const QRect underItem(831, 24, 340, 520);
+    EXPECT_EQ(f.controller.panel().geometry(), underItem);
+    f.controller.close();
+    f.pointer = QPoint(22, 600);
+    f.controller.open();
+    EXPECT_EQ(f.controller.panel().geometry(), underItem) << "from the menu";
+    f.controller.close();
+    f.button->where = TrayAnchor{{0, 0, 1, 1}, true};
+    f.now += 5000;
+    f.button->click();
+    EXPECT_TRUE(f.controller.panel().isVisible());
+    EXPECT_EQ(f.controller.panel().geometry(), underItem) << "a keyboard activation";
 }
 
 TEST(StatusItemController, OnAShortScreenThePanelGetsShorterNeverPastTheFreeArea)

@@ -56,6 +56,10 @@ using State = StatusNotifierRegistration::State;
 
 namespace {
 
+// How long a tray may take to hear of a new item: every icon file is written first, which a busy
+// machine with the sanitizers takes seconds over.
+constexpr int registrationMs = 60000;
+
 class FixedContent : public QWidget {
 public:
     QSize sizeHint() const override { return {340, 520}; }
@@ -255,7 +259,7 @@ TEST(StatusNotifierButton, AnItemCountsAsShownOnlyOnceATrayWithAHostListsIt)
     {
         TrayHost host;
         StatusNotifierButton bare(QDBusConnection::sessionBus(), scheduler, icons.path() + "/bare");
-        ASSERT_TRUE(waitUntil([&] { return !host.watcher->refused().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !host.watcher->refused().isEmpty(); }, registrationMs));
         EXPECT_EQ(bare.registration().state(), State::waiting)
             << "a slow host gets its few seconds";
         int changes = 0;
@@ -298,7 +302,7 @@ TEST(StatusNotifierButton, AHostThatDroppedTheItemIsAskedAgainAFewTimes)
     QTemporaryDir icons;
     TrayHost host;
     const auto readsAtLeast = [&](qsizetype reads) {
-        return waitUntil([&] { return host.watcher->refused().size() >= reads; });
+        return waitUntil([&] { return host.watcher->refused().size() >= reads; }, registrationMs);
     };
     {
         StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler, icons.path() + "/item");
@@ -353,7 +357,8 @@ TEST(StatusNotifierButton, AListOfItemsInAnotherShapeIsARefusal)
         {
             StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler,
                                       icons.path() + "/item");
-            ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
+            ASSERT_TRUE(
+                waitUntil([&] { return !host.watcher->items().isEmpty(); }, registrationMs));
             scheduler.advance(StatusNotifierRegistration::confirmSeconds);
             ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
             // Asked again later: the same answer, no second line.
@@ -383,6 +388,9 @@ TEST(StatusNotifierButton, AnItemListedLateAndQuietlyIsShownAtALaterLook)
     menu.addAction(QStringLiteral("Open Pendril"));
     StatusNotifierButton item(QDBusConnection::sessionBus(), scheduler, icons.path() + "/item");
     item.setMenu(&menu);
+    // Registered once every icon file is written.
+    ASSERT_TRUE(
+        waitUntil([&] { return !host.watcher->registrations().isEmpty(); }, registrationMs));
     runEventLoop(50);
     scheduler.advance(StatusNotifierRegistration::confirmSeconds);
     ASSERT_TRUE(waitUntil([&] { return item.registration().state() == State::refused; }));
@@ -685,7 +693,7 @@ TEST(StatusNotifierButton, ReadingTheTooltipChangesNothing)
     auto* button = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
                                             icons.path() + "/tray-icons");
     delegate.applicationDidFinishLaunching(std::unique_ptr<StatusButton>(button));
-    ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().isEmpty(); }, registrationMs));
     scheduler.advance(StatusNotifierRegistration::confirmSeconds);
     ASSERT_TRUE(waitUntil([&] { return button->inTray(); }));
     TimerEngine& engine = delegate.model().engine();
@@ -713,36 +721,38 @@ TEST(StatusNotifierButton, ReadingTheTooltipChangesNothing)
 }
 
 // Issue: the icon of each new step was written when first shown, and GTK's icon themes (the
-// Ayatana indicator panels) list the folder once, so they drew every later step as missing.
-// Other hosts get each file as it is first shown, which keeps the start light.
-TEST(StatusNotifierButton, EveryIconFileIsThereBeforeAnAyatanaPanelFirstReadsTheFolder)
+// Ayatana indicator panels, waybar's tray) list the folder once, so they drew every later step
+// as missing. Every host that draws the icon by its name finds every file there from the start.
+TEST(StatusNotifierButton, EveryIconFileIsThereBeforeAHostFirstReadsTheFolder)
 {
-    EXPECT_LE(Tray("gnome-shell").iconFiles().size(), 2);
-    Tray tray("ayatana-indicat");
-    const QStringList atStart = tray.iconFiles();
-    // Every dial drawing (121 steps, 4 styles, with and without the drift dot) and the blank.
-    EXPECT_EQ(atStart.size(), (DialGlyph::steps + 1) * 4 * 2 + 1);
-    for (const QString& name : atStart) {
-        EXPECT_TRUE(name.endsWith("-symbolic.svg")) << name.toStdString();
-        QSvgRenderer svg(tray.icons.path() + "/tray-icons/" + DialIconFolder::appsFolder + "/" +
-                         name);
-        EXPECT_TRUE(svg.isValid()) << name.toStdString();
-    }
-    EXPECT_TRUE(QFile::exists(tray.icons.path() + "/tray-icons/hicolor/index.theme"));
-
-    // A whole phase, running and paused, names only icons that were there from the start.
-    tray.inputs.display = MenuBarDisplay::iconOnly;
-    for (const Status status : {Status::running, Status::paused}) {
-        tray.inputs.status = status;
-        // Every other step of the dial (1500 s in 120 steps).
-        for (double remaining = 1500; remaining >= 0; remaining -= 25) {
-            tray.inputs.remaining = remaining;
-            tray.pass();
-            const QString icon = tray.property("IconName").toString();
-            ASSERT_TRUE(atStart.contains(icon + ".svg")) << icon.toStdString();
+    for (const char* host : {"ayatana-indicat", "waybar", "gnome-shell", "panel-3-sntray"}) {
+        SCOPED_TRACE(host);
+        Tray tray(host);
+        const QStringList atStart = tray.iconFiles();
+        // Every dial drawing (121 steps, 4 styles, with and without the drift dot) and the blank.
+        EXPECT_EQ(atStart.size(), (DialGlyph::steps + 1) * 4 * 2 + 1);
+        for (const QString& name : atStart) {
+            EXPECT_TRUE(name.endsWith("-symbolic.svg")) << name.toStdString();
+            QSvgRenderer svg(tray.icons.path() + "/tray-icons/" + DialIconFolder::appsFolder + "/" +
+                             name);
+            EXPECT_TRUE(svg.isValid()) << name.toStdString();
         }
+        EXPECT_TRUE(QFile::exists(tray.icons.path() + "/tray-icons/hicolor/index.theme"));
+
+        // A whole phase, running and paused, names only icons that were there from the start.
+        tray.inputs.display = MenuBarDisplay::iconOnly;
+        for (const Status status : {Status::running, Status::paused}) {
+            tray.inputs.status = status;
+            // Every other step of the dial (1500 s in 120 steps).
+            for (double remaining = 1500; remaining >= 0; remaining -= 25) {
+                tray.inputs.remaining = remaining;
+                tray.pass();
+                const QString icon = tray.property("IconName").toString();
+                ASSERT_TRUE(atStart.contains(icon + ".svg")) << icon.toStdString();
+            }
+        }
+        EXPECT_EQ(tray.iconFiles(), atStart);
     }
-    EXPECT_EQ(tray.iconFiles(), atStart);
 }
 
 // Pictures for hosts that draw no icon by name; none where the host draws the named icon from

@@ -83,9 +83,12 @@ struct Desktop {
     // Past the time a tray has to list a new item.
     void confirmTimeOver() { scheduler.advance(StatusNotifierRegistration::confirmSeconds); }
     // The tray lists the item, and the time for that is over.
+    // Generous deadlines where the item registers: every icon file is written first, which a
+    // busy machine with the sanitizers takes seconds over.
+    static constexpr int registrationMs = 60000;
     bool listedBy(const TrayHost& tray)
     {
-        if (!waitUntil([&] { return !tray.watcher->items().isEmpty(); })) {
+        if (!waitUntil([&] { return !tray.watcher->items().isEmpty(); }, registrationMs)) {
             return false;
         }
         confirmTimeOver();
@@ -142,7 +145,8 @@ TEST(TrayButton, AnItemNoHostShowsFallsBackToTheXEmbedTrayUntilAHostComes)
     TrayHost dbusTray(QStringLiteral("tray-without-host"), {.host = false});
     Desktop desktop;
     desktop.start();
-    ASSERT_TRUE(waitUntil([&] { return !dbusTray.watcher->items().isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !dbusTray.watcher->items().isEmpty(); }, Desktop::registrationMs));
     // While the tray reads the item, nothing flashes up in the other one.
     runEventLoop(50);
     EXPECT_TRUE(desktop.shows(Tray::none));
@@ -164,7 +168,8 @@ TEST(TrayButton, ARefusedItemMakesNoQtIconWhileTheDBusTrayRuns)
     auto dbusTray = std::make_unique<TrayHost>();
     Desktop desktop;
     desktop.start(false);
-    ASSERT_TRUE(waitUntil([&] { return !dbusTray->watcher->refused().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !dbusTray->watcher->refused().isEmpty(); },
+                          Desktop::registrationMs));
     desktop.confirmTimeOver();
     ASSERT_TRUE(waitUntil([&] {
         return desktop.button->item()->registration().state() ==
@@ -186,10 +191,12 @@ TEST(TrayButton, AHungTrayIsNeverWaitedFor)
     TrayHost hung(QStringLiteral("hung-tray"), {.stalls = true});
     Desktop desktop;
     desktop.start();
-    ASSERT_TRUE(waitUntil([&] {
-        return desktop.button->item()->registration().state() ==
-               StatusNotifierRegistration::State::refused;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return desktop.button->item()->registration().state() ==
+                   StatusNotifierRegistration::State::refused;
+        },
+        Desktop::registrationMs));
     runEventLoop(50);
     EXPECT_TRUE(desktop.shows(Tray::none));
     EXPECT_EQ(desktop.button->item()->registration().hostRegistered(), std::nullopt);

@@ -529,6 +529,38 @@ TEST(DistractingSitesSection, TheWarningSwitchesAccessibilityOnOnlyAfterAYes)
     EXPECT_FALSE(section.allowButton()->isHidden());
 }
 
+// Issue: the note showed only once a browser had been in front during a focus session, so a
+// user who listed sites with accessibility off learned nothing until then.
+TEST(DistractingSitesSection, ListedSitesWithAccessibilityOffShowTheNoteAtOnce)
+{
+    test::ServicesModel s;
+    WindowEnvironment env;
+    env.model = s.model;
+    env.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    env.prompter = std::make_shared<test::FakePrompter>();
+    test::FakeAccessibilitySwitch* access = nullptr;
+    env.makeAccessibilitySwitch = [&access] {
+        auto made = std::make_unique<test::FakeAccessibilitySwitch>();
+        access = made.get();
+        return made;
+    };
+    DistractingSitesSection section(env);
+    section.show();
+    EXPECT_FALSE(section.refusedRow()->isVisibleTo(&section)) << "nothing listed";
+
+    s.model->settings().setDistractingSites({QStringLiteral("video.example")});
+    EXPECT_TRUE(section.refusedRow()->isVisibleTo(&section));
+    EXPECT_EQ(section.refusedText(), SettingsTexts::sitesNeedAccessibility);
+    EXPECT_TRUE(section.allowButton()->isVisibleTo(&section));
+
+    access->set(true);
+    EXPECT_FALSE(section.refusedRow()->isVisibleTo(&section)) << "on, and no browser refused";
+    access->set(false);
+    EXPECT_TRUE(section.refusedRow()->isVisibleTo(&section));
+    s.model->settings().setDistractingSites({});
+    EXPECT_FALSE(section.refusedRow()->isVisibleTo(&section)) << "the list emptied";
+}
+
 TEST(ShortcutPicker, ASavedNameTheListLacksStaysChosen)
 {
     QString stored = QStringLiteral("Old & Gone");

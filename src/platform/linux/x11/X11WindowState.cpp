@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QThread>
+#include <QWindow>
 
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,30 @@ void skipTaskbarAndPager(quintptr window)
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(atoms.size()), atoms.constData());
+    xcb_flush(connection);
+}
+
+void markAsUtility(QWindow* window, quintptr id)
+{
+    xcb_connection_t* connection = toolkitConnection();
+    if (connection == nullptr || window == nullptr || id == 0) {
+        return;
+    }
+    // Qt's own name for the type it writes whenever the window's flags change (its utility bit).
+    constexpr int qtUtilityType = 0x000020;
+    window->setProperty("_q_xcb_wm_window_type", qtUtilityType);
+    const auto xid = static_cast<xcb_window_t>(id);
+    const xcb_atom_t type = atom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t utility = atom(connection, "_NET_WM_WINDOW_TYPE_UTILITY");
+    const xcb_atom_t normal = atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
+    QList<xcb_atom_t> types{utility};
+    for (const xcb_atom_t kept : atomList(connection, xid, type, 64)) {
+        if (kept != utility && kept != normal) {
+            types.append(kept);
+        }
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xid, type, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(types.size()), types.constData());
     xcb_flush(connection);
 }
 

@@ -4,6 +4,8 @@
 #include <QMargins>
 #include <QtGlobal>
 
+class QWindow;
+
 #include <chrono>
 #include <optional>
 
@@ -17,6 +19,11 @@ namespace X11WindowState {
 // (_NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_SKIP_PAGER), keeping the states it has. The window
 // manager drops the states when the window is hidden, so this goes before every show.
 void skipTaskbarAndPager(quintptr window);
+
+// Marks a window that is not mapped yet as a utility window (_NET_WM_WINDOW_TYPE_UTILITY, as
+// Qt marks its tool windows), and keeps it one when Qt sets the window's flags again. Unlike a
+// Qt::Tool window it is transient for no window.
+void markAsUtility(QWindow* window, quintptr id);
 
 // Marks a window that is not mapped yet as a desktop window (_NET_WM_WINDOW_TYPE_DESKTOP): the
 // window manager keeps it below every other window and out of its window lists.
