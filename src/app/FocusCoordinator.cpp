@@ -1,5 +1,6 @@
 #include "FocusCoordinator.h"
 
+#include "core/base/Log.h"
 #include "core/timer/SessionFit.h"
 #include "core/timer/TimerEngine.h"
 #include "settings/AppSettings.h"
@@ -184,9 +185,16 @@ void FocusCoordinator::wireFocusGuard()
             // Say the app was hidden only when hiding worked: window managers may refuse it,
             // some compositors ignore it. The desktop may answer later; by then a hidden app has
             // usually ended the drift itself, and the notice that it was hidden still shows.
-            app->hide([self, app, name, task](bool hidden) {
+            app->hide([self, app, name, task](bool hidden, const QString& whyNot) {
                 if (!self) {
                     return;
+                }
+                // Said once for each reason: a desktop that never hides would fill the journal.
+                if (!hidden && !self->m_toldHideFailures.contains(whyNot)) {
+                    self->m_toldHideFailures.insert(whyNot);
+                    Log::line(QStringLiteral("the focus guard couldn't hide ") + name +
+                              QStringLiteral(": ") + whyNot +
+                              QStringLiteral("; its drift notification nudges instead"));
                 }
                 const std::optional<FocusAids::Drift> now =
                     self->m_aids ? self->m_aids->drifting() : std::nullopt;

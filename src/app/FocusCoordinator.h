@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -68,6 +69,8 @@ private:
     // Whether the drift notification on screen says the app was hidden, so it stays after the
     // drift ends.
     bool m_driftHidden = false;
+    // The reasons a hide failed that the journal was told, each once.
+    QSet<QString> m_toldHideFailures;
 };
 
 } // namespace pendril

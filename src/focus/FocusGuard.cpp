@@ -51,6 +51,7 @@ FocusGuard::FocusGuard(AppSettings& settings, FrontAppSource& frontApps, SystemE
 {
     m_frontmost = currentFrontmost();
     connect(&frontApps, &FrontAppSource::appActivated, this, &FocusGuard::appActivated);
+    connect(&frontApps, &FrontAppSource::frontCleared, this, &FocusGuard::frontCleared);
     connect(&systemEvents, &SystemEvents::willSleep, this,
             [this] { setAway(m_systemAsleep, true); });
     connect(&systemEvents, &SystemEvents::didWake, this,
@@ -103,8 +104,8 @@ bool FocusGuard::pointRecorderAtFront(const QDateTime& at)
     } else if (m_frontmost) {
         m_recorder.activate(usageID(*m_frontmost), usageName(*m_frontmost), at);
     } else {
-        // Nothing known in front (back from away before any app was seen, or a desktop that
-        // cannot tell): the time is nobody's, rather than counted as away.
+        // Nothing known in front (no app's window, back from away before any app was seen, or
+        // a desktop that cannot tell): the time is nobody's, rather than counted as away.
         m_recorder.suspend(at);
         return false;
     }
@@ -186,6 +187,22 @@ void FocusGuard::appActivated(const RunningAppPtr& app)
         return;
     }
     m_frontmost = app;
+    m_currentSite.reset();
+    if (m_active && !away()) {
+        pointRecorderAtFront(m_clock());
+    }
+    updateBrowserWatch();
+    evaluateDrift();
+}
+
+void FocusGuard::frontCleared()
+{
+    // The bare desktop is in front: nobody is credited, and a drift ends as it would with another
+    // app in front, so the app's return (after a hide, say) is a new stay with its own grace.
+    if (!m_frontmost && !m_currentSite) {
+        return;
+    }
+    m_frontmost.reset();
     m_currentSite.reset();
     if (m_active && !away()) {
         pointRecorderAtFront(m_clock());

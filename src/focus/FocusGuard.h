@@ -101,6 +101,7 @@ private:
     bool isThisProcess(const RunningApp& app) const;
     RunningAppPtr currentFrontmost() const;
     void appActivated(const RunningAppPtr& app);
+    void frontCleared();
     void setAway(bool& flag, bool value);
     // Returns whether anything is known to be in front.
     bool pointRecorderAtFront(const QDateTime& at);

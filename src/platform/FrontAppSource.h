@@ -14,7 +14,8 @@ class AppCatalog;
 
 // Which application is in front, and when another one comes to front. Reported per application:
 // switching between two windows of one app is not an activation. This process is never
-// reported; the app in front is then the topmost other one.
+// reported; the app in front is then the topmost other one. When no app's window is in front
+// (the bare desktop, every window minimised or closed) no app is, and that is told too.
 //
 // A source may follow the desktop only while someone holds an interest in it (follow()), where
 // following costs something while nothing needs it: then, with no interest held, frontmost() is
@@ -57,6 +58,9 @@ public:
 signals:
     // On the main thread, with the app that came to front (never none).
     void appActivated(const pendril::RunningAppPtr& app);
+    // On the main thread, when the app in front left it and no other app's window took its
+    // place; frontmost() is none from then until the next appActivated.
+    void frontCleared();
 
 protected:
     // Whether anyone holds an interest now.

@@ -37,11 +37,14 @@ public:
     // The app's name for people, when known.
     const std::optional<QString>& displayName() const { return m_displayName; }
 
+    // Whether a hide worked, and when not, why in a few words for the journal.
+    using HideDone = std::function<void(bool hidden, const QString& whyNot)>;
+
     // Asks the desktop to hide the app's windows, then tells `done` (when set) on the main
     // thread whether that worked as far as the desktop says: whether it could be asked, or
     // where it answers (a wlroots compositor), whether it did. `done` may run before this
     // returns; nothing here waits long for the desktop.
-    virtual void hide(std::function<void(bool hidden)> done) = 0;
+    virtual void hide(HideDone done) = 0;
     // Whether the desktop could be asked; never waits for the app's answer.
     virtual bool unhideAndActivate() = 0;
 

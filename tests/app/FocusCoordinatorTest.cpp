@@ -2,6 +2,7 @@
 // before the next event, the drift notifications and their buttons, the settings' changes.
 
 #include "AppModelHarness.h"
+#include "core/base/Log.h"
 #include "support/FakeRunningApp.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,39 @@ TEST(FocusCoordinator, ADriftSaysAnAppWasHiddenOnlyWhenHidingWorked)
         f.h.aids->drift.reset();
         f.h.aids->onDriftEnded(FocusAids::Drift{app, {}});
         EXPECT_EQ(f.h.center->calls.contains("removeDelivered pendril.drift"), c.withdrawnAtEnd);
+    }
+}
+
+// Hide mode: every drift of an app asks the desktop to hide it again. Where the desktop ignores
+// the request, each notice nudges and the journal says why, once.
+TEST(FocusCoordinator, EachDriftHidesAgainAndARefusalIsToldOnce)
+{
+    for (const bool hideWorks : {true, false}) {
+        SCOPED_TRACE(hideWorks);
+        Log::Capture log;
+        EventFixture f([](ModelHarness& h) {
+            h.defaults->setValue(QStringLiteral("focusGuardMode"), QStringLiteral("hide"));
+        });
+        const auto app = test::makeApp(4242, QStringLiteral("org.chat"), QStringLiteral("Chat"));
+        app->hideWorks = hideWorks;
+        QStringList categories;
+        for (int drift = 0; drift < 3; ++drift) {
+            f.h.aids->drift = FocusAids::Drift{app, {}};
+            f.h.aids->onDrift(FocusAids::Drift{app, {}});
+            ASSERT_FALSE(f.h.center->added.isEmpty());
+            categories << f.h.center->added.constLast().content.categoryIdentifier;
+            f.h.aids->drift.reset();
+            f.h.aids->onDriftEnded(FocusAids::Drift{app, {}});
+        }
+        EXPECT_EQ(app->calls, QStringList({"hide", "hide", "hide"}));
+        const QString style = Notifier::categoryIdentifier(hideWorks ? Notifier::DriftStyle::hidden
+                                                                     : Notifier::DriftStyle::nudge);
+        EXPECT_EQ(categories, QStringList({style, style, style}));
+        EXPECT_EQ(log.lines(),
+                  hideWorks ? QStringList()
+                            : QStringList({"Pendril: the focus guard couldn't hide Chat: the "
+                                           "desktop ignores it; its drift notification nudges "
+                                           "instead"}));
     }
 }
 

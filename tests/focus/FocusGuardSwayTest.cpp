@@ -66,3 +66,37 @@ TEST_F(FocusGuardOnSway, AFocusPhaseCreditsEachAppWithTheTimeItWasInFront)
     EXPECT_EQ(usage->at(1).bundleID, QStringLiteral("chat"));
     EXPECT_EQ(usage->at(1).seconds, 30);
 }
+
+TEST_F(FocusGuardOnSway, AnEmptyWorkspaceInFrontIsNobodysTime)
+{
+    FakeAppCatalog catalog;
+    catalog.apps.insert(QStringLiteral("org.example.Editor"),
+                        {QStringLiteral("Editor"), QString()});
+    ASSERT_TRUE(open(QStringLiteral("org.example.Editor"), QStringLiteral("editor")));
+    auto toplevels = std::make_shared<WlrToplevels>();
+    WlrFrontAppSource front(toplevels, catalog, {QStringLiteral("pendril")});
+    FakeScheduler scheduler;
+    FakeSystemEvents events;
+    MemoryDefaults defaults;
+    AppSettings settings(defaults);
+    BrowserWatcher::Setup browsers;
+    FocusGuard guard(settings, front, events, scheduler, scheduler.clock(),
+                     std::make_unique<BrowserWatcher>(browsers));
+
+    guard.focusStarted();
+    ASSERT_TRUE(waitUntil([&front] { return front.frontmost() != nullptr; }, 20000));
+    scheduler.advance(60);
+    ASSERT_FALSE(swaymsg({QStringLiteral("workspace"), QStringLiteral("9")}).isEmpty());
+    ASSERT_TRUE(waitUntil([&front] { return front.frontmost() == nullptr; }, 20000))
+        << "an empty workspace leaves the editor in front";
+    scheduler.advance(30);
+    ASSERT_TRUE(focus(QStringLiteral("editor")));
+    ASSERT_TRUE(waitUntil([&front] { return front.frontmost() != nullptr; }, 20000));
+    scheduler.advance(10);
+
+    const std::optional<QList<AppUsage>> usage = guard.finish();
+    ASSERT_TRUE(usage);
+    ASSERT_EQ(usage->size(), 1);
+    EXPECT_EQ(usage->constFirst().bundleID, QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(usage->constFirst().seconds, 70);
+}

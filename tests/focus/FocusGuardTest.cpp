@@ -101,6 +101,11 @@ Action activate(const RunningAppPtr& app)
 {
     return [app](World& w) { w.front.activate(app); };
 }
+// No app's window in front: the bare desktop.
+Action bare()
+{
+    return [](World& w) { w.front.clear(); };
+}
 Action asleep(bool on)
 {
     return [on](World& w) { w.events.setAsleep(on); };
@@ -404,6 +409,72 @@ TEST(FocusGuard, ReportsDriftsAfterTheGracePeriod)
           {60, finish()}},
          Usage{chatFor(20)},
          {"55 drift Chat", "60 ended Chat"}},
+    };
+    for (const Scenario& scenario : scenarios) {
+        run(scenario);
+    }
+}
+
+TEST(FocusGuard, NothingInFrontCreditsNobodyAndEndsADrift)
+{
+    const auto self =
+        makeApp(QCoreApplication::applicationPid(), QStringLiteral("org.example.Pendril"));
+    const Scenario scenarios[] = {
+        {"the bare desktop is nobody's time",
+         FocusGuardMode::track,
+         {{0, activate(editor)}, {0, start()}, {10, bare()}, {70, activate(chat)}, {80, finish()}},
+         Usage{chatFor(10), editorFor(10)},
+         {}},
+        {"a phase started on the bare desktop credits nobody until an app comes",
+         FocusGuardMode::track,
+         {{0, activate(editor)}, {0, bare()}, {0, start()}, {60, activate(chat)}, {70, finish()}},
+         Usage{chatFor(10)},
+         {}},
+        {"our own window over the bare desktop changes nothing",
+         FocusGuardMode::track,
+         {{0, activate(editor)},
+          {0, start()},
+          {10, bare()},
+          {20, activate(self)},
+          {40, activate(editor)},
+          {50, finish()}},
+         Usage{editorFor(20)},
+         {}},
+        {"the drift ends, and the same app's return is a new stay with its own grace",
+         FocusGuardMode::nudge,
+         {{0, activate(chat)},
+          {0, start()},
+          {20, bare()},
+          {30, activate(chat)},
+          {40, bare()},
+          {50, activate(chat)},
+          {70, finish()}},
+         Usage{chatFor(50)},
+         {"15 drift Chat", "20 ended Chat", "65 drift Chat", "70 ended Chat"}},
+        {"hide mode, grace 0: each return of the app after a hide ends in a new hide",
+         FocusGuardMode::hide,
+         {{0, grace(0)},
+          {0, activate(chat)},
+          {0, start()},
+          {1, bare()},
+          {10, activate(chat)},
+          {11, bare()},
+          {20, activate(chat)},
+          {21, bare()},
+          {30, finish()}},
+         Usage{chatFor(3)},
+         {"0 drift Chat", "1 ended Chat", "10 drift Chat", "11 ended Chat", "20 drift Chat",
+          "21 ended Chat"}},
+        {"a site in front is dropped with its browser",
+         FocusGuardMode::nudge,
+         {{0, sites({"news.example"})},
+          {0, activate(browser)},
+          {0, start()},
+          {0, host("news.example")},
+          {20, bare()},
+          {30, finish()}},
+         Usage{entry("site:news.example", "news.example", 20)},
+         {"15 drift news.example", "20 ended news.example"}},
     };
     for (const Scenario& scenario : scenarios) {
         run(scenario);

@@ -4,7 +4,8 @@
 
 namespace pendril::test {
 
-// A front-app source moved by hand: activate() puts an app in front and reports it.
+// A front-app source moved by hand: activate() puts an app in front and reports it, clear()
+// leaves none in front.
 class FakeFrontAppSource : public FrontAppSource {
 public:
     bool isAvailable = true;
@@ -22,6 +23,13 @@ public:
     {
         front = app;
         emit appActivated(app);
+    }
+
+    // No app's window in front any more (the bare desktop).
+    void clear()
+    {
+        front.reset();
+        emit frontCleared();
     }
 
     // Whether anyone holds an interest in the source now.

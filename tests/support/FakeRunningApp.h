@@ -20,11 +20,11 @@ public:
     bool hideWorks = true;
     bool unhideWorks = true;
 
-    void hide(std::function<void(bool hidden)> done) override
+    void hide(HideDone done) override
     {
         calls << QStringLiteral("hide");
         if (done) {
-            done(hideWorks);
+            done(hideWorks, hideWorks ? QString() : QStringLiteral("the desktop ignores it"));
         }
     }
     bool unhideAndActivate() override
@@ -39,26 +39,27 @@ class LateHidingApp : public RunningApp {
 public:
     using RunningApp::RunningApp;
 
-    void hide(std::function<void(bool hidden)> done) override { m_pending = std::move(done); }
+    void hide(HideDone done) override { m_pending = std::move(done); }
     bool unhideAndActivate() override { return true; }
 
     // Gives the answer to the hide asked last.
     void answer(bool hidden)
     {
         if (m_pending) {
-            std::exchange(m_pending, nullptr)(hidden);
+            std::exchange(m_pending, nullptr)(hidden,
+                                              hidden ? QString() : QStringLiteral("it said no"));
         }
     }
 
 private:
-    std::function<void(bool hidden)> m_pending;
+    HideDone m_pending;
 };
 
 // What hide() told, when it told it before returning; none when it has not told yet.
 inline std::optional<bool> hideAnswer(RunningApp& app)
 {
     std::optional<bool> hidden;
-    app.hide([&hidden](bool answer) { hidden = answer; });
+    app.hide([&hidden](bool answer, const QString&) { hidden = answer; });
     return hidden;
 }
 

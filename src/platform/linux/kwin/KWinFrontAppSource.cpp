@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QSet>
+#include <QTimer>
 
 namespace pendril {
 
@@ -21,7 +22,16 @@ KWinFrontAppSource::KWinFrontAppSource(QDBusConnection bus, AppCatalog& catalog,
     , m_callbacks(new KWinScriptCallbacks(this))
     , m_kwinWatcher(new QDBusServiceWatcher(KWinScripting::service, m_bus,
                                             QDBusServiceWatcher::WatchForOwnerChange, this))
+    , m_noneActive(new QTimer(this))
 {
+    m_noneActive->setSingleShot(true);
+    m_noneActive->setInterval(noneActiveWait);
+    connect(m_noneActive, &QTimer::timeout, this, [this] {
+        if (m_front) {
+            m_front.reset();
+            emit frontCleared();
+        }
+    });
     if (!KWinScripts::isUniqueName(m_bus.baseService()) ||
         !m_bus.registerObject(KWinScriptCallbacks::path, m_callbacks,
                               QDBusConnection::ExportScriptableSlots)) {
@@ -75,8 +85,14 @@ void KWinFrontAppSource::kwinChanged(const QString& owner)
 
 void KWinFrontAppSource::activated(const KWinWindow& window)
 {
-    if (window.id.isEmpty() ||
-        (window.processID == 0 && window.desktopFile.isEmpty() && window.windowClass.isEmpty())) {
+    if (window.id.isEmpty()) {
+        // No app's window: the bare desktop, unless a window comes soon (KWin activates none
+        // for a moment between two).
+        m_noneActive->start();
+        return;
+    }
+    m_noneActive->stop();
+    if (window.processID == 0 && window.desktopFile.isEmpty() && window.windowClass.isEmpty()) {
         return;
     }
     if (window.processID == m_ownPid) {

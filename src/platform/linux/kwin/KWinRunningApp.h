@@ -17,11 +17,12 @@ public:
     {
     }
 
-    void hide(std::function<void(bool hidden)> done) override
+    void hide(HideDone done) override
     {
         const bool asked = run(&KWinScripts::minimize);
         if (done) {
-            done(asked);
+            done(asked,
+                 asked ? QString() : QStringLiteral("KWin couldn't be asked to run a script"));
         }
     }
     bool unhideAndActivate() override { return run(&KWinScripts::activate); }

@@ -56,10 +56,13 @@ function removed(window) {
         tell("windowRemoved", [String(window.internalId)]);
     }
 }
-// Between two windows KWin activates none for a moment: not a change of app.
+// No window, or the desktop's, is told as a window of no app. Between two windows KWin
+// activates none for a moment: the source tells that apart from the bare desktop.
 function activated(window) {
     if (isApp(window)) {
         tell("windowActivated", facts(window));
+    } else if (!window || window.desktopWindow) {
+        tell("windowActivated", ["", "", "", "0"]);
     }
 }
 var windows = allWindows();

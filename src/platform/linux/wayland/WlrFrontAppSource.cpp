@@ -61,6 +61,11 @@ void WlrFrontAppSource::toplevelsChanged()
         }
         return;
     }
+    // No toplevel is activated: the bare desktop, or the last window minimised or closed.
+    if (m_front) {
+        m_front.reset();
+        emit frontCleared();
+    }
 }
 
 QList<RunningAppPtr> WlrFrontAppSource::runningApps()

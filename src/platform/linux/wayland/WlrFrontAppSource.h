@@ -14,8 +14,8 @@ namespace pendril {
 
 // The app in front on a wlroots compositor (sway, labwc, Hyprland, Wayfire, river): the one whose
 // toplevel the compositor marks activated. The protocol names no process, so an app is known by
-// its app id there, named by the desktop's one rule (AppNaming). Moments with no toplevel active
-// and our own windows in front leave the app before in front.
+// its app id there, named by the desktop's one rule (AppNaming). Our own windows in front leave
+// the app before in front; no toplevel active (the bare desktop) means no app is in front.
 //
 // The compositor's connection is open only while the source is followed: it would otherwise
 // wake the program at every title any window shows.

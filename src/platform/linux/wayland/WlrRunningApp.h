@@ -21,11 +21,14 @@ public:
 
     // False where the compositor does not minimise (sway), the app has no toplevel, or the
     // compositor does not answer in time.
-    void hide(std::function<void(bool hidden)> done) override
+    void hide(HideDone done) override
     {
         m_toplevels->setMinimized(m_compositorID, true, [done = std::move(done)](bool hidden) {
             if (done) {
-                done(hidden);
+                done(hidden, hidden ? QString()
+                                    : QStringLiteral("the compositor left its windows shown (it "
+                                                     "doesn't minimise windows, or didn't answer "
+                                                     "in time)"));
             }
         });
     }

@@ -74,33 +74,51 @@ void X11FrontAppSource::activeWindowChanged()
 {
     std::optional<XcbConnection::Window> window = m_connection->windowProperty(
         m_connection->root(), m_connection->atom("_NET_ACTIVE_WINDOW"));
-    if (!window || *window == 0) {
-        return;
-    }
-    std::optional<qint64> pid = m_connection->windowPid(*window);
+    std::optional<qint64> pid;
     const std::optional<qint64> trayPid = trayManagerPid();
-    if (pid != m_ownPid && isDesktopChrome(*window, pid, trayPid)) {
-        // A panel, dock or the desktop took the focus (a click on the tray): no app came to
-        // front, the last one keeps it.
-        return;
+    if (window && *window != 0) {
+        pid = m_connection->windowPid(*window);
+        if (pid != m_ownPid) {
+            switch (chromeOf(*window, pid, trayPid)) {
+            case Chrome::panel:
+                // A panel, dock or the tray took the focus (a click on the tray): no app came to
+                // front, the last one keeps it.
+                return;
+            case Chrome::desktop:
+                // A click on the desktop, or the window manager's pick once the last window was
+                // minimised or closed: no app is in front.
+                window.reset();
+                break;
+            case Chrome::none:
+                break;
+            }
+        }
     }
-    if (pid == m_ownPid) {
-        // Our own window: the app in front is the topmost other one. Panels and docks stack
-        // above every app, so they are passed over too.
+    if (window && *window != 0 && pid == m_ownPid) {
+        // Our own window: the app in front is the topmost other one still shown. Panels and
+        // docks stack above every app, so they are passed over too; minimised windows stay in
+        // the stacking list, and none of them is in front.
         const QList<XcbConnection::Window> stacking = m_connection->windowListProperty(
             m_connection->root(), m_connection->atom("_NET_CLIENT_LIST_STACKING"));
         window.reset();
         pid.reset();
         for (auto each = stacking.crbegin(); each != stacking.crend(); ++each) {
             const std::optional<qint64> other = m_connection->windowPid(*each);
-            if (other && *other != m_ownPid && !isDesktopChrome(*each, other, trayPid)) {
+            if (other && *other != m_ownPid && chromeOf(*each, other, trayPid) == Chrome::none &&
+                !isMinimized(*each)) {
                 window = *each;
                 pid = other;
                 break;
             }
         }
     }
-    if (!window || !pid || *pid <= 0) {
+    if (!window || *window == 0 || !pid || *pid <= 0 || isMinimized(*window)) {
+        // No active window (None once the last one was minimised or closed), one already gone,
+        // or one of no process we can tell: no app's window is in front.
+        if (m_front) {
+            m_front.reset();
+            emit frontCleared();
+        }
         return;
     }
     RunningAppPtr app = appOf(cluesOf(*window, *pid));
@@ -110,6 +128,24 @@ void X11FrontAppSource::activeWindowChanged()
     }
 }
 
+bool X11FrontAppSource::isMinimized(XcbConnection::Window window)
+{
+    const std::optional<QByteArray> states =
+        m_connection->property(window, m_connection->atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+    if (!states) {
+        return false;
+    }
+    const XcbConnection::Atom hidden = m_connection->atom("_NET_WM_STATE_HIDDEN");
+    for (qsizetype at = 0; at + 4 <= states->size(); at += 4) {
+        XcbConnection::Atom state = 0;
+        std::memcpy(&state, states->constData() + at, 4);
+        if (state == hidden) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<qint64> X11FrontAppSource::trayManagerPid()
 {
     const std::optional<XcbConnection::Window> owner = m_connection->selectionOwner(
@@ -117,28 +153,31 @@ std::optional<qint64> X11FrontAppSource::trayManagerPid()
     return owner ? m_connection->windowPid(*owner) : std::nullopt;
 }
 
-bool X11FrontAppSource::isDesktopChrome(XcbConnection::Window window,
-                                        const std::optional<qint64>& pid,
-                                        const std::optional<qint64>& trayPid)
+X11FrontAppSource::Chrome X11FrontAppSource::chromeOf(XcbConnection::Window window,
+                                                      const std::optional<qint64>& pid,
+                                                      const std::optional<qint64>& trayPid)
 {
     if (pid && trayPid && *pid == *trayPid) {
-        return true;
+        return Chrome::panel;
     }
     const std::optional<QByteArray> types =
         m_connection->property(window, m_connection->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
     if (!types) {
-        return false;
+        return Chrome::none;
     }
     const XcbConnection::Atom dock = m_connection->atom("_NET_WM_WINDOW_TYPE_DOCK");
     const XcbConnection::Atom desktop = m_connection->atom("_NET_WM_WINDOW_TYPE_DESKTOP");
     for (qsizetype at = 0; at + 4 <= types->size(); at += 4) {
         XcbConnection::Atom type = 0;
         std::memcpy(&type, types->constData() + at, 4);
-        if (type == dock || type == desktop) {
-            return true;
+        if (type == dock) {
+            return Chrome::panel;
+        }
+        if (type == desktop) {
+            return Chrome::desktop;
         }
     }
-    return false;
+    return Chrome::none;
 }
 
 QList<RunningAppPtr> X11FrontAppSource::runningApps()

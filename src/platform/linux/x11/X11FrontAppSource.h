@@ -20,8 +20,9 @@ namespace pendril {
 // the app id comes from the window's application id, its desktop file, the process's sandbox or
 // service scope, then its window class, each checked against the installed apps.
 //
-// Panels, docks, the desktop and the tray manager's windows are no apps: when one of them takes
-// the focus (a click on the tray), the app before keeps the front.
+// Panels, docks and the tray manager's windows are no apps: when one of them takes the focus (a
+// click on the tray), the app before keeps the front. The desktop's window, no active window or a
+// minimised one mean that no app is in front.
 //
 // Under Wayland the X server sees only some windows, so the source reports itself unavailable.
 class X11FrontAppSource : public FrontAppSource {
@@ -46,9 +47,18 @@ private:
     void activeWindowChanged();
     // The process of the system tray (XEmbed) on this screen, if one runs.
     std::optional<qint64> trayManagerPid();
-    // A panel, dock or desktop window, or one of the tray's: never an app the user works in.
-    bool isDesktopChrome(XcbConnection::Window window, const std::optional<qint64>& pid,
-                         const std::optional<qint64>& trayPid);
+    // What of the desktop's own a window is: never an app the user works in.
+    enum class Chrome {
+        none,
+        // A panel, dock or one of the tray's windows: the app before it stays in front.
+        panel,
+        // The desktop itself: no app is in front.
+        desktop,
+    };
+    Chrome chromeOf(XcbConnection::Window window, const std::optional<qint64>& pid,
+                    const std::optional<qint64>& trayPid);
+    // Shown as an icon (EWMH's hidden state), so not in front whatever the stacking says.
+    bool isMinimized(XcbConnection::Window window);
     RunningAppPtr appOf(const AppClues& clues);
     // What the window and its process tell of their app.
     AppClues cluesOf(XcbConnection::Window window, qint64 pid);

@@ -1,6 +1,11 @@
 #include "X11RunningApp.h"
 
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <xcb/xcb.h>
 
 namespace pendril {
@@ -10,6 +15,46 @@ namespace {
 constexpr std::uint32_t iconicState = 3;
 // EWMH's source indication for a request on the user's behalf from a pager-like tool.
 constexpr std::uint32_t sourcePager = 2;
+
+// How long the window manager gets to iconify the windows; one that hasn't by then ignored the
+// request (some refuse it for windows they give no minimise button).
+constexpr int iconifyWaitMs = 2000;
+constexpr int iconifyPollMs = 25;
+
+bool isIconic(XcbConnection& connection, XcbConnection::Window window)
+{
+    const XcbConnection::Atom wmState = connection.atom("WM_STATE");
+    const std::optional<QByteArray> state = connection.property(window, wmState, wmState);
+    std::uint32_t value = 0;
+    if (!state || state->size() < 4) {
+        return false;
+    }
+    std::memcpy(&value, state->constData(), 4);
+    return value == iconicState;
+}
+
+// Tells `done` once every window is iconic, or that the window manager left them shown.
+void awaitIconic(std::shared_ptr<XcbConnection> connection, QList<XcbConnection::Window> windows,
+                 QDeadlineTimer deadline, RunningApp::HideDone done)
+{
+    if (!connection->hasError() &&
+        std::all_of(windows.cbegin(), windows.cend(), [&connection](XcbConnection::Window each) {
+            return isIconic(*connection, each);
+        })) {
+        done(true, QString());
+        return;
+    }
+    if (connection->hasError() || deadline.hasExpired()) {
+        done(false, QStringLiteral("the window manager left its windows shown (it ignores "
+                                   "requests to minimise them)"));
+        return;
+    }
+    QTimer::singleShot(iconifyPollMs, [connection = std::move(connection),
+                                       windows = std::move(windows), deadline,
+                                       done = std::move(done)]() mutable {
+        awaitIconic(std::move(connection), std::move(windows), deadline, std::move(done));
+    });
+}
 
 } // namespace
 
@@ -38,19 +83,29 @@ QList<XcbConnection::Window> X11RunningApp::windowsOf(XcbConnection& connection,
     return windows;
 }
 
-void X11RunningApp::hide(std::function<void(bool hidden)> done)
+void X11RunningApp::hide(HideDone done)
 {
-    bool asked = false;
-    if (!m_connection->hasError() && windowManagerRuns()) {
+    QString whyNot;
+    if (m_connection->hasError()) {
+        whyNot = QStringLiteral("the X server can't be reached");
+    } else if (!windowManagerRuns()) {
+        whyNot = QStringLiteral("no window manager runs");
+    } else {
         const QList<XcbConnection::Window> windows = windowsOf(*m_connection, processID());
         for (const XcbConnection::Window window : windows) {
             sendToRoot(window, m_connection->atom("WM_CHANGE_STATE"), {iconicState, 0, 0, 0, 0});
         }
         xcb_flush(m_connection->get());
-        asked = !windows.isEmpty();
+        if (windows.isEmpty()) {
+            whyNot = QStringLiteral("the window manager lists no window of its process");
+        } else if (done) {
+            // Asking is not hiding: the answer is what the window manager did.
+            awaitIconic(m_connection, windows, QDeadlineTimer(iconifyWaitMs), std::move(done));
+            return;
+        }
     }
     if (done) {
-        done(asked);
+        done(whyNot.isEmpty(), whyNot);
     }
 }
 

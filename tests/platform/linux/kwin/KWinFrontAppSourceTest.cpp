@@ -215,6 +215,36 @@ TEST_F(KWinFrontAppSource, TheScriptIsLoadedAndEachSwitchOfAppIsReportedOnce)
     EXPECT_FALSE(source->frontmost()->appID()) << "a class that is no plain id is no id";
 }
 
+// No window active for longer than KWin's moment between two (the bare desktop, the last window
+// minimised or closed), or the desktop's window: no app is in front, and the app's return is
+// told again.
+TEST_F(KWinFrontAppSource, NoWindowActiveLeavesNoAppInFront)
+{
+    const qint64 editor = launch();
+    const auto source = start();
+    const QByteArray script = m_scripting.scripts.value(QStringLiteral("pendril-front-app"));
+    EXPECT_TRUE(script.contains("window.desktopWindow")) << "the desktop's window is no app's";
+    QStringList events;
+    QObject::connect(source.get(), &pendril::KWinFrontAppSource::appActivated,
+                     [&](const RunningAppPtr& app) { events << describe(app); });
+    QObject::connect(source.get(), &pendril::KWinFrontAppSource::frontCleared,
+                     [&] { events << QStringLiteral("none"); });
+    const QString activated = QStringLiteral("windowActivated");
+    const QStringList editorWindow{QStringLiteral("{e1}"), QStringLiteral("org.example.Editor"),
+                                   QStringLiteral("x"), QString::number(editor)};
+    const QStringList noWindow{QString(), QString(), QString(), QStringLiteral("0")};
+    const QString editorSeen = QStringLiteral("%1 org.example.Editor Editor").arg(editor);
+
+    tell(activated, editorWindow);
+    tell(activated, noWindow);
+    ASSERT_TRUE(test::waitUntil([&] { return events.size() == 2; }, 20000));
+    EXPECT_EQ(source->frontmost(), nullptr);
+    tell(activated, editorWindow);
+    ASSERT_TRUE(test::waitUntil([&] { return events.size() == 3; }, 20000));
+    EXPECT_EQ(events, (QStringList{editorSeen, QStringLiteral("none"), editorSeen}));
+    ASSERT_TRUE(source->frontmost());
+}
+
 TEST_F(KWinFrontAppSource, CallsFromAnyoneButKWinAreRefused)
 {
     const qint64 editor = launch();

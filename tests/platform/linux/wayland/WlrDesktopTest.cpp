@@ -90,7 +90,7 @@ protected:
     static std::optional<bool> hideAnswer(pendril::RunningApp& app)
     {
         std::optional<bool> hidden;
-        app.hide([&hidden](bool answer) { hidden = answer; });
+        app.hide([&hidden](bool answer, const QString&) { hidden = answer; });
         EXPECT_FALSE(hidden) << "told before hide() returned";
         test::waitUntil([&hidden] { return hidden.has_value(); }, 20000);
         return hidden;

@@ -179,12 +179,16 @@ TEST_F(X11FrontAppSource, PanelsDocksTheDesktopAndTheTrayAreNoAppsTheLastAppKeep
                                           m_ownWindow, dock.windows[0], tray.windows[1]});
     setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
     ASSERT_TRUE(test::waitUntil([&] { return activations.size() == 1; }, 20000));
-    for (const Window window : {dock.windows[0], desktop.windows[0], tray.windows[1]}) {
+    int cleared = 0;
+    QObject::connect(&source, &pendril::X11FrontAppSource::frontCleared, [&] { ++cleared; });
+    for (const Window window : {dock.windows[0], tray.windows[1]}) {
         setRoot("_NET_ACTIVE_WINDOW", {window});
         test::runEventLoop(100);
     }
     EXPECT_EQ(activations, QStringList{chatSeen}) << activations.join(u'\n').toStdString();
+    ASSERT_TRUE(source.frontmost());
     EXPECT_EQ(source.frontmost()->processID(), chat.pid);
+    EXPECT_EQ(cleared, 0);
 
     // Our own window in front, with the tray and the dock stacked above it and the editor just
     // below: the editor is the app in front.
@@ -193,6 +197,71 @@ TEST_F(X11FrontAppSource, PanelsDocksTheDesktopAndTheTrayAreNoAppsTheLastAppKeep
     setRoot("_NET_ACTIVE_WINDOW", {m_ownWindow});
     EXPECT_TRUE(test::waitUntil([&] { return activations.size() == 2; }, 20000));
     EXPECT_EQ(activations, (QStringList{chatSeen, editorSeen}));
+}
+
+// The bare desktop: the desktop's own window active, no window active (the last one minimised or
+// closed), or one already gone. No app is in front then, and our own window over it changes that
+// only when another app's window is still shown.
+TEST_F(X11FrontAppSource, NoAppIsInFrontWhenNoAppsWindowIs)
+{
+    catalog.apps.insert(QStringLiteral("org.example.Files"), {QStringLiteral("Files"), QString()});
+    const Client& editor = launchEditor();
+    const Client& chat = launchChat();
+    const Client& desktop =
+        launch({QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("desktop"),
+                QStringLiteral("--gtk-id"), QStringLiteral("org.example.Files")});
+    pendril::X11FrontAppSource source(XcbConnection::open(), catalog, ownPid);
+    QStringList events;
+    QObject::connect(&source, &pendril::X11FrontAppSource::appActivated,
+                     [&](const RunningAppPtr& app) { events << describe(app); });
+    QObject::connect(&source, &pendril::X11FrontAppSource::frontCleared,
+                     [&] { events << QStringLiteral("none"); });
+    const auto eventsBecome = [&](const QStringList& expected) {
+        return test::waitUntil([&] { return events.size() >= expected.size(); }, 20000) &&
+               events == expected;
+    };
+    const QString editorSeen = QStringLiteral("%1 org.example.Editor Editor").arg(editor.pid);
+    const QString chatSeen = QStringLiteral("%1 chat Chat").arg(chat.pid);
+    const auto minimize = [this](Window window) {
+        const XcbConnection::Atom hidden = m_wm->atom("_NET_WM_STATE_HIDDEN");
+        xcb_change_property(m_wm->get(), XCB_PROP_MODE_REPLACE, window, m_wm->atom("_NET_WM_STATE"),
+                            XCB_ATOM_ATOM, 32, 1, &hidden);
+        sync();
+    };
+    setRoot("_NET_CLIENT_LIST_STACKING",
+            {desktop.windows[0], editor.windows[0], chat.windows[0], m_ownWindow});
+
+    setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
+    ASSERT_TRUE(eventsBecome({chatSeen})) << events.join(u'\n').toStdString();
+    setRoot("_NET_ACTIVE_WINDOW", {desktop.windows[0]});
+    ASSERT_TRUE(eventsBecome({chatSeen, "none"})) << events.join(u'\n').toStdString();
+    EXPECT_EQ(source.frontmost(), nullptr);
+    setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
+    ASSERT_TRUE(eventsBecome({chatSeen, "none", chatSeen})) << events.join(u'\n').toStdString();
+    setRoot("_NET_ACTIVE_WINDOW", {0});
+    ASSERT_TRUE(eventsBecome({chatSeen, "none", chatSeen, "none"}))
+        << events.join(u'\n').toStdString();
+    // The chat minimised, the editor still shown: our window over them stands for the editor.
+    minimize(chat.windows[0]);
+    setRoot("_NET_ACTIVE_WINDOW", {m_ownWindow});
+    ASSERT_TRUE(eventsBecome({chatSeen, "none", chatSeen, "none", editorSeen}))
+        << events.join(u'\n').toStdString();
+    // Every window minimised: our window stands for nobody.
+    minimize(editor.windows[0]);
+    setRoot("_NET_ACTIVE_WINDOW", {0});
+    setRoot("_NET_ACTIVE_WINDOW", {m_ownWindow});
+    ASSERT_TRUE(eventsBecome({chatSeen, "none", chatSeen, "none", editorSeen, "none"}))
+        << events.join(u'\n').toStdString();
+    test::runEventLoop(200);
+    EXPECT_EQ(events.size(), 6) << events.join(u'\n').toStdString();
+    // A window manager that leaves a minimised window active: no app is in front either.
+    xcb_delete_property(m_wm->get(), chat.windows[0], m_wm->atom("_NET_WM_STATE"));
+    setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
+    ASSERT_TRUE(test::waitUntil([&] { return events.size() == 7; }, 20000));
+    minimize(chat.windows[0]);
+    setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
+    ASSERT_TRUE(test::waitUntil([&] { return events.size() == 8; }, 20000));
+    EXPECT_EQ(events.mid(6), (QStringList{chatSeen, "none"}));
 }
 
 TEST_F(X11FrontAppSource, WaylandSessionsAndMissingServersAreUnavailable)
@@ -220,11 +289,41 @@ TEST_F(X11RunningApp, HidingIconifiesEveryWindowActivatingRaisesTheTopOne)
     pendril::X11RunningApp app(XcbConnection::open(), chat.pid, 0, QStringLiteral("chat"),
                                std::nullopt);
 
-    ASSERT_EQ(test::hideAnswer(app), true);
+    // The answer is what the window manager did: here it iconifies both windows.
+    const auto setState = [this](Window window, std::uint32_t state) {
+        const XcbConnection::Atom wmState = m_wm->atom("WM_STATE");
+        const std::uint32_t value[] = {state, 0};
+        xcb_change_property(m_wm->get(), XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2,
+                            value);
+        sync();
+    };
+    std::optional<std::pair<bool, QString>> answer;
+    const auto hide = [&] {
+        answer.reset();
+        app.hide([&answer](bool hidden, const QString& whyNot) { answer = {hidden, whyNot}; });
+    };
+    hide();
+    ASSERT_EQ(messages(2).size(), 2);
+    EXPECT_FALSE(answer) << "answered before the window manager did anything";
+    setState(chat.windows[0], 3);
+    setState(chat.windows[1], 3);
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, 20000));
+    EXPECT_EQ(*answer, std::make_pair(true, QString()));
     ASSERT_TRUE(app.unhideAndActivate());
     EXPECT_EQ(messages(3), (QList<Message>{{chat.windows[0], "WM_CHANGE_STATE", 3},
                                            {chat.windows[1], "WM_CHANGE_STATE", 3},
                                            {chat.windows[1], "_NET_ACTIVE_WINDOW", 2}}));
+
+    // A window manager that ignores the request (it iconifies one window of two): not hidden,
+    // and the journal can say why.
+    setState(chat.windows[0], 1);
+    setState(chat.windows[1], 1);
+    hide();
+    ASSERT_EQ(messages(5).size(), 5);
+    setState(chat.windows[0], 3);
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, 20000));
+    EXPECT_FALSE(answer->first);
+    EXPECT_TRUE(answer->second.contains(QStringLiteral("ignores"))) << answer->second.toStdString();
 
     // Without a window manager there is no one to ask.
     removeFromRoot("_NET_SUPPORTING_WM_CHECK");
