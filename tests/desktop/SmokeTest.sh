@@ -154,8 +154,12 @@ popover() {
     [ -n "$line" ] || return 1
     read -r ID W H X Y _ <<<"$line"
 }
-# A menu: one of the program's windows narrower than the popover and larger than the icon.
-menu_open() { windows | awk '$2 > 64 && $2 < 300 { found = 1 } END { exit !found }'; }
+# A menu: one of the program's windows narrower than the popover, larger than the icon and
+# taller than a tooltip.
+menu_open() { windows | awk '$2 > 64 && $2 < 300 && $3 >= 48 { found = 1 } END { exit !found }'; }
+menu_closed() { ! menu_open; }
+# A tooltip: one of the program's windows wider than the icon and one or two lines tall.
+tooltip_open() { windows | awk '$2 > 64 && $3 < 48 { found = 1 } END { exit !found }'; }
 popover_open() { popover; }
 popover_closed() { ! popover; }
 # The main window: the window titled after one of its panes.
@@ -200,6 +204,17 @@ click_at() {
     xdotool mousemove "$1" "$2"
     wait_for "the pointer moving to $1,$2" pointer_at "$1" "$2"
     xdotool click 1
+}
+# Rests the pointer on the middle of what shows, moved there from beside it so the program sees
+# it arrive, as a tooltip needs.
+hover_on() {
+    local box x y w h
+    box=$(accessible find "$1" "$2" 2>/dev/null) || fail "no $1 \"$2\" shows"
+    read -r x y w h <<<"$box"
+    xdotool mousemove $((x + w / 2 - 4)) $((y + h / 2))
+    wait_for "the pointer moving beside it" pointer_at $((x + w / 2 - 4)) $((y + h / 2))
+    xdotool mousemove $((x + w / 2)) $((y + h / 2))
+    wait_for "the pointer moving onto it" pointer_at $((x + w / 2)) $((y + h / 2))
 }
 # Clicks a point of a window, given from its top left corner.
 click_in() {
@@ -290,6 +305,19 @@ expect "the phase running" running
 click_on "push button" "Pause"
 paused() { shows filler "Session 1 of 4 · paused" && shows "push button" "Resume"; }
 expect "the popover saying paused" paused
+passed
+
+begin "the phase menu opens over the popover, and Escape closes only the menu"
+click_on "push button" "Phase: .*"
+expect "the phase menu" menu_open
+xdotool key Escape
+expect "the phase menu closing" menu_closed
+popover || fail "the popover closed with the menu"
+passed
+
+begin "the phase menu's button shows its tooltip"
+hover_on "push button" "Phase: .*"
+expect "the tooltip" tooltip_open
 passed
 
 begin "the More menu's Statistics… opens the main window"

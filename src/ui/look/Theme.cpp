@@ -24,10 +24,10 @@ QColor grey(qreal white, qreal alpha)
     return rgb(white, white, white, alpha);
 }
 
-const std::array<Pair, 11>& table()
+const std::array<Pair, 13>& table()
 {
     // One row per Role, in the enum's order.
-    static const std::array<Pair, 11> rows{{
+    static const std::array<Pair, 13> rows{{
         {rgb(0.11, 0.11, 0.12), grey(1.0, 1.0)},            // solidPrimary
         {grey(1.0, 1.0), rgb(0.06, 0.06, 0.07)},            // onSolidPrimary
         {rgb(0.985, 0.985, 0.985), rgb(0.05, 0.05, 0.055)}, // surface
@@ -40,6 +40,8 @@ const std::array<Pair, 11>& table()
         {grey(0.0, 0.58), grey(1.0, 0.55)},                 // secondary
         {grey(0.0, 0.26), grey(1.0, 0.25)},                 // tertiary
         {rgb(0.75, 0.11, 0.16), rgb(1.0, 0.48, 0.39)},      // destructive
+        {grey(1.0, 1.0), rgb(0.15, 0.15, 0.16)},            // raised
+        {grey(0.0, 0.14), grey(1.0, 0.16)},                 // raisedEdge
     }};
     return rows;
 }
@@ -124,7 +126,7 @@ QPalette palette(ColorScheme scheme)
         setAll(group, QPalette::PlaceholderText, disabled ? tertiary : secondary);
         setAll(group, QPalette::Highlight, disabled ? secondary : pick(Role::solidPrimary));
         setAll(group, QPalette::HighlightedText, disabled ? surface : pick(Role::onSolidPrimary));
-        setAll(group, QPalette::ToolTipBase, surface);
+        setAll(group, QPalette::ToolTipBase, pick(Role::raised));
         setAll(group, QPalette::ToolTipText, text);
         setAll(group, QPalette::Link, ink);
         setAll(group, QPalette::LinkVisited, disabled ? tertiary : secondary);

@@ -36,6 +36,11 @@ enum class Role {
     tertiary,
     // The title of a button whose action destroys data, red as the desktops mark such actions.
     destructive,
+    // What floats over a window: the fill of menus, tooltips and the app chooser's list, a step
+    // apart from the surface beneath so that it reads as lifted.
+    raised,
+    // The edge round what floats, which parts it from a surface of the same lightness.
+    raisedEdge,
 };
 
 // The colour of a role in a scheme: a reference into the table, so looking up allocates nothing.

@@ -2,6 +2,7 @@
 
 #include "AboutSection.h"
 #include "FormCaption.h"
+#include "SettingsTexts.h"
 #include "UpdatesSection.h"
 #include "app/AppModel.h"
 #include "app/LaunchAtLogin.h"
@@ -29,15 +30,15 @@ GeneralSettings::GeneralSettings(const WindowEnvironment& environment, QWidget* 
     m_loginSwitch->setEnabled(m_loginItem != nullptr);
     m_loginError = login->addCaption();
 
-    FormSection* menuBar = addSection(QStringLiteral("Menu bar"));
-    menuBar->addPopup(QStringLiteral("Show"),
-                      QList<FormOption<MenuBarDisplay>>{
-                          {MenuBarDisplay::iconAndTime, QStringLiteral("Dial and time")},
-                          {MenuBarDisplay::iconOnly, QStringLiteral("Dial only")},
-                          {MenuBarDisplay::timeOnly, QStringLiteral("Time only")},
-                      },
-                      bind(settings, &AppSettings::menuBarDisplay, &AppSettings::setMenuBarDisplay,
-                           &AppSettings::menuBarDisplayChanged));
+    FormSection* tray = addSection(SettingsTexts::trayHeading);
+    tray->addPopup(QStringLiteral("Show"),
+                   QList<FormOption<MenuBarDisplay>>{
+                       {MenuBarDisplay::iconAndTime, QStringLiteral("Dial and time")},
+                       {MenuBarDisplay::iconOnly, QStringLiteral("Dial only")},
+                       {MenuBarDisplay::timeOnly, QStringLiteral("Time only")},
+                   },
+                   bind(settings, &AppSettings::menuBarDisplay, &AppSettings::setMenuBarDisplay,
+                        &AppSettings::menuBarDisplayChanged));
 
     // The glass picker is left out: surfaces here are always flat.
     FormSection* appearance = addSection(QStringLiteral("Appearance"));

@@ -16,6 +16,8 @@ inline const QString onThisComputer = QStringLiteral("on this computer");
 inline const QString onYourComputer = QStringLiteral("on your computer");
 // The button that shows a folder in the file manager.
 inline const QString showInFileManager = QStringLiteral("Show in File Manager");
+// The General pane's section on what the dial shows: the desktop's tray, not a menu bar.
+inline const QString trayHeading = QStringLiteral("System tray");
 // The tooltip of "Open Privacy Settings", which no desktop here offers.
 inline const QString notAvailableHere = QStringLiteral("Not available on this system");
 

@@ -1,6 +1,8 @@
 #include "ui/settings/FocusSettings.h"
 
+#include "../ApplicationScheme.h"
 #include "../ServicesModel.h"
+#include "../WidgetImages.h"
 #include "../window/WindowFixture.h"
 #include "FakePrompter.h"
 #include "app/AppIdentity.h"
@@ -312,6 +314,67 @@ TEST(AppChooser, ListsInstalledAppsByNameAndHandsOverThePicked)
     chooser.list()->item(0)->setSelected(true);
     EXPECT_EQ(chooser.chosenApps(),
               (QStringList{QStringLiteral("b.alpha"), QStringLiteral("a.zed")}));
+}
+
+TEST(AppChooser, NamesLineUpAndTheListTakesTheSchemesColours)
+{
+    const auto icon = [](QSize size, Qt::GlobalColor colour) {
+        QPixmap picture(size);
+        picture.fill(colour);
+        return QIcon(picture);
+    };
+    // Icons of other sizes than the row's, as icon themes have them (a theme's icon is not
+    // scaled up), in colours no text is drawn in.
+    test::FakeAppCatalog catalog;
+    catalog.apps[QStringLiteral("a.wide")] = {
+        QStringLiteral("App One"), {}, true, icon({48, 48}, Qt::red)};
+    catalog.apps[QStringLiteral("b.narrow")] = {
+        QStringLiteral("App Two"), {}, true, icon({16, 16}, Qt::blue)};
+    AppIdentity identity(&catalog);
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        test::ApplicationScheme applied(scheme);
+        // Then with a desktop theme's own colours for lists, the other scheme's.
+        for (const bool desktopList : {false, true}) {
+            SCOPED_TRACE(desktopList ? "the desktop's list colours" : "");
+            if (desktopList) {
+                QApplication::setPalette(Theme::palette(scheme == ColorScheme::light
+                                                            ? ColorScheme::dark
+                                                            : ColorScheme::light),
+                                         "QAbstractItemView");
+            }
+            AppChooser chooser(&catalog, identity);
+            chooser.resize(380, 300);
+            const QListWidget& list = *chooser.list();
+            const QImage picture = chooser.grab().toImage();
+            // Where a row's name begins: its first pixel of text ink.
+            const QColor ink = Theme::color(Theme::Role::primary, scheme);
+            const auto nameStart = [&](int row) {
+                const QRect rect = list.visualItemRect(list.item(row));
+                const QPoint left =
+                    list.viewport()->mapTo(&chooser, QPoint(rect.left(), rect.center().y()));
+                for (int x = left.x(); x < picture.width(); ++x) {
+                    for (int dy = -4; dy <= 4; ++dy) {
+                        if (test::near(test::pixel(picture, {x, left.y() + dy}), ink, 90)) {
+                            return x;
+                        }
+                    }
+                }
+                return -1;
+            };
+            // Both names are drawn in the scheme's text colour, from one place.
+            const int first = nameStart(0);
+            EXPECT_GE(first, 0);
+            EXPECT_EQ(nameStart(1), first);
+            // Below the rows, the form's card over the window's surface, not the desktop's list.
+            const QPoint empty =
+                list.viewport()->mapTo(&chooser, QPoint(20, list.viewport()->height() - 4));
+            const QColor surface = Theme::color(Theme::Role::surface, scheme);
+            EXPECT_TRUE(test::near(test::pixel(picture, empty),
+                                   Theme::over(Theme::color(Theme::Role::card, scheme), surface),
+                                   4));
+        }
+    }
 }
 
 TEST(AppChooser, ButtonsCarryNoStockIconsUnderAStyleThatGivesThem)
