@@ -295,15 +295,15 @@ xdotool type --delay 20 "Smoke task"
 xdotool key Return
 task_saved() { grep -qs '"title": "Smoke task"' "$tasks"; }
 expect "the task being saved" task_saved
-expect "the task in the list" shows filler "Smoke task"
+expect "the task in the list" shows "list item" "Smoke task"
 passed
 
 begin "Start, then Pause: the popover says paused"
-click_on "push button" "Start"
-running() { shows filler "Session 1 of 4 · ends .*" && shows "push button" "Pause"; }
+click_on "check box" "Start"
+running() { shows filler "Session 1 of 4 · ends .*" && shows "check box" "Pause"; }
 expect "the phase running" running
-click_on "push button" "Pause"
-paused() { shows filler "Session 1 of 4 · paused" && shows "push button" "Resume"; }
+click_on "check box" "Pause"
+paused() { shows filler "Session 1 of 4 · paused" && shows "check box" "Resume"; }
 expect "the popover saying paused" paused
 passed
 
@@ -330,7 +330,7 @@ passed
 
 begin "the Goals pane's Export Data… opens the file chooser, whose Save writes the backup"
 xdotool windowactivate --sync "$(main_window)" 2>/dev/null
-click_on "check box" "Goals"
+click_on "page tab" "Goals"
 expect "the main window on Goals" main_window_on "Goals"
 click_on "push button" "Export Data…"
 expect "the file chooser" window_titled "Save As"

@@ -1,6 +1,7 @@
 #include "PopoverPanel.h"
 
 #include "platform/linux/x11/X11WindowState.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/PendrilWindow.h"
 #include "ui/look/PopoverBackdrop.h"
 #include "ui/look/ScrollSurface.h"
@@ -43,6 +44,8 @@ PopoverPanel::PopoverPanel(Kind kind, QWidget* parent)
     , m_kind(kind)
 {
     setWindowTitle(QStringLiteral("Pendril"));
+    // A window to assistive technologies (a bare widget would be a filler), named by its title.
+    AccessibleTraits::attach(*this, {.role = QAccessible::Window});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The content scrolls as a whole only on a screen shorter than even its least height.

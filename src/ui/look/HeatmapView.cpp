@@ -3,6 +3,7 @@
 #include "core/stats/Stats.h"
 #include "core/time/LocaleFormat.h"
 #include "core/time/TimeFormat.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pendril {
 
@@ -54,12 +56,55 @@ HeatmapView::HeatmapView(Fields fields, QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A chart read as its summary; the cells are drawn, not elements.
+    AccessibleTraits::attach(*this, {.role = QAccessible::Chart,
+                                     .name = [this] { return summary(m_fields, locale()); }});
     rebuild();
+}
+
+QString HeatmapView::summary(const Fields& fields, const QLocale& locale)
+{
+    qint64 total = 0;
+    int days = 0;
+    std::optional<std::pair<DayKey, qint64>> busiest;
+    for (const Column& column : buildColumns(fields.today, fields.weeks)) {
+        for (const std::optional<DayKey>& day : column) {
+            if (!day) {
+                continue;
+            }
+            const auto found = fields.minutesByDay.find(*day);
+            const qint64 minutes = found == fields.minutesByDay.end() ? 0 : found->second;
+            if (minutes <= 0) {
+                continue;
+            }
+            // Minutes come from the history files: a sum that would overflow stops at the top.
+            constexpr qint64 most = std::numeric_limits<qint64>::max();
+            total = total > most - minutes ? most : total + minutes;
+            ++days;
+            if (!busiest || minutes > busiest->second) {
+                busiest = {*day, minutes};
+            }
+        }
+    }
+    const QString weeks = fields.weeks == 1
+                              ? QStringLiteral("1 week")
+                              : QString::number(fields.weeks) + QStringLiteral(" weeks");
+    if (!busiest) {
+        return weeks + QStringLiteral(": no focus yet");
+    }
+    const QString dayCount =
+        days == 1 ? QStringLiteral("1 day") : QString::number(days) + QStringLiteral(" days");
+    const QString date =
+        locale.toString(busiest->first.date(fields.calendar).date(), QStringLiteral("MMM d"));
+    return weeks + QStringLiteral(": ") + TimeFormat::duration(total) +
+           QStringLiteral(" of focus on ") + dayCount + QStringLiteral(", the most on ") + date +
+           QStringLiteral(": ") + TimeFormat::duration(busiest->second);
 }
 
 void HeatmapView::setFields(Fields fields)
 {
     m_fields = std::move(fields);
+    AccessibleNotice::nameChanged(*this);
     rebuild();
     updateGeometry();
     update();

@@ -57,6 +57,10 @@ public:
     void setFields(Fields fields);
     const Fields& fields() const { return m_fields; }
 
+    // What a screen reader says of the map: the focus in its weeks, on how many days, and the
+    // busiest day, e.g. "18 weeks: 12h 30m of focus on 20 days, the most on Mar 3: 2h 5m".
+    static QString summary(const Fields& fields, const QLocale& locale = QLocale());
+
     // The rules, public for the tests and the statistics pane.
     static QList<Column> buildColumns(const DayKey& today, int weeks);
     static QList<MonthLabel> monthLabels(const QList<Column>& columns,

@@ -231,6 +231,9 @@ int LookStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidg
     if (hint == SH_ToolTipLabel_Opacity) {
         return 255;
     }
+    if (hint == SH_Menu_AllowActiveAndDisabled) {
+        return 1;
+    }
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

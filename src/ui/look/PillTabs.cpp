@@ -1,5 +1,6 @@
 #include "PillTabs.h"
 
+#include "AccessibleTraits.h"
 #include "CapsuleSurface.h"
 #include "FocusRing.h"
 #include "Fonts.h"
@@ -38,6 +39,7 @@ public:
     }
 
     bool isSelected() const { return m_strip->selectedIndex() == m_index; }
+    bool isChoice() const { return m_strip->presentsChoices(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -87,12 +89,19 @@ private:
 
 namespace {
 
-// Presents a segment as a page tab that reports whether it is the selected one.
+// Presents a segment as a page tab that reports whether it is the selected one, or, in a
+// picker of choices, as a radio button checked while selected: the state a screen reader speaks
+// as the selection moves.
 class SegmentAccessible : public QAccessibleWidget {
 public:
     explicit SegmentAccessible(PillTabSegment* segment)
         : QAccessibleWidget(segment, QAccessible::PageTab)
     {
+    }
+
+    QAccessible::Role role() const override
+    {
+        return button()->isChoice() ? QAccessible::RadioButton : QAccessible::PageTab;
     }
 
     QString text(QAccessible::Text kind) const override
@@ -108,6 +117,10 @@ public:
         QAccessible::State result = QAccessibleWidget::state();
         result.selectable = true;
         result.selected = button()->isSelected();
+        if (button()->isChoice()) {
+            result.checkable = true;
+            result.checked = result.selected;
+        }
         return result;
     }
 
@@ -142,6 +155,7 @@ PillTabs::PillTabs(QWidget* parent)
 {
     static std::once_flag accessible;
     std::call_once(accessible, [] { QAccessible::installFactory(segmentAccessible); });
+    setPresentsChoices(false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&m_glide, &SpringAnimation::valueChanged, this, [this] {
         update();
@@ -179,11 +193,30 @@ int PillTabs::selectedIndex() const
     return -1;
 }
 
+void PillTabs::setPresentsChoices(bool on)
+{
+    m_choices = on;
+    AccessibleTraits::attach(*this,
+                             {.role = on ? QAccessible::Grouping : QAccessible::PageTabList});
+}
+
 void PillTabs::setSelection(const QVariant& value, bool animated)
 {
     const QRectF from = selectionRect();
+    const int before = selectedIndex();
     m_selection = value;
     const int selected = selectedIndex();
+    if (selected != before) {
+        for (const int index : {before, selected}) {
+            if (index >= 0 && index < m_segments.size()) {
+                if (m_choices) {
+                    AccessibleNotice::checkedChanged(*m_segments[index]);
+                } else {
+                    AccessibleNotice::selectedChanged(*m_segments[index]);
+                }
+            }
+        }
+    }
     // One stop for Tab: the selected segment (the first while none is); a click focuses any.
     const int tabStop = std::max(selected, 0);
     for (int index = 0; index < m_segments.size(); ++index) {

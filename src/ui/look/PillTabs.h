@@ -38,6 +38,10 @@ public:
     int selectedIndex() const;
 
     void setMinimumSegmentHeight(int height);
+    // A picker of choices (a setting) rather than tabs: to assistive technologies a group of
+    // radio buttons, the selected one checked; named by the strip's accessible name.
+    void setPresentsChoices(bool on);
+    bool presentsChoices() const { return m_choices; }
 
     // The titles' fonts for the selected segment and the others.
     void setTitleFonts(const QFont& selected, const QFont& other);
@@ -76,6 +80,7 @@ private:
     QList<PillTabSegment*> m_segments;
     QVariant m_selection;
     int m_minimumSegmentHeight = 24;
+    bool m_choices = false;
     QFont m_selectedFont;
     QFont m_otherFont;
     // The capsule glides from m_fromRect to the selected segment as the spring goes 0 → 1.

@@ -1,5 +1,6 @@
 #include "ui/look/StatBlock.h"
 
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/RollingText.h"
 #include "ui/look/Symbols.h"
@@ -33,12 +34,21 @@ StatBlock::StatBlock(const QString& symbol, const QString& value, const QString&
     m_value->setText(value);
     m_value->setRole(emphasized ? Theme::Role::primary : Theme::Role::secondary);
     setAccessibleName(label);
+    // One figure with its caption ("12 day streak"): the digits inside are drawn, not read apart.
+    AccessibleTraits::attach(*this,
+                             {.role = QAccessible::StaticText,
+                              .name = [this] { return this->value() + QLatin1Char(' ') + m_label; },
+                              .leaf = [] { return true; }});
     place();
 }
 
 void StatBlock::setValue(const QString& value)
 {
+    const bool changed = value != m_value->text();
     m_value->setText(value);
+    if (changed) {
+        AccessibleNotice::nameChanged(*this);
+    }
     place();
     updateGeometry();
 }

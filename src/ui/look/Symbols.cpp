@@ -199,4 +199,16 @@ void paint(QPainter& painter, const QRectF& rect, QStringView name, Weight weigh
         glyph);
 }
 
+QString spokenName(QStringView name)
+{
+    QStringList words = name.toString().split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    // How the glyph is drawn is no part of what it shows.
+    static const QStringList drawing{QStringLiteral("fill"), QStringLiteral("circle"),
+                                     QStringLiteral("square")};
+    while (words.size() > 1 && drawing.contains(words.last())) {
+        words.removeLast();
+    }
+    return words.join(QLatin1Char(' '));
+}
+
 } // namespace pendril::Symbols

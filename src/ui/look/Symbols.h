@@ -29,6 +29,10 @@ const QStringList& names();
 
 bool isKnown(QStringView name);
 
+// The name as words for a screen reader: "cup.and.saucer" is "cup and saucer", and a filled
+// or circled form reads as its plain one ("figure.walk.circle.fill" is "figure walk").
+QString spokenName(QStringView name);
+
 // The side of the square a glyph takes next to text of `fontPixelSize`.
 int glyphSize(int fontPixelSize);
 

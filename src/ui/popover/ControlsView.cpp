@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/FocusAids.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/PillButton.h"
 #include "ui/look/SpringAnimation.h"
 
@@ -106,6 +107,13 @@ ControlsView::ControlsView(AppModel& model, QWidget* parent)
     connect(m_skip, &QAbstractButton::clicked, &engine, [&engine] { engine.skip(); });
     connect(&engine, &TimerEngine::phaseChanged, this, &ControlsView::follow);
     connect(&engine, &TimerEngine::statusChanged, this, &ControlsView::follow);
+    // A screen reader speaks a state change of the button under the focus, not its new title:
+    // the main button reports itself pressed while the phase runs.
+    AccessibleTraits::attach(
+        *m_main, {.role = QAccessible::CheckBox, .state = [&engine](QAccessible::State& state) {
+                      state.checkable = true;
+                      state.checked = engine.isRunning();
+                  }});
     follow();
 }
 
@@ -114,6 +122,10 @@ void ControlsView::follow()
     const TimerEngine& engine = m_model.engine();
     const State state = State::of(engine.phase(), engine.isRunning(), engine.isPaused());
     static_cast<MainButton*>(m_main)->setTitle(state.mainTitle);
+    if (engine.isRunning() != m_running) {
+        m_running = engine.isRunning();
+        AccessibleNotice::checkedChanged(*m_main);
+    }
     m_reset->setEnabled(state.resetEnabled);
     m_skip->setToolTip(state.skipTooltip);
 }

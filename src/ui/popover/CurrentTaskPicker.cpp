@@ -1,8 +1,10 @@
 #include "CurrentTaskPicker.h"
 
 #include "app/AppModel.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/MenuOpening.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
@@ -119,6 +121,9 @@ CurrentTaskPicker::CurrentTaskPicker(AppModel& model, QWidget* parent)
     setMaximumWidth(maximumWidth);
     setToolTip(QStringLiteral("The task this focus session counts toward"));
     connect(this, &QAbstractButton::clicked, this, &CurrentTaskPicker::openMenu);
+    // Says it opens a menu.
+    AccessibleTraits::attach(*this, {.opensMenu = true});
+
     connect(m_menu, &QMenu::aboutToShow, this, &CurrentTaskPicker::menu);
     connect(&model, &AppModel::tasksChanged, this, &CurrentTaskPicker::follow);
     connect(&model, &AppModel::currentTaskIDChanged, this, &CurrentTaskPicker::follow);
@@ -161,7 +166,8 @@ void CurrentTaskPicker::openMenu()
 {
     // Filled first: the position depends on how wide the titles make it.
     const int width = menu()->sizeHint().width();
-    m_menu->popup(menuPosition({mapToGlobal(QPoint()), size()}, menuSpan(), width));
+    MenuOpening::popup(*m_menu, menuPosition({mapToGlobal(QPoint()), size()}, menuSpan(), width),
+                       *this);
 }
 
 QString CurrentTaskPicker::shownText() const

@@ -1,12 +1,14 @@
 #include "HeaderView.h"
 
-#include "ui/look/FocusRing.h"
-#include "ui/look/ReturnKey.h"
 #include "app/AppModel.h"
 #include "app/Updater.h"
 #include "app/Windows.h"
 #include "core/base/ApplicationQuit.h"
+#include "ui/look/AccessibleTraits.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/MenuOpening.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 #include "ui/popover/PhaseMenu.h"
@@ -145,7 +147,9 @@ MoreButton::MoreButton(QMenu* menu, QWidget* parent)
     ReturnKey::clicks(*this);
     setAccessibleName(QStringLiteral("More"));
     connect(this, &QAbstractButton::clicked, this,
-            [this] { m_menu->popup(mapToGlobal(rect().bottomLeft())); });
+            [this] { MenuOpening::popup(*m_menu, mapToGlobal(rect().bottomLeft()), *this); });
+    // Says it opens a menu.
+    AccessibleTraits::attach(*this, {.opensMenu = true});
 }
 
 void MoreButton::setDot(bool on)

@@ -2,10 +2,12 @@
 
 #include "app/AppModel.h"
 #include "music/MusicController.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/IconButton.h"
 #include "ui/look/IconButtonStyle.h"
+#include "ui/look/MenuOpening.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
@@ -232,7 +234,8 @@ MusicRow::MusicRow(AppModel& model, QWidget* parent)
     connect(m_spotify, &QAction::triggered, this, [this] { chooseSource(MusicSource::spotify); });
     connect(m_none, &QAction::triggered, this, [this] { chooseSource(MusicSource::none); });
     connect(m_menuButton, &QAbstractButton::clicked, this, [this] {
-        m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+        MenuOpening::popup(*m_menu, m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())),
+                           *m_menuButton);
     });
 
     m_volume->setRange(0, volumeSteps);
@@ -255,6 +258,14 @@ MusicRow::MusicRow(AppModel& model, QWidget* parent)
 
     connect(m_open, &QAbstractButton::clicked, this, &MusicRow::openPlayer);
     connect(m_sound, &QAbstractButton::clicked, this, &MusicRow::toggleSound);
+    // Pressed while the sound plays, so a reader speaks what a press changed; the source menu's
+    // button says it opens a menu.
+    AccessibleTraits::attach(
+        *m_sound, {.role = QAccessible::CheckBox, .state = [this](QAccessible::State& state) {
+                       state.checkable = true;
+                       state.checked = isPlaying();
+                   }});
+    AccessibleTraits::attach(*m_menuButton, {.opensMenu = true});
 
     // A looping pulse stands in for the symbol's layered colour effect.
     m_pulse.setStartValue(1.0);
@@ -384,6 +395,10 @@ void MusicRow::sync()
     m_sound->setAccessibleName(soundText);
     m_sound->setAccessibleDescription(silence ? silentText(*silence) : QString());
     m_sound->setEnabled(source != MusicSource::none);
+    if (playing != m_soundPressed) {
+        m_soundPressed = playing;
+        AccessibleNotice::checkedChanged(*m_sound);
+    }
 
     syncVolumeVisibility();
     syncPulse();

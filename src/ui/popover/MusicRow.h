@@ -95,6 +95,8 @@ private:
     SpringAnimation m_volumeFade;
     IconButton* m_open;
     IconButton* m_sound;
+    // The sound button's pressed state last told to assistive technologies.
+    bool m_soundPressed = false;
     QVariantAnimation m_pulse;
 };
 

@@ -1,10 +1,12 @@
 #include "PhaseMenu.h"
 
-#include "ui/look/FocusRing.h"
-#include "ui/look/ReturnKey.h"
 #include "core/timer/TimerEngine.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/CapsuleSurface.h"
+#include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/MenuOpening.h"
+#include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
@@ -92,7 +94,10 @@ PhaseMenu::PhaseMenu(TimerEngine& engine, QWidget* parent)
     ReturnKey::clicks(*this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this,
-            [this] { m_menu->popup(mapToGlobal(rect().bottomLeft())); });
+            [this] { MenuOpening::popup(*m_menu, mapToGlobal(rect().bottomLeft()), *this); });
+    // Says it opens a menu.
+    AccessibleTraits::attach(*this, {.opensMenu = true});
+
     connect(&engine, &TimerEngine::phaseChanged, this, &PhaseMenu::follow);
     connect(&engine, &TimerEngine::statusChanged, this, &PhaseMenu::follow);
     connect(&m_change, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));

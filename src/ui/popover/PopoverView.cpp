@@ -4,6 +4,8 @@
 #include "app/Windows.h"
 #include "core/base/ApplicationQuit.h"
 #include "platform/MotionPreference.h"
+#include "ui/look/AccessibleTraits.h"
+#include "ui/look/PillButton.h"
 #include "ui/look/SpringAnimation.h"
 #include "ui/popover/ControlsView.h"
 #include "ui/popover/HeaderView.h"
@@ -13,11 +15,13 @@
 #include "ui/progress/ProgressTab.h"
 #include "ui/tasks/TaskListView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeySequence>
 #include <QPainter>
 #include <QPixmap>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,7 +112,8 @@ PopoverView::PopoverView(AppModel& model, Windows* windows, const MotionPreferen
     m_timer = new TimerSection(model, windows, model.clock(), this);
     m_timer->setReduceMotion(motion != nullptr && motion->reduceMotion());
     addRow(m_timer, 12, 0, Qt::AlignHCenter);
-    addRow(new ControlsView(model, this), 20, 0);
+    m_controls = new ControlsView(model, this);
+    addRow(m_controls, 20, 0);
     addRow(new MusicRow(model, this), 20, 16);
 
     m_switcher = new TabSwitcher(this);
@@ -122,8 +127,15 @@ PopoverView::PopoverView(AppModel& model, Windows* windows, const MotionPreferen
     column->addWidget(m_tabArea);
     showContent();
 
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { setTab(PopoverTab::tasks, true); });
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), [this] { setTab(PopoverTab::progress, true); });
+    // The focus goes to the tab picked, so a screen reader says which tab shows.
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] {
+        setTab(PopoverTab::tasks, true);
+        focusSelectedTab();
+    });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), [this] {
+        setTab(PopoverTab::progress, true);
+        focusSelectedTab();
+    });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
         if (m_windows != nullptr) {
             m_windows->show(Pane::statistics);
@@ -203,14 +215,37 @@ void PopoverView::showContent()
     }
 }
 
+void PopoverView::focusSelectedTab()
+{
+    const int selected = m_switcher->selectedIndex();
+    if (selected >= 0 && selected < m_switcher->segments().size()) {
+        m_switcher->segments().at(selected)->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
 void PopoverView::keepFocusOffFields()
 {
     // The window would hand the focus to its first field (the add field) when it is activated;
-    // the column holds it instead, and passes keys such as Escape on to the window.
+    // the main timer button holds it instead, so a screen reader says where the user is, and
+    // passes keys such as Escape on to the window.
     QWidget* focused = window()->focusWidget();
     if (focused == nullptr || focused == this || isAncestorOf(focused)) {
-        setFocus(Qt::OtherFocusReason);
+        m_controls->mainButton()->setFocus(Qt::OtherFocusReason);
     }
+}
+
+bool PopoverView::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        // The desktop tells a screen reader of the activation after the focus came back: told
+        // again once the event loop runs, the focus is what the reader says after the window.
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* focused = window()->focusWidget(); focused != nullptr && isVisible()) {
+                AccessibleNotice::focusAgain(*focused);
+            }
+        });
+    }
+    return QWidget::event(event);
 }
 
 void PopoverView::showEvent(QShowEvent* event)

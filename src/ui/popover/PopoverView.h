@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace pendril {
 
 class AppModel;
+class ControlsView;
 class HeaderView;
 class SessionStatusRow;
 class MotionPreference;
@@ -61,12 +62,14 @@ public:
     QList<QShortcut*> shortcuts() const;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void showContent();
     void keepFocusOffFields();
+    void focusSelectedTab();
     QShortcut* addShortcut(const QKeySequence& keys, std::function<void()> action);
 
     AppModel& m_model;
@@ -76,6 +79,7 @@ private:
     HeaderView* m_header;
     SessionStatusRow* m_status;
     TimerSection* m_timer;
+    ControlsView* m_controls;
     TabSwitcher* m_switcher;
     QWidget* m_tabArea;
     QVBoxLayout* m_tabLayout;

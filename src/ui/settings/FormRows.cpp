@@ -101,6 +101,11 @@ QWidget* FormRows::addLabeled(const QString& label, const QList<QWidget*>& trail
         title->setWordWrap(true);
         ThemeForeground::bind(title, Theme::Role::primary);
         layout->addWidget(title, 1);
+        // The label names the row's one control for screen readers (a combo box is otherwise
+        // read as its value alone). A buddy would read '&' as a mnemonic: none in such a label.
+        if (trailing.size() == 1 && !label.contains(QLatin1Char('&'))) {
+            title->setBuddy(trailing.front());
+        }
     } else {
         layout->addStretch(1);
     }
@@ -169,6 +174,7 @@ PillTabs* FormRows::makeSegmented()
     auto* tabs = new PillTabs(rowParent());
     tabs->setTitleFonts(Fonts::system(12, QFont::DemiBold), Fonts::system(12, QFont::Medium));
     tabs->setMinimumSegmentHeight(24);
+    tabs->setPresentsChoices(true);
     tabs->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return tabs;
 }

@@ -76,6 +76,7 @@ public:
                            const Binding<Value>& binding)
     {
         auto* tabs = makeSegmented();
+        tabs->setAccessibleName(label);
         QList<PillTabs::Item> items;
         for (qsizetype index = 0; index < options.size(); ++index) {
             items << PillTabs::Item{QVariant::fromValue(index), options[index].title};

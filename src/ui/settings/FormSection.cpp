@@ -1,6 +1,7 @@
 #include "FormSection.h"
 
 #include "FormCard.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/ThemeForeground.h"
@@ -24,6 +25,9 @@ FormSection::FormSection(const QString& header, const QString& footer, QWidget* 
     m_header->setContentsMargins(FormCard::horizontalPadding - 2, 0, 0, 0);
     m_header->setVisible(!header.isEmpty());
     ThemeForeground::bind(m_header, Theme::Role::primary);
+    // A heading to screen readers, so their heading navigation finds each section.
+    AccessibleTraits::attach(*m_header, {.role = QAccessible::Heading,
+                                         .name = [header = m_header] { return header->text(); }});
     m_footer->setTextFormat(Qt::PlainText);
     m_footer->setFont(Fonts::caption());
     m_footer->setWordWrap(true);

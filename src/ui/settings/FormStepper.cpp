@@ -1,11 +1,13 @@
 #include "FormStepper.h"
 
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ReturnKey.h"
 #include "ui/look/ThemeForeground.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -82,19 +84,75 @@ FormStepper::FormStepper(qint64 minimum, qint64 maximum, qint64 step,
     connect(m_minus, &QToolButton::clicked, this, [this] { emit stepPressed(-1); });
     connect(m_plus, &QToolButton::clicked, this, [this] { emit stepPressed(+1); });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // One control for the keyboard and for screen readers, as the desktop's spin boxes: Tab
+    // stops on the stepper, the arrows step, and a reader hears its value as it changes. The
+    // buttons are for the pointer.
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this);
+    for (QToolButton* button : {m_minus, m_plus}) {
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    AccessibleTraits::attach(
+        *this, {.role = QAccessible::SpinBox,
+                .name = [this] { return m_textIsLabel ? m_label->text() : accessibleName(); },
+                .description = [this] { return m_textIsLabel ? QString() : m_label->text(); },
+                .value = AccessibleTraits::Value{.current = [this] { return double(m_value); },
+                                                 .minimum = double(minimum),
+                                                 .maximum = double(maximum),
+                                                 .step = double(step),
+                                                 .set =
+                                                     [this](double wanted) {
+                                                         if (wanted != double(m_value)) {
+                                                             emit stepPressed(
+                                                                 wanted > double(m_value) ? 1 : -1);
+                                                         }
+                                                     }},
+                .leaf = [] { return true; }});
     setValue(minimum);
+}
+
+void FormStepper::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Plus:
+            if (m_plus->isEnabled()) {
+                emit stepPressed(+1);
+            }
+            event->accept();
+            return;
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Minus:
+            if (m_minus->isEnabled()) {
+                emit stepPressed(-1);
+            }
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FormStepper::setValue(qint64 value)
 {
+    const bool changed = value != m_value;
     m_value = value;
     m_label->setText(m_text ? m_text(value) : QString::number(value));
     m_minus->setEnabled(value > m_minimum);
     m_plus->setEnabled(value < m_maximum);
+    if (changed) {
+        AccessibleNotice::valueChanged(*this, double(value));
+    }
 }
 
 void FormStepper::showTextAsLabel()
 {
+    m_textIsLabel = true;
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     ThemeForeground::bind(m_label, Theme::Role::primary);

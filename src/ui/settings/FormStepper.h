@@ -10,8 +10,9 @@ class QToolButton;
 namespace pendril {
 
 // The form's stepper: the value's text, then a − and a + button. It shows what it is given; a
-// press reports its direction, and the owner steps from the stored value (stepped()). A button
-// is disabled while the shown value is at its end of the range.
+// press (or an arrow key on the stepper) reports its direction, and the owner steps from the
+// stored value (stepped()). A button is disabled while the shown value is at its end of the
+// range.
 class FormStepper : public QWidget {
     Q_OBJECT
 
@@ -33,6 +34,10 @@ public:
     // colour, the buttons trailing. Called once the stepper sits in its row.
     void showTextAsLabel();
 
+protected:
+    // Up and Right step up, Down and Left step down, as in a spin box.
+    void keyPressEvent(QKeyEvent* event) override;
+
 signals:
     // The user pressed − (-1) or + (+1).
     void stepPressed(int direction);
@@ -43,6 +48,7 @@ private:
     qint64 m_step;
     std::function<QString(qint64)> m_text;
     qint64 m_value = 0;
+    bool m_textIsLabel = false;
     QLabel* m_label;
     QToolButton* m_minus;
     QToolButton* m_plus;

@@ -2,6 +2,7 @@
 
 #include "NumberField.h"
 #include "settings/AppSettings.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/timer/PresetChips.h"
 #include "ui/timer/SymbolPickerButton.h"
 #include "ui/timer/TimerFace.h"
@@ -103,6 +104,11 @@ TimerSettings::TimerSettings(AppSettings& settings, QWidget* parent)
     for (QWidget* part : m_preview->findChildren<QWidget*>()) {
         part->setFocusPolicy(Qt::NoFocus);
     }
+    // To a screen reader one picture, not a clock with a time left that is not real.
+    AccessibleTraits::attach(*m_preview,
+                             {.role = QAccessible::Graphic,
+                              .name = [] { return QStringLiteral("Timer style preview"); },
+                              .leaf = [] { return true; }});
     previewLayout->addWidget(m_preview, 0, Qt::AlignHCenter);
     style->addWidget(previewRow);
     const auto showPreview = [preview = m_preview, &settings] {

@@ -1,6 +1,8 @@
 #include "DailyFocusChart.h"
 
 #include "StatsTexts.h"
+#include "core/time/TimeFormat.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
 
@@ -8,7 +10,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pendril {
 
@@ -26,7 +30,44 @@ DailyFocusChart::DailyFocusChart(QWidget* parent)
     : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A chart read as its summary; the bars are drawn, not elements.
+    AccessibleTraits::attach(*this, {.role = QAccessible::Chart, .name = [this] {
+                                         return summary(m_days, m_minutes, m_goal, locale());
+                                     }});
     relayout();
+}
+
+QString DailyFocusChart::summary(const QList<DayKey>& days, const QList<qint64>& minutes,
+                                 qint64 goal, const QLocale& locale)
+{
+    const QString span =
+        QStringLiteral("Last ") + QString::number(days.size()) + QStringLiteral(" days: ");
+    qint64 total = 0;
+    int met = 0;
+    qsizetype busiest = -1;
+    for (qsizetype i = 0; i < std::min(days.size(), minutes.size()); ++i) {
+        const qint64 day = std::max<qint64>(minutes[i], 0);
+        constexpr qint64 most = std::numeric_limits<qint64>::max();
+        total = total > most - day ? most : total + day;
+        met += goal > 0 && day >= goal ? 1 : 0;
+        if (day > 0 && (busiest < 0 || day > minutes[busiest])) {
+            busiest = i;
+        }
+    }
+    if (busiest < 0) {
+        return span + QStringLiteral("no focus");
+    }
+    const DayKey& key = days[busiest];
+    // Years far outside the calendar's range are read as the key's own digits.
+    const bool datable = key.isValid() && key.year > 0 && key.year < 10000;
+    const QString date = datable
+                             ? locale.toString(QDate(int(key.year), int(key.month), int(key.day)),
+                                               QStringLiteral("ddd MMM d"))
+                             : key.description();
+    return span + TimeFormat::duration(total) + QStringLiteral(" of focus, goal met on ") +
+           QString::number(met) + (met == 1 ? QStringLiteral(" day") : QStringLiteral(" days")) +
+           QStringLiteral(", the most on ") + date + QStringLiteral(": ") +
+           TimeFormat::duration(minutes[busiest]);
 }
 
 void DailyFocusChart::setData(const QList<DayKey>& days, const QList<qint64>& minutes, qint64 goal)
@@ -39,6 +80,7 @@ void DailyFocusChart::setData(const QList<DayKey>& days, const QList<qint64>& mi
     m_goal = goal;
     relayout();
     update();
+    AccessibleNotice::nameChanged(*this);
 }
 
 QSize DailyFocusChart::sizeHint() const

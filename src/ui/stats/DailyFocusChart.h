@@ -2,6 +2,7 @@
 
 #include "DailyFocusChartLayout.h"
 
+#include <QLocale>
 #include <QWidget>
 
 namespace pendril {
@@ -17,6 +18,10 @@ public:
 
     // `minutes` holds one value per day, oldest first.
     void setData(const QList<DayKey>& days, const QList<qint64>& minutes, qint64 goal);
+    // What a screen reader says of the chart: the days' total, on how many the goal was met and
+    // the busiest day.
+    static QString summary(const QList<DayKey>& days, const QList<qint64>& minutes, qint64 goal,
+                           const QLocale& locale = QLocale());
 
     const DailyFocusChartLayout& chartLayout() const { return m_layout; }
 

@@ -1,5 +1,6 @@
 #include "CheckCircle.h"
 
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
@@ -55,6 +56,15 @@ CheckCircle::CheckCircle(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFixedSize(side, side);
     setAccessibleName(accessibleNameFor(false));
+    // A check box, checked while the task is done: the reader speaks the change a press makes.
+    // Labelled by the row it sits in, so the reader says the task's title first.
+    AccessibleTraits::attach(*this, {.role = QAccessible::CheckBox,
+                                     .state =
+                                         [this](QAccessible::State& state) {
+                                             state.checkable = true;
+                                             state.checked = m_isOn;
+                                         },
+                                     .labelledBy = [this] { return m_label.data(); }});
     connect(&m_progress, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -65,12 +75,18 @@ void CheckCircle::setOn(bool on)
     }
     m_isOn = on;
     setAccessibleName(accessibleNameFor(on));
+    AccessibleNotice::checkedChanged(*this);
     if (isVisible()) {
         m_progress.animateTo(on ? 1.0 : 0.0);
     } else {
         m_progress.jumpTo(on ? 1.0 : 0.0);
     }
     update();
+}
+
+void CheckCircle::setLabel(QWidget* label)
+{
+    m_label = label;
 }
 
 void CheckCircle::setReduceMotion(bool on)

@@ -3,6 +3,7 @@
 #include "ui/look/SpringAnimation.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 
 namespace pendril {
 
@@ -37,6 +38,9 @@ public:
     // A change while shown animates with the spring; a hidden circle takes the state at once.
     void setOn(bool on);
 
+    // What labels the circle for assistive technologies (the task's row); none by default.
+    void setLabel(QWidget* label);
+
     // Read at paint time, so it holds for a change already under way.
     void setReduceMotion(bool on);
     bool reduceMotion() const { return m_reduceMotion; }
@@ -53,6 +57,7 @@ protected:
 private:
     bool m_isOn = false;
     bool m_reduceMotion = false;
+    QPointer<QWidget> m_label;
     SpringAnimation m_progress;
 };
 

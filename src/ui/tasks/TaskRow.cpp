@@ -5,8 +5,10 @@
 #include "TaskTitle.h"
 #include "app/AppModel.h"
 #include "core/text/TextRules.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/LookMenu.h"
+#include "ui/look/MenuOpening.h"
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
@@ -124,6 +126,20 @@ TaskRow::TaskRow(AppModel& model, const TaskItem& task, QWidget* parent)
     connect(m_check, &QAbstractButton::clicked, this, [this] { m_model.toggleTask(m_task.id); });
     connect(m_title, &TaskTitle::doubleClicked, this, &TaskRow::startRenaming);
     connect(&m_model, &AppModel::currentTaskChanged, this, &TaskRow::refresh);
+    // A list item named by its title, checked once done, the current task said in its
+    // description: what a reader speaks as the focus enters the row.
+    AccessibleTraits::attach(
+        *this,
+        {.role = QAccessible::ListItem,
+         .name = [this] { return m_task.title; },
+         .description =
+             [this] { return isCurrent() ? QStringLiteral("Current focus task") : QString(); },
+         .state =
+             [this](QAccessible::State& state) {
+                 state.checkable = true;
+                 state.checked = m_task.isDone;
+             }});
+    m_check->setLabel(this);
     refresh();
 }
 
@@ -158,7 +174,11 @@ void TaskRow::refresh()
         gap->changeSize(m_mark->isHidden() || m_dots->isHidden() ? 0 : spacing, 0);
         layout->invalidate();
     }
-    setAccessibleName(m_task.title);
+    // The tick, where the focus is, says it too.
+    const QString note = isCurrent() ? QStringLiteral("Current focus task") : QString();
+    if (m_check->accessibleDescription() != note) {
+        m_check->setAccessibleDescription(note);
+    }
 }
 
 QString TaskRow::draft() const
@@ -263,9 +283,12 @@ void TaskRow::contextMenuEvent(QContextMenuEvent* event)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // Where the pointer is for a click; opened by a key, below the row, where it hides nothing of
     // it, lined up with the title.
-    menu->popup(event->reason() == QContextMenuEvent::Mouse
-                    ? event->globalPos()
-                    : mapToGlobal(QPoint(m_title->geometry().left(), height())));
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        menu->popup(event->globalPos());
+    } else {
+        MenuOpening::popup(*menu, mapToGlobal(QPoint(m_title->geometry().left(), height())),
+                           *m_check);
+    }
     event->accept();
 }
 

@@ -5,6 +5,7 @@
 #include "TaskRow.h"
 #include "TaskTitle.h"
 #include "app/AppModel.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/SpringAnimation.h"
 #include "ui/look/Theme.h"
@@ -25,6 +26,12 @@
 namespace pendril {
 
 namespace {
+
+QString countText(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 task")
+                      : QString::number(count) + QStringLiteral(" tasks");
+}
 
 // The list's spring for rows coming, going and moving.
 const Spring listSpring(0.5, 0.85);
@@ -56,6 +63,10 @@ TaskRowStack::TaskRowStack(AppModel& model, QWidget* parent)
     m_autoScroll.setInterval(30);
     connect(&m_autoScroll, &QTimer::timeout, this, &TaskRowStack::scrollWhileDragging);
     connect(&model, &AppModel::currentTaskChanged, this, &TaskRowStack::followCurrent);
+    // Only the rows on screen are made: the count comes from the model, not the children.
+    AccessibleTraits::attach(*this, {.role = QAccessible::List,
+                                     .name = [] { return QStringLiteral("Tasks"); },
+                                     .description = [this] { return countText(taskCount()); }});
     sync(false);
 }
 

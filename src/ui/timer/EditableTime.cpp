@@ -1,5 +1,6 @@
 #include "ui/timer/EditableTime.h"
 
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/ReturnKey.h"
 #include "ui/look/Theme.h"
@@ -81,8 +82,20 @@ EditableTime::EditableTime(QWidget* parent)
     connect(m_field, &MinutesField::focusLost, this, [this] { finish(true); });
     connect(m_field, &MinutesField::escapePressed, this, [this] { finish(false); });
     setPointSize(m_clock->pointSize());
-    // While editable, Tab reaches the clock too; Space or Return starts the edit there.
+    // Tab reaches the clock, so a screen reader can read the time left; while editable, Space or
+    // Return starts the edit there. The clock speaks for the text drawn inside it.
     FocusRing::attach(this);
+    AccessibleTraits::attach(
+        *this,
+        {.roleNow =
+             [this] {
+                 if (m_editing) {
+                     return QAccessible::Grouping;
+                 }
+                 return isEditable() ? QAccessible::Button : QAccessible::StaticText;
+             },
+         .name = [this] { return m_editing ? QStringLiteral("Minutes") : m_clock->spokenText(); },
+         .leaf = [this] { return !m_editing; }});
     applyPresentation();
 }
 
@@ -95,7 +108,12 @@ EditableTime::~EditableTime()
 
 void EditableTime::setRemaining(double seconds)
 {
+    const QString spoken = m_clock->spokenText();
     m_clock->setRemaining(seconds);
+    // Told once a second at most, and only when the clock's text really changed.
+    if (m_clock->spokenText() != spoken) {
+        AccessibleNotice::nameChanged(*this);
+    }
     updateGeometry();
 }
 
@@ -217,7 +235,7 @@ void EditableTime::resizeEvent(QResizeEvent*)
 void EditableTime::applyPresentation()
 {
     const bool editing = m_editing && isEditable();
-    setFocusPolicy(isEditable() && !editing ? Qt::TabFocus : Qt::NoFocus);
+    setFocusPolicy(editing ? Qt::NoFocus : Qt::TabFocus);
     // Hiding a focused field takes its focus away, which ends no edit: `m_editing` is already
     // false by then.
     m_editor->setVisible(editing);

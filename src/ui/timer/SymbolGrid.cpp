@@ -43,7 +43,7 @@ SymbolTile::SymbolTile(const QString& name, QWidget* parent)
     setFixedSize(side, side);
     const QString label = name.isEmpty() ? QStringLiteral("No icon") : name;
     setToolTip(label.toHtmlEscaped());
-    setAccessibleName(label);
+    setAccessibleName(name.isEmpty() ? label : Symbols::spokenName(name));
 }
 
 bool SymbolTile::hitButton(const QPoint& pos) const

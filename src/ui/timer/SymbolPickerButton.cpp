@@ -1,5 +1,6 @@
 #include "ui/timer/SymbolPickerButton.h"
 
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
@@ -23,13 +24,16 @@ SymbolPickerButton::SymbolPickerButton(QWidget* parent)
     connect(this, &QPushButton::clicked, this, &SymbolPickerButton::openPopover);
     FocusRing::attach(this);
     ReturnKey::clicks(*this);
+    // Says it opens a picker.
+    AccessibleTraits::attach(*this, {.opensMenu = true});
     setSelection({});
 }
 
 void SymbolPickerButton::setSelection(const QString& name)
 {
     m_selection = name;
-    setAccessibleName(name.isEmpty() ? QStringLiteral("None") : name);
+    // Read as words after the row's label: "Break icon, cup and saucer".
+    setAccessibleName(name.isEmpty() ? QStringLiteral("None") : Symbols::spokenName(name));
     updateGeometry();
     update();
 }

@@ -1,6 +1,7 @@
 #include "ui/timer/TimeText.h"
 
 #include "core/time/TimeFormat.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
 
@@ -21,7 +22,10 @@ TimeText::TimeText(QWidget* parent)
     , m_roll(Spring(0.5, 0.85), 1)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(m_text + QStringLiteral(" remaining"));
+    // Named when asked, so the clock's tick sends nothing by itself: whoever shows it tells of a
+    // change.
+    AccessibleTraits::attach(
+        *this, {.role = QAccessible::StaticText, .name = [this] { return spokenText(); }});
     // The clock rolls every second for as long as the popover shows a running phase: thirty
     // frames a second carry a digit's short travel.
     m_roll.setFrameInterval(rollFrameMs);
@@ -100,7 +104,6 @@ void TimeText::setRemaining(double seconds)
     }
     m_text = text;
     m_shown = false;
-    setAccessibleName(m_text + QStringLiteral(" remaining"));
     const QRect inFlight = isRolling() ? m_rollArea : QRect();
     if (m_reduceMotion || !isVisible() || !m_drawnSinceShown || m_previous == m_text) {
         m_roll.jumpTo(1);

@@ -27,6 +27,8 @@ public:
 
     double remaining() const { return m_remaining; }
     const QString& text() const { return m_text; }
+    // What a screen reader says of it: the clock text and " remaining".
+    QString spokenText() const { return m_text + QStringLiteral(" remaining"); }
     // The text the last change rolls from: the one on screen when it came, so values that came
     // and went between two frames never show.
     const QString& previousText() const { return m_previous; }

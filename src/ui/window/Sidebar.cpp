@@ -1,6 +1,7 @@
 #include "Sidebar.h"
 
 #include "SidebarRow.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/Theme.h"
 
@@ -84,8 +85,20 @@ void Sidebar::setSelection(Pane pane)
     }
     // The focus (and a keyboard's ring) goes with the selection, never staying on a row that
     // is no longer selected.
-    if (focused != nullptr && focused != m_rows.at(pane)) {
-        FocusRing::handOver(focused, m_rows.at(pane));
+    SidebarRow* selected = m_rows.at(pane);
+    if (focused != nullptr && focused != selected) {
+        FocusRing::handOver(focused, selected);
+    } else if (focused == nullptr && window()->focusWidget() == nullptr) {
+        // A window opened on a pane (What's New from the popover's menu) starts on its row, so a
+        // screen reader says which page shows, not the first row's name.
+        selected->setFocus(Qt::OtherFocusReason);
+    }
+    if (selected != m_lastSelected) {
+        if (m_lastSelected != nullptr) {
+            AccessibleNotice::selectedChanged(*m_lastSelected);
+        }
+        AccessibleNotice::selectedChanged(*selected);
+        m_lastSelected = selected;
     }
 }
 

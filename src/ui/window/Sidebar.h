@@ -40,6 +40,7 @@ private:
     QButtonGroup* m_group;
     std::map<Pane, SidebarRow*> m_rows;
     Pane m_selection = Pane::statistics;
+    SidebarRow* m_lastSelected = nullptr;
 };
 
 } // namespace pendril

@@ -1,5 +1,6 @@
 #include "SidebarRow.h"
 
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Symbols.h"
@@ -42,6 +43,15 @@ SidebarRow::SidebarRow(Pane pane, QWidget* parent)
         return FocusRing::Shape{QRectF(control.rect()), radius};
     });
     setAttribute(Qt::WA_Hover);
+    // A tab of the window's pages to screen readers, selected while its pane shows: its check
+    // mark is only how the sidebar keeps one row chosen.
+    AccessibleTraits::attach(
+        *this, {.role = QAccessible::PageTab, .state = [this](QAccessible::State& state) {
+                    state.checkable = false;
+                    state.checked = false;
+                    state.selectable = true;
+                    state.selected = isChecked();
+                }});
 }
 
 qreal SidebarRow::fillOpacity(bool selected, bool hovering)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTest>
@@ -222,10 +223,13 @@ TEST(TimeText, DigitsRollUnlessReduceMotion)
 TEST(TimeText, LabelAndDigitCells)
 {
     TimeText text;
+    const auto spoken = [&text] {
+        return QAccessible::queryAccessibleInterface(&text)->text(QAccessible::Name);
+    };
     text.setRemaining(1500);
-    EXPECT_EQ(text.accessibleName(), "25:00 remaining");
+    EXPECT_EQ(spoken(), "25:00 remaining");
     text.setRemaining(3600);
-    EXPECT_EQ(text.accessibleName(), "1:00:00 remaining");
+    EXPECT_EQ(spoken(), "1:00:00 remaining");
 
     // Every digit takes one cell, so the clock keeps its width as it counts.
     const QFont font = TimeText::font(40);

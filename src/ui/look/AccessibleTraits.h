@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace pendril {
+
+// What a widget tells assistive technologies beyond what its class says: the role it plays, a
+// name and a description read when asked, states added to its own (checked, selected, opens a
+// menu), a value, and whether its children are left out. Attached once, as the widget is made;
+// screen readers and the tests read the same interface.
+struct AccessibleTraits {
+    // A value read when asked, as a spin box or a slider reports it.
+    struct Value {
+        std::function<double()> current{};
+        double minimum = 0;
+        double maximum = 0;
+        double step = 1;
+        // Absent: the value is read-only.
+        std::function<void(double)> set{};
+    };
+
+    // NoRole keeps the class's own (for a button: a check box while checkable, else a button).
+    QAccessible::Role role = QAccessible::NoRole;
+    // For a widget whose role changes with its state; wins over `role`.
+    std::function<QAccessible::Role()> roleNow{};
+    // Empty functions keep the widget's accessible name and description.
+    std::function<QString()> name{};
+    std::function<QString()> description{};
+    // Adjusts the states the widget reports on its own.
+    std::function<void(QAccessible::State&)> state{};
+    std::optional<Value> value{};
+    // The widget whose text labels this one (a reader says it in place of the name).
+    std::function<QWidget*()> labelledBy{};
+    // A button that opens a menu or a picker: it reports the popup, and its description says so,
+    // since a screen reader of today speaks no popup state of a plain button.
+    bool opensMenu = false;
+    // While true, the widget speaks for its children: they are left out of the tree.
+    std::function<bool()> leaf{};
+
+    // Presents `widget` with these traits from now on. A button keeps its press (and toggle, while
+    // checkable) action; one that opens a menu also answers "show menu".
+    static void attach(QWidget& widget, AccessibleTraits traits);
+};
+
+// What changed on a widget, told to assistive technologies only when it really changed: screen
+// readers speak a state or a value change of the control under the focus, while a rename alone
+// is not spoken by every reader.
+namespace AccessibleNotice {
+
+// Sees every notice before the bridge does, for the tests: Qt hands events to its own update
+// handler only while a platform bridge is active, and the offscreen platform has none. Returns
+// the observer it replaces.
+using Observer = void (*)(QAccessibleEvent* event);
+Observer setObserver(Observer observer);
+
+void checkedChanged(QWidget& widget);
+void selectedChanged(QWidget& widget);
+void nameChanged(QWidget& widget);
+void descriptionChanged(QWidget& widget);
+void valueChanged(QWidget& widget, double value);
+// The focus, told again (a reader hears of a window's activation after its focus came back).
+void focusAgain(QWidget& widget);
+// The widget's children came or went (a list that gained or lost a row).
+void childrenChanged(QWidget& widget);
+
+} // namespace AccessibleNotice
+
+} // namespace pendril
