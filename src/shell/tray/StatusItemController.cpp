@@ -82,8 +82,22 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
         return self->m_panel->frameGeometry();
     };
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { updateLevel(nullptr); });
-    connect(&m_windows, &WindowCoordinator::windowClosing, this,
-            [this](QWidget* window) { updateLevel(window); });
+    connect(&m_windows, &WindowCoordinator::windowClosing, this, [this](QWidget* window) {
+        updateLevel(window);
+        // The desktop would leave no window active: the open panel takes the focus back, so
+        // the keyboard and a screen reader are where the user was before the window opened.
+        if (m_panel->isVisible()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_panel->isVisible()) {
+                        m_panel->raise();
+                        m_panel->activateWindow();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    });
     connect(m_button.get(), &StatusButton::clicked, this, &StatusItemController::toggle);
     if (m_desktop.presses) {
         connect(m_desktop.presses.get(), &MouseDownMonitor::mouseDown, this,

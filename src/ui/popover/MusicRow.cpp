@@ -8,6 +8,7 @@
 #include "ui/look/IconButton.h"
 #include "ui/look/IconButtonStyle.h"
 #include "ui/look/MenuOpening.h"
+#include "ui/look/PercentSliderAccessible.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
@@ -241,6 +242,7 @@ MusicRow::MusicRow(AppModel& model, QWidget* parent)
     m_volume->setRange(0, volumeSteps);
     m_volume->setFixedWidth(72);
     m_volume->setAccessibleName(QStringLiteral("Volume"));
+    PercentSliderAccessible::present(*m_volume);
     // Tab reaches it and the arrows move it, as any slider.
     m_volume->setFocusPolicy(Qt::StrongFocus);
     // The keyboard's ring stands for the pointer: the slider shows while it has the ring too.
@@ -379,6 +381,8 @@ void MusicRow::sync()
     }
     const bool outside = source == MusicSource::appleMusic || source == MusicSource::spotify;
     m_open->setVisible(outside);
+    // Hidden, it is no stop for the keyboard and no nameless control to a screen reader.
+    m_open->setFocusPolicy(outside ? Qt::StrongFocus : Qt::NoFocus);
     if (outside) {
         m_open->setToolTip(QStringLiteral("Open ") + title(source, sound));
         m_open->setAccessibleName(m_open->toolTip());

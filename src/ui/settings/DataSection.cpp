@@ -202,6 +202,9 @@ void DataSection::showStatus()
     const auto show = [](QWidget* row, QLabel* label, const std::optional<QString>& text) {
         PlainText::setLabel(*label, text.value_or(QString()));
         row->setVisible(text.has_value());
+        // Selected with the pointer and copied with the keys; with nothing to say it takes no
+        // focus, and is no nameless stop to a screen reader.
+        label->setFocusPolicy(text ? Qt::ClickFocus : Qt::NoFocus);
     };
     // The save error carries the system's words: one caption of them.
     const std::optional<QString>& saveError = m_model.saveError();

@@ -24,6 +24,9 @@ void FormCaption::setMessage(const QString& text)
     // lay out: the caption shows its first line, cut.
     setText(PlainText::forCaption(text));
     setVisible(!text.isEmpty());
+    // Its text is selected with the pointer and copied with the keys; with none it takes no
+    // focus, and is no nameless stop to a screen reader.
+    setFocusPolicy(text.isEmpty() ? Qt::NoFocus : Qt::ClickFocus);
 }
 
 } // namespace pendril

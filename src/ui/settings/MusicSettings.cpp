@@ -5,6 +5,7 @@
 #include "FormSlider.h"
 #include "SettingsTexts.h"
 #include "settings/AppSettings.h"
+#include "ui/look/PercentSliderAccessible.h"
 
 #include <cmath>
 
@@ -54,6 +55,7 @@ MusicSettings::MusicSettings(AppSettings& settings, QWidget* parent)
     m_volume = new FormSlider;
     m_volume->setRange(0, volumeSteps);
     m_volume->setAccessibleName(QStringLiteral("Volume"));
+    PercentSliderAccessible::present(*m_volume);
     m_volume->setFixedWidth(200);
     const auto showVolume = [slider = m_volume, &settings] {
         // Moved without a signal: a change from the model is never written back rounded.

@@ -576,9 +576,12 @@ TEST(StatusItemController, PanelDropsWhileTheMainWindowHasTheFocus)
         [&] { return QGuiApplication::focusWindow() == f.windows.window()->windowHandle(); }));
     EXPECT_EQ(f.controller.panel().level(), PanelLevel::normal);
 
-    // Closing the focused main window lifts the panel before the window is gone.
+    // Closing the focused main window lifts the panel before the window is gone, and the panel
+    // has the focus again (Alt+F4 would otherwise leave no window active).
     f.windows.window()->close();
     EXPECT_EQ(f.controller.panel().level(), PanelLevel::floating);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return QGuiApplication::focusWindow() == f.controller.panel().windowHandle(); }));
 }
 
 TEST(StatusItemController, HangsFromTheHostsPointOrThePointerOnAnyScale)

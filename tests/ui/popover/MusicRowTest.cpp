@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QAction>
 #include <QEnterEvent>
 #include <QMenu>
@@ -376,4 +378,34 @@ TEST(MusicRow, WithoutASoundOutputTheRowShowsItIsSilentAndWhy)
     EXPECT_EQ(r.row.soundButton()->symbol(), "speaker.slash");
     EXPECT_EQ(r.row.soundButton()->toolTip(), "Turn sound on");
     EXPECT_EQ(r.row.soundButton()->accessibleDescription(), "");
+}
+
+TEST(MusicRow, AScreenReaderHearsTheVolumeInPercentOnlyWhileItShowsAndNoHiddenButton)
+{
+    QWidget window;
+    RowFixture r;
+    r.row.setParent(&window);
+    ASSERT_TRUE(test::showActive(window));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&r.row, &leave);
+    ASSERT_EQ(r.row.volumeOpacity(), 0);
+
+    QAccessibleInterface* volume = QAccessible::queryAccessibleInterface(r.row.volume());
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->role(), QAccessible::Slider);
+    EXPECT_EQ(volume->text(QAccessible::Name), "Volume");
+    EXPECT_EQ(volume->valueInterface()->currentValue().toInt(), 60) << "0.6 out of the box";
+    EXPECT_TRUE(volume->state().invisible) << "faded out";
+    r.row.volume()->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(volume->state().invisible);
+
+    // The button that opens an outside player is hidden with the noise, and no stop then.
+    r.settings().setMusicSource(MusicSource::ambient);
+    EXPECT_FALSE(r.row.openButton()->isVisibleTo(&window));
+    EXPECT_EQ(r.row.openButton()->focusPolicy(), Qt::NoFocus);
+    r.settings().setMusicSource(MusicSource::spotify);
+    EXPECT_TRUE(r.row.openButton()->isVisibleTo(&window));
+    EXPECT_EQ(r.row.openButton()->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(r.row.openButton())->text(QAccessible::Name),
+              "Open Spotify");
 }

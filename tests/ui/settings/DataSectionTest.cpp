@@ -495,7 +495,10 @@ TEST(DataSection, SaveProblemAndRecoveryNoticeShowWhileTheyAreSet)
     DataSection& section = s.build();
     s.form->show();
     EXPECT_FALSE(section.saveErrorRow()->isVisible());
+    // Only a label with words takes the focus (its text is copied with the keys).
+    EXPECT_EQ(section.saveErrorLabel()->focusPolicy(), Qt::NoFocus);
     ASSERT_TRUE(section.recoveryRow()->isVisible());
+    EXPECT_EQ(section.recoveryLabel()->focusPolicy(), Qt::ClickFocus);
     EXPECT_EQ(section.recoveryLabel()->text(), *s.model().recoveryNotice());
     EXPECT_EQ(section.recoveryLabel()->textFormat(), Qt::PlainText);
 

@@ -103,6 +103,8 @@ TEST(GeneralSettings, LaunchAtLoginWritesTheAutostartEntryAndShowsARefusal)
     EXPECT_FALSE(pane->loginError()->isHidden());
     EXPECT_TRUE(pane->loginError()->text().startsWith(
         QStringLiteral("Couldn't add Pendril to the login items: ")));
+    // Its text can be selected and copied; empty, it is no nameless stop for a screen reader.
+    EXPECT_EQ(pane->loginError()->focusPolicy(), Qt::ClickFocus);
 
     // Leaving the pane clears it; so does a success.
     f.model->setWindowPane(Pane::timer);
@@ -111,6 +113,7 @@ TEST(GeneralSettings, LaunchAtLoginWritesTheAutostartEntryAndShowsARefusal)
     pane = qobject_cast<GeneralSettings*>(window.detail());
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(pane->loginError()->isHidden());
+    EXPECT_EQ(pane->loginError()->focusPolicy(), Qt::NoFocus);
     flip(pane->loginSwitch());
     EXPECT_FALSE(pane->loginError()->isHidden());
     QFile::remove(folder);

@@ -1,0 +1,17 @@
+#pragma once
+
+class QSlider;
+
+namespace pendril {
+
+// Presents a slider that keeps a fine range of steps (a volume in thousandths) to screen readers
+// as a percentage, and as not showing while it is faded out to nothing, as the popover's volume
+// is until the pointer or the keyboard comes to it.
+namespace PercentSliderAccessible {
+
+// From now on `slider` reports its value in percent (0 to 100), and is set in percent too.
+void present(QSlider& slider);
+
+} // namespace PercentSliderAccessible
+
+} // namespace pendril
