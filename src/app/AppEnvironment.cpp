@@ -11,6 +11,7 @@
 #include "platform/linux/files/DefaultsFile.h"
 #include "platform/linux/files/ShortcutsFolder.h"
 #include "platform/linux/session/DesktopSystemEvents.h"
+#include "platform/linux/session/NotificationServerName.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -71,6 +72,9 @@ FocusModeController::Setup AppEnvironment::systemShortcuts()
     setup.tool = Resources::helperProgram(QStringLiteral("pendril-shortcuts"));
     setup.bundledShortcuts = Resources::find(QStringLiteral("shortcuts"));
     setup.userShortcuts = ShortcutsFolder::path();
+    setup.notificationServer = [] {
+        return NotificationServerName::ask(QDBusConnection::sessionBus());
+    };
     return setup;
 }
 

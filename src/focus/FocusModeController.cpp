@@ -24,6 +24,14 @@ const QString chooseShortcutsText =
     QStringLiteral("Choose the shortcuts that turn Do Not Disturb on and off.");
 const QString chooseInSettingsText = QStringLiteral("Choose the shortcuts in Settings › Focus.");
 
+// The servers the program's own shortcut scripts switch, by the names they give themselves; the
+// scripts hold the same list.
+const QStringList switchableServers{QStringLiteral("Plasma"), QStringLiteral("gnome-shell"),
+                                    QStringLiteral("Xfce Notify Daemon"), QStringLiteral("dunst"),
+                                    QStringLiteral("mako")};
+const QString noServerText = QStringLiteral(
+    "No notification server is running, so Pendril's shortcuts have nothing to switch.");
+
 } // namespace
 
 FocusModeController::FocusModeController(AppSettings& settings, Setup setup, QObject* parent)
@@ -80,7 +88,27 @@ std::optional<QString> FocusModeController::problem() const
                    QStringLiteral("\" isn't in Shortcuts any more.");
         }
     }
+    if (on == bundledOnName || off == bundledOffName) {
+        return serverProblem();
+    }
     return std::nullopt;
+}
+
+std::optional<QString> FocusModeController::serverProblem() const
+{
+    if (!m_serverAsked) {
+        return std::nullopt;
+    }
+    if (!m_serverName) {
+        return noServerText;
+    }
+    if (switchableServers.contains(*m_serverName)) {
+        return std::nullopt;
+    }
+    // The name is the server's own: shown as plain text, one short line of it.
+    const QString shown = TextRules::caption(*m_serverName).left(60);
+    return QStringLiteral("Pendril's shortcuts can't switch the notification server \"") + shown +
+           QStringLiteral("\"; they switch Plasma, GNOME, Xfce, dunst and mako.");
 }
 
 void FocusModeController::set(bool on)
@@ -119,17 +147,28 @@ void FocusModeController::run(const QString& name)
 
 void FocusModeController::refreshShortcuts()
 {
-    m_worker.post([this, runner = m_runner,
-                   timeout = m_setup.listTimeout](const std::atomic<bool>& cancelled) {
+    // The server is asked only for those who want Do Not Disturb: the bus may start one to
+    // answer.
+    const auto askServer = m_settings.focusModeEnabled() ? m_setup.notificationServer
+                                                         : decltype(m_setup.notificationServer){};
+    m_worker.post([this, runner = m_runner, timeout = m_setup.listTimeout,
+                   askServer](const std::atomic<bool>& cancelled) {
         const Listing listing = list(runner, timeout, &cancelled);
+        const bool asked = askServer && !cancelled;
+        const std::optional<QString> server = asked ? askServer() : std::nullopt;
         QMetaObject::invokeMethod(
             this,
-            [this, listing] {
+            [this, listing, asked, server] {
+                if (asked) {
+                    m_serverAsked = true;
+                    m_serverName = server;
+                }
                 setShortcuts(listing.names);
                 setHasListed(true);
                 if (listing.failure) {
                     setLastError(listing.failure);
                 }
+                recheckProblem();
                 pickBundledShortcuts();
             },
             Qt::QueuedConnection);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/base/SerialQueue.h"
 #include "core/storage/FileSystem.h"
 #include "platform/ProcessRunner.h"
-#include "core/base/SerialQueue.h"
 
 #include <QLocale>
 #include <QObject>
@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <variant>
@@ -42,6 +43,10 @@ public:
         double quitRunTimeout = 3;
         double quitWait = 3.5;
         ProcessRunner::Timing timing;
+        // Which notification server runs, by the name it gives itself; none when none answers.
+        // Asked on the controller's thread with each listing while Do Not Disturb is on, since
+        // the program's own shortcuts switch only the servers they know. Unset, nothing is asked.
+        std::function<std::optional<QString>()> notificationServer;
     };
 
     // One failed run, in words for the user.
@@ -110,6 +115,9 @@ private:
     void setShortcuts(const QStringList& names);
     void setHasListed(bool listed);
     void setLastError(const std::optional<QString>& error);
+    // Why the program's own shortcuts can't switch the running server; none when they can or
+    // when nothing is known.
+    std::optional<QString> serverProblem() const;
     // Announces a change of problem() once its inputs may have changed.
     void recheckProblem();
 
@@ -121,6 +129,10 @@ private:
     std::optional<QString> m_lastError;
     std::optional<QString> m_problem;
     bool m_isOn = false;
+    // The notification server's answer with the last listing: whether one was asked, and the
+    // name it gave (none when no server answered).
+    bool m_serverAsked = false;
+    std::optional<QString> m_serverName;
     // The second off run at quit, when the worker was still busy.
     std::thread m_quitRun;
     // Last, so it stops before anything its jobs report back to goes away.

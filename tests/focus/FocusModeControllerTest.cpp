@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+
 using namespace pendril;
 using namespace pendril::test;
 
@@ -293,6 +295,76 @@ TEST_F(FocusModeControllerTest, FillsInTheProgramsOwnShortcutsWhenNoneIsChosen)
     EXPECT_EQ(m_settings.focusOffShortcut(), FocusModeController::bundledOffName);
     EXPECT_EQ(controller.problem(), std::nullopt);
     EXPECT_EQ(controller.lastError(), std::nullopt);
+}
+
+TEST_F(FocusModeControllerTest, TheProgramsOwnShortcutsAreReadyOnlyForAServerTheyCanSwitch)
+{
+    const QString bundledOn = FocusModeController::bundledOnName;
+    const QString bundledOff = FocusModeController::bundledOffName;
+    const QString noServer =
+        QStringLiteral("No notification server is running, so Pendril's shortcuts have nothing "
+                       "to switch.");
+    struct Case {
+        const char* what;
+        std::optional<QString> server;
+        QString onName;
+        QString offName;
+        std::optional<QString> problem;
+    };
+    const Case cases[] = {
+        {"Plasma", QStringLiteral("Plasma"), bundledOn, bundledOff, std::nullopt},
+        {"GNOME", QStringLiteral("gnome-shell"), bundledOn, bundledOff, std::nullopt},
+        {"Xfce", QStringLiteral("Xfce Notify Daemon"), bundledOn, bundledOff, std::nullopt},
+        {"dunst", QStringLiteral("dunst"), bundledOn, bundledOff, std::nullopt},
+        {"mako", QStringLiteral("mako"), bundledOn, bundledOff, std::nullopt},
+        {"no server", std::nullopt, bundledOn, bundledOff, noServer},
+        {"an unknown server, its name cut to one line",
+         QStringLiteral("Notification Daemon\nsecond line"), bundledOn, bundledOff,
+         QStringLiteral("Pendril's shortcuts can't switch the notification server \"Notification "
+                        "Daemon…\"; they switch Plasma, GNOME, Xfce, dunst and mako.")},
+        {"the user's own shortcuts switch whatever they switch", std::nullopt, on, off,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        enable(c.onName, c.offName);
+        setListing({on, off, bundledOn, bundledOff});
+        std::atomic<int> asked = 0;
+        FocusModeController::Setup withServer = setup();
+        withServer.notificationServer = [&asked, server = c.server] {
+            ++asked;
+            return server;
+        };
+        FocusModeController controller(m_settings, withServer);
+        ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }, patience));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(controller.problem(), c.problem);
+    }
+
+    // Nothing is asked of the bus for someone who doesn't want Do Not Disturb.
+    m_settings.setFocusModeEnabled(false);
+    std::atomic<int> asked = 0;
+    FocusModeController::Setup withServer = setup();
+    withServer.notificationServer = [&asked] {
+        ++asked;
+        return std::optional<QString>();
+    };
+    FocusModeController controller(m_settings, withServer);
+    controller.refreshShortcuts();
+    ASSERT_TRUE(waitUntil([&controller] { return controller.hasListed(); }, patience));
+    EXPECT_EQ(asked, 0);
+
+    // Starting a server and reading again clears the problem.
+    m_settings.setFocusModeEnabled(true);
+    enable(bundledOn, bundledOff);
+    std::optional<QString> running;
+    FocusModeController::Setup later = setup();
+    later.notificationServer = [&running] { return running; };
+    FocusModeController again(m_settings, later);
+    ASSERT_TRUE(waitUntil([&again, &noServer] { return again.problem() == noServer; }, patience));
+    running = QStringLiteral("dunst");
+    again.refreshShortcuts();
+    EXPECT_TRUE(waitUntil([&again] { return !again.problem(); }, patience));
 }
 
 TEST_F(FocusModeControllerTest, QuitTurnsOffOnlyWhatItTurnedOn)

@@ -15,8 +15,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <csignal>
 
@@ -226,6 +228,14 @@ TEST(AppDelegateProcess, ALaunchThatRestoredFromABackupPostsOneNotification)
     ASSERT_EQ(server.notifies.size(), 1) << journalOf(launch);
     const test::ReceivedNotify& notice = server.notifies.constFirst();
     EXPECT_EQ(notice.appName, QStringLiteral("Pendril"));
+    // Filed under the program's desktop entry, with its icon: run from the build tree, where no
+    // icon theme has it, the icon file beside the program.
+    EXPECT_EQ(notice.hints.value(QStringLiteral("desktop-entry")),
+              QVariant(QStringLiteral("pendril")));
+    const QString icon = QFileInfo(QStringLiteral(PENDRIL_EXECUTABLE)).absolutePath() +
+                         QStringLiteral("/resources/pendril.svg");
+    ASSERT_TRUE(QFileInfo::exists(icon));
+    EXPECT_EQ(notice.appIcon, QUrl::fromLocalFile(icon).toString());
     EXPECT_EQ(notice.summary, QStringLiteral("Pendril restored your data"));
     EXPECT_TRUE(notice.body.startsWith(QStringLiteral(
         "Pendril couldn't read your tasks, so it restored them from the backup of ")))

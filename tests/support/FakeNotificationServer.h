@@ -40,6 +40,8 @@ public:
     QList<uint> closed;
     // While set, Notify calls get no answer until answerHeldCalls().
     bool holdReplies = false;
+    // The name the server gives itself.
+    QString serverName = QStringLiteral("Fake");
 
     explicit FakeNotificationServer(const QDBusConnection& connection);
 
@@ -56,6 +58,13 @@ public slots:
                 const QString& summary, const QString& body, const QStringList& actions,
                 const QVariantMap& hints, int expireTimeout);
     void CloseNotification(uint id) { closed.append(id); }
+    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion)
+    {
+        vendor = QStringLiteral("Tests");
+        version = QStringLiteral("1.0");
+        specVersion = QStringLiteral("1.2");
+        return serverName;
+    }
 
 private:
     QDBusConnection m_connection;

@@ -39,6 +39,8 @@ GeneralSettings::GeneralSettings(const WindowEnvironment& environment, QWidget* 
                    },
                    bind(settings, &AppSettings::menuBarDisplay, &AppSettings::setMenuBarDisplay,
                         &AppSettings::menuBarDisplayChanged));
+    tray->addCaption(QStringLiteral(
+        "Where the panel shows no text beside its icons, the time is in the item's tooltip."));
 
     // The glass picker is left out: surfaces here are always flat.
     FormSection* appearance = addSection(QStringLiteral("Appearance"));

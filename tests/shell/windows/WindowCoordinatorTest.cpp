@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QScreen>
 #include <QTest>
 
@@ -46,6 +48,24 @@ TEST(WindowCoordinator, MakesTheWindowOnceAndKeepsItWhenClosed)
     EXPECT_EQ(f.windows.window(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Goals"));
+}
+
+TEST(WindowCoordinator, TheWindowCarriesTheProgramsIconWhereNoIconThemeHasIt)
+{
+    // Run from the build tree: no icon theme holds the program's icon.
+    ASSERT_FALSE(QIcon::hasThemeIcon(QStringLiteral("pendril")));
+    Fixture f;
+    f.windows.bringForward();
+    ASSERT_NE(f.windows.window(), nullptr);
+    const QIcon icon = f.windows.window()->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    // The sizes the title bar and the task bar take; the window icon property is made of them.
+    for (const int size : {16, 32, 48}) {
+        const QImage image = icon.pixmap(size).toImage();
+        EXPECT_EQ(image.size(), QSize(size, size));
+        // The dial's face colour at its middle, not a blank.
+        EXPECT_GT(qAlpha(image.pixel(size / 2, size / 4)), 200) << size;
+    }
 }
 
 TEST(WindowCoordinator, SettingsOpenOnTheSelectedSettingsPaneElseGeneral)

@@ -77,6 +77,7 @@ void AutostartLoginItem::registerItem()
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Pendril\n"
+                                         "Icon=pendril\n"
                                          "Exec=") +
                           execValue(m_programPath) + QLatin1Char('\n');
     try {

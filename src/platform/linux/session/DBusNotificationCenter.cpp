@@ -2,10 +2,14 @@
 
 #include "core/base/Log.h"
 #include "platform/linux/work/BusSignalGate.h"
+#include "platform/Resources.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <utility>
@@ -27,21 +31,43 @@ QString describe(const QDBusError& error)
 
 std::unique_ptr<NotificationCenter> makeSystemNotificationCenter(Clock clock)
 {
-    return DBusNotificationCenter::create(QDBusConnection::sessionBus(), std::move(clock));
+    return DBusNotificationCenter::create(QDBusConnection::sessionBus(), std::move(clock),
+                                          DBusNotificationCenter::systemSender());
 }
 
 std::unique_ptr<DBusNotificationCenter> DBusNotificationCenter::create(const QDBusConnection& bus,
-                                                                       Clock clock)
+                                                                       Clock clock, Sender sender)
 {
     if (!bus.isConnected()) {
         return nullptr;
     }
     return std::unique_ptr<DBusNotificationCenter>(
-        new DBusNotificationCenter(bus, std::move(clock)));
+        new DBusNotificationCenter(bus, std::move(clock), std::move(sender)));
 }
 
-DBusNotificationCenter::DBusNotificationCenter(const QDBusConnection& bus, Clock clock)
+DBusNotificationCenter::Sender DBusNotificationCenter::systemSender()
+{
+    const QString name = QStringLiteral("pendril");
+    Sender sender{QGuiApplication::desktopFileName(), name};
+    // Run from the build tree, or installed where the icon theme doesn't look, the theme has no
+    // such icon: the file beside the program stands in.
+    const bool inTheme = !QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                 QStringLiteral("icons/hicolor/scalable/apps/") +
+                                                     name + QStringLiteral(".svg"))
+                              .isEmpty();
+    if (!inTheme) {
+        const QString file = Resources::find(name + QStringLiteral(".svg"));
+        if (!file.isEmpty()) {
+            sender.icon = QUrl::fromLocalFile(file).toString();
+        }
+    }
+    return sender;
+}
+
+DBusNotificationCenter::DBusNotificationCenter(const QDBusConnection& bus, Clock clock,
+                                               Sender sender)
     : m_bus(bus)
+    , m_sender(std::move(sender))
     , m_pending(std::move(clock), [this](const NotificationRequest& request) { deliver(request); })
 {
     // Naming the service makes the bus deliver only signals sent by the server that owns it.
@@ -220,12 +246,15 @@ void DBusNotificationCenter::sendNotify(const QString& identifier,
     for (const NotificationAction& action : m_actionsByCategory.value(content.categoryIdentifier)) {
         actions << action.identifier << action.title;
     }
-    const QVariantMap hints{{QStringLiteral("suppress-sound"), true}};
+    QVariantMap hints{{QStringLiteral("suppress-sound"), true}};
+    if (!m_sender.desktopEntry.isEmpty()) {
+        hints.insert(QStringLiteral("desktop-entry"), m_sender.desktopEntry);
+    }
     const QString body = m_bodyMarkup ? content.body.toHtmlEscaped() : content.body;
 
     QDBusMessage message =
         QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    message << appName << replacesId << QString() << content.title << body << actions << hints
+    message << appName << replacesId << m_sender.icon << content.title << body << actions << hints
             << serverDefaultTimeout;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
     connect(

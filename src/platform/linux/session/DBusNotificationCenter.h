@@ -30,8 +30,21 @@ public:
     static inline const QString path = QStringLiteral("/org/freedesktop/Notifications");
     static inline const QString interface = QStringLiteral("org.freedesktop.Notifications");
 
+    // Who the notifications are from, so the server can show the program's name and icon and
+    // file them under its desktop entry.
+    struct Sender {
+        // The desktop-file id without ".desktop"; empty sends no such hint.
+        QString desktopEntry;
+        // An icon-theme name or a file:// address.
+        QString icon;
+    };
+
     // None when the bus is not connected.
-    static std::unique_ptr<DBusNotificationCenter> create(const QDBusConnection& bus, Clock clock);
+    static std::unique_ptr<DBusNotificationCenter> create(const QDBusConnection& bus, Clock clock,
+                                                          Sender sender = {});
+    // The running program's: its desktop entry, and its icon from the icon theme where it is
+    // installed there, else the icon file beside the program.
+    static Sender systemSender();
     ~DBusNotificationCenter() override;
     DBusNotificationCenter(const DBusNotificationCenter&) = delete;
     DBusNotificationCenter& operator=(const DBusNotificationCenter&) = delete;
@@ -71,7 +84,7 @@ private:
         bool concerns(uint serverId) const;
     };
 
-    DBusNotificationCenter(const QDBusConnection& bus, Clock clock);
+    DBusNotificationCenter(const QDBusConnection& bus, Clock clock, Sender sender);
 
     void deliver(const NotificationRequest& request);
     void pump(const QString& identifier);
@@ -84,6 +97,7 @@ private:
     void tellGate();
 
     QDBusConnection m_bus;
+    Sender m_sender;
     PendingNotifications m_pending;
     ResponseHandler m_handler;
     QHash<QString, QList<NotificationAction>> m_actionsByCategory;

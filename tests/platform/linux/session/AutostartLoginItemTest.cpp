@@ -121,6 +121,7 @@ TEST(AutostartLoginItem, RegisteringWritesTheEntryUnregisteringRemovesIt)
     EXPECT_EQ(test::contents(item.filePath()), QByteArray("[Desktop Entry]\n"
                                                           "Type=Application\n"
                                                           "Name=Pendril\n"
+                                                          "Icon=pendril\n"
                                                           "Exec=\"/opt/Pendril/pendril\"\n"));
     for (const QString& made : {root.path() + QStringLiteral("/config"), folder}) {
         EXPECT_EQ(test::modeOf(made), 0700u) << made.toStdString();

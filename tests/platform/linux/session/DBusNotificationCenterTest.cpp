@@ -54,7 +54,7 @@ struct Harness {
     std::unique_ptr<DBusNotificationCenter> center;
     QList<std::pair<QString, QString>> responses;
 
-    explicit Harness(bool registerServer = true)
+    explicit Harness(bool registerServer = true, DBusNotificationCenter::Sender sender = {})
     {
         EXPECT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
         if (registerServer) {
@@ -62,8 +62,8 @@ struct Harness {
             EXPECT_TRUE(connection.registerService(service))
                 << "the name is taken: run under dbus-run-session, not on a desktop's bus";
         }
-        center =
-            DBusNotificationCenter::create(QDBusConnection::sessionBus(), [this] { return now; });
+        center = DBusNotificationCenter::create(
+            QDBusConnection::sessionBus(), [this] { return now; }, sender);
         center->setResponseHandler([this](const QString& request, const QString& action) {
             responses.append({request, action});
         });
@@ -109,7 +109,7 @@ TEST(DBusNotificationCenter, NoConnectedBusMeansNoCentre)
 
 TEST(DBusNotificationCenter, NotifyCarriesTheTextsTheCategorysActionsAndNoSound)
 {
-    Harness h;
+    Harness h(true, {QStringLiteral("pendril"), QStringLiteral("file:///opt/pendril.svg")});
     h.center->add(request("pendril.drift", "Back to focus?", "Slack is on your distractions list.",
                           "pendril.drift.nudge"));
     h.center->add(request("pendril.data", "Restored", "From a backup."));
@@ -122,13 +122,20 @@ TEST(DBusNotificationCenter, NotifyCarriesTheTextsTheCategorysActionsAndNoSound)
     EXPECT_EQ(drift.body, QStringLiteral("Slack is on your distractions list."));
     EXPECT_EQ(drift.actions, QStringList({"pendril.drift.hide", "Hide App", "pendril.drift.snooze",
                                           "Allow 5 min"}));
-    EXPECT_EQ(drift.hints, (QVariantMap{{QStringLiteral("suppress-sound"), true}}));
+    // The sender's identity, so the server shows its name and icon and files it under its entry.
+    EXPECT_EQ(drift.appIcon, QStringLiteral("file:///opt/pendril.svg"));
+    EXPECT_EQ(drift.hints,
+              (QVariantMap{{QStringLiteral("suppress-sound"), true},
+                           {QStringLiteral("desktop-entry"), QStringLiteral("pendril")}}));
     EXPECT_EQ(drift.expireTimeout, -1);
 
     const ReceivedNotify& data = h.server.notifies[1];
     EXPECT_EQ(data.summary, QStringLiteral("Restored"));
     EXPECT_TRUE(data.actions.isEmpty());
     EXPECT_EQ(data.hints.value(QStringLiteral("suppress-sound")), QVariant(true));
+    EXPECT_EQ(data.appIcon, QStringLiteral("file:///opt/pendril.svg"));
+    EXPECT_EQ(data.hints.value(QStringLiteral("desktop-entry")),
+              QVariant(QStringLiteral("pendril")));
 }
 
 TEST(DBusNotificationCenter, PostingAgainReplacesAndWithdrawingClosesTheShownOne)
