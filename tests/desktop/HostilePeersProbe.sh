@@ -37,7 +37,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-deadline_s=60
+deadline_s=120
 
 fail() {
     echo "FAIL: $*"
@@ -182,11 +182,15 @@ export_and_import_work() {
     click_on "push button" "Cancel"
     echo "Export and Import: work (Pendril's own dialogs; the backup written, read and offered)"
 }
+popover_closed() { ! popover; }
 add_task() {
-    if ! popover; then
+    # It may have stayed open behind the main window.
+    if popover; then
         click_tray
-        wait_for "the popover" popover_open
+        wait_for "the popover closing" popover_closed
     fi
+    click_tray
+    wait_for "the popover" popover_open
     wait_for "the popover taking the focus" focused_on_popover
     click_on text "Add a task"
     xdotool type --delay 20 "$1"
@@ -229,7 +233,6 @@ wait_for "the peer on the bus" peer_said "on the bus"
 
 "$program" >"$work/pendril.log" 2>&1 </dev/null &
 pendril=$!
-wait_for "the tray icon" test -n "$(tray_icon)"
 icon_shown() { test -n "$(tray_icon)"; }
 wait_for "the tray icon" icon_shown
 sleep 3

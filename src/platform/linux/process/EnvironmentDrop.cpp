@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstring>
 #include <unistd.h>
-#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 extern char** environ;
 
@@ -34,6 +37,10 @@ void dropEnvironmentVariable(const char* name)
         }
     }
     kept[next] = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+    // Kept on purpose, even once the C library's own setenv has put another array in its place.
+    __lsan_ignore_object(kept);
+#endif
     // Filled before it is published.
     std::atomic_thread_fence(std::memory_order_release);
     environ = kept;
