@@ -57,7 +57,7 @@ CheckCircle::CheckCircle(QWidget* parent)
     setFixedSize(side, side);
     setAccessibleName(accessibleNameFor(false));
     // A check box, checked while the task is done: the reader speaks the change a press makes.
-    // Labelled by the row it sits in, so the reader says the task's title first.
+    // Labelled by its row's title, so the reader says the task's title first.
     AccessibleTraits::attach(*this, {.role = QAccessible::CheckBox,
                                      .state =
                                          [this](QAccessible::State& state) {

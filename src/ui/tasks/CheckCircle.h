@@ -38,7 +38,7 @@ public:
     // A change while shown animates with the spring; a hidden circle takes the state at once.
     void setOn(bool on);
 
-    // What labels the circle for assistive technologies (the task's row); none by default.
+    // What labels the circle for assistive technologies (the task's title); none by default.
     void setLabel(QWidget* label);
 
     // Read at paint time, so it holds for a change already under way.

@@ -139,7 +139,8 @@ TaskRow::TaskRow(AppModel& model, const TaskItem& task, QWidget* parent)
                  state.checkable = true;
                  state.checked = m_task.isDone;
              }});
-    m_check->setLabel(this);
+    // The title, not the row: a reader takes no ancestor for a label.
+    m_check->setLabel(m_title);
     refresh();
 }
 

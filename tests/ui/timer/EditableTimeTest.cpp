@@ -108,11 +108,14 @@ TEST_F(EditableTime, TheKeyboardReachesTheClockAndEditsThere)
     }
     EXPECT_EQ(m_commits, (std::vector<qint64>{30, 30, 30}));
 
-    // Not editable (a phase runs): no stop.
+    // Not editable (a phase runs): still a stop, so a screen reader reaches the time left, but
+    // a key there edits nothing.
     m_editor->setOnCommit({});
     m_other->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(m_other, Qt::Key_Tab);
-    EXPECT_FALSE(m_editor->hasFocus());
+    EXPECT_TRUE(m_editor->hasFocus());
+    QTest::keyClick(m_editor, Qt::Key_Space);
+    EXPECT_FALSE(m_editor->isEditing());
 }
 
 TEST_F(EditableTime, FocusLossCommits)

@@ -205,7 +205,7 @@ TEST(Sidebar, ReportsPicksAndShowsOnlyTheSelectionItIsGiven)
     EXPECT_EQ(picks[0].first().value<Pane>(), Pane::focus);
     EXPECT_EQ(picks[1].first().value<Pane>(), Pane::goals);
 
-    // Assistive technologies see one checked row: the selected one.
+    // Assistive technologies see tabs, one selected: the selected row.
     sidebar.setSelection(Pane::statistics);
     for (const Pane pane : allPanes) {
         SidebarRow* row = sidebar.row(pane);
@@ -214,7 +214,8 @@ TEST(Sidebar, ReportsPicksAndShowsOnlyTheSelectionItIsGiven)
         EXPECT_EQ(row->accessibleName(), title(pane));
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row);
         ASSERT_NE(accessible, nullptr);
-        EXPECT_TRUE(accessible->state().checkable);
-        EXPECT_EQ(bool(accessible->state().checked), pane == Pane::statistics);
+        EXPECT_EQ(accessible->role(), QAccessible::PageTab);
+        EXPECT_FALSE(accessible->state().checked);
+        EXPECT_EQ(bool(accessible->state().selected), pane == Pane::statistics);
     }
 }
