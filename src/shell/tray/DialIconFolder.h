@@ -18,7 +18,7 @@ class SerialQueue;
 
 // The folder that the tray item names to hosts as its icon theme path: the dial as symbolic SVG
 // icons, one file per dial drawing (121 steps x 4 styles x 2, as bounded as the dial's cache),
-// all written at once before a host that draws them by name is told of any (hosts list the
+// all written at once before a host that draws them by name is told of any name (hosts list the
 // folder once), else each the first time it is shown.
 // The folder is private (0700) in the session's runtime folder, emptied when made (a file left
 // by an earlier build might draw differently) and removed with this object. Without a runtime
@@ -60,6 +60,8 @@ public:
     // Runs `done` on the main thread once no writing of every drawing is under way: at once
     // when none is.
     void whenWritten(std::function<void()> done);
+    // Whether every drawing is being written now: no name may be given out meanwhile.
+    bool writingAll() const { return m_ready && m_writingAll; }
 
 private:
     std::optional<QString> write(const QString& name, const QByteArray& svg);

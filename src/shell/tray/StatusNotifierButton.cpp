@@ -66,16 +66,22 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
                                  StatusNotifierItem::exportFlags(menuAndLabel));
         }
         // GTK's icon themes (the indicator panels, waybar) list the folder once and never see a
-        // file added later: every name a host may be given has its file before the first.
+        // file added later: every name a host may be given has its file before the first. Until
+        // then the host gets pictures.
         if (!m_registration->hostWantsPictures()) {
             m_icons.writeAll();
+            m_icons.whenWritten([this] { show(); });
         }
         show();
     });
-    // A host reads the icon from the folder right after the registration: every file it may be
-    // told of is there first.
+    // The Ayatana panels draw icons by name only: the item registers once every file it may
+    // name is there.
     m_registration->prepareForHost = [this](std::function<void()> ready) {
-        m_icons.whenWritten(std::move(ready));
+        if (m_registration->hostReadsLabelWithIcon()) {
+            m_icons.whenWritten(std::move(ready));
+        } else {
+            ready();
+        }
     };
     connect(m_registration, &StatusNotifierRegistration::stateChanged, this,
             &StatusButton::inTrayChanged);
@@ -204,7 +210,8 @@ bool StatusNotifierButton::showsPictures() const
     const std::optional<QColor>& panel = m_tint.panelColor();
     const bool themeInkHidden = m_registration->hostRecoloursWithTheme() && panel &&
                                 !DialInk::themeInkReads(*panel, m_tint.darkScheme());
-    return m_registration->hostWantsPictures() || themeInkHidden || m_iconShown.isEmpty();
+    return m_registration->hostWantsPictures() || themeInkHidden || m_iconShown.isEmpty() ||
+           m_icons.writingAll();
 }
 
 double StatusNotifierButton::stepHoldSeconds() const

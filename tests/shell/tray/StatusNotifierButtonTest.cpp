@@ -116,7 +116,9 @@ struct Tray {
             return false;
         }
         scheduler.advance(StatusNotifierRegistration::confirmSeconds);
-        return waitUntil([&] { return button->registration().state() == State::shown; }, 60000);
+        // Shown, and the icon files written: the host has the icon's name from then on.
+        return waitUntil([&] { return button->registration().state() == State::shown; }, 60000) &&
+               waitUntil([&] { return !button->icons().writingAll(); }, registrationMs);
     }
     QVariant property(const char* name)
     {
@@ -728,6 +730,9 @@ TEST(StatusNotifierButton, EveryIconFileIsThereBeforeAHostFirstReadsTheFolder)
     for (const char* host : {"ayatana-indicat", "waybar", "gnome-shell", "panel-3-sntray"}) {
         SCOPED_TRACE(host);
         Tray tray(host);
+        // The first name the host is given comes with the whole folder (pictures before it).
+        ASSERT_TRUE(waitUntil([&] { return !tray.property("IconName").toString().isEmpty(); },
+                              registrationMs));
         const QStringList atStart = tray.iconFiles();
         // Every dial drawing (121 steps, 4 styles, with and without the drift dot) and the blank.
         EXPECT_EQ(atStart.size(), (DialGlyph::steps + 1) * 4 * 2 + 1);
@@ -771,6 +776,12 @@ TEST(StatusNotifierButton, PicturesOnlyForHostsThatDrawNoIconByName)
     for (const auto& c : hosts) {
         SCOPED_TRACE(std::string(c.host) + (c.iconFolder ? "" : ", no icon folder"));
         Tray tray(c.host, c.iconFolder);
+        // Pictures stand in while the icon files are being written: read once they are.
+        if (c.iconFolder) {
+            ASSERT_TRUE(
+                waitUntil([&] { return !tray.button->icons().writingAll(); }, registrationMs));
+            tray.pass();
+        }
         const QDBusArgument pictures = tray.property("IconPixmap").value<QDBusArgument>();
         QList<int> sizes;
         int opaque = 0;
