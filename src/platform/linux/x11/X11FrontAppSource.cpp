@@ -53,10 +53,14 @@ void X11FrontAppSource::readEvents()
 {
     bool activeChanged = false;
     const XcbConnection::Atom active = m_connection->atom("_NET_ACTIVE_WINDOW");
+    const XcbConnection::Atom netState = m_connection->atom("_NET_WM_STATE");
+    const XcbConnection::Atom wmState = m_connection->atom("WM_STATE");
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection->get())) {
         if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
             const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            activeChanged |= notify->window == m_connection->root() && notify->atom == active;
+            activeChanged |= (notify->window == m_connection->root() && notify->atom == active) ||
+                             (notify->window == m_watched && m_watched != 0 &&
+                              (notify->atom == netState || notify->atom == wmState));
         }
         std::free(event);
     }
@@ -74,6 +78,7 @@ void X11FrontAppSource::activeWindowChanged()
 {
     std::optional<XcbConnection::Window> window = m_connection->windowProperty(
         m_connection->root(), m_connection->atom("_NET_ACTIVE_WINDOW"));
+    watchActiveWindow(window.value_or(0));
     std::optional<qint64> pid;
     const std::optional<qint64> trayPid = trayManagerPid();
     if (window && *window != 0) {
@@ -126,6 +131,25 @@ void X11FrontAppSource::activeWindowChanged()
         m_front = app;
         emit appActivated(app);
     }
+}
+
+void X11FrontAppSource::watchActiveWindow(XcbConnection::Window window)
+{
+    // Some window managers (openbox, xfwm4) leave a window they minimised active when no other
+    // can take the focus: its own state is then the only news that it left the front.
+    if (window == m_watched) {
+        return;
+    }
+    const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    const std::uint32_t changes = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    if (m_watched != 0) {
+        xcb_change_window_attributes(m_connection->get(), m_watched, XCB_CW_EVENT_MASK, &none);
+    }
+    if (window != 0) {
+        xcb_change_window_attributes(m_connection->get(), window, XCB_CW_EVENT_MASK, &changes);
+    }
+    xcb_flush(m_connection->get());
+    m_watched = window;
 }
 
 bool X11FrontAppSource::isMinimized(XcbConnection::Window window)

@@ -59,6 +59,8 @@ private:
                     const std::optional<qint64>& trayPid);
     // Shown as an icon (EWMH's hidden state), so not in front whatever the stacking says.
     bool isMinimized(XcbConnection::Window window);
+    // Follows the state of the active window (our own connection's interest only).
+    void watchActiveWindow(XcbConnection::Window window);
     RunningAppPtr appOf(const AppClues& clues);
     // What the window and its process tell of their app.
     AppClues cluesOf(XcbConnection::Window window, qint64 pid);
@@ -68,6 +70,8 @@ private:
     qint64 m_ownPid;
     QSocketNotifier* m_notifier = nullptr;
     RunningAppPtr m_front;
+    // The active window whose state changes are followed; 0 for none.
+    XcbConnection::Window m_watched = 0;
 };
 
 } // namespace pendril

@@ -254,13 +254,14 @@ TEST_F(X11FrontAppSource, NoAppIsInFrontWhenNoAppsWindowIs)
         << events.join(u'\n').toStdString();
     test::runEventLoop(200);
     EXPECT_EQ(events.size(), 6) << events.join(u'\n').toStdString();
-    // A window manager that leaves a minimised window active: no app is in front either.
+    // A window manager that leaves a minimised window active (openbox, xfwm4 when no other
+    // window can take the focus): no app is in front either, as soon as it is minimised.
     xcb_delete_property(m_wm->get(), chat.windows[0], m_wm->atom("_NET_WM_STATE"));
     setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
     ASSERT_TRUE(test::waitUntil([&] { return events.size() == 7; }, 20000));
     minimize(chat.windows[0]);
-    setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
-    ASSERT_TRUE(test::waitUntil([&] { return events.size() == 8; }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return events.size() == 8; }, 20000))
+        << "the active window's own state was not followed";
     EXPECT_EQ(events.mid(6), (QStringList{chatSeen, "none"}));
 }
 
