@@ -538,7 +538,7 @@ TEST(DataSection, SaveProblemAndRecoveryNoticeShowWhileTheyAreSet)
     s.model().backUpDaily();
     ASSERT_TRUE(s.model().backupError());
     EXPECT_TRUE(section.backupErrorRow()->isVisible());
-    EXPECT_EQ(section.backupErrorLabel()->text(), *s.model().backupError());
+    EXPECT_EQ(section.backupErrorLabel()->text(), PlainText::forCaption(*s.model().backupError()));
     EXPECT_EQ(section.backupErrorLabel()->textFormat(), Qt::PlainText);
     s.h.files.failWritesTo.clear();
     s.h.scheduler->advance(60);
