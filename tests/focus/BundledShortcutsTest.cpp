@@ -77,6 +77,7 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PATH"),
                            path("bin") + QStringLiteral(":/usr/local/bin:/usr/bin:/bin"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_dir.path());
         process.start(script, {});
@@ -118,6 +119,8 @@ TEST_F(BundledShortcutsTest, SwitchesTheServerThatRunsAndOnlyThatOne)
         {"Plasma", "kwriteconfig5 --file plasmanotifyrc --group DoNotDisturb --key Until 2",
          "kwriteconfig5 --file plasmanotifyrc --group DoNotDisturb --key Until --delete"},
     };
+    QDir().mkpath(path("config/mako"));
+    put(path("config/mako/config"), "[mode=do-not-disturb]\ninvisible=1\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server);
         serve(QString::fromUtf8(c.server));
@@ -196,6 +199,32 @@ TEST_F(BundledShortcutsTest, FailsWithTheReasonWhereNothingCanBeSwitched)
         EXPECT_EQ(log(), QStringList());
         EXPECT_FALSE(QFile::exists(path("ran")));
         m_server.withdraw();
+    }
+}
+
+// mako's do-not-disturb mode hides banners only where the config says so; off always clears it.
+TEST_F(BundledShortcutsTest, MakoWithoutADoNotDisturbSectionIsAFailure)
+{
+    serve(QStringLiteral("mako"));
+    QDir().mkpath(path("config/mako"));
+    const QString reason =
+        QStringLiteral(
+            "Pendril Focus On: mako's config (%1) has no [mode=do-not-disturb] section with "
+            "invisible=1, so its do-not-disturb mode would hide nothing.")
+            .arg(path("config/mako/config"));
+    for (const char* config :
+         {"", "font=monospace 10\n", "# [mode=do-not-disturb]\n[mode=do-not-disturb-later]\n"}) {
+        SCOPED_TRACE(config);
+        if (*config) {
+            put(path("config/mako/config"), config);
+        }
+        QFile::remove(path("log"));
+        const ScriptRun on = run(onScript);
+        EXPECT_EQ(on.status, 1);
+        EXPECT_EQ(on.error, reason);
+        EXPECT_EQ(log(), QStringList());
+        EXPECT_EQ(run(offScript).status, 0);
+        EXPECT_EQ(log(), QStringList{QStringLiteral("makoctl mode -r do-not-disturb")});
     }
 }
 
