@@ -115,7 +115,7 @@ RunningAppPtr KWinFrontAppSource::appOf(const KWinWindow& window) const
     const AppName name = m_naming.name(cluesOf(window));
     return std::make_shared<KWinRunningApp>(m_scripting, window.processID,
                                             ProcessFacts::startTime(window.processID), name.id,
-                                            name.displayName);
+                                            name.displayName, window.windowClass);
 }
 
 QList<RunningAppPtr> KWinFrontAppSource::runningApps()

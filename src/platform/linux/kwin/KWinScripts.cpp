@@ -27,6 +27,38 @@ function isApp(window) {
 )js";
 }
 
+// Text as a script's string literal: every character but plain letters, digits and a few marks
+// escaped, so that no text can end the literal.
+QByteArray literal(const QString& text)
+{
+    QByteArray out = "\"";
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+            u == u'.' || u == u'-' || u == u'_' || u == u' ') {
+            out += char(u);
+        } else {
+            out += "\\u" + QByteArray::number(uint(u), 16).rightJustified(4, '0');
+        }
+    }
+    return out + '"';
+}
+
+// Which windows the script acts on (`ours`), as AppWindows says.
+QByteArray appWindows(const AppWindows& app)
+{
+    return "var pid = " + QByteArray::number(app.processID) +
+           ";\nvar windowClass = " + literal(app.windowClass) + R"js(;
+function ours(window) {
+    if (!isApp(window)) {
+        return false;
+    }
+    return pid > 0 ? window.pid === pid
+                   : !window.pid && String(window.resourceClass || "") === windowClass;
+}
+)js";
+}
+
 QByteArray finish(const QString& name)
 {
     return QByteArrayLiteral("tell(\"scriptFinished\", [\"") + name.toLatin1() + "\"]);\n";
@@ -83,25 +115,23 @@ if (plasma6) {
 )js";
 }
 
-QByteArray minimize(const CallbackTarget& target, qint64 processID, const QString& name)
+QByteArray minimize(const CallbackTarget& target, const AppWindows& app, const QString& name)
 {
-    return prelude(target) + "var pid = " + QByteArray::number(processID) + R"js(;
-var windows = allWindows();
+    return prelude(target) + appWindows(app) + R"js(var windows = allWindows();
 for (var i = 0; i < windows.length; ++i) {
-    if (isApp(windows[i]) && windows[i].pid === pid) {
+    if (ours(windows[i])) {
         windows[i].minimized = true;
     }
 }
 )js" + finish(name);
 }
 
-QByteArray activate(const CallbackTarget& target, qint64 processID, const QString& name)
+QByteArray activate(const CallbackTarget& target, const AppWindows& app, const QString& name)
 {
-    return prelude(target) + "var pid = " + QByteArray::number(processID) + R"js(;
-var order = workspace.stackingOrder;
+    return prelude(target) + appWindows(app) + R"js(var order = workspace.stackingOrder;
 var top = null;
 for (var i = 0; i < order.length; ++i) {
-    if (isApp(order[i]) && order[i].pid === pid) {
+    if (ours(order[i])) {
         order[i].minimized = false;
         top = order[i];
     }

@@ -7,7 +7,8 @@
 namespace pendril {
 
 // The scripts Pendril runs inside KWin. Each works with Plasma 5's scripting names (clients) and
-// Plasma 6's (windows). Only numbers and names checked here are ever put into a script's text.
+// Plasma 6's (windows). Only numbers, names checked here and text escaped as a string literal
+// are ever put into a script's text.
 namespace KWinScripts {
 
 // Where the scripts call back: this program's unique name on the session bus, and the object
@@ -27,10 +28,18 @@ bool isUniqueName(const QString& service);
 // as text.
 QByteArray watcher(const CallbackTarget& target);
 
-// Minimise every window of the process, or restore them and activate the topmost; then report
+// An app's windows: those of its process, or, where KWin knows no process of them (an X client
+// that doesn't name its process), those of its window class that have none.
+struct AppWindows {
+    qint64 processID = 0;
+    QString windowClass;
+    bool known() const { return processID > 0 || !windowClass.isEmpty(); }
+};
+
+// Minimise every window of the app, or restore them and activate the topmost; then report
 // scriptFinished(name) so the script can be unloaded.
-QByteArray minimize(const CallbackTarget& target, qint64 processID, const QString& name);
-QByteArray activate(const CallbackTarget& target, qint64 processID, const QString& name);
+QByteArray minimize(const CallbackTarget& target, const AppWindows& app, const QString& name);
+QByteArray activate(const CallbackTarget& target, const AppWindows& app, const QString& name);
 
 } // namespace KWinScripts
 

@@ -323,6 +323,44 @@ TEST_F(KWinFrontAppSource, RunningAppsFollowTheWindowsAndHidingRunsAScriptThatIs
     EXPECT_TRUE(source->runningApps().isEmpty());
 }
 
+// An X client that names no process of its windows (ImageMagick's display) is still hidden on
+// KWin: by its window class, written into the script as an escaped literal whatever it holds.
+TEST_F(KWinFrontAppSource, AnAppWhoseWindowsNameNoProcessIsHiddenByItsClass)
+{
+    const auto source = start();
+    const QString activated = QStringLiteral("windowActivated");
+    const QString windowClass = QStringLiteral("Display\"); evil(\"\\");
+    tell(activated, {QStringLiteral("{d}"), QString(), windowClass, QStringLiteral("0")});
+    ASSERT_TRUE(test::waitUntil([&] { return source->frontmost() != nullptr; }, 20000));
+    ASSERT_EQ(test::hideAnswer(*source->frontmost()), true);
+    ASSERT_TRUE(callsBecome({QStringLiteral("unload pendril-once-1"),
+                             QStringLiteral("load pendril-once-1"), QStringLiteral("start")}))
+        << m_scripting.calls.join(u',').toStdString();
+    const QByteArray hide = m_scripting.scripts.value(QStringLiteral("pendril-once-1"));
+    EXPECT_TRUE(hide.contains("var pid = 0;"));
+    EXPECT_TRUE(
+        hide.contains(R"(var windowClass = "Display\u0022\u0029\u003b evil\u0028\u0022\u005c";)"))
+        << hide.toStdString();
+    EXPECT_TRUE(hide.contains("minimized = true"));
+
+    // With neither a process nor a class there is nothing to name the windows by.
+    tell(activated, {QStringLiteral("{u}"), QStringLiteral("org.example.Editor"), QString(),
+                     QStringLiteral("0")});
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return source->frontmost() && source->frontmost()->processID() == 0 &&
+                   source->frontmost()->appID() == QStringLiteral("org.example.Editor");
+        },
+        20000));
+    QString why;
+    source->frontmost()->hide([&](bool hidden, const QString& reason) {
+        EXPECT_FALSE(hidden);
+        why = reason;
+    });
+    EXPECT_EQ(why,
+              QStringLiteral("KWin knows neither a process nor a window class of its windows"));
+}
+
 TEST_F(KWinFrontAppSource, AScriptLeftByARunBeforeIsReplacedOnceKWinLetsGoOfItsName)
 {
     m_scripting.namesStillHeld = 2;
