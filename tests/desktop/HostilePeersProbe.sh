@@ -324,6 +324,11 @@ chooser-silent)
 esac
 if [ -n "$pendril" ]; then
     echo "at the end: $(rss_mb) MB"
+    # The popover is reached from the tray once the main window is gone.
+    if [ -n "$(main_window)" ]; then
+        xdotool windowactivate --sync "$(main_window)" 2>/dev/null
+        xdotool key alt+F4
+    fi
     add_task "Last task"
     sleep 1
     quit_by_signal "Last task"
