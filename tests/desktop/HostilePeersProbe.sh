@@ -9,9 +9,11 @@
 #                     and Import must still work
 #   chooser-silent    the file chooser takes every request and never answers: the next click
 #                     closes the open request and asks again
-#   settings-flood    30 s of colour-scheme changes; then 10 s of quiet, Export and Import, and a
+#   settings-flood    30 s of colour-scheme changes; then 60 s of quiet, Export and Import, and a
 #                     second flood during which a task is added and the quit signal sent
 #   notifications-flood   the same with signals about notifications Pendril never sent
+# FLOOD_MS sets a flood's length (default 30000) and RATE its signals a second (default: as fast
+# as the bus takes them); QUIT_BY=keys quits with Ctrl+Q instead of SIGTERM.
 # Run it on a private bus (dbus-run-session -- ...). DISPLAY_NUMBER picks the X display (default
 # 220); SHOTS, a folder, gets a screenshot of the desktop after each step.
 set -uo pipefail
@@ -23,6 +25,10 @@ shots=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 number=${DISPLAY_NUMBER:-220}
 flood_ms=${FLOOD_MS:-30000}
+# Signals a second in a flood (0: as fast as the bus takes them).
+rate=${RATE:-0}
+# How the program is told to quit at the end: signal (SIGTERM) or keys (Ctrl+Q in the popover).
+quit_by=${QUIT_BY:-signal}
 
 work=$(mktemp -d)
 started=()
@@ -34,6 +40,10 @@ cleanup() {
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null
+    if [ -n "$shots" ]; then
+        cp "$work/pendril.log" "$shots/$scenario-pendril.log" 2>/dev/null
+        cp "$work/peer.log" "$shots/$scenario-peer.log" 2>/dev/null
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -148,6 +158,12 @@ rss_mb() { awk '/^VmRSS/ { printf "%.0f", $2 / 1024 }' "/proc/$pendril/status"; 
 cpu_s() {
     awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$pendril/stat"
 }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# The share of one core the program used since the processor time and moment given.
+share() {
+    awk -v a="$1" -v b="$(cpu_s)" -v t0="$2" -v t1="$(now_ms)" \
+        'BEGIN { printf "%.1f %%", 100 * (b - a) / ((t1 - t0) / 1000) }'
+}
 peer_said() { grep -q -- "$1" "$work/peer.log"; }
 peer_said_times() { [ "$(grep -c -- "$1" "$work/peer.log")" -ge "$2" ]; }
 
@@ -160,7 +176,7 @@ open_goals() {
     xdotool key Down Return
     wait_for "the main window" main_window_on "Statistics"
     xdotool windowactivate --sync "$(main_window)" 2>/dev/null
-    click_on "check box" "Goals"
+    click_on "page tab" "Goals"
     wait_for "the Goals pane" main_window_on "Goals"
 }
 export_and_import_work() {
@@ -196,12 +212,18 @@ add_task() {
     xdotool type --delay 20 "$1"
     xdotool key Return
 }
-# Sends SIGTERM and prints how long the program took to end, its status and whether the task
+# Sends SIGTERM (or Ctrl+Q, with QUIT_BY=keys) and prints how long the program took to end, its status and whether the task
 # named is in the saved list.
 quit_by_signal() {
     local start end status
+    local how=SIGTERM
     start=$(date +%s%N)
-    kill -TERM "$pendril"
+    if [ "$quit_by" = keys ]; then
+        how="Ctrl+Q in the popover"
+        xdotool key ctrl+q
+    else
+        kill -TERM "$pendril"
+    fi
     while kill -0 "$pendril" 2>/dev/null; do
         sleep 0.01
         [ $((($(date +%s%N) - start) / 1000000)) -lt 60000 ] || fail "no quit within 60 s"
@@ -210,7 +232,7 @@ quit_by_signal() {
     wait "$pendril"
     status=$?
     pendril=
-    echo "SIGTERM to exit: $(((end - start) / 1000000)) ms, exit status $status"
+    echo "$how to exit: $(((end - start) / 1000000)) ms, exit status $status"
     if grep -qs "\"title\": \"$1\"" "$tasks"; then
         echo "last change (task \"$1\"): saved"
     else
@@ -223,15 +245,17 @@ case $scenario in
 chooser-dies) "$peer" chooser-silent --die-after-ms 1500 >"$work/peer.log" 2>&1 & ;;
 chooser-silent) "$peer" chooser-silent >"$work/peer.log" 2>&1 & ;;
 settings-flood | notifications-flood)
-    "$peer" "$scenario" --wait-ms 12000 --for-ms "$flood_ms" --again-after-ms 25000 \
-        >"$work/peer.log" 2>&1 &
+    "$peer" "$scenario" --wait-ms 12000 --for-ms "$flood_ms" --again-after-ms 90000 \
+        --rate "$rate" >"$work/peer.log" 2>&1 &
     ;;
 *) fail "no scenario $scenario" ;;
 esac
 peer_pid=$!
 wait_for "the peer on the bus" peer_said "on the bus"
 
-"$program" >"$work/pendril.log" 2>&1 </dev/null &
+# A warning's stack, should one come at quit.
+QT_MESSAGE_PATTERN='%{type}: %{message}%{if-warning} [%{backtrace depth=24 separator="|"}]%{endif}' \
+    "$program" >"$work/pendril.log" 2>&1 </dev/null &
 pendril=$!
 icon_shown() { test -n "$(tray_icon)"; }
 wait_for "the tray icon" icon_shown
@@ -267,17 +291,24 @@ chooser-silent)
     wait_for "the flood" peer_said "flood starts"
     peak=0
     flooding() { ! peer_said "flood ends"; }
+    flood_cpu=$(cpu_s)
+    flood_start=$(now_ms)
     while flooding; do
         alive
         m=$(rss_mb)
         [ "$m" -gt "$peak" ] && peak=$m
         sleep 0.5
     done
-    echo "$(grep 'flood ends' "$work/peer.log" | head -1 | sed 's/flood ends: //') in ${flood_ms} ms; peak $peak MB"
+    echo "flood: $(grep 'flood ends' "$work/peer.log" | head -1 | sed 's/flood ends: //'); peak $peak MB; $(share "$flood_cpu" "$flood_start") of a core during it"
     shot flood-ended
     before=$(cpu_s)
+    after_start=$(now_ms)
     sleep 5
-    echo "5 s after the flood: $(rss_mb) MB, $(echo "$(cpu_s) - $before" | bc) s of processor time in those 5 s"
+    echo "5 s after the flood: $(rss_mb) MB; $(share "$before" "$after_start") of a core in those 5 s"
+    before=$(cpu_s)
+    after_start=$(now_ms)
+    sleep 55
+    echo "60 s after the flood: $(rss_mb) MB; $(share "$before" "$after_start") of a core from 5 s to 60 s after"
     open_goals
     export_and_import_work
     xdotool windowactivate --sync "$(main_window)" 2>/dev/null
@@ -293,6 +324,11 @@ chooser-silent)
 esac
 if [ -n "$pendril" ]; then
     echo "at the end: $(rss_mb) MB"
+    # The popover is reached from the tray once the main window is gone.
+    if [ -n "$(main_window)" ]; then
+        xdotool windowactivate --sync "$(main_window)" 2>/dev/null
+        xdotool key alt+F4
+    fi
     add_task "Last task"
     sleep 1
     quit_by_signal "Last task"

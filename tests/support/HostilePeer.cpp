@@ -12,8 +12,9 @@
 //       A notification server that shows what it is sent: after the wait, ActionInvoked and
 //       NotificationClosed about notifications it never showed, as fast as the bus takes them.
 //
-// A flood comes once, or again and again with --again-after-ms MS between two. Each prints a
-// line when it is on the bus, and one when a flood starts and ends (with the signals sent).
+// A flood comes once, or again and again with --again-after-ms MS between two; --rate N holds it
+// to about N signals a second (without it, as fast as the bus takes them). Each prints a line
+// when it is on the bus, and one when a flood starts and ends (with the signals sent).
 #include "support/FakeFileChooserPortal.h"
 #include "support/FakeNotificationServer.h"
 #include "support/FakeSettingsPortal.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -46,26 +48,32 @@ void say(const QByteArray& line)
     std::fflush(stdout);
 }
 
-// Sends `one(i)` as fast as the bus takes it for `forMs`, starting after `waitMs`; the event loop
-// runs between batches so the connection's queue drains.
-void flood(int waitMs, int forMs, int againMs, std::function<void(quint64)> one,
+// Sends `one(i)` for `forMs`, starting after `waitMs`, as fast as the bus takes it or at about
+// `rate` a second; the event loop runs between batches so the connection's queue drains.
+void flood(int waitMs, int forMs, int againMs, int rate, std::function<void(quint64)> one,
            std::function<void()> after)
 {
-    QTimer::singleShot(waitMs, [forMs, againMs, one, after] {
+    QTimer::singleShot(waitMs, [forMs, againMs, rate, one, after] {
         say("flood starts");
         QElapsedTimer clock;
         clock.start();
         quint64 sent = 0;
         while (clock.elapsed() < forMs) {
+            if (rate > 0 && sent * 1000 > quint64(rate) * quint64(clock.elapsed())) {
+                QCoreApplication::processEvents();
+                QThread::usleep(500);
+                continue;
+            }
             for (int i = 0; i < 500; ++i) {
                 one(sent++);
             }
             QCoreApplication::processEvents();
         }
         after();
-        say("flood ends: " + QByteArray::number(sent) + " signals");
+        say("flood ends: " + QByteArray::number(sent) + " signals in " +
+            QByteArray::number(clock.elapsed()) + " ms");
         if (againMs >= 0) {
-            flood(againMs, forMs, againMs, one, after);
+            flood(againMs, forMs, againMs, rate, one, after);
         }
     });
 }
@@ -80,6 +88,7 @@ int main(int argc, char** argv)
     const int waitMs = option(arguments, QStringLiteral("--wait-ms"), 5000);
     const int forMs = option(arguments, QStringLiteral("--for-ms"), 30'000);
     const int againMs = option(arguments, QStringLiteral("--again-after-ms"), -1);
+    const int rate = option(arguments, QStringLiteral("--rate"), 0);
 
     std::unique_ptr<QObject> peer;
     if (mode == QStringLiteral("chooser-silent")) {
@@ -123,7 +132,7 @@ int main(int argc, char** argv)
         }
         FakeSettingsPortal* settings = portal.get();
         flood(
-            waitMs, forMs, againMs,
+            waitMs, forMs, againMs, rate,
             [settings, appearance, scheme](quint64 i) {
                 settings->announce(appearance, scheme, i % 2 == 0 ? 2u : 1u);
             },
@@ -138,7 +147,7 @@ int main(int argc, char** argv)
             return 1;
         }
         flood(
-            waitMs, forMs, againMs,
+            waitMs, forMs, againMs, rate,
             [connection](quint64 i) {
                 const QString path = FakeNotificationServer::path;
                 const QString interface = FakeNotificationServer::service;
@@ -160,7 +169,8 @@ int main(int argc, char** argv)
         peer = std::move(server);
     } else {
         std::fputs("usage: pendril_hostile_peer chooser-silent [--die-after-ms MS] | "
-                   "settings-flood|notifications-flood [--wait-ms MS] [--for-ms MS]\n",
+                   "settings-flood|notifications-flood [--wait-ms MS] [--for-ms MS] "
+                   "[--again-after-ms MS] [--rate N]\n",
                    stderr);
         return 2;
     }

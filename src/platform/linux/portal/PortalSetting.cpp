@@ -11,14 +11,18 @@
 namespace pendril {
 
 PortalSetting::PortalSetting(const QDBusConnection& bus, QString settingsNamespace, QString key,
-                             QObject* parent)
+                             QObject* parent, BusSignalGate::FloodGuard guard)
     : QObject(parent)
     , m_namespace(std::move(settingsNamespace))
     , m_key(std::move(key))
+    , m_bus(bus)
 {
     if (!bus.isConnected()) {
         return;
     }
+    // What changed while a flood was not heard is read afresh.
+    guard.resumed = [this] { read(); };
+    guard.peer = QStringLiteral("the desktop's settings portal");
     // The bus passes on only this key's changes; the gate merges a burst of them into one.
     m_changes = std::make_unique<BusSignalGate>(
         bus,
@@ -36,12 +40,16 @@ PortalSetting::PortalSetting(const QDBusConnection& bus, QString settingsNamespa
             take(unwrapPortalValue(
                 qvariant_cast<QDBusVariant>(kept.constLast().arguments().at(2)).variant()));
         },
-        burstMs);
-    QDBusConnection connection = bus;
+        burstMs, std::move(guard));
+    read();
+}
+
+void PortalSetting::read()
+{
     QDBusMessage message =
         QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
     message << m_namespace << m_key;
-    auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(message), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* call) {
                 call->deleteLater();
@@ -62,6 +70,11 @@ quint64 PortalSetting::changesHeard() const
 quint64 PortalSetting::burstsTaken() const
 {
     return m_changes ? m_changes->handedOver() : 0;
+}
+
+quint64 PortalSetting::floodPauses() const
+{
+    return m_changes ? m_changes->floodPauses() : 0;
 }
 
 void PortalSetting::take(const QVariant& value)

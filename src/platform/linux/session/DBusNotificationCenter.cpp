@@ -1,8 +1,8 @@
 #include "DBusNotificationCenter.h"
 
 #include "core/base/Log.h"
-#include "platform/linux/work/BusSignalGate.h"
 #include "platform/Resources.h"
+#include "platform/linux/work/BusSignalGate.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -35,14 +35,15 @@ std::unique_ptr<NotificationCenter> makeSystemNotificationCenter(Clock clock)
                                           DBusNotificationCenter::systemSender());
 }
 
-std::unique_ptr<DBusNotificationCenter> DBusNotificationCenter::create(const QDBusConnection& bus,
-                                                                       Clock clock, Sender sender)
+std::unique_ptr<DBusNotificationCenter>
+DBusNotificationCenter::create(const QDBusConnection& bus, Clock clock, Sender sender,
+                               BusSignalGate::FloodGuard guard)
 {
     if (!bus.isConnected()) {
         return nullptr;
     }
     return std::unique_ptr<DBusNotificationCenter>(
-        new DBusNotificationCenter(bus, std::move(clock), std::move(sender)));
+        new DBusNotificationCenter(bus, std::move(clock), std::move(sender), std::move(guard)));
 }
 
 DBusNotificationCenter::Sender DBusNotificationCenter::systemSender()
@@ -65,14 +66,16 @@ DBusNotificationCenter::Sender DBusNotificationCenter::systemSender()
 }
 
 DBusNotificationCenter::DBusNotificationCenter(const QDBusConnection& bus, Clock clock,
-                                               Sender sender)
+                                               Sender sender, BusSignalGate::FloodGuard guard)
     : m_bus(bus)
     , m_sender(std::move(sender))
     , m_pending(std::move(clock), [this](const NotificationRequest& request) { deliver(request); })
 {
     // Naming the service makes the bus deliver only signals sent by the server that owns it.
     // They are sorted off the main thread: a server that floods signals about notifications of
-    // others costs the program next to nothing.
+    // others costs the program next to nothing. A server that floods them is not heard for a
+    // while: what it says then of ours is lost, as it would be in a backlog of minutes.
+    guard.peer = QStringLiteral("the notification server");
     const QString actionInvoked = QStringLiteral("ActionInvoked");
     const QString notificationClosed = QStringLiteral("NotificationClosed");
     m_signals = std::make_unique<BusSignalGate>(
@@ -107,7 +110,8 @@ DBusNotificationCenter::DBusNotificationCenter(const QDBusConnection& bus, Clock
                     handleNotificationClosed(arguments.at(0).toUInt(), arguments.at(1).toUInt());
                 }
             }
-        });
+        },
+        0, std::move(guard));
 }
 
 DBusNotificationCenter::~DBusNotificationCenter() = default;

@@ -3,6 +3,7 @@
 #include "PendingNotifications.h"
 #include "core/time/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/linux/work/BusSignalGate.h"
 
 #include <QDBusConnection>
 #include <QHash>
@@ -16,8 +17,6 @@
 class QDBusPendingCallWatcher;
 
 namespace pendril {
-
-class BusSignalGate;
 
 // Notifications through the desktop's notification server on the session bus. Every call is
 // asynchronous, so a server that hangs never holds up the program; an identifier remembers the
@@ -39,9 +38,10 @@ public:
         QString icon;
     };
 
-    // None when the bus is not connected.
+    // None when the bus is not connected. `guard` is for tests.
     static std::unique_ptr<DBusNotificationCenter> create(const QDBusConnection& bus, Clock clock,
-                                                          Sender sender = {});
+                                                          Sender sender = {},
+                                                          BusSignalGate::FloodGuard guard = {});
     // The running program's: its desktop entry, and its icon from the icon theme where it is
     // installed there, else the icon file beside the program.
     static Sender systemSender();
@@ -84,7 +84,8 @@ private:
         bool concerns(uint serverId) const;
     };
 
-    DBusNotificationCenter(const QDBusConnection& bus, Clock clock, Sender sender);
+    DBusNotificationCenter(const QDBusConnection& bus, Clock clock, Sender sender,
+                           BusSignalGate::FloodGuard guard);
 
     void deliver(const NotificationRequest& request);
     void pump(const QString& identifier);

@@ -23,7 +23,10 @@ TEST(PortalSetting, AFloodOfChangesCostsTheMainThreadABurstNotASignal)
     test::FakeSettingsPortal portal{QStringLiteral("fake-portal")};
     ASSERT_TRUE(portal.publish()) << "run under dbus-run-session, not on a desktop's bus";
     portal.values[{appearance, colorScheme}] = 2u;
-    PortalSetting setting(QDBusConnection::sessionBus(), appearance, colorScheme);
+    // The flood guard off: here every signal is to be heard.
+    BusSignalGate::FloodGuard off;
+    off.limit = 0;
+    PortalSetting setting(QDBusConnection::sessionBus(), appearance, colorScheme, nullptr, off);
     QList<QVariant> answers;
     QObject::connect(&setting, &PortalSetting::answered,
                      [&answers](const QVariant& value) { answers << value; });
@@ -50,4 +53,31 @@ TEST(PortalSetting, AFloodOfChangesCostsTheMainThreadABurstNotASignal)
     ASSERT_TRUE(test::waitUntil([&] { return setting.changesHeard() == quint64(flood + 2); }));
     test::runEventLoop(2 * PortalSetting::burstMs);
     EXPECT_EQ(answers.size(), before);
+}
+
+TEST(PortalSetting, AFloodStopsTheListeningForAWhileAndTheSettingIsReadAfresh)
+{
+    test::FakeSettingsPortal portal{QStringLiteral("fake-portal")};
+    ASSERT_TRUE(portal.publish()) << "run under dbus-run-session, not on a desktop's bus";
+    portal.values[{appearance, colorScheme}] = 2u;
+    // The clock stands still: every signal falls in one window.
+    constexpr int limit = 100;
+    BusSignalGate::FloodGuard guard;
+    guard.limit = limit;
+    guard.pauseMs = 50;
+    guard.clock = [] { return qint64(0); };
+    PortalSetting setting(QDBusConnection::sessionBus(), appearance, colorScheme, nullptr, guard);
+    QList<QVariant> answers;
+    QObject::connect(&setting, &PortalSetting::answered,
+                     [&answers](const QVariant& value) { answers << value; });
+    ASSERT_TRUE(test::waitUntil([&] { return !answers.isEmpty(); }));
+
+    // The portal's signals say dark and light in turn while a read says "no preference": only a
+    // read after the pause can answer that.
+    portal.values[{appearance, colorScheme}] = 0u;
+    for (int i = 0; i < 3 * limit; ++i) {
+        ASSERT_TRUE(portal.announce(appearance, colorScheme, i % 2 == 0 ? 1u : 2u));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return answers.contains(QVariant(0u)); }, 60'000));
+    EXPECT_GE(setting.floodPauses(), 1u);
 }

@@ -46,6 +46,13 @@ NotificationRequest request(const char* identifier, const char* title, const cha
             trigger};
 }
 
+BusSignalGate::FloodGuard noFloodGuard()
+{
+    BusSignalGate::FloodGuard guard;
+    guard.limit = 0;
+    return guard;
+}
+
 // A centre on the test's session bus talking to a fresh fake server.
 struct Harness {
     QDateTime now = t0;
@@ -54,7 +61,9 @@ struct Harness {
     std::unique_ptr<DBusNotificationCenter> center;
     QList<std::pair<QString, QString>> responses;
 
-    explicit Harness(bool registerServer = true, DBusNotificationCenter::Sender sender = {})
+    // The flood guard is off unless a test turns it on: a fast machine would trip it.
+    explicit Harness(bool registerServer = true, DBusNotificationCenter::Sender sender = {},
+                     BusSignalGate::FloodGuard guard = noFloodGuard())
     {
         EXPECT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
         if (registerServer) {
@@ -63,7 +72,7 @@ struct Harness {
                 << "the name is taken: run under dbus-run-session, not on a desktop's bus";
         }
         center = DBusNotificationCenter::create(
-            QDBusConnection::sessionBus(), [this] { return now; }, sender);
+            QDBusConnection::sessionBus(), [this] { return now; }, sender, std::move(guard));
         center->setResponseHandler([this](const QString& request, const QString& action) {
             responses.append({request, action});
         });
