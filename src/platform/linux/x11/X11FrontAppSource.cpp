@@ -60,6 +60,8 @@ bool X11FrontAppSource::isWaylandSession(const QByteArray& sessionType,
 void X11FrontAppSource::readEvents(bool fromSocket)
 {
     if (m_connection->hasError()) {
+        // The server went away: nothing more will come.
+        m_notifier->setEnabled(false);
         return;
     }
     const XcbConnection::Atom active = m_connection->atom("_NET_ACTIVE_WINDOW");
