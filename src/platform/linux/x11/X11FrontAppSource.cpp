@@ -3,6 +3,7 @@
 #include "X11RunningApp.h"
 #include "platform/linux/process/ProcessFacts.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSet>
 #include <QSocketNotifier>
@@ -36,7 +37,14 @@ X11FrontAppSource::X11FrontAppSource(std::shared_ptr<XcbConnection> connection, 
                                  &mask);
     xcb_flush(m_connection->get());
     m_notifier = new QSocketNotifier(m_connection->fileDescriptor(), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11FrontAppSource::readEvents);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(true); });
+    // Whoever awaits a reply on this connection (our own reads, an app's hide waiting for the
+    // window manager) takes the events that came meanwhile off the socket into the connection's
+    // queue, where no notifier sees them: they are read there before the thread sleeps.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { readEvents(false); });
+    }
     activeWindowChanged();
 }
 
@@ -49,28 +57,41 @@ bool X11FrontAppSource::isWaylandSession(const QByteArray& sessionType,
     return !waylandDisplay.isEmpty() && sessionType != "x11";
 }
 
-void X11FrontAppSource::readEvents()
+void X11FrontAppSource::readEvents(bool fromSocket)
 {
-    bool activeChanged = false;
-    const XcbConnection::Atom active = m_connection->atom("_NET_ACTIVE_WINDOW");
-    const XcbConnection::Atom netState = m_connection->atom("_NET_WM_STATE");
-    const XcbConnection::Atom wmState = m_connection->atom("WM_STATE");
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection->get())) {
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            activeChanged |= (notify->window == m_connection->root() && notify->atom == active) ||
-                             (notify->window == m_watched && m_watched != 0 &&
-                              (notify->atom == netState || notify->atom == wmState));
-        }
-        std::free(event);
-    }
     if (m_connection->hasError()) {
         // The server went away: nothing more will come.
         m_notifier->setEnabled(false);
         return;
     }
-    if (activeChanged) {
+    const XcbConnection::Atom active = m_connection->atom("_NET_ACTIVE_WINDOW");
+    const XcbConnection::Atom netState = m_connection->atom("_NET_WM_STATE");
+    const XcbConnection::Atom wmState = m_connection->atom("WM_STATE");
+    xcb_generic_event_t* (*next)(xcb_connection_t*) =
+        fromSocket ? &xcb_poll_for_event : &xcb_poll_for_queued_event;
+    while (true) {
+        bool activeChanged = false;
+        while (xcb_generic_event_t* event = next(m_connection->get())) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                activeChanged |=
+                    (notify->window == m_connection->root() && notify->atom == active) ||
+                    (notify->window == m_watched && m_watched != 0 &&
+                     (notify->atom == netState || notify->atom == wmState));
+            }
+            std::free(event);
+        }
+        if (m_connection->hasError()) {
+            // The server went away: nothing more will come.
+            m_notifier->setEnabled(false);
+            return;
+        }
+        if (!activeChanged) {
+            return;
+        }
         activeWindowChanged();
+        // Its replies (and those of whoever its news reached) may have queued more.
+        next = &xcb_poll_for_queued_event;
     }
 }
 

@@ -43,7 +43,8 @@ public:
     QList<RunningAppPtr> runningApps() override;
 
 private:
-    void readEvents();
+    // The events waiting on the socket (`fromSocket`) or already in the connection's queue.
+    void readEvents(bool fromSocket);
     void activeWindowChanged();
     // The process of the system tray (XEmbed) on this screen, if one runs.
     std::optional<qint64> trayManagerPid();

@@ -17,8 +17,9 @@ constexpr std::uint32_t iconicState = 3;
 constexpr std::uint32_t sourcePager = 2;
 
 // How long the window manager gets to iconify the windows; one that hasn't by then ignored the
-// request (some refuse it for windows they give no minimise button).
-constexpr int iconifyWaitMs = 2000;
+// request (some refuse it for windows they give no minimise button). A busy compositing manager
+// may take seconds (mutter did, for a window it had just shown again).
+constexpr int iconifyWaitMs = 5000;
 constexpr int iconifyPollMs = 25;
 
 bool isIconic(XcbConnection& connection, XcbConnection::Window window)

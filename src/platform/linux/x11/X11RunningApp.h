@@ -9,7 +9,7 @@
 namespace pendril {
 
 // An app on an X11 desktop, acted on through the window manager: hiding asks it to iconify each
-// of the app's windows (ICCCM) and tells, within two seconds, whether it did; activating asks it
+// of the app's windows (ICCCM) and tells, within five seconds, whether it did; activating asks it
 // to raise and focus the topmost one (EWMH).
 class X11RunningApp : public RunningApp {
 public:

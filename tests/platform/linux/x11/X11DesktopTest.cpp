@@ -265,6 +265,61 @@ TEST_F(X11FrontAppSource, NoAppIsInFrontWhenNoAppsWindowIs)
     EXPECT_EQ(events.mid(6), (QStringList{chatSeen, "none"}));
 }
 
+// Whoever awaits a reply on the source's connection (the source listing the running apps, the
+// app in front hiding and waiting for the window manager) takes the news that came meanwhile
+// off the socket; the source still tells it. (Each change is made and reaches the connection
+// before that reply is asked for.)
+TEST_F(X11FrontAppSource, NewsReadWhileAnotherReplyWasAwaitedIsStillTold)
+{
+    const Client& editor = launchEditor();
+    const Client& chat = launchChat();
+    pendril::X11FrontAppSource source(XcbConnection::open(), catalog, ownPid);
+    QStringList events;
+    QObject::connect(&source, &pendril::X11FrontAppSource::appActivated,
+                     [&](const RunningAppPtr& app) { events << describe(app); });
+    QObject::connect(&source, &pendril::X11FrontAppSource::frontCleared,
+                     [&] { events << QStringLiteral("none"); });
+    const QString editorSeen = QStringLiteral("%1 org.example.Editor Editor").arg(editor.pid);
+    const QString chatSeen = QStringLiteral("%1 chat Chat").arg(chat.pid);
+    const auto setWindow = [this](Window window, const char* property, XcbConnection::Atom type,
+                                  std::uint32_t value) {
+        xcb_change_property(m_wm->get(), XCB_PROP_MODE_REPLACE, window, m_wm->atom(property), type,
+                            32, 1, &value);
+        sync();
+    };
+    const auto told = [&](const QStringList& expected) {
+        test::waitUntil([&] { return events.size() >= expected.size(); }, 20000);
+        return events == expected;
+    };
+    setRoot("_NET_CLIENT_LIST_STACKING", {editor.windows[0], chat.windows[0], chat.windows[1]});
+
+    // The editor comes to front, read with the running apps.
+    setRoot("_NET_ACTIVE_WINDOW", {editor.windows[0]});
+    source.runningApps();
+    ASSERT_TRUE(told({editorSeen})) << events.join(u'\n').toStdString();
+    // Minimised and left active (openbox, xfwm4): its own state, read the same way.
+    setWindow(editor.windows[0], "_NET_WM_STATE", XCB_ATOM_ATOM,
+              m_wm->atom("_NET_WM_STATE_HIDDEN"));
+    source.runningApps();
+    ASSERT_TRUE(told({editorSeen, "none"})) << events.join(u'\n').toStdString();
+
+    // The chat in front is hidden: the window manager iconifies it and leaves no window active,
+    // and the hide's wait for that reads the news.
+    setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
+    ASSERT_TRUE(told({editorSeen, "none", chatSeen})) << events.join(u'\n').toStdString();
+    const RunningAppPtr app = source.frontmost();
+    ASSERT_TRUE(app);
+    for (const Window window : chat.windows) {
+        setWindow(window, "WM_STATE", m_wm->atom("WM_STATE"), 3);
+    }
+    setRoot("_NET_ACTIVE_WINDOW", {0});
+    std::optional<bool> hidden;
+    app->hide([&hidden](bool done, const QString&) { hidden = done; });
+    EXPECT_EQ(hidden, true);
+    EXPECT_TRUE(told({editorSeen, "none", chatSeen, "none"}))
+        << "the bare desktop after the hide was not told: " << events.join(u'\n').toStdString();
+}
+
 TEST_F(X11FrontAppSource, WaylandSessionsAndMissingServersAreUnavailable)
 {
     const QList<std::tuple<QByteArray, QByteArray, bool>> cases{
