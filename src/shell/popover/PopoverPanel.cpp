@@ -115,9 +115,12 @@ void PopoverPanel::layoutContent()
         size.setHeight(std::max(*m_heightLimit, 1));
     }
     if (m_widthLimit && size.width() > *m_widthLimit && size.height() > 0) {
-        if (!m_heightLimit ||
-            size.height() + m_scroll->horizontalScrollBar()->sizeHint().height() <=
-                *m_heightLimit) {
+        // Held narrower than the column wants, the column gives up width down to its rows'
+        // least; only narrower still does it scroll sideways.
+        const bool scrolls = m_content->minimumSizeHint().width() > *m_widthLimit;
+        if (scrolls && (!m_heightLimit ||
+                        size.height() + m_scroll->horizontalScrollBar()->sizeHint().height() <=
+                            *m_heightLimit)) {
             size.rheight() += m_scroll->horizontalScrollBar()->sizeHint().height();
         }
         size.setWidth(std::max(*m_widthLimit, 1));

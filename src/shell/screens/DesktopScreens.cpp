@@ -108,6 +108,17 @@ QList<ScreenArea> withReservations(QList<ScreenArea> screens, const DesktopReser
     return screens;
 }
 
+QList<ScreenArea> withUntoldRoom(QList<ScreenArea> screens, const QMargins& room)
+{
+    for (ScreenArea& screen : screens) {
+        const QRect kept = screen.geometry.marginsRemoved(room);
+        if (screen.available == screen.geometry && kept.isValid()) {
+            screen.available = kept;
+        }
+    }
+    return screens;
+}
+
 QList<ScreenArea> desktopScreens()
 {
     QList<ScreenArea> areas;
@@ -120,6 +131,9 @@ QList<ScreenArea> desktopScreens()
         } else {
             areas.append(area);
         }
+    }
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        return withUntoldRoom(std::move(areas), untoldWaylandRoom);
     }
     // With several monitors the toolkit gives each one's whole rectangle as its free area.
     if (areas.size() > 1) {

@@ -4,6 +4,7 @@
 #include "shell/popover/PopoverAnchor.h"
 
 #include <QList>
+#include <QMargins>
 
 namespace pendril {
 
@@ -14,6 +15,15 @@ QList<ScreenArea> desktopScreens();
 // are several: the window manager's area for that monitor, else the panels' bands that lie on
 // it, else the desktop's one work area cut to it. One screen keeps its own.
 QList<ScreenArea> withReservations(QList<ScreenArea> screens, const DesktopReservations& reserved);
+
+// What a window of a native Wayland client keeps clear of on each side of a screen the toolkit
+// gives as free from edge to edge: the compositor tells such a client neither of its panels nor of
+// the title bar it draws, which together take up to about this much.
+inline constexpr QMargins untoldWaylandRoom{4, 40, 4, 40};
+
+// `screens` with `room` kept clear on each one whose free area is its whole rectangle (as the
+// toolkit gives every screen of a Wayland compositor); a screen whose free area was told keeps it.
+QList<ScreenArea> withUntoldRoom(QList<ScreenArea> screens, const QMargins& room);
 
 // Of `screens`, the one that holds the centre of `rect`, else the first; none without screens.
 std::optional<ScreenArea> screenHolding(const QRect& rect, const QList<ScreenArea>& screens);

@@ -90,7 +90,7 @@ PopoverView::PopoverView(AppModel& model, Windows* windows, const MotionPreferen
     , m_windows(windows)
     , m_motion(motion)
 {
-    setFixedWidth(columnWidth);
+    setMaximumWidth(columnWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -232,6 +232,11 @@ void PopoverView::keepFocusOffFields()
     if (focused == nullptr || focused == this || isAncestorOf(focused)) {
         m_controls->mainButton()->setFocus(Qt::OtherFocusReason);
     }
+}
+
+QSize PopoverView::sizeHint() const
+{
+    return {columnWidth, QWidget::sizeHint().height()};
 }
 
 bool PopoverView::event(QEvent* event)

@@ -44,6 +44,10 @@ public:
     PopoverView(AppModel& model, Windows* windows, const MotionPreference* motion,
                 std::function<void()> quit = {}, QWidget* parent = nullptr);
 
+    // The column's own width; a window held narrower (a narrow screen) may take it down to the
+    // rows' least width.
+    QSize sizeHint() const override;
+
     PopoverTab tab() const { return m_tab; }
     // Shows the tab's content; `animated` glides the switcher's selection.
     void setTab(PopoverTab tab, bool animated);

@@ -70,3 +70,16 @@ TEST(DesktopScreens, OneScreenKeepsItsOwnFreeArea)
     const ScreenArea one{{0, 0, 1280, 720}, {0, 28, 1280, 692}, 1};
     EXPECT_EQ(withReservations({one}, {QRect(0, 0, 1280, 720), {}, {}}), QList<ScreenArea>{one});
 }
+
+TEST(DesktopScreens, OnWaylandRoomForUntoldPanelsAndTitleBarsIsKeptWhereTheWholeScreenIsFree)
+{
+    const QMargins room = untoldWaylandRoom;
+    const ScreenArea narrow{{0, 0, 320, 720}, {0, 0, 320, 720}, 1};
+    const ScreenArea told{{0, 0, 1280, 720}, {0, 28, 1280, 692}, 1};
+    const ScreenArea tiny{{0, 0, 6, 60}, {0, 0, 6, 60}, 1};
+    const QList<ScreenArea> screens = withUntoldRoom({narrow, right, told, tiny}, room);
+    EXPECT_EQ(screens[0].available, QRect(4, 40, 312, 640));
+    EXPECT_EQ(screens[1].available, QRect(1284, 40, 1272, 640));
+    EXPECT_EQ(screens[2], told) << "a free area the desktop told is kept";
+    EXPECT_EQ(screens[3], tiny) << "a screen smaller than the room keeps its whole rectangle";
+}

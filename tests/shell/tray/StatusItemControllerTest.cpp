@@ -3,12 +3,16 @@
 #include "../ModelFixture.h"
 #include "support/EventLoop.h"
 #include "support/MemoryDefaults.h"
+#include "ui/popover/PopoverView.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -565,6 +569,50 @@ TEST(StatusItemController, BesideATrayTheWindowForThePopoverGoesAsThePopoverDoes
     controller.open();
     EXPECT_LE(panel.frameGeometry().width(), 320);
     EXPECT_EQ(panel.content()->width(), 340);
+}
+
+TEST(StatusItemController, OnANarrowScreenTheWindowForThePopoverNarrowsItsColumnAndCutsNoControl)
+{
+    test::ModelFixture state;
+    AppModel model(state.environment());
+    WindowCoordinator windows(model, *state.defaults);
+    QList<ScreenArea> screens;
+    StatusItemController controller({{}, {}, {}}, windows, std::make_unique<FakeButton>(),
+                                    [&model] { return new PopoverView(model, nullptr, nullptr); },
+                                    PopoverPanel::Kind::ordinaryWindow,
+                                    {{},
+                                     [] { return std::optional<QPoint>(); },
+                                     [&screens] { return screens; },
+                                     {},
+                                     {},
+                                     true,
+                                     false});
+    PopoverPanel& panel = controller.panel();
+    // Free areas as a Wayland client sees them on a phone-sized and a small screen.
+    for (const int width : {312, 632}) {
+        SCOPED_TRACE(width);
+        screens = {{{0, 0, width + 8, 720}, {4, 40, width, 640}, 1}};
+        controller.open();
+        ASSERT_TRUE(panel.isVisible());
+        EXPECT_LE(panel.width(), width);
+        auto* scroll = panel.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(test::waitUntil([&] { return !scroll->horizontalScrollBar()->isVisible(); }))
+            << "scrolls sideways";
+        // Every control of the column lies wholly inside the window: the "…" button, the
+        // only way to the settings, the statistics and Quit, above all.
+        const QList<QAbstractButton*> buttons = panel.content()->findChildren<QAbstractButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (const QAbstractButton* button : buttons) {
+            if (!button->isVisibleTo(&panel)) {
+                continue;
+            }
+            const QRect inPanel(button->mapTo(&panel, QPoint(0, 0)), button->size());
+            EXPECT_GE(inPanel.left(), 0) << button->accessibleName().toStdString();
+            EXPECT_LE(inPanel.right(), panel.width() - 1) << button->accessibleName().toStdString();
+        }
+        controller.close();
+    }
 }
 
 TEST(StatusItemController, PanelDropsWhileTheMainWindowHasTheFocus)
