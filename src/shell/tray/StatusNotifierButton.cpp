@@ -149,18 +149,33 @@ void StatusNotifierButton::show()
     if (!m_look) {
         return;
     }
-    const bool labels = m_registration->hostShowsLabels();
+    const std::optional<DialInk> ink = fixedInk();
+    // Until the set in that colour is whole, the host keeps the symbolic one.
+    if (ink && m_icons.writeAllIn(*ink)) {
+        m_icons.whenWritten([this] { show(); });
+    }
+    // The host draws the label in the theme's colour too, which would not read there: the clock
+    // then goes where no label shows it.
+    const bool labels = m_registration->hostShowsLabels() && !ink;
     const QString label = labels ? m_look->title : QString();
     // Without a label beside it the dial always shows: an empty item would say nothing.
     const bool dial = m_look->image.has_value() || label.isEmpty();
-    const std::optional<QString> icon = dial ? m_icons.iconFor(m_look->dial) : m_icons.blankIcon();
+    const std::optional<QString> inked =
+        ink && dial ? m_icons.inkedIconFor(m_look->dial, *ink) : std::nullopt;
+    const std::optional<QString> icon = inked  ? inked
+                                        : dial ? m_icons.iconFor(m_look->dial)
+                                               : m_icons.blankIcon();
     // What is drawn, whether by its name or, without an icon folder, in pictures only.
-    const QString drawing = dial ? DialIconFile::iconName(m_look->dial) : QStringLiteral("blank");
+    const QString drawing = inked  ? *inked
+                            : dial ? DialIconFile::iconName(m_look->dial)
+                                   : QStringLiteral("blank");
+    const QString folder = m_icons.themePath(inked ? ink : std::nullopt);
     bool iconChanged = drawing != m_drawingShown;
-    // A step of the running dial waits while the last one is fresh; a new style or drift dot
-    // shows at once.
+    // A step of the running dial waits while the last one is fresh; a new style or drift dot,
+    // or another folder, shows at once.
     const bool onlyStepped = dial && m_showsDial && m_look->dial.style == m_dialShown.style &&
-                             m_look->dial.drifting == m_dialShown.drifting;
+                             m_look->dial.drifting == m_dialShown.drifting &&
+                             folder == m_item->iconThemePath();
     if (iconChanged && onlyStepped && m_stepHeld) {
         m_stepPending = true;
         iconChanged = false;
@@ -169,6 +184,8 @@ void StatusNotifierButton::show()
         m_iconShown = icon.value_or(QString());
         m_showsDial = dial;
         m_dialShown = m_look->dial;
+        // The folder comes before the name that is in it.
+        m_item->setIconThemePath(folder);
         holdSteps();
     }
     if (showsPictures()) {
@@ -212,6 +229,18 @@ bool StatusNotifierButton::showsPictures() const
                                 !DialInk::themeInkReads(*panel, m_tint.darkScheme());
     return m_registration->hostWantsPictures() || themeInkHidden || m_iconShown.isEmpty() ||
            m_icons.writingAll();
+}
+
+std::optional<DialInk> StatusNotifierButton::fixedInk() const
+{
+    // The Ayatana panels draw icons by name only, recolouring the symbolic ones with the theme's
+    // text colour, as XFCE's other hosts do.
+    const std::optional<QColor>& panel = m_tint.panelColor();
+    if (!m_registration->hostReadsLabelWithIcon() || !panel ||
+        DialInk::themeInkReads(*panel, m_tint.darkScheme())) {
+        return std::nullopt;
+    }
+    return m_tint.ink();
 }
 
 double StatusNotifierButton::stepHoldSeconds() const

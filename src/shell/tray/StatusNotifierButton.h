@@ -80,6 +80,10 @@ private:
     void show();
     // Whether the host draws the pictures: where it is given no name to draw.
     bool showsPictures() const;
+    // Where the host draws icons by name only and would recolour the dial with a colour that
+    // does not read on its panel (a dark panel under a light theme): the colour that reads, in
+    // which the dial is drawn instead.
+    std::optional<DialInk> fixedInk() const;
     void holdSteps();
     // Made when a host asks, then kept until the icon or its colour changes.
     SniIconPixmapList pixmaps();

@@ -29,6 +29,15 @@ void StatusNotifierItem::setIconName(const QString& name)
     emit NewIcon();
 }
 
+void StatusNotifierItem::setIconThemePath(const QString& path)
+{
+    if (path == m_iconThemePath) {
+        return;
+    }
+    m_iconThemePath = path;
+    emit NewIconThemePath(m_iconThemePath);
+}
+
 void StatusNotifierItem::announceToolTip(const QString& title)
 {
     if (title == m_announcedToolTipTitle) {

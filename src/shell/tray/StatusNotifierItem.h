@@ -61,6 +61,9 @@ public:
     std::function<QString()> toolTipTitle;
 
     void setIconName(const QString& name);
+    // Sends NewIconThemePath when the folder changes: a host that lists a theme folder once lists
+    // the new one whole.
+    void setIconThemePath(const QString& path);
     // Sends NewToolTip when the title differs from the one last announced. Hosts that keep what
     // they read hear of a change only through this; the others read the current title anyway.
     void announceToolTip(const QString& title);
@@ -98,6 +101,7 @@ public slots:
 
 signals:
     Q_SCRIPTABLE void NewIcon();
+    Q_SCRIPTABLE void NewIconThemePath(const QString& path);
     Q_SCRIPTABLE void NewToolTip();
     Q_SCRIPTABLE void XAyatanaNewLabel(const QString& label, const QString& guide);
 

@@ -72,33 +72,55 @@ QByteArray pathData(const QPainterPath& path)
     return data;
 }
 
-} // namespace
-
-QString iconName(const DialGlyph::State& state)
+QString baseName(const DialGlyph::State& state)
 {
     const DialGlyph::State on = DialGlyph::rounded(state);
     const int step = int(std::lround(on.remaining * DialGlyph::steps));
     return QStringLiteral("pendril-dial-") + styleName(on.style) + u'-' + QString::number(step) +
-           (on.drifting ? QStringLiteral("-drift") : QString()) + QStringLiteral("-symbolic");
+           (on.drifting ? QStringLiteral("-drift") : QString());
+}
+
+// `fill`: the attributes that colour each part.
+QByteArray drawing(const DialMark& mark, const QByteArray& head, const QByteArray& fill)
+{
+    const QByteArray side = QByteArray::number(DialGlyph::points);
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + side + "\" height=\"" +
+                     side + "\" viewBox=\"0 0 " + side + " " + side + "\">\n" + head;
+    svg += "<g opacity=\"" + number(mark.groupOpacity()) + "\">\n";
+    for (const DialMark::Shape& shape :
+         mark.shapes(QRectF(0, 0, DialGlyph::points, DialGlyph::points))) {
+        svg += "<path " + fill + " fill-rule=\"evenodd\" opacity=\"" + number(shape.opacity) +
+               "\" d=\"" + pathData(shape.outline) + "\"/>\n";
+    }
+    svg += "</g>\n</svg>\n";
+    return svg;
+}
+
+} // namespace
+
+QString iconName(const DialGlyph::State& state)
+{
+    return baseName(state) + QStringLiteral("-symbolic");
 }
 
 QByteArray document(const DialGlyph::State& state)
 {
-    const DialMark mark{DialGlyph::rounded(state), DialGlyph::lineWidth};
-    const QByteArray side = QByteArray::number(DialGlyph::points);
-    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + side + "\" height=\"" +
-                     side + "\" viewBox=\"0 0 " + side + " " + side + "\">\n";
-    svg += "<style type=\"text/css\" id=\"current-color-scheme\">.ColorScheme-Text{color:" +
-           QByteArray(defaultColor) + ";}</style>\n";
-    svg += "<g opacity=\"" + number(mark.groupOpacity()) + "\">\n";
-    for (const DialMark::Shape& shape :
-         mark.shapes(QRectF(0, 0, DialGlyph::points, DialGlyph::points))) {
-        svg += "<path class=\"ColorScheme-Text\" fill=\"currentColor\" fill-rule=\"evenodd\" "
-               "opacity=\"" +
-               number(shape.opacity) + "\" d=\"" + pathData(shape.outline) + "\"/>\n";
-    }
-    svg += "</g>\n</svg>\n";
-    return svg;
+    return drawing(DialMark{DialGlyph::rounded(state), DialGlyph::lineWidth},
+                   "<style type=\"text/css\" id=\"current-color-scheme\">.ColorScheme-Text{color:" +
+                       QByteArray(defaultColor) + ";}</style>\n",
+                   "class=\"ColorScheme-Text\" fill=\"currentColor\"");
+}
+
+QString iconName(const DialGlyph::State& state, const QColor& ink)
+{
+    return baseName(state) + QStringLiteral("-ink-") + ink.name(QColor::HexRgb).mid(1);
+}
+
+QByteArray document(const DialGlyph::State& state, const QColor& ink, double breakOpacity)
+{
+    DialMark mark{DialGlyph::rounded(state), DialGlyph::lineWidth};
+    mark.breakOpacity = breakOpacity;
+    return drawing(mark, {}, "fill=\"" + ink.name(QColor::HexRgb).toLatin1() + '"');
 }
 
 } // namespace pendril::DialIconFile

@@ -3,6 +3,7 @@
 #include "ui/popover/DialGlyph.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 
 namespace pendril {
@@ -19,6 +20,12 @@ QString iconName(const DialGlyph::State& state);
 
 // The SVG document, 16 by 16, drawn as DialMark draws the state on its step.
 QByteArray document(const DialGlyph::State& state);
+
+// The same drawing in one fixed colour, for a host that draws icons by name and would recolour
+// the symbolic one with a colour that does not read on its panel: a name without "-symbolic",
+// which hosts draw as it is, that says the colour; the break dimmed to `breakOpacity`.
+QString iconName(const DialGlyph::State& state, const QColor& ink);
+QByteArray document(const DialGlyph::State& state, const QColor& ink, double breakOpacity);
 
 } // namespace DialIconFile
 } // namespace pendril

@@ -9,6 +9,7 @@
 #include "SlowDisk.h"
 #include "TrayHost.h"
 #include "core/base/Log.h"
+#include "platform/linux/DesktopSystemServices.h"
 #include "shell/AppDelegate.h"
 #include "shell/tray/StatusItemController.h"
 #include "shell/tray/StatusNotifierItem.h"
@@ -16,6 +17,7 @@
 #include "shell/tray/TrayMenu.h"
 #include "support/EventLoop.h"
 #include "support/FakeScheduler.h"
+#include "support/FakeSettingsPortal.h"
 #include "support/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,9 @@
 #include <QDir>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 // One text in a structure, for a list of items in a shape no service uses: a(s).
 struct OneText {
@@ -758,6 +763,91 @@ TEST(StatusNotifierButton, EveryIconFileIsThereBeforeAHostFirstReadsTheFolder)
         }
         EXPECT_EQ(tray.iconFiles(), atStart);
     }
+}
+
+// Issue: on a solid dark panel under a light theme, the Ayatana panels (XFCE's indicator plugin,
+// MATE's indicator applet) drew the symbolic dial and the clock in the theme's dark text colour,
+// 1.3:1 on the panel. They draw icons by name only: the dial comes in the colour that reads, from
+// a folder of its own that is whole when the host hears of it; the label, which the host would
+// draw dark too, is left out. On a light panel the symbolic dial and the label come back.
+TEST(StatusNotifierButton, AnAyatanaPanelOnADarkPanelUnderALightThemeGetsTheDialInTheInkThatReads)
+{
+    const std::shared_ptr<XcbConnection> x = XcbConnection::open();
+    ASSERT_TRUE(x) << "run under an X server";
+    FakeSettingsPortal portal(QStringLiteral("settings-portal"));
+    const std::pair key{DesktopSystemServices::appearanceNamespace,
+                        DesktopSystemServices::colorSchemeKey};
+    portal.values[key] = QVariant::fromValue(2u);
+    ASSERT_TRUE(portal.publish()) << "run under dbus-run-session";
+    const xcb_window_t panel = xcb_generate_id(x->get());
+    const std::uint32_t values[] = {0x1f1f21, 1};
+    xcb_create_window(x->get(), XCB_COPY_FROM_PARENT, panel, x->root(), 0, 0, 640, 28, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    const XcbConnection::Atom dock = x->atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(x->get(), XCB_PROP_MODE_REPLACE, panel, x->atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &dock);
+    xcb_map_window(x->get(), panel);
+    std::free(xcb_get_input_focus_reply(x->get(), xcb_get_input_focus(x->get()), nullptr));
+
+    SignalCounter folders;
+    ASSERT_TRUE(QDBusConnection::sessionBus().connect(
+        QString(), TrayHost::itemPath, TrayHost::itemInterface, "NewIconThemePath", &folders,
+        SLOT(receivedMessage(QDBusMessage))));
+    Tray tray("ayatana-indicat");
+    const auto inkedFolderShown = [&] {
+        tray.pass();
+        return tray.property("IconThemePath").toString().contains("/ink-f5f5f5");
+    };
+    ASSERT_TRUE(waitUntil(inkedFolderShown, registrationMs));
+    const QString folder = tray.property("IconThemePath").toString();
+    ASSERT_TRUE(waitUntil([&] { return folders.count == 1; }));
+    EXPECT_EQ(folders.lastArguments.value(0).toString(), folder);
+    // Every drawing is there, none of them symbolic (a host would recolour it), each in the ink.
+    const QDir apps(folder + u'/' + DialIconFolder::appsFolder);
+    const QStringList files = apps.entryList(QDir::Files);
+    EXPECT_EQ(files.size(), (DialGlyph::steps + 1) * 4 * 2);
+    for (const QString& file : files) {
+        ASSERT_FALSE(file.contains("symbolic")) << file.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(folder + "/hicolor/index.theme"));
+    const QString icon = tray.property("IconName").toString();
+    ASSERT_TRUE(files.contains(icon + ".svg")) << icon.toStdString();
+    QFile svg(apps.filePath(icon + ".svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray drawing = svg.readAll();
+    EXPECT_TRUE(drawing.contains("fill=\"#f5f5f5\"")) << drawing.constData();
+    EXPECT_FALSE(drawing.contains("currentColor"));
+    QSvgRenderer renderer(drawing);
+    EXPECT_TRUE(renderer.isValid());
+    // The clock is wanted beside the dial, but would not read there.
+    EXPECT_EQ(tray.inputs.display, MenuBarDisplay::iconAndTime);
+    EXPECT_EQ(tray.property("XAyatanaLabel").toString(), QString());
+    // The phase goes on: each name is in that folder.
+    for (double remaining = 1400; remaining >= 0; remaining -= 100) {
+        tray.inputs.remaining = remaining;
+        tray.pass();
+        const QString step = tray.property("IconName").toString();
+        ASSERT_TRUE(files.contains(step + ".svg")) << step.toStdString();
+    }
+
+    // The panel turns light: the symbolic dial in its folder, and the clock beside it.
+    const std::uint32_t light = 0xf0f0f0;
+    xcb_change_window_attributes(x->get(), panel, XCB_CW_BACK_PIXEL, &light);
+    xcb_clear_area(x->get(), 0, panel, 0, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(x->get(), xcb_get_input_focus(x->get()), nullptr));
+    portal.announce(key.first, key.second, QVariant::fromValue(2u));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            tray.pass();
+            return tray.property("IconThemePath").toString() == tray.button->icons().root();
+        },
+        registrationMs));
+    EXPECT_TRUE(waitUntil([&] { return folders.count == 2; }));
+    EXPECT_TRUE(tray.property("IconName").toString().endsWith("-symbolic"));
+    EXPECT_FALSE(tray.property("XAyatanaLabel").toString().isEmpty());
+    xcb_destroy_window(x->get(), panel);
+    xcb_flush(x->get());
 }
 
 // Pictures for hosts that draw no icon by name; none where the host draws the named icon from
