@@ -13,6 +13,7 @@
 #include "shell/instance/LockOwner.h"
 #include "shell/instance/SingleInstance.h"
 #include "shell/tray/TrayButton.h"
+#include "ui/look/AccessibleApplication.h"
 #include "ui/look/Theme.h"
 #include "ui/settings/MessageBoxPrompter.h"
 
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("pendril"));
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Open menus and pickers belong to the application's tree, where a screen reader looks.
+    AccessibleApplication::install();
 
     // Logging out or Ctrl+C quits as the Quit command does. In place before the launch can be
     // reached, so a signal from then on is never the default kill: one that comes before the

@@ -5,9 +5,14 @@
 #include "popover/PopoverHarness.h"
 #include "support/FakeMotionPreference.h"
 #include "tasks/TaskViewsFixture.h"
+#include "ui/look/AccessibleApplication.h"
 #include "ui/look/AccessibleTraits.h"
+#include "ui/look/HeatmapView.h"
+#include "ui/look/LookStyle.h"
+#include "ui/look/MenuOpening.h"
 #include "ui/look/PillButton.h"
 #include "ui/look/PillTabs.h"
+#include "ui/look/StatBlock.h"
 #include "ui/popover/ControlsView.h"
 #include "ui/popover/HeaderView.h"
 #include "ui/popover/MusicRow.h"
@@ -17,11 +22,15 @@
 #include "ui/settings/FormStepper.h"
 #include "ui/settings/GeneralSettings.h"
 #include "ui/settings/GoalSettings.h"
+#include "ui/stats/DailyFocusChart.h"
 #include "ui/tasks/CheckCircle.h"
 #include "ui/tasks/TaskListView.h"
 #include "ui/tasks/TaskRow.h"
 #include "ui/tasks/TaskRowStack.h"
 #include "ui/timer/EditableTime.h"
+#include "ui/timer/SymbolGrid.h"
+#include "ui/timer/SymbolPickerButton.h"
+#include "ui/timer/SymbolPopover.h"
 #include "ui/timer/TimerFace.h"
 #include "window/WindowFixture.h"
 
@@ -33,6 +42,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 
 #include <functional>
 #include <vector>
@@ -45,6 +55,8 @@ struct SentEvent {
     QAccessible::Event type;
     QObject* object;
     QAccessible::State changed;
+    // What a shown notification says, read as it shows.
+    QString shownNotification;
 };
 
 std::vector<SentEvent>& sentEvents()
@@ -59,7 +71,13 @@ void recordEvent(QAccessibleEvent* event)
     if (event->type() == QAccessible::StateChanged) {
         changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
     }
-    sentEvents().push_back({event->type(), event->object(), changed});
+    QString notification;
+    QAccessibleInterface* source = event->accessibleInterface();
+    if (event->type() == QAccessible::ObjectShow && source != nullptr &&
+        source->role() == QAccessible::Notification) {
+        notification = source->text(QAccessible::Name);
+    }
+    sentEvents().push_back({event->type(), event->object(), changed, notification});
 }
 
 // Records every notice the views send while it lives.
@@ -91,6 +109,17 @@ public:
                      : 0;
         }
         return n;
+    }
+
+    QStringList announcements() const
+    {
+        QStringList said;
+        for (const SentEvent& event : sentEvents()) {
+            if (!event.shownNotification.isEmpty()) {
+                said << event.shownNotification;
+            }
+        }
+        return said;
     }
 
 private:
@@ -278,6 +307,219 @@ TEST_F(PopoverAccessibility, TheClockTellsOnlyRealChanges)
     EXPECT_EQ(spoken(time())->text(QAccessible::Name), "24:59 remaining");
 }
 
+TEST_F(PopoverAccessibility, AddingATaskAndADoneTaskMovingDownAreAnnounced)
+{
+    EventRecorder events;
+    // The list keeps what it compares with only while something listens: from its next change.
+    model->renameTask(read.id, QStringLiteral("Read later"));
+    EXPECT_TRUE(events.announcements().isEmpty());
+    model->addTask(QStringLiteral("Call"));
+    EXPECT_EQ(events.announcements(), QStringList{"Call added"});
+
+    // Ticked, a task waits in place; the re-sort that moves it down is what gets told.
+    events.clear();
+    model->toggleTask(write.id);
+    EXPECT_TRUE(events.announcements().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&events] { return !events.announcements().isEmpty(); }));
+    EXPECT_EQ(events.announcements(), QStringList{"Write moved down to the done tasks"});
+}
+
+TEST(TaskListAnnouncement, SaysWhatMovedPastTheOthers)
+{
+    using Kind = TaskListChange::Kind;
+    const auto tasks = [](const QString& marks) {
+        // One task a letter: lower case open, upper case done.
+        QList<TaskItem> list;
+        for (const QChar mark : marks) {
+            TaskItem task = test::task(mark.toLower());
+            task.id = QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-00000000000") +
+                                        mark.toLower() + QLatin1Char('}'));
+            task.isDone = mark.isUpper();
+            list << task;
+        }
+        return list;
+    };
+    const struct {
+        const char* what;
+        Kind kind;
+        QString before;
+        QString after;
+        QString said;
+    } cases[]{
+        {"a task added", Kind::added, "abC", "abdC", "d added"},
+        {"a task done, above an open one", Kind::reorderedAfterToggle, "abcD", "acBD",
+         "b moved down to the done tasks"},
+        {"a done task opened again", Kind::reorderedAfterToggle, "aBC", "acB",
+         "c moved up to the open tasks"},
+        {"two at once, in the new order", Kind::reorderedAfterToggle, "abcD", "bcdA",
+         "d moved up to the open tasks. a moved down to the done tasks"},
+        {"the last open task done: nothing moves", Kind::reorderedAfterToggle, "abC", "aBC", ""},
+        {"ticked and unticked again", Kind::reorderedAfterToggle, "abC", "abC", ""},
+        {"a tick itself (the tick tells it)", Kind::toggled, "ab", "aB", ""},
+        {"a drag's move", Kind::moved, "ab", "ba", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TaskListView::spokenChange(c.kind, tasks(c.before), tasks(c.after)), c.said);
+    }
+}
+
+TEST_F(PopoverAccessibility, OpenMenusAreInTheApplicationsTreeOnTheirCheckedItem)
+{
+    AccessibleApplication::install();
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    const auto listed = [application](const QObject* window) {
+        for (int i = 0; i < application->childCount(); ++i) {
+            QAccessibleInterface* child = application->child(i);
+            if (child != nullptr && child->object() == window) {
+                return application->indexOfChild(child) == i && child->parent() == application;
+            }
+        }
+        return false;
+    };
+    auto* phase = view->findChild<PhaseMenu*>();
+    QMenu* menu = phase->menu();
+    const auto item = [menu](const QString& name) {
+        QAccessibleInterface* items = spoken(menu);
+        for (int i = 0; i < items->childCount(); ++i) {
+            if (items->child(i)->text(QAccessible::Name) == name) {
+                return items->child(i);
+            }
+        }
+        return static_cast<QAccessibleInterface*>(nullptr);
+    };
+    EXPECT_TRUE(listed(view->window()));
+    EXPECT_FALSE(listed(menu)) << "a closed menu is not in the tree";
+
+    // Opened from the keyboard: in the tree, on its checked item.
+    phase->setFocus(Qt::TabFocusReason);
+    phase->click();
+    ASSERT_TRUE(test::waitUntil([menu] { return menu->isVisible(); }));
+    EXPECT_TRUE(listed(menu));
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->text(), "Focus");
+    menu->hide();
+    EXPECT_FALSE(listed(menu));
+
+    // While a phase runs the choices are unavailable: in the program's style the keyboard still
+    // lands on the checked one, which a reader hears as disabled, and stops on the next.
+    LookStyle look;
+    menu->setStyle(&look);
+    mainButton()->click();
+    phase->click();
+    ASSERT_TRUE(test::waitUntil([menu] { return menu->isVisible(); }));
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->text(), "Focus");
+    ASSERT_NE(item("Focus"), nullptr);
+    EXPECT_TRUE(item("Focus")->state().disabled);
+    EXPECT_TRUE(item("Focus")->state().checked);
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(menu->activeAction()->text(), "Short Break") << "a disabled item is not skipped";
+    menu->hide();
+    menu->setStyle(nullptr);
+
+    // The icon picker too, with the focus on its selected tile.
+    SymbolPickerButton picker;
+    picker.setSelection(QStringLiteral("leaf"));
+    ASSERT_TRUE(test::showActive(picker));
+    picker.click();
+    SymbolPopover* popover = picker.popover();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(test::waitUntil([popover] { return popover->isVisible(); }));
+    EXPECT_TRUE(listed(popover));
+    ASSERT_NE(popover->focusWidget(), nullptr);
+    EXPECT_EQ(spoken(popover->focusWidget())->text(QAccessible::Name), "leaf");
+    EXPECT_TRUE(spoken(popover->focusWidget())->state().checked);
+    popover->close();
+
+    // A push button's own menu (Restore, Add App) says it opens a menu.
+    QPushButton restore(QStringLiteral("Restore"));
+    auto* backups = new QMenu(&restore);
+    backups->addAction(QStringLiteral("Today"));
+    backups->addAction(QStringLiteral("Yesterday"));
+    restore.setMenu(backups);
+    MenuOpening::follow(restore);
+    expectSpoken({"a push button's menu", [&restore] { return &restore; }, QAccessible::Button,
+                  "Restore", "Opens a menu", std::nullopt, true});
+    ASSERT_TRUE(test::showActive(restore));
+    restore.setFocus(Qt::TabFocusReason);
+    // Opened, it is in the tree (that it starts on its first item from the keyboard was heard in
+    // the real program: Qt opens such a menu in a loop of its own).
+    backups->popup(restore.mapToGlobal(QPoint(0, restore.height())));
+    ASSERT_TRUE(test::waitUntil([backups] { return backups->isVisible(); }));
+    EXPECT_TRUE(listed(backups));
+    backups->hide();
+}
+
+// The figures and the icon picker: what each is told as, its text part of one element.
+TEST(FigureAccessibility, FiguresAndPickersSpeakTheirValueAndCaption)
+{
+    StatBlock streak(QStringLiteral("flame"), QStringLiteral("12"), QStringLiteral("day streak"));
+    HeatmapView::Fields fields;
+    fields.today = DayKey(2026, 12, 16);
+    fields.weeks = 2;
+    fields.minutesByDay = {{DayKey(2026, 12, 16), 50}, {DayKey(2026, 12, 14), 80}};
+    HeatmapView heatmap(fields);
+    DailyFocusChart chart;
+    chart.setData({DayKey(2026, 12, 15), DayKey(2026, 12, 16)}, {0, 95}, 60);
+    SymbolPickerButton picker;
+    picker.setSelection(QStringLiteral("cup.and.saucer"));
+    SymbolGrid grid;
+    grid.setSelection(QStringLiteral("leaf"));
+    const auto tile = [&grid](const QString& name) -> QWidget* {
+        for (SymbolTile* candidate : grid.tiles()) {
+            if (candidate->name() == name) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    };
+    const QLocale locale;
+    const std::vector<Spoken> cases{
+        {"a figure, value and caption", [&] { return &streak; }, QAccessible::StaticText,
+         "12 day streak"},
+        {"the heat map, by its summary", [&] { return &heatmap; }, QAccessible::Chart,
+         "2 weeks: 2h 10m of focus on 2 days, the most on " +
+             locale.toString(QDate(2026, 12, 14), QStringLiteral("MMM d")) + ": 1h 20m"},
+        {"the 14-day chart, by its summary", [&] { return &chart; }, QAccessible::Chart,
+         "Last 2 days: 1h 35m of focus, goal met on 1 day, the most on " +
+             locale.toString(QDate(2026, 12, 16), QStringLiteral("ddd MMM d")) + ": 1h 35m"},
+        {"the icon picker, its symbol in words", [&] { return &picker; }, QAccessible::Button,
+         "cup and saucer", "Opens a menu", std::nullopt, true},
+        {"the selected tile",
+         [&] { return tile(QStringLiteral("leaf")); },
+         QAccessible::CheckBox,
+         "leaf",
+         {},
+         true},
+        {"another tile",
+         [&] { return tile(QStringLiteral("figure.walk")); },
+         QAccessible::CheckBox,
+         "figure walk",
+         {},
+         false},
+        {"the no-icon tile",
+         [&] { return tile(QString()); },
+         QAccessible::CheckBox,
+         "No icon",
+         {},
+         false},
+    };
+    for (const Spoken& c : cases) {
+        expectSpoken(c);
+    }
+    EXPECT_EQ(spoken(&streak)->childCount(), 0) << "one element, not its digits and caption";
+
+    // A changed figure tells its new name; an unchanged one nothing.
+    EventRecorder events;
+    streak.setValue(QStringLiteral("12"));
+    EXPECT_EQ(events.count(&streak, QAccessible::NameChanged), 0);
+    streak.setValue(QStringLiteral("13"));
+    EXPECT_EQ(events.count(&streak, QAccessible::NameChanged), 1);
+    EXPECT_EQ(spoken(&streak)->text(QAccessible::Name), "13 day streak");
+}
+
 TEST(SettingsAccessibility, ControlsCarryTheirRowsLabel)
 {
     test::WindowFixture f;
@@ -292,6 +534,12 @@ TEST(SettingsAccessibility, ControlsCarryTheirRowsLabel)
     ASSERT_TRUE(show && theme && goal);
 
     EXPECT_EQ(labelOf(spoken(show)), "Show");
+    // Labelled, a picker's chosen item is read from the text it shows.
+    EXPECT_EQ(spoken(show)->role(), QAccessible::ComboBox);
+    ASSERT_NE(spoken(show)->textInterface(), nullptr);
+    EXPECT_EQ(spoken(show)->textInterface()->text(0, -1), "Dial and time");
+    show->setCurrentIndex(1);
+    EXPECT_EQ(spoken(show)->textInterface()->text(0, -1), show->itemText(1));
     // A segmented picker: a group named by its label, its segments radio buttons, the selected
     // one checked.
     QAccessibleInterface* group = spoken(theme);

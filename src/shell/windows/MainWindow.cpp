@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/PendrilWindow.h"
 #include "ui/look/ScrollSurface.h"
 
@@ -14,6 +15,8 @@ MainWindow::MainWindow(WindowEnvironment environment, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_view(new PendrilWindowView(std::move(environment), this))
 {
+    // A window to assistive technologies (a bare widget would be a filler), named by its title.
+    AccessibleTraits::attach(*this, {.role = QAccessible::Window});
     setMinimumSize(leastSize());
     resize(contentSize);
     auto* layout = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -52,7 +53,9 @@ QString withoutMnemonic(QString text)
     return result;
 }
 
-class TraitsAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class TraitsAccessible : public QAccessibleWidget,
+                         public QAccessibleValueInterface,
+                         public QAccessibleTextInterface {
 public:
     explicit TraitsAccessible(QWidget* widget)
         : QAccessibleWidget(widget)
@@ -195,6 +198,9 @@ public:
         if (type == QAccessible::ValueInterface && own != nullptr && own->value) {
             return static_cast<QAccessibleValueInterface*>(this);
         }
+        if (type == QAccessible::TextInterface && own != nullptr && own->text) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -229,6 +235,42 @@ public:
         const AccessibleTraits* own = traits();
         return own != nullptr && own->value ? QVariant(own->value->step) : QVariant();
     }
+
+    // Read-only text: what the control shows, no caret and no selection.
+    QString shownText() const
+    {
+        const AccessibleTraits* own = traits();
+        return own != nullptr && own->text ? own->text() : QString();
+    }
+    void selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int /*startOffset*/, int /*endOffset*/) override {}
+    void removeSelection(int /*selectionIndex*/) override {}
+    void setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int /*position*/) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString shown = shownText();
+        const int start = std::clamp(startOffset, 0, int(shown.size()));
+        const int end =
+            endOffset < 0 ? int(shown.size()) : std::clamp(endOffset, start, int(shown.size()));
+        return shown.mid(start, end - start);
+    }
+    int characterCount() const override { return int(shownText().size()); }
+    QRect characterRect(int /*offset*/) const override { return {}; }
+    int offsetAtPoint(const QPoint& /*point*/) const override { return -1; }
+    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = offset;
+        *endOffset = offset;
+        return {};
+    }
 };
 
 QAccessibleInterface* traitsAccessible(const QString& /*className*/, QObject* object)
@@ -256,6 +298,25 @@ void send(QAccessibleEvent& event)
         QAccessible::updateAccessibility(&event);
     }
 }
+
+// A window's voice for announcements: never drawn, a notification named by what it says last.
+class Announcement : public QWidget {
+public:
+    explicit Announcement(QWidget& window)
+        : QWidget(&window)
+    {
+        setObjectName(QStringLiteral("announcement"));
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        AccessibleTraits::attach(
+            *this, {.role = QAccessible::Notification, .name = [this] { return m_text; }});
+    }
+
+    void say(const QString& text) { m_text = text; }
+
+private:
+    QString m_text;
+};
 
 } // namespace
 
@@ -331,6 +392,32 @@ void childrenChanged(QWidget& widget)
 {
     QAccessibleEvent event(&widget, QAccessible::ObjectReorder);
     send(event);
+}
+
+bool listening()
+{
+    return observer() != nullptr || QAccessible::isActive();
+}
+
+void announce(QWidget& near, const QString& text)
+{
+    if (!listening() || text.isEmpty()) {
+        return;
+    }
+    QWidget* window = near.window();
+    Announcement* voice = nullptr;
+    for (QObject* child : window->children()) {
+        if (auto* found = dynamic_cast<Announcement*>(child)) {
+            voice = found;
+        }
+    }
+    if (voice == nullptr) {
+        voice = new Announcement(*window);
+    }
+    voice->say(text);
+    // Shown as far as a reader knows; drawn, it would take room in the window.
+    QAccessibleEvent shown(voice, QAccessible::ObjectShow);
+    send(shown);
 }
 
 } // namespace AccessibleNotice

@@ -35,6 +35,9 @@ struct AccessibleTraits {
     // Adjusts the states the widget reports on its own.
     std::function<void(QAccessible::State&)> state{};
     std::optional<Value> value{};
+    // The text shown in the control, read as its content (a pop-up picker's chosen item, which
+    // a reader says after the row's label).
+    std::function<QString()> text{};
     // The widget whose text labels this one (a reader says it in place of the name).
     std::function<QWidget*()> labelledBy{};
     // A button that opens a menu or a picker: it reports the popup, and its description says so,
@@ -68,6 +71,13 @@ void valueChanged(QWidget& widget, double value);
 void focusAgain(QWidget& widget);
 // The widget's children came or went (a list that gained or lost a row).
 void childrenChanged(QWidget& widget);
+
+// Whether anything hears notices now (a screen reader, or a test's observer): work done only to
+// word an announcement is skipped otherwise.
+bool listening();
+// Says `text` once, from `near`'s window: a change that no control under the focus states (a task
+// added, a done task moving down). Made as a notification that shows, which readers speak at once.
+void announce(QWidget& near, const QString& text);
 
 } // namespace AccessibleNotice
 

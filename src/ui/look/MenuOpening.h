@@ -2,6 +2,7 @@
 
 class QMenu;
 class QPoint;
+class QPushButton;
 class QWidget;
 
 namespace pendril {
@@ -11,6 +12,10 @@ namespace pendril {
 namespace MenuOpening {
 
 void popup(QMenu& menu, const QPoint& at, const QWidget& opener);
+
+// The same for a push button's own menu (`QPushButton::setMenu`), which Qt opens itself, and the
+// button says it opens a menu: set once the menu is in place.
+void follow(QPushButton& button);
 
 } // namespace MenuOpening
 } // namespace pendril

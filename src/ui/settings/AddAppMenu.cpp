@@ -5,6 +5,7 @@
 #include "app/AppIdentity.h"
 #include "settings/AppSettings.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/MenuOpening.h"
 
 #include <QMenu>
 #include <QSet>
@@ -24,6 +25,7 @@ AddAppMenu::AddAppMenu(AppSettings& settings, AppIdentity& identity, Sources sou
     setFont(Fonts::system(13));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setMenu(m_menu);
+    MenuOpening::follow(*this);
     // The divider before the chooser stays even when nothing comes before it: a menu collapses
     // a leading divider by default.
     m_menu->setSeparatorsCollapsible(false);

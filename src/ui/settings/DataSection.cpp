@@ -6,6 +6,7 @@
 #include "core/json/JsonError.h"
 #include "core/storage/FileSystem.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/MenuOpening.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/SymbolLabel.h"
 #include "ui/look/ThemeForeground.h"
@@ -147,6 +148,7 @@ DataSection::DataSection(FormSection* section, AppModel& model, Services service
     m_restore = new PullDownButton(DataSectionState::restoreMenu);
     m_menu = new QMenu(m_restore);
     m_restore->setMenu(m_menu);
+    MenuOpening::follow(*m_restore);
     section->addLabeled(DataSectionState::importLabel, {m_import, m_restore});
     connect(m_import, &QPushButton::clicked, this, &DataSection::chooseFile);
     rebuildMenu();

@@ -13,6 +13,7 @@
 #include "focus/BrowserWatcher.h"
 #include "focus/FocusGuard.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/MenuOpening.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/SymbolLabel.h"
 #include "ui/look/ThemeForeground.h"
@@ -81,6 +82,7 @@ DistractingSitesSection::DistractingSitesSection(const WindowEnvironment& enviro
     m_add->setEnabled(false);
     m_suggestions = makeButton(QStringLiteral("Suggestions"));
     m_suggestions->setMenu(new QMenu(m_suggestions));
+    MenuOpening::follow(*m_suggestions);
     m_suggestions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QWidget* entry = addLabeled({}, {m_field, m_add, m_suggestions});
     m_rows->setAddControl(m_field);

@@ -1,5 +1,6 @@
 #include "FormPopup.h"
 
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ReturnKey.h"
@@ -34,6 +35,11 @@ FormPopup::FormPopup(QWidget* parent)
     // told each time, so a picker never stays at the width of its first items.
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     FocusRing::attach(this);
+    // Read after the row's label as the chosen item ("Show, Dial and time, combo box"): a reader
+    // takes a labelled picker's value from the text it shows.
+    AccessibleTraits::attach(*this, {.role = QAccessible::ComboBox,
+                                     .name = [this] { return currentText(); },
+                                     .text = [this] { return currentText(); }});
 }
 
 void FormPopup::keyPressEvent(QKeyEvent* event)

@@ -100,10 +100,6 @@ TimerSettings::TimerSettings(AppSettings& settings, QWidget* parent)
     // A still picture: it takes no clicks, so its clock and glyph cannot be edited here.
     m_preview->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A still picture: nothing in it is a stop for Tab either.
-    m_preview->setFocusPolicy(Qt::NoFocus);
-    for (QWidget* part : m_preview->findChildren<QWidget*>()) {
-        part->setFocusPolicy(Qt::NoFocus);
-    }
     // To a screen reader one picture, not a clock with a time left that is not real.
     AccessibleTraits::attach(*m_preview,
                              {.role = QAccessible::Graphic,
@@ -113,6 +109,12 @@ TimerSettings::TimerSettings(AppSettings& settings, QWidget* parent)
     style->addWidget(previewRow);
     const auto showPreview = [preview = m_preview, &settings] {
         preview->setValues(previewValues(settings));
+        // A still picture: nothing in it is a stop for Tab either (the clock makes itself one
+        // again with each new value).
+        preview->setFocusPolicy(Qt::NoFocus);
+        for (QWidget* part : preview->findChildren<QWidget*>()) {
+            part->setFocusPolicy(Qt::NoFocus);
+        }
     };
     showPreview();
     connect(&settings, &AppSettings::timerStyleChanged, m_preview, showPreview);

@@ -5,6 +5,7 @@
 #include "TaskRow.h"
 #include "TaskRowStack.h"
 #include "platform/MotionPreference.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/ReturnKey.h"
@@ -17,11 +18,13 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -149,6 +152,44 @@ QString TaskListView::countText(qsizetype done, qsizetype total)
     return QString::number(done) + QStringLiteral(" / ") + QString::number(total);
 }
 
+QString TaskListView::spokenChange(TaskListChange::Kind kind, const QList<TaskItem>& before,
+                                   const QList<TaskItem>& after)
+{
+    using Kind = TaskListChange::Kind;
+    if (kind == Kind::added) {
+        QSet<QUuid> known;
+        for (const TaskItem& task : before) {
+            known.insert(task.id);
+        }
+        for (const TaskItem& task : after) {
+            if (!known.contains(task.id)) {
+                return task.title + QStringLiteral(" added");
+            }
+        }
+        return {};
+    }
+    if (kind != Kind::reorderedAfterToggle) {
+        return {};
+    }
+    // `before` is the list as the last re-sort left it: what moves now is a task ticked or
+    // unticked since, the others only close the gap.
+    QHash<QUuid, std::pair<qsizetype, bool>> was;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        was.insert(before.at(i).id, {i, before.at(i).isDone});
+    }
+    QStringList moves;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const TaskItem& task = after.at(i);
+        const auto found = was.constFind(task.id);
+        if (found == was.constEnd() || found->second == task.isDone || found->first == i) {
+            continue;
+        }
+        moves << task.title + (task.isDone ? QStringLiteral(" moved down to the done tasks")
+                                           : QStringLiteral(" moved up to the open tasks"));
+    }
+    return moves.join(QStringLiteral(". "));
+}
+
 TaskListView::TaskListView(AppModel& model, const MotionPreference* motion, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
@@ -206,6 +247,7 @@ TaskListView::TaskListView(AppModel& model, const MotionPreference* motion, QWid
     connect(&model, &AppModel::tasksChanged, this, &TaskListView::apply);
     updateHeader();
     m_empty->setShown(m_model.tasks().items().isEmpty(), false);
+    announce(TaskListChange::Kind::replaced);
 }
 
 bool TaskListView::reduceMotion() const
@@ -222,6 +264,25 @@ void TaskListView::apply(TaskListChange change)
     m_rows->sync(animated);
     updateHeader();
     m_empty->setShown(m_model.tasks().items().isEmpty(), animated);
+    announce(change.kind);
+}
+
+void TaskListView::announce(TaskListChange::Kind kind)
+{
+    if (!AccessibleNotice::listening()) {
+        // Nobody hears it: no copy is kept for the model to pay for.
+        m_spokenItems.reset();
+        return;
+    }
+    // A tick is told by the tick itself; the re-sort that follows compares with the list before it.
+    if (kind == TaskListChange::Kind::toggled && m_spokenItems) {
+        return;
+    }
+    const QList<TaskItem>& items = m_model.tasks().items();
+    if (m_spokenItems && isVisible()) {
+        AccessibleNotice::announce(*this, spokenChange(kind, *m_spokenItems, items));
+    }
+    m_spokenItems = items;
 }
 
 void TaskListView::updateHeader()

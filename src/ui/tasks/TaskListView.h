@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QAbstractButton;
 class QLabel;
 class QScrollArea;
@@ -30,6 +32,13 @@ public:
     // "2 / 5"; none without tasks.
     static QString countText(qsizetype done, qsizetype total);
 
+    // What a screen reader is told of a change from `before` to `after` that no control under the
+    // focus states: the task added, or each task the re-sort after a tick moves ("Write moved
+    // down to the done tasks"; `before` is then the list as the last re-sort left it). Empty for
+    // every other change.
+    static QString spokenChange(TaskListChange::Kind kind, const QList<TaskItem>& before,
+                                const QList<TaskItem>& after);
+
     // `motion` may be null (no Reduce Motion) and must outlive the view.
     TaskListView(AppModel& model, const MotionPreference* motion, QWidget* parent = nullptr);
 
@@ -50,6 +59,7 @@ protected:
 
 private:
     void apply(TaskListChange change);
+    void announce(TaskListChange::Kind kind);
     void updateHeader();
     void styleScrollBar();
     bool reduceMotion() const;
@@ -62,6 +72,9 @@ private:
     TaskRowStack* m_rows;
     class TaskListEmptyState* m_empty;
     AddTaskField* m_addField;
+    // The tasks as the last change but a tick left them, kept only while something listens:
+    // shared with the model's list, which copies it at its next change.
+    std::optional<QList<TaskItem>> m_spokenItems;
 };
 
 } // namespace pendril

@@ -1,6 +1,7 @@
 #include "ui/timer/SymbolGrid.h"
 
 #include "settings/PhaseSymbol.h"
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/ReturnKey.h"
 #include "ui/look/Symbols.h"
@@ -44,6 +45,8 @@ SymbolTile::SymbolTile(const QString& name, QWidget* parent)
     const QString label = name.isEmpty() ? QStringLiteral("No icon") : name;
     setToolTip(label.toHtmlEscaped());
     setAccessibleName(name.isEmpty() ? label : Symbols::spokenName(name));
+    // The tooltip shows the symbol's own name; read, it would be code ("brain.head.profile").
+    AccessibleTraits::attach(*this, {.description = [] { return QString(); }});
 }
 
 bool SymbolTile::hitButton(const QPoint& pos) const

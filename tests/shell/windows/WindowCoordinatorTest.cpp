@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -48,6 +49,11 @@ TEST(WindowCoordinator, MakesTheWindowOnceAndKeepsItWhenClosed)
     EXPECT_EQ(f.windows.window(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Goals"));
+    // A window to a screen reader, named by its pane, not a nameless filler.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(window);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->role(), QAccessible::Window);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Goals"));
 }
 
 TEST(WindowCoordinator, TheWindowCarriesTheProgramsIconWhereNoIconThemeHasIt)

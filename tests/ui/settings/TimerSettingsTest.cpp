@@ -146,6 +146,10 @@ TEST_F(TimerSettings, ThePreviewIsAStillFaceThatFollowsStyleAndCycle)
     m_pane.focusField()->edit()->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(face->values().cycleLength, 6);
     EXPECT_EQ(face->values().cyclePosition, 2);
+    // Still after each new value: no part of it (its clock) is a stop for Tab.
+    for (const QWidget* part : face->findChildren<QWidget*>()) {
+        EXPECT_EQ(part->focusPolicy(), Qt::NoFocus) << part->metaObject()->className();
+    }
 }
 
 TEST_F(TimerSettings, ChangesFromTheModelShowAtOnceAndWriteNothingBack)

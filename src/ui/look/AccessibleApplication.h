@@ -1,0 +1,16 @@
+#pragma once
+
+namespace pendril {
+
+// The application as assistive technologies see it: its windows, and among them the menus and
+// pickers open at the moment. Qt gives an open menu the application as its parent but leaves it
+// out of the application's children, so a screen reader walking the tree never finds it.
+namespace AccessibleApplication {
+
+// From now on the application answers with its open popups among its children, and a window
+// under an open popup is not reported as activated again. Called once, as the program starts;
+// an interface Qt had made for the application before is replaced.
+void install();
+
+} // namespace AccessibleApplication
+} // namespace pendril
