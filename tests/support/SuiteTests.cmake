@@ -34,15 +34,17 @@ foreach(line IN LISTS lines)
         continue()
     endif()
     math(EXPR count "${count} + 1")
+    # A suite holds many tests: on a loaded two-core machine the largest take minutes.
     string(APPEND script
            "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-           "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==])\n")
+           "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY "
+           "[==[${WORKING_DIR}]==] TIMEOUT 1200)\n")
     if(NOT suite IN_LIST zone_free)
         string(APPEND script
                "add_test([==[Kolkata.${suite}]==] [==[${TEST_EXECUTABLE}]==] "
                "[==[--gtest_filter=${suite}.*]==])\n"
                "set_tests_properties([==[Kolkata.${suite}]==] PROPERTIES WORKING_DIRECTORY "
-               "[==[${WORKING_DIR}]==] ENVIRONMENT TZ=Asia/Kolkata)\n")
+               "[==[${WORKING_DIR}]==] TIMEOUT 1200 ENVIRONMENT TZ=Asia/Kolkata)\n")
     endif()
 endforeach()
 if(count EQUAL 0)
