@@ -36,7 +36,8 @@ foreach(line IN LISTS lines)
     math(EXPR count "${count} + 1")
     # A suite holds many tests: on a loaded two-core machine the largest take minutes.
     string(APPEND script
-           "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+           "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] "
+           "[==[--gtest_filter=${suite}.*]==])\n"
            "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY "
            "[==[${WORKING_DIR}]==] TIMEOUT 1200)\n")
     if(NOT suite IN_LIST zone_free)
