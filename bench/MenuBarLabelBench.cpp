@@ -5,9 +5,9 @@
 #include "app/AppModel.h"
 #include "core/storage/Defaults.h"
 #include "core/storage/MemoryDefaults.h"
-#include "ui/popover/DialGlyph.h"
-#include "ui/popover/DialMark.h"
-#include "ui/popover/MenuBarLabel.h"
+#include "shell/tray/DialGlyph.h"
+#include "shell/tray/DialMark.h"
+#include "shell/tray/MenuBarLabel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -50,11 +50,12 @@ TEST_F(FocusGuardOnX11, ADockInFrontCreditsTheAppBeforeItNeverTheDock)
     guard.focusStarted();
     scheduler.advance(60);
     // A click on the panel: the dock has the focus for a while, then our own popover over it.
+    // Each time, the source must have read the change before the clock moves on.
     setRoot("_NET_ACTIVE_WINDOW", {dock.windows[0]});
-    waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(waitUntil([&] { return propertiesFollowed(dock.windows[0]); }, 20000));
     scheduler.advance(30);
     setRoot("_NET_ACTIVE_WINDOW", {m_ownWindow});
-    waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(waitUntil([&] { return propertiesFollowed(m_ownWindow); }, 20000));
     scheduler.advance(30);
 
     const std::optional<QList<AppUsage>> usage = guard.finish();

@@ -99,6 +99,19 @@ protected:
             xcb_get_input_focus_reply(m_wm->get(), xcb_get_input_focus(m_wm->get()), nullptr));
     }
 
+    // Whether some client follows the window's properties. The test clients never do, and the
+    // X11 front-app source follows the active window it last read: so this tells when the source
+    // has read a change that, rightly, changes nothing it reports.
+    bool propertiesFollowed(Window window)
+    {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            m_wm->get(), xcb_get_window_attributes(m_wm->get(), window), nullptr);
+        const bool followed = attributes != nullptr &&
+                              (attributes->all_event_masks & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0;
+        std::free(attributes);
+        return followed;
+    }
+
     void removeFromRoot(const char* property)
     {
         xcb_delete_property(m_wm->get(), m_wm->root(), m_wm->atom(property));

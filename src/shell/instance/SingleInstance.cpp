@@ -1,7 +1,7 @@
 #include "SingleInstance.h"
 
 #include "core/base/Log.h"
-#include "platform/linux/process/ProcessFacts.h"
+#include "platform/linux/processes/ProcessFacts.h"
 #include "shell/instance/HandOverClient.h"
 
 #include <QDeadlineTimer>

@@ -2,7 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/SerialQueue.h"
-#include "ui/popover/DialIconFile.h"
+#include "shell/tray/DialIconFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

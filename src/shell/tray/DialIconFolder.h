@@ -1,7 +1,7 @@
 #pragma once
 
+#include "shell/tray/DialGlyph.h"
 #include "shell/tray/DialInk.h"
-#include "ui/popover/DialGlyph.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/popover/DialMark.h"
+#include "shell/tray/DialMark.h"
 
 #include <QColor>
 

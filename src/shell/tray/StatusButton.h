@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/popover/PopoverAnchor.h"
-#include "ui/popover/DialGlyph.h"
-#include "ui/popover/MenuBarLabel.h"
+#include "shell/tray/DialGlyph.h"
+#include "shell/tray/MenuBarLabel.h"
 
 #include <QImage>
 #include <QObject>

@@ -5,10 +5,10 @@
 #include "shell/popover/DesktopCover.h"
 #include "shell/popover/PopoverAnchor.h"
 #include "shell/popover/PopoverPanel.h"
+#include "shell/tray/MenuBarLabel.h"
 #include "shell/tray/StatusButton.h"
 #include "shell/windows/WindowCoordinator.h"
 #include "shell/windows/WindowFrame.h"
-#include "ui/popover/MenuBarLabel.h"
 
 #include <QMetaObject>
 #include <QObject>

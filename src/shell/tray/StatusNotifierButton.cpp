@@ -3,9 +3,9 @@
 #include "core/base/Log.h"
 #include "platform/linux/x11/X11PanelColor.h"
 #include "shell/tray/DBusMenuExporter.h"
+#include "shell/tray/DialIconFile.h"
 #include "shell/tray/StatusNotifierItem.h"
 #include "shell/tray/TrayDialIcon.h"
-#include "ui/popover/DialIconFile.h"
 
 #include <QDBusError>
 

@@ -1,6 +1,6 @@
 #include "TrayDialIcon.h"
 
-#include "ui/popover/DialMark.h"
+#include "shell/tray/DialMark.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -103,8 +103,8 @@ QImage TrayDialIcon::render(const DialGlyph::State& state, const DialInk& ink, i
     if (!ink.backing) {
         return image;
     }
-    QImage backed = backingAround(silhouette(mark, frame, image.size()),
-                                  edgePixels(image.width()), *ink.backing);
+    QImage backed = backingAround(silhouette(mark, frame, image.size()), edgePixels(image.width()),
+                                  *ink.backing);
     QPainter painter(&backed);
     painter.drawImage(0, 0, image);
     return backed;

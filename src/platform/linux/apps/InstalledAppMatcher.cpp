@@ -1,6 +1,6 @@
 #include "InstalledAppMatcher.h"
 
-#include "platform/linux/process/ProcessFacts.h"
+#include "platform/linux/processes/ProcessFacts.h"
 
 namespace pendril {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/linux/atspi/AtspiBrowserQuery.h"
 
 #include "platform/linux/apps/InstalledAppMatcher.h"
-#include "platform/linux/process/ProcessFacts.h"
+#include "platform/linux/processes/ProcessFacts.h"
 #include "platform/linux/work/CpuDeadline.h"
 
 #include <QDBusArgument>

@@ -1,7 +1,7 @@
 #include "KWinFrontAppSource.h"
 
 #include "KWinRunningApp.h"
-#include "platform/linux/process/ProcessFacts.h"
+#include "platform/linux/processes/ProcessFacts.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>

@@ -1,6 +1,6 @@
 #include "SdlLibrary.h"
 
-#include "platform/linux/process/DynamicLibrary.h"
+#include "platform/linux/self/DynamicLibrary.h"
 
 namespace pendril {
 

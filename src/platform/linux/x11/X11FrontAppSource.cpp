@@ -1,7 +1,7 @@
 #include "X11FrontAppSource.h"
 
 #include "X11RunningApp.h"
-#include "platform/linux/process/ProcessFacts.h"
+#include "platform/linux/processes/ProcessFacts.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "platform/linux/atspi/AtspiBrowserQuery.h"
 
-#include "platform/linux/process/ProcessFacts.h"
+#include "platform/linux/processes/ProcessFacts.h"
 #include "support/EventLoop.h"
 #include "support/FakeAccessibilityBus.h"
 #include "support/FakeCpuClock.h"

@@ -3,7 +3,7 @@
 
 #include "support/X11Desktop.h"
 
-#include "platform/linux/process/ProcessFacts.h"
+#include "platform/linux/processes/ProcessFacts.h"
 #include "platform/linux/x11/DpmsScreenWatcher.h"
 #include "platform/linux/x11/X11FrontAppSource.h"
 #include "platform/linux/x11/X11RunningApp.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/process/QuitOnSignals.h"
+#include "platform/linux/self/QuitOnSignals.h"
 
 #include "support/EventLoop.h"
 

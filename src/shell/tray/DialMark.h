@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/popover/DialGlyph.h"
+#include "shell/tray/DialGlyph.h"
 
 #include <QList>
 #include <QPainterPath>

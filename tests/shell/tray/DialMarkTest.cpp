@@ -1,6 +1,6 @@
-#include "ui/popover/DialMark.h"
+#include "shell/tray/DialMark.h"
 
-#include "ui/popover/DialGlyph.h"
+#include "shell/tray/DialGlyph.h"
 
 #include <gtest/gtest.h>
 

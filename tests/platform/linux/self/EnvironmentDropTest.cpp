@@ -1,4 +1,4 @@
-#include "platform/linux/process/EnvironmentDrop.h"
+#include "platform/linux/self/EnvironmentDrop.h"
 
 #include <gtest/gtest.h>
 

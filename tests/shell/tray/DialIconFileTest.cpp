@@ -1,6 +1,6 @@
-#include "ui/popover/DialIconFile.h"
+#include "shell/tray/DialIconFile.h"
 
-#include "ui/popover/DialMark.h"
+#include "shell/tray/DialMark.h"
 
 #include <gtest/gtest.h>
 

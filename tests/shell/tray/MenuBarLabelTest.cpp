@@ -1,4 +1,4 @@
-#include "ui/popover/MenuBarLabel.h"
+#include "shell/tray/MenuBarLabel.h"
 
 #include "app/AppModelHarness.h"
 

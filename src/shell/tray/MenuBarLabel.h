@@ -2,7 +2,7 @@
 
 #include "core/records/Phase.h"
 #include "settings/SettingsOptions.h"
-#include "ui/popover/DialGlyph.h"
+#include "shell/tray/DialGlyph.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/popover/DialGlyph.h"
+#include "shell/tray/DialGlyph.h"
 
 #include <gtest/gtest.h>
 
