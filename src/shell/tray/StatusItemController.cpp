@@ -54,6 +54,7 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
     , m_panel(std::make_unique<PopoverPanel>(kind))
     , m_makeContent(std::move(makeContent))
     , m_desktop(completed(std::move(desktop)))
+    , m_dismissal(m_desktop.clock)
 {
     QPointer self(this);
     if (m_panel->kind() == PopoverPanel::Kind::ordinaryWindow) {
@@ -195,17 +196,13 @@ void StatusItemController::openFrom(bool fromItem)
         placeWindow();
     }
     m_placedOnce = true;
-    m_openedAt = m_desktop.clock();
-    m_oursActiveSinceOpen = false;
-    m_broughtForwardAt.reset();
+    m_dismissal.opened();
     // Before the panel shows, so the desktop tells the app in front before the panel takes it.
     // Only a popover: a window may stay open for hours, and following costs.
     if (!m_following && m_source.follow && m_panel->kind() == PopoverPanel::Kind::floating) {
         m_following = m_source.follow();
     }
     m_panel->setLevel(PanelLevel::floating);
-    // Floating again, it is over the main window until that has the focus anew.
-    m_behindMainWindow = false;
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();
@@ -260,60 +257,46 @@ void StatusItemController::toggle()
 {
     if (m_panel->isVisible()) {
         // Under the main window the panel looks closed to the user, who clicks to see it.
-        if (m_behindMainWindow) {
+        if (m_dismissal.behindMainWindow()) {
             openFrom(true);
-            m_broughtForwardAt = m_desktop.clock();
+            m_dismissal.broughtForward();
         } else {
             close();
         }
         return;
     }
     // The press of this click may have come and not been heard yet: it ends the guard below.
-    if (m_desktop.presses && m_closedByPress) {
+    if (m_desktop.presses && m_dismissal.awaitingPress()) {
         m_desktop.presses->readPending();
     }
-    const std::optional<qint64> lostFocusAt = std::exchange(m_lostFocusAt, std::nullopt);
-    const qint64 guard = std::exchange(m_closedByPress, false) ? pressGuardMs : retoggleGuardMs;
+    const bool opens = m_dismissal.clickOpens();
     if (m_desktop.presses) {
         m_desktop.presses->setWatching(false);
     }
-    if (lostFocusAt && m_desktop.clock() - *lostFocusAt < guard) {
-        return;
+    if (opens) {
+        openFrom(true);
     }
-    openFrom(true);
 }
 
 void StatusItemController::pressed()
 {
     if (!m_panel->isVisible()) {
-        // The next click after the one that closed the panel: a click on the item opens it again.
-        m_lostFocusAt.reset();
-        m_closedByPress = false;
+        m_dismissal.pressedWhileClosed();
         m_desktop.presses->setWatching(false);
         return;
     }
     // A press in one of the program's own windows (the panel, its menus, the main window) is
     // not elsewhere; nor is one whose place is unknown.
     const std::optional<QPoint> at = m_desktop.pointer();
-    if (!at || QApplication::topLevelAt(*at) != nullptr) {
+    if (!at || QApplication::topLevelAt(*at) != nullptr || !m_dismissal.pressCloses()) {
         return;
     }
-    // The press of the click that just brought the panel forward, told after that click (an
-    // icon that tells its click at the press, while the presses are read on a connection of
-    // their own).
-    if (m_broughtForwardAt && m_desktop.clock() - *m_broughtForwardAt < retoggleGuardMs) {
-        return;
-    }
-    const bool behind = m_behindMainWindow;
+    const bool guarded = m_dismissal.closingForPress();
     close();
-    // The press may be on the item, whose click then arrives: it must not reopen the panel,
-    // unless the panel was under the main window, where the click is meant to bring it back.
-    if (behind) {
-        return;
+    // Closing stopped the watch; the guard needs the next press.
+    if (guarded) {
+        m_desktop.presses->setWatching(true);
     }
-    m_lostFocusAt = m_desktop.clock();
-    m_closedByPress = true;
-    m_desktop.presses->setWatching(true);
 }
 
 void StatusItemController::activated(quint64 window)
@@ -327,29 +310,15 @@ void StatusItemController::activated(quint64 window)
                           return w->handle() != nullptr && quint64(w->winId()) == window;
                       });
     if (ours) {
-        m_oursActiveSinceOpen = true;
-        return;
+        m_dismissal.ownWindowActive();
+    } else if (m_dismissal.activationCloses(window)) {
+        lostFocus();
     }
-    if (!m_oursActiveSinceOpen && m_desktop.clock() - m_openedAt < settleMs) {
-        return;
-    }
-    if (window == 0 && handingOver()) {
-        return;
-    }
-    lostFocus();
-}
-
-bool StatusItemController::handingOver() const
-{
-    return m_broughtForwardAt && m_desktop.clock() - *m_broughtForwardAt < settleMs;
 }
 
 void StatusItemController::lostFocus()
 {
-    // The click that took the focus, on the item, must not reopen a panel the user saw.
-    if (!m_behindMainWindow) {
-        m_lostFocusAt = m_desktop.clock();
-    }
+    m_dismissal.closingForFocusLoss();
     close();
 }
 
@@ -377,8 +346,8 @@ void StatusItemController::startWatchingForDismissal()
     m_activationWatch = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                                 [this](Qt::ApplicationState state) {
                                     if (state == Qt::ApplicationActive) {
-                                        m_oursActiveSinceOpen = true;
-                                    } else if (!handingOver()) {
+                                        m_dismissal.ownWindowActive();
+                                    } else if (m_dismissal.focusLossCloses()) {
                                         lostFocus();
                                     }
                                 });
@@ -393,7 +362,6 @@ void StatusItemController::startWatchingForDismissal()
         m_cover->cover();
     }
     if (m_desktop.presses) {
-        m_closedByPress = false;
         m_desktop.presses->setWatching(true);
     }
 }
@@ -420,11 +388,7 @@ void StatusItemController::updateLevel(const QWidget* closing)
     // What was in front when the focus last was in the program (or the main window closed):
     // a focus gone elsewhere leaves it as it was.
     if (closing != nullptr || QGuiApplication::focusWindow() != nullptr) {
-        m_behindMainWindow = level == PanelLevel::normal;
-        // Under the main window again, the panel is no longer on its way forward.
-        if (m_behindMainWindow) {
-            m_broughtForwardAt.reset();
-        }
+        m_dismissal.setBehindMainWindow(level == PanelLevel::normal);
     }
 }
 

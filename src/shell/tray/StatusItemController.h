@@ -4,6 +4,7 @@
 #include "platform/MouseDownMonitor.h"
 #include "shell/popover/DesktopCover.h"
 #include "shell/popover/PopoverAnchor.h"
+#include "shell/popover/PopoverDismissal.h"
 #include "shell/popover/PopoverPanel.h"
 #include "shell/tray/MenuBarLabel.h"
 #include "shell/tray/StatusButton.h"
@@ -22,9 +23,10 @@ namespace pendril {
 // Puts the program into the tray: the item shows the dial and the remaining time and follows
 // every change of them; a click opens or closes the popover panel under it. Escape, a press of a
 // mouse button outside the program's windows, or another application coming to the front, closes
-// the panel. The panel floats above other windows except while the main window has the focus,
-// so the main window can come in front of it; a click on the item then brings the panel forward.
-// Where the compositor places and stacks the windows itself, the panel closes for the main window.
+// the panel, by the rules of PopoverDismissal. The panel floats above other windows except while
+// the main window has the focus, so the main window can come in front of it; a click on the item
+// then brings the panel forward. Where the compositor places and stacks the windows itself, the
+// panel closes for the main window.
 class StatusItemController : public QObject {
     Q_OBJECT
 
@@ -42,8 +44,7 @@ public:
         // before it. None: nothing to hold.
         std::function<std::shared_ptr<void>()> follow = {};
     };
-    // Milliseconds on a steady clock.
-    using SteadyClock = std::function<qint64()>;
+    using SteadyClock = PopoverDismissal::SteadyClock;
 
     // What the controller reads of the desktop; each part left empty reads the real one.
     struct Desktop {
@@ -67,19 +68,6 @@ public:
         // panel, and does nothing else.
         bool coverDesktop;
     };
-
-    // A click that lands this soon after the panel closed for losing the focus is the click
-    // that took the focus away: on the tray icon, to close the panel. It must not reopen it.
-    static constexpr qint64 retoggleGuardMs = 300;
-    // After a press outside closed the panel, the tray's click that may follow it is ignored
-    // until the next press, for at most this long.
-    static constexpr qint64 pressGuardMs = 1500;
-    // This soon after the panel opened, and before any of the program's windows was active,
-    // another window coming to the front is the desktop handing the focus back once its own menu
-    // closed (the item's menu, whose "Open Pendril" opened the panel), not the user leaving.
-    // As long after a click brought the panel from under the main window, no window active or
-    // the program without the focus is the desktop passing the focus from one to the other.
-    static constexpr qint64 settleMs = 1000;
 
     // Makes the popover's view, at the first opening; it is hosted from then on.
     using ContentMaker = std::function<QWidget*()>;
@@ -118,9 +106,6 @@ private:
     void pressed();
     void activated(quint64 window);
     void lostFocus();
-    // Whether the desktop may still be passing the focus from the main window to the panel a
-    // click brought forward: no window active, or the program without the focus, for a moment.
-    bool handingOver() const;
     // Sizes and places the panel when it is an ordinary window: its frame within the free area.
     void placeWindow();
     // Whether the panel is a window that stands for the popover of an item in a tray (where the
@@ -149,20 +134,10 @@ private:
     std::optional<DialGlyph::State> m_lastDial;
     bool m_updatePending = false;
     QMetaObject::Connection m_activationWatch;
-    std::optional<qint64> m_lostFocusAt;
-    // The panel closed for a press outside it; the guard then lasts until the next press.
-    bool m_closedByPress = false;
-    // The open panel is under the main window, which had the focus last.
-    bool m_behindMainWindow = false;
-    // When a click on the item last brought the panel from under the main window; none since
-    // the panel last opened otherwise.
-    std::optional<qint64> m_broughtForwardAt;
+    PopoverDismissal m_dismissal;
     bool m_placedOnce = false;
     // Where the panel last hung from after a click on the item, in logical pixels.
     std::optional<QRect> m_itemPlace;
-    // When the panel last opened, and whether one of the program's windows was active since.
-    qint64 m_openedAt = 0;
-    bool m_oursActiveSinceOpen = false;
     std::shared_ptr<void> m_following;
 };
 

@@ -310,7 +310,7 @@ TEST(StatusItemController, ClosesWhenAnotherAppComesForwardAndIgnoresTheClickTha
     EXPECT_FALSE(f.controller.panel().isVisible());
 
     // The click on the icon that took the focus arrives just after: the panel stays closed.
-    f.now += StatusItemController::retoggleGuardMs - 1;
+    f.now += PopoverDismissal::retoggleGuardMs - 1;
     f.button->click();
     EXPECT_FALSE(f.controller.panel().isVisible());
     // The next click opens it.
@@ -319,7 +319,7 @@ TEST(StatusItemController, ClosesWhenAnotherAppComesForwardAndIgnoresTheClickTha
 
     // A click well after a focus loss opens it at once.
     loseFocusToAnotherApp();
-    f.now += StatusItemController::retoggleGuardMs;
+    f.now += PopoverDismissal::retoggleGuardMs;
     f.button->click();
     EXPECT_TRUE(f.controller.panel().isVisible());
 
@@ -346,7 +346,7 @@ TEST(StatusItemController, AClickElsewhereLeavesTheWindowForQtToFinishItsEventWi
     // Back in the loop, the closed panel gives its window back.
     EXPECT_TRUE(test::waitUntil([&window] { return window.isNull(); }));
 
-    f.now += StatusItemController::retoggleGuardMs;
+    f.now += PopoverDismissal::retoggleGuardMs;
     f.button->click();
     EXPECT_TRUE(f.controller.panel().isVisible());
     EXPECT_NE(f.controller.panel().windowHandle(), nullptr);
@@ -372,15 +372,15 @@ TEST(StatusItemController, ClosesWhenTheDesktopMakesAWindowOfAnotherProgramActiv
     // not the program itself ever had the focus.
     for (const quint64 other : {quint64(0x1e00007), quint64(0)}) {
         f.controller.open();
-        f.now += StatusItemController::settleMs;
+        f.now += PopoverDismissal::settleMs;
         f.activations->activate(other);
         EXPECT_FALSE(f.controller.panel().isVisible()) << other;
         EXPECT_FALSE(f.activations->watching) << other;
         // A click on the tray item took the activation: it does not reopen the panel.
-        f.now += StatusItemController::retoggleGuardMs - 1;
+        f.now += PopoverDismissal::retoggleGuardMs - 1;
         f.button->click();
         EXPECT_FALSE(f.controller.panel().isVisible()) << other;
-        f.now += StatusItemController::retoggleGuardMs;
+        f.now += PopoverDismissal::retoggleGuardMs;
     }
 }
 
@@ -390,7 +390,7 @@ TEST(StatusItemController, TheFocusTheDesktopHandsBackAsItsMenuClosesLeavesThePa
     // "Open Pendril" in the item's menu: the panel opens as the menu closes, and the desktop
     // gives the focus back to the window that had it before the menu.
     f.controller.open();
-    f.now += StatusItemController::settleMs - 1;
+    f.now += PopoverDismissal::settleMs - 1;
     f.activations->activate(0x1e00007);
     EXPECT_TRUE(f.controller.panel().isVisible()) << "the desktop settling, not the user";
     // Later, the user's own move to that window closes it.
@@ -400,7 +400,7 @@ TEST(StatusItemController, TheFocusTheDesktopHandsBackAsItsMenuClosesLeavesThePa
 
     // Once the panel had the focus, another window coming to the front is the user leaving, however
     // soon.
-    f.now += StatusItemController::retoggleGuardMs;
+    f.now += PopoverDismissal::retoggleGuardMs;
     f.controller.open();
     f.activations->activate(f.controller.panel().winId());
     f.activations->activate(0x1e00007);
@@ -801,7 +801,7 @@ TEST(StatusItemController, APressOutsideClosesThePanelAndTheItemsClickAfterItDoe
     f.pointer = QPoint(400, 12);
     f.presses->press();
     EXPECT_FALSE(f.controller.panel().isVisible());
-    f.now += StatusItemController::retoggleGuardMs * 3;
+    f.now += PopoverDismissal::retoggleGuardMs * 3;
     f.button->click();
     EXPECT_FALSE(f.controller.panel().isVisible());
     EXPECT_FALSE(f.presses->watching);
@@ -933,7 +933,7 @@ TEST(StatusItemController, TheItemsClickAndItsPressInAnyOrderBringThePanelForwar
 
         // In front now: the next click closes it, and its press, told late, changes nothing.
         ASSERT_TRUE(focused(&f.controller.panel()));
-        f.now += StatusItemController::pressGuardMs * 2;
+        f.now += PopoverDismissal::pressGuardMs * 2;
         f.presses->pending = c.press == Press::unread;
         f.button->click();
         EXPECT_FALSE(f.controller.panel().isVisible());
@@ -942,7 +942,7 @@ TEST(StatusItemController, TheItemsClickAndItsPressInAnyOrderBringThePanelForwar
         }
         f.presses->readPending();
         EXPECT_FALSE(f.controller.panel().isVisible());
-        f.now += StatusItemController::pressGuardMs * 2;
+        f.now += PopoverDismissal::pressGuardMs * 2;
         f.button->click();
         EXPECT_TRUE(f.controller.panel().isVisible());
     }
