@@ -4,12 +4,9 @@
 #include "core/storage/LegacyMigration.h"
 #include "core/storage/ReadOnlyFolder.h"
 #include "core/text/IdText.h"
-#include "core/time/DayKey.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-
-#include <algorithm>
 
 namespace pendril {
 
@@ -131,9 +128,10 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     // Notifications that fell due while the machine slept show.
     connect(m_ticker.get(), &Ticker::woke, m_notifier.get(), &Notifier::systemDidWake);
 
-    m_reorderTimer.setSingleShot(true);
-    m_reorderTimer.setInterval(reorderDelayMs);
-    connect(&m_reorderTimer, &QTimer::timeout, this, &AppModel::reorderAfterToggle);
+    m_taskOperations = std::make_unique<TaskOperations>(
+        m_tasks, [this] { awaitData(); },
+        [this](TaskList tasks, TaskListChange change) { storeTasks(std::move(tasks), change); },
+        *m_settings, env.clock, env.calendar, env.systemServices.get());
 
     if (m_settings->notificationsEnabled() || reactsToDrift(m_settings->focusGuardMode())) {
         m_notifier->requestAuthorization();
@@ -185,7 +183,7 @@ void AppModel::receiveData(DataFiles::Contents contents)
     }
 
     m_backups->backUpBeforeUpdate();
-    if (removeStaleTasks(m_tasks)) {
+    if (m_taskOperations->removeStale(m_tasks)) {
         m_dataFiles->saveTasks(m_tasks);
     }
 
@@ -218,14 +216,6 @@ void AppModel::storeTasks(TaskList tasks, TaskListChange change)
         emit currentTaskChanged();
     }
     m_dataFiles->saveTasks(m_tasks);
-}
-
-void AppModel::changeTasks(TaskListChange change, const std::function<void(TaskList&)>& edit)
-{
-    awaitData();
-    TaskList edited = m_tasks;
-    edit(edited);
-    storeTasks(std::move(edited), change);
 }
 
 void AppModel::setSessions(const QList<FocusSession>& sessions)
@@ -278,93 +268,12 @@ void AppModel::setWindowPane(Pane pane)
 
 // MARK: task operations
 
-void AppModel::addTask(const QString& title)
-{
-    const QDateTime now = m_environment.clock();
-    changeTasks({TaskListChange::Kind::added, false},
-                [&](TaskList& tasks) { tasks.add(title, now); });
-}
-
-void AppModel::toggleTask(const QUuid& id)
-{
-    awaitData();
-    const std::optional<TaskItem> task = m_tasks[id];
-    if (!task) {
-        return;
-    }
-    const QDateTime now = m_environment.clock();
-    changeTasks({TaskListChange::Kind::toggled, false},
-                [&](TaskList& tasks) { tasks.setDone(id, !task->isDone, now); });
-    // Restarting cancels the pending re-sort: quick toggles re-sort once, after the last.
-    m_reorderTimer.start();
-}
-
-void AppModel::reorderAfterToggle()
-{
-    const bool reduceMotion =
-        m_environment.systemServices && m_environment.systemServices->reduceMotion();
-    changeTasks({TaskListChange::Kind::reorderedAfterToggle, !reduceMotion},
-                [](TaskList& tasks) { tasks.normalize(); });
-}
-
-void AppModel::moveTasks(const std::set<qsizetype>& offsets, qsizetype destination)
-{
-    changeTasks({TaskListChange::Kind::moved, false},
-                [&](TaskList& tasks) { tasks.move(offsets, destination); });
-}
-
-void AppModel::renameTask(const QUuid& id, const QString& title)
-{
-    changeTasks({TaskListChange::Kind::renamed, false},
-                [&](TaskList& tasks) { tasks.rename(id, title); });
-}
-
-void AppModel::setEstimate(const QUuid& id, qint64 count)
-{
-    changeTasks({TaskListChange::Kind::estimated, false},
-                [&](TaskList& tasks) { tasks.setEstimate(id, count); });
-}
-
 void AppModel::deleteTask(const QUuid& id)
 {
     if (m_currentTaskID == id) {
         setCurrentTaskID(std::nullopt);
     }
-    changeTasks({TaskListChange::Kind::deleted, true}, [&](TaskList& tasks) { tasks.remove(id); });
-}
-
-void AppModel::clearCompletedTasks()
-{
-    changeTasks({TaskListChange::Kind::cleared, true},
-                [](TaskList& tasks) { tasks.clearCompleted(); });
-}
-
-void AppModel::rollOverDay()
-{
-    awaitData();
-    TaskList edited = m_tasks;
-    if (removeStaleTasks(edited)) {
-        storeTasks(std::move(edited), {TaskListChange::Kind::cleared, false});
-    }
-}
-
-bool AppModel::removeStaleTasks(TaskList& tasks) const
-{
-    if (!m_settings->autoClearCompletedTasks()) {
-        return false;
-    }
-    const int hour = static_cast<int>(m_settings->dayStartHour());
-    const Calendar& calendar = m_environment.calendar;
-    const DayKey today(m_environment.clock(), hour, calendar);
-    const auto stale = [&](const TaskItem& task) {
-        return task.isDone &&
-               DayKey(task.completedAt.value_or(DayKey::distantPast()), hour, calendar) < today;
-    };
-    if (std::none_of(tasks.items().cbegin(), tasks.items().cend(), stale)) {
-        return false;
-    }
-    tasks.removeAll(stale);
-    return true;
+    m_taskOperations->remove(id);
 }
 
 void AppModel::handle(const TimerEvent& event)
@@ -408,8 +317,7 @@ void AppModel::handle(const TimerEvent& event)
             session.apps = aids ? aids->finishFocus() : std::nullopt;
             if (const std::optional<TaskItem> task = currentTask()) {
                 session.taskID = task->id;
-                changeTasks({TaskListChange::Kind::credited, false},
-                            [&](TaskList& tasks) { tasks.creditPomodoro(task->id); });
+                m_taskOperations->creditPomodoro(task->id);
             }
         }
         setSessions(m_sessions + QList<FocusSession>{session});

@@ -9,6 +9,7 @@
 #include "app/FocusCoordinator.h"
 #include "app/Notifier.h"
 #include "app/Pane.h"
+#include "app/TaskOperations.h"
 #include "app/Ticker.h"
 #include "app/TodayFigures.h"
 #include "app/Updater.h"
@@ -23,7 +24,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -33,32 +33,11 @@
 
 namespace pendril {
 
-// How the task list changed, so that a view can choose whether and how to animate.
-struct TaskListChange {
-    enum class Kind {
-        added,
-        deleted,
-        cleared,
-        toggled,
-        reorderedAfterToggle,
-        moved,
-        renamed,
-        estimated,
-        credited,
-        replaced,
-    };
-
-    Kind kind = Kind::replaced;
-    // Whether the views animate the change (with the list's spring).
-    bool animated = false;
-
-    friend bool operator==(const TaskListChange&, const TaskListChange&) = default;
-};
-
 // The one application state: the settings, the timer, the tasks, the session history and the
 // current task, and the operations the views call. It makes its parts in the start-up's order and
-// ties them together: the data files (DataFiles), the backups (DataBackups), the ticker and the
-// day (Ticker), the focus aids' wiring (FocusCoordinator) and today's figures (TodayFigures).
+// ties them together: the data files (DataFiles), the backups (DataBackups), the task list's
+// operations (TaskOperations), the ticker and the day (Ticker), the focus aids' wiring
+// (FocusCoordinator) and today's figures (TodayFigures).
 // Lives on the main thread for the whole process.
 class AppModel : public QObject {
     Q_OBJECT
@@ -68,7 +47,6 @@ public:
     // its new tasks and sessions.
     enum class ImportMode { replace, merge };
 
-    static constexpr int reorderDelayMs = 550;
     // An interrupted focus phase shorter than this is not worth a history entry.
     static constexpr double minimumInterruptedSeconds = 60.0;
 
@@ -154,19 +132,22 @@ public:
     std::function<void()> showWhatsNewAfterUpdate;
 
     // Task operations: each applies one rule of the task list and saves "tasks.json".
-    void addTask(const QString& title);
+    void addTask(const QString& title) { m_taskOperations->add(title); }
     // Flips the done flag now and re-sorts the list after a short delay; a toggle within the
     // delay postpones the re-sort, so several quick toggles move the rows once.
-    void toggleTask(const QUuid& id);
-    void moveTasks(const std::set<qsizetype>& offsets, qsizetype destination);
-    void renameTask(const QUuid& id, const QString& title);
-    void setEstimate(const QUuid& id, qint64 count);
+    void toggleTask(const QUuid& id) { m_taskOperations->toggle(id); }
+    void moveTasks(const std::set<qsizetype>& offsets, qsizetype destination)
+    {
+        m_taskOperations->move(offsets, destination);
+    }
+    void renameTask(const QUuid& id, const QString& title) { m_taskOperations->rename(id, title); }
+    void setEstimate(const QUuid& id, qint64 count) { m_taskOperations->setEstimate(id, count); }
     // Forgets the task as the current one first.
     void deleteTask(const QUuid& id);
     // Leaves currentTaskID alone, even when it named a removed task.
-    void clearCompletedTasks();
+    void clearCompletedTasks() { m_taskOperations->clearCompleted(); }
     // Removes tasks completed before the current day when automatic clearing is on.
-    void rollOverDay();
+    void rollOverDay() { m_taskOperations->rollOverDay(); }
 
     // Derived from the history and the settings on every read; announced when an input changes.
     StreakResult streak() const { return m_figures->streak(); }
@@ -259,13 +240,8 @@ private:
     void applyAppearance();
     void wireSettings();
 
-    // Changes the task list in place, announces a real change, then saves.
-    void changeTasks(TaskListChange change, const std::function<void(TaskList&)>& edit);
+    // Keeps the task list, announces a real change, then saves.
     void storeTasks(TaskList tasks, TaskListChange change);
-    void reorderAfterToggle();
-    // Removes the tasks done before the current day when automatic clearing is on; true when it
-    // removed any.
-    bool removeStaleTasks(TaskList& tasks) const;
 
     // Where this run may not write the data folder, the file operations that keep it as it is,
     // which the environment's then are. Made before the environment, whose stores hold on to it.
@@ -284,18 +260,16 @@ private:
     TaskList m_tasks;
     QList<FocusSession> m_sessions;
     std::optional<QUuid> m_currentTaskID;
-    QTimer m_reorderTimer;
     Pane m_windowPane = Pane::statistics;
     // A failed daily backup was notified and hasn't been written since.
     bool m_backupProblemNoticed = false;
 
     // Made after the state they read, so that they go first.
     std::unique_ptr<DataBackups> m_backups;
+    std::unique_ptr<TaskOperations> m_taskOperations;
     std::unique_ptr<TodayFigures> m_figures;
     std::unique_ptr<Ticker> m_ticker;
     std::unique_ptr<FocusCoordinator> m_focus;
 };
 
 } // namespace pendril
-
-Q_DECLARE_METATYPE(pendril::TaskListChange)

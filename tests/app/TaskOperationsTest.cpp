@@ -1,3 +1,6 @@
+// The task list's operations, reached as the views reach them: through the model, which stores,
+// announces and saves what they hand on.
+
 #include "AppModelHarness.h"
 #include "support/EventLoop.h"
 
@@ -41,7 +44,7 @@ struct TaskFixture {
 
 } // namespace
 
-TEST(AppModelTasks, EachOperationSavesAtOnceAndSaysWhatChanged)
+TEST(TaskOperations, EachOperationSavesAtOnceAndSaysWhatChanged)
 {
     struct Case {
         const char* name;
@@ -90,7 +93,7 @@ TEST(AppModelTasks, EachOperationSavesAtOnceAndSaysWhatChanged)
     }
 }
 
-TEST(AppModelTasks, AnOperationThatChangesNothingStillSavesButDoesNotNotify)
+TEST(TaskOperations, AnOperationThatChangesNothingStillSavesButDoesNotNotify)
 {
     const std::function<void(TaskFixture&)> operations[] = {
         [](TaskFixture& f) { f.model->addTask(QStringLiteral(" \t ")); },
@@ -113,7 +116,7 @@ TEST(AppModelTasks, AnOperationThatChangesNothingStillSavesButDoesNotNotify)
     EXPECT_FALSE(QFile::exists(f.h.path(QStringLiteral("tasks.json"))));
 }
 
-TEST(AppModelTasks, DeletingTheCurrentTaskForgetsItDeletingAnotherDoesNot)
+TEST(TaskOperations, DeletingTheCurrentTaskForgetsItDeletingAnotherDoesNot)
 {
     TaskFixture f;
     f.model->setCurrentTaskID(f.a.id);
@@ -124,7 +127,7 @@ TEST(AppModelTasks, DeletingTheCurrentTaskForgetsItDeletingAnotherDoesNot)
     EXPECT_FALSE(f.h.defaults->contains(QStringLiteral("currentTaskID")));
 }
 
-TEST(AppModelTasks, QuickTogglesReSortOnceAfterTheLast)
+TEST(TaskOperations, QuickTogglesReSortOnceAfterTheLast)
 {
     for (const bool reduceMotion : {false, true}) {
         TaskFixture f;
@@ -136,7 +139,7 @@ TEST(AppModelTasks, QuickTogglesReSortOnceAfterTheLast)
         f.model->toggleTask(f.a.id); // reopened before the re-sort ran
         EXPECT_EQ(f.titles(), QStringList({"Alpha", "Beta", "Gamma", "Finished"}));
         ASSERT_TRUE(test::waitUntil([&] { return changes.list.size() == 4; }));
-        test::runEventLoop(AppModel::reorderDelayMs + 100);
+        test::runEventLoop(TaskOperations::reorderDelayMs + 100);
 
         EXPECT_EQ(changes.list.size(), 4);
         EXPECT_EQ(changes.list.constLast(),
@@ -146,7 +149,7 @@ TEST(AppModelTasks, QuickTogglesReSortOnceAfterTheLast)
     }
 }
 
-TEST(AppModelTasks, TheRollOverRemovesTasksDoneBeforeTheDayBegan)
+TEST(TaskOperations, TheRollOverRemovesTasksDoneBeforeTheDayBegan)
 {
     // Day start at 04:00: a task done at 03:30 belongs to the day before.
     const QDate day(2026, 3, 14);
@@ -189,7 +192,7 @@ TEST(AppModelTasks, TheRollOverRemovesTasksDoneBeforeTheDayBegan)
     }
 }
 
-TEST(AppModelTasks, TheStartRollsOverToo)
+TEST(TaskOperations, TheStartRollsOverToo)
 {
     ModelHarness h;
     h.putTasks(TaskList(
