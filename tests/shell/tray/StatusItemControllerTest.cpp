@@ -157,6 +157,36 @@ struct Fixture {
          std::unique_ptr<ActivationMonitor>(activations), !stacksAsAsked, coverDesktop}};
 };
 
+// The popover as an ordinary window (a session where it can't be placed under the item, or no
+// tray at all) on screens the test sets, the pointer unknown.
+struct WindowFixture {
+    // inTray: a tray shows the item, beside which the window stands for the popover.
+    // stackedByCompositor: a Wayland session.
+    WindowFixture(bool inTray, bool stackedByCompositor,
+                  std::function<QWidget*(AppModel&)> makeContent, QList<ScreenArea> screens)
+        : screens(std::move(screens))
+        , controller({{}, {}, {}}, windows,
+                     inTray ? std::make_unique<FakeButton>() : traylessButton(),
+                     [this, make = std::move(makeContent)] { return make(model); },
+                     PopoverPanel::Kind::ordinaryWindow,
+                     {{},
+                      [] { return std::optional<QPoint>(); },
+                      [this] { return this->screens; },
+                      {},
+                      {},
+                      stackedByCompositor,
+                      false})
+    {
+    }
+
+    test::ModelFixture state;
+    AppModel model{state.environment()};
+    WindowCoordinator windows{model, *state.defaults};
+    QList<ScreenArea> screens;
+    StatusItemController controller;
+    PopoverPanel& panel = controller.panel();
+};
+
 void loseFocusToAnotherApp()
 {
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
@@ -500,34 +530,22 @@ TEST(StatusItemController, WithoutATrayThePanelIsAWindowThatStaysUntilClosed)
 
 TEST(StatusItemController, WithoutATrayTheWindowFitsTheFreeAreaItsListScrolling)
 {
-    test::ModelFixture state;
-    AppModel model(state.environment());
-    WindowCoordinator windows(model, *state.defaults);
-    QList<ScreenArea> screens{{{0, 0, 1280, 720}, {0, 28, 1280, 692}, 1}};
     auto* content = new ShrinkingContent;
-    StatusItemController controller({{}, {}, {}}, windows, traylessButton(),
-                                    [content] { return content; },
-                                    PopoverPanel::Kind::ordinaryWindow,
-                                    {{},
-                                     [] { return std::optional<QPoint>(); },
-                                     [&screens] { return screens; },
-                                     {},
-                                     {},
-                                     false,
-                                     false});
+    WindowFixture f(false, false, [content](AppModel&) { return content; },
+                    {{{0, 0, 1280, 720}, {0, 28, 1280, 692}, 1}});
     // Room for all it asks: its full height, the frame centred on the free area.
-    controller.open();
-    EXPECT_EQ(controller.panel().size(), QSize(340, 520));
-    EXPECT_EQ(controller.panel().frameGeometry().center(), screens.first().available.center());
+    f.controller.open();
+    EXPECT_EQ(f.panel.size(), QSize(340, 520));
+    EXPECT_EQ(f.panel.frameGeometry().center(), f.screens.first().available.center());
 
     // A screen shorter than the window asks: shorter, inside the free area, the list giving up
     // height (as the popover's does under a tray).
-    controller.close();
-    screens = {{{0, 0, 1280, 450}, {0, 28, 1280, 422}, 1}};
-    controller.panel().move(470, 200);
-    controller.open();
-    const QRect frame = controller.panel().frameGeometry();
-    EXPECT_TRUE(screens.first().available.contains(frame));
+    f.controller.close();
+    f.screens = {{{0, 0, 1280, 450}, {0, 28, 1280, 422}, 1}};
+    f.panel.move(470, 200);
+    f.controller.open();
+    const QRect frame = f.panel.frameGeometry();
+    EXPECT_TRUE(f.screens.first().available.contains(frame));
     EXPECT_EQ(frame.height(), 422);
     EXPECT_EQ(content->fixed->height(), 280);
 }
@@ -537,62 +555,37 @@ TEST(StatusItemController, WithoutATrayTheWindowFitsTheFreeAreaItsListScrolling)
 // and was cut off on a narrow screen.
 TEST(StatusItemController, BesideATrayTheWindowForThePopoverGoesAsThePopoverDoesAndFits)
 {
-    test::ModelFixture state;
-    AppModel model(state.environment());
-    WindowCoordinator windows(model, *state.defaults);
-    QList<ScreenArea> screens{{{0, 0, 1280, 720}, {0, 0, 1280, 720}, 1}};
-    StatusItemController controller({{}, {}, {}}, windows, std::make_unique<FakeButton>(),
-                                    [] { return new ColumnContent; },
-                                    PopoverPanel::Kind::ordinaryWindow,
-                                    {{},
-                                     [] { return std::optional<QPoint>(); },
-                                     [&screens] { return screens; },
-                                     {},
-                                     {},
-                                     true,
-                                     false});
-    PopoverPanel& panel = controller.panel();
-    controller.open();
-    ASSERT_TRUE(panel.isVisible());
+    WindowFixture f(true, true, [](AppModel&) { return new ColumnContent; },
+                    {{{0, 0, 1280, 720}, {0, 0, 1280, 720}, 1}});
+    f.controller.open();
+    ASSERT_TRUE(f.panel.isVisible());
     // Held at its own size, which a tiling compositor floats rather than stretch to a tile.
-    EXPECT_EQ(panel.minimumSize(), QSize(340, 520));
-    EXPECT_EQ(panel.maximumSize(), QSize(340, 520));
+    EXPECT_EQ(f.panel.minimumSize(), QSize(340, 520));
+    EXPECT_EQ(f.panel.maximumSize(), QSize(340, 520));
     loseFocusToAnotherApp();
-    EXPECT_FALSE(panel.isVisible()) << "another window took the focus";
+    EXPECT_FALSE(f.panel.isVisible()) << "another window took the focus";
 
-    controller.open();
-    windows.bringForward();
-    EXPECT_FALSE(panel.isVisible()) << "the main window came forward";
+    f.controller.open();
+    f.windows.bringForward();
+    EXPECT_FALSE(f.panel.isVisible()) << "the main window came forward";
 
     // 320 pixels wide: the window fits, its content scrolling sideways.
-    screens = {{{0, 0, 320, 720}, {0, 0, 320, 720}, 1}};
-    controller.open();
-    EXPECT_LE(panel.frameGeometry().width(), 320);
-    EXPECT_EQ(panel.content()->width(), 340);
+    f.screens = {{{0, 0, 320, 720}, {0, 0, 320, 720}, 1}};
+    f.controller.open();
+    EXPECT_LE(f.panel.frameGeometry().width(), 320);
+    EXPECT_EQ(f.panel.content()->width(), 340);
 }
 
 TEST(StatusItemController, OnANarrowScreenTheWindowForThePopoverNarrowsItsColumnAndCutsNoControl)
 {
-    test::ModelFixture state;
-    AppModel model(state.environment());
-    WindowCoordinator windows(model, *state.defaults);
-    QList<ScreenArea> screens;
-    StatusItemController controller({{}, {}, {}}, windows, std::make_unique<FakeButton>(),
-                                    [&model] { return new PopoverView(model, nullptr, nullptr); },
-                                    PopoverPanel::Kind::ordinaryWindow,
-                                    {{},
-                                     [] { return std::optional<QPoint>(); },
-                                     [&screens] { return screens; },
-                                     {},
-                                     {},
-                                     true,
-                                     false});
-    PopoverPanel& panel = controller.panel();
+    WindowFixture f(true, true,
+                    [](AppModel& model) { return new PopoverView(model, nullptr, nullptr); }, {});
+    PopoverPanel& panel = f.panel;
     // Free areas as a Wayland client sees them on a phone-sized and a small screen.
     for (const int width : {312, 632}) {
         SCOPED_TRACE(width);
-        screens = {{{0, 0, width + 8, 720}, {4, 40, width, 640}, 1}};
-        controller.open();
+        f.screens = {{{0, 0, width + 8, 720}, {4, 40, width, 640}, 1}};
+        f.controller.open();
         ASSERT_TRUE(panel.isVisible());
         EXPECT_LE(panel.width(), width);
         auto* scroll = panel.findChild<QScrollArea*>();
@@ -611,7 +604,7 @@ TEST(StatusItemController, OnANarrowScreenTheWindowForThePopoverNarrowsItsColumn
             EXPECT_GE(inPanel.left(), 0) << button->accessibleName().toStdString();
             EXPECT_LE(inPanel.right(), panel.width() - 1) << button->accessibleName().toStdString();
         }
-        controller.close();
+        f.controller.close();
     }
 }
 

@@ -9,7 +9,6 @@
 #include "SlowDisk.h"
 #include "TrayHost.h"
 #include "core/base/Log.h"
-#include "platform/linux/DesktopSystemServices.h"
 #include "shell/AppDelegate.h"
 #include "shell/tray/StatusItemController.h"
 #include "shell/tray/StatusNotifierItem.h"
@@ -17,8 +16,8 @@
 #include "shell/tray/TrayMenu.h"
 #include "support/EventLoop.h"
 #include "support/FakeScheduler.h"
-#include "support/FakeSettingsPortal.h"
 #include "support/MemoryDefaults.h"
+#include "support/PanelOnLightDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +27,6 @@
 #include <QDir>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
-
-#include <cstdlib>
-#include <xcb/xcb.h>
 
 // One text in a structure, for a list of items in a shape no service uses: a(s).
 struct OneText {
@@ -772,23 +768,9 @@ TEST(StatusNotifierButton, EveryIconFileIsThereBeforeAHostFirstReadsTheFolder)
 // draw dark too, is left out. On a light panel the symbolic dial and the label come back.
 TEST(StatusNotifierButton, AnAyatanaPanelOnADarkPanelUnderALightThemeGetsTheDialInTheInkThatReads)
 {
-    const std::shared_ptr<XcbConnection> x = XcbConnection::open();
-    ASSERT_TRUE(x) << "run under an X server";
-    FakeSettingsPortal portal(QStringLiteral("settings-portal"));
-    const std::pair key{DesktopSystemServices::appearanceNamespace,
-                        DesktopSystemServices::colorSchemeKey};
-    portal.values[key] = QVariant::fromValue(2u);
-    ASSERT_TRUE(portal.publish()) << "run under dbus-run-session";
-    const xcb_window_t panel = xcb_generate_id(x->get());
-    const std::uint32_t values[] = {0x1f1f21, 1};
-    xcb_create_window(x->get(), XCB_COPY_FROM_PARENT, panel, x->root(), 0, 0, 640, 28, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    const XcbConnection::Atom dock = x->atom("_NET_WM_WINDOW_TYPE_DOCK");
-    xcb_change_property(x->get(), XCB_PROP_MODE_REPLACE, panel, x->atom("_NET_WM_WINDOW_TYPE"),
-                        XCB_ATOM_ATOM, 32, 1, &dock);
-    xcb_map_window(x->get(), panel);
-    std::free(xcb_get_input_focus_reply(x->get(), xcb_get_input_focus(x->get()), nullptr));
+    PanelOnLightDesktop desktop(0x1f1f21);
+    ASSERT_TRUE(desktop.x) << "run under an X server";
+    ASSERT_TRUE(desktop.portalPublished) << "run under dbus-run-session";
 
     SignalCounter folders;
     ASSERT_TRUE(QDBusConnection::sessionBus().connect(
@@ -832,11 +814,8 @@ TEST(StatusNotifierButton, AnAyatanaPanelOnADarkPanelUnderALightThemeGetsTheDial
     }
 
     // The panel turns light: the symbolic dial in its folder, and the clock beside it.
-    const std::uint32_t light = 0xf0f0f0;
-    xcb_change_window_attributes(x->get(), panel, XCB_CW_BACK_PIXEL, &light);
-    xcb_clear_area(x->get(), 0, panel, 0, 0, 0, 0);
-    std::free(xcb_get_input_focus_reply(x->get(), xcb_get_input_focus(x->get()), nullptr));
-    portal.announce(key.first, key.second, QVariant::fromValue(2u));
+    desktop.paint(0xf0f0f0);
+    desktop.announceScheme(PanelOnLightDesktop::light);
     ASSERT_TRUE(waitUntil(
         [&] {
             tray.pass();
@@ -846,8 +825,6 @@ TEST(StatusNotifierButton, AnAyatanaPanelOnADarkPanelUnderALightThemeGetsTheDial
     EXPECT_TRUE(waitUntil([&] { return folders.count == 2; }));
     EXPECT_TRUE(tray.property("IconName").toString().endsWith("-symbolic"));
     EXPECT_FALSE(tray.property("XAyatanaLabel").toString().isEmpty());
-    xcb_destroy_window(x->get(), panel);
-    xcb_flush(x->get());
 }
 
 // Pictures for hosts that draw no icon by name; none where the host draws the named icon from

@@ -9,14 +9,12 @@
 #include "platform/linux/x11/X11TrayColors.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsPortal.h"
+#include "support/PanelOnLightDesktop.h"
 
 #include <gtest/gtest.h>
 
 #include <QHash>
 #include <QPixmap>
-
-#include <cstdlib>
-#include <xcb/xcb.h>
 
 using namespace pendril;
 using namespace pendril::test;
@@ -88,24 +86,10 @@ TEST(XEmbedTrayButton, TheTrayManagersColoursElseTheDesktopSchemeTintTheDial)
 
 TEST(XEmbedTrayButton, TheDialTakesTheColourThatReadsOnThePanelBehindIt)
 {
-    const std::shared_ptr<XcbConnection> x = XcbConnection::open();
-    ASSERT_TRUE(x) << "run under an X server";
-    FakeSettingsPortal portal(QStringLiteral("settings-portal"));
-    const std::pair key{DesktopSystemServices::appearanceNamespace,
-                        DesktopSystemServices::colorSchemeKey};
     // A light desktop, whose panel is dark all the same.
-    portal.values[key] = QVariant::fromValue(2u);
-    ASSERT_TRUE(portal.publish()) << "run under dbus-run-session";
-    const xcb_window_t panel = xcb_generate_id(x->get());
-    const std::uint32_t values[] = {0x202020, 1};
-    xcb_create_window(x->get(), XCB_COPY_FROM_PARENT, panel, x->root(), 0, 0, 640, 28, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    const XcbConnection::Atom dock = x->atom("_NET_WM_WINDOW_TYPE_DOCK");
-    xcb_change_property(x->get(), XCB_PROP_MODE_REPLACE, panel, x->atom("_NET_WM_WINDOW_TYPE"),
-                        XCB_ATOM_ATOM, 32, 1, &dock);
-    xcb_map_window(x->get(), panel);
-    std::free(xcb_get_input_focus_reply(x->get(), xcb_get_input_focus(x->get()), nullptr));
+    PanelOnLightDesktop desktop(0x202020);
+    ASSERT_TRUE(desktop.x) << "run under an X server";
+    ASSERT_TRUE(desktop.portalPublished) << "run under dbus-run-session";
 
     XEmbedTrayButton button(nullptr, QDBusConnection::sessionBus(),
                             std::make_unique<X11PanelColor>(XcbConnection::open()));
@@ -118,15 +102,10 @@ TEST(XEmbedTrayButton, TheDialTakesTheColourThatReadsOnThePanelBehindIt)
     EXPECT_EQ(button.ink().backing, std::nullopt);
 
     // The panel turns light as the desktop switches its scheme: the dial follows the panel.
-    const std::uint32_t light = 0xf0f0f0;
-    xcb_change_window_attributes(x->get(), panel, XCB_CW_BACK_PIXEL, &light);
-    xcb_clear_area(x->get(), 0, panel, 0, 0, 0, 0);
-    std::free(xcb_get_input_focus_reply(x->get(), xcb_get_input_focus(x->get()), nullptr));
-    portal.announce(key.first, key.second, QVariant::fromValue(1u));
+    desktop.paint(0xf0f0f0);
+    desktop.announceScheme(PanelOnLightDesktop::dark);
     ASSERT_TRUE(waitUntil([&] { return button.tint() == DialInk::onLight; }));
     EXPECT_EQ(dialColor(button), DialInk::onLight);
-    xcb_destroy_window(x->get(), panel);
-    xcb_flush(x->get());
 }
 
 TEST(XEmbedTrayButton, RedrawsTheIconOnlyForANewDialAndTheTooltipOnlyForNewText)

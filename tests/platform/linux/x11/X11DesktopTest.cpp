@@ -62,9 +62,38 @@ protected:
             .arg(app->appID().value_or(QStringLiteral("-")),
                  app->displayName().value_or(QStringLiteral("-")));
     }
+    // How the editor and the chat are described once in front.
+    static QString editorInFront(const Client& editor)
+    {
+        return QStringLiteral("%1 org.example.Editor Editor").arg(editor.pid);
+    }
+    static QString chatInFront(const Client& chat)
+    {
+        return QStringLiteral("%1 chat Chat").arg(chat.pid);
+    }
+
+    // A source on the desktop whose news goes to `events`: each app that comes to front as
+    // describe() gives it, "none" when no app is in front.
+    std::unique_ptr<pendril::X11FrontAppSource> follow()
+    {
+        auto source =
+            std::make_unique<pendril::X11FrontAppSource>(XcbConnection::open(), catalog, ownPid);
+        QObject::connect(source.get(), &pendril::X11FrontAppSource::appActivated,
+                         [this](const RunningAppPtr& app) { events << describe(app); });
+        QObject::connect(source.get(), &pendril::X11FrontAppSource::frontCleared,
+                         [this] { events << QStringLiteral("none"); });
+        return source;
+    }
+    // Whether the events told become `expected`, once as many came.
+    bool eventsBecome(const QStringList& expected)
+    {
+        test::waitUntil([&] { return events.size() >= expected.size(); }, 20000);
+        return events == expected;
+    }
 
     test::FakeAppCatalog catalog;
     const qint64 ownPid = QCoreApplication::applicationPid();
+    QStringList events;
 };
 class X11RunningApp : public Desktop {};
 class DpmsScreenWatcher : public testing::Test {};
@@ -86,8 +115,8 @@ TEST_F(X11FrontAppSource, ActivationsNameEachNewAppInFrontByItsOwnPid)
         return test::waitUntil([&] { return activations.size() >= expected.size(); }, 20000) &&
                activations == expected;
     };
-    const QString editorSeen = QStringLiteral("%1 org.example.Editor Editor").arg(editor.pid);
-    const QString chatSeen = QStringLiteral("%1 chat Chat").arg(chat.pid);
+    const QString editorSeen = editorInFront(editor);
+    const QString chatSeen = chatInFront(chat);
 
     setRoot("_NET_CLIENT_LIST_STACKING",
             {m_ownWindow, editor.windows[0], chat.windows[0], chat.windows[1]});
@@ -172,8 +201,8 @@ TEST_F(X11FrontAppSource, PanelsDocksTheDesktopAndTheTrayAreNoAppsTheLastAppKeep
     QStringList activations;
     QObject::connect(&source, &pendril::X11FrontAppSource::appActivated,
                      [&](const RunningAppPtr& app) { activations << describe(app); });
-    const QString editorSeen = QStringLiteral("%1 org.example.Editor Editor").arg(editor.pid);
-    const QString chatSeen = QStringLiteral("%1 chat Chat").arg(chat.pid);
+    const QString editorSeen = editorInFront(editor);
+    const QString chatSeen = chatInFront(chat);
 
     setRoot("_NET_CLIENT_LIST_STACKING", {desktop.windows[0], editor.windows[0], chat.windows[0],
                                           m_ownWindow, dock.windows[0], tray.windows[1]});
@@ -210,18 +239,9 @@ TEST_F(X11FrontAppSource, NoAppIsInFrontWhenNoAppsWindowIs)
     const Client& desktop =
         launch({QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("desktop"),
                 QStringLiteral("--gtk-id"), QStringLiteral("org.example.Files")});
-    pendril::X11FrontAppSource source(XcbConnection::open(), catalog, ownPid);
-    QStringList events;
-    QObject::connect(&source, &pendril::X11FrontAppSource::appActivated,
-                     [&](const RunningAppPtr& app) { events << describe(app); });
-    QObject::connect(&source, &pendril::X11FrontAppSource::frontCleared,
-                     [&] { events << QStringLiteral("none"); });
-    const auto eventsBecome = [&](const QStringList& expected) {
-        return test::waitUntil([&] { return events.size() >= expected.size(); }, 20000) &&
-               events == expected;
-    };
-    const QString editorSeen = QStringLiteral("%1 org.example.Editor Editor").arg(editor.pid);
-    const QString chatSeen = QStringLiteral("%1 chat Chat").arg(chat.pid);
+    const auto source = follow();
+    const QString editorSeen = editorInFront(editor);
+    const QString chatSeen = chatInFront(chat);
     const auto minimize = [this](Window window) {
         const XcbConnection::Atom hidden = m_wm->atom("_NET_WM_STATE_HIDDEN");
         xcb_change_property(m_wm->get(), XCB_PROP_MODE_REPLACE, window, m_wm->atom("_NET_WM_STATE"),
@@ -235,7 +255,7 @@ TEST_F(X11FrontAppSource, NoAppIsInFrontWhenNoAppsWindowIs)
     ASSERT_TRUE(eventsBecome({chatSeen})) << events.join(u'\n').toStdString();
     setRoot("_NET_ACTIVE_WINDOW", {desktop.windows[0]});
     ASSERT_TRUE(eventsBecome({chatSeen, "none"})) << events.join(u'\n').toStdString();
-    EXPECT_EQ(source.frontmost(), nullptr);
+    EXPECT_EQ(source->frontmost(), nullptr);
     setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
     ASSERT_TRUE(eventsBecome({chatSeen, "none", chatSeen})) << events.join(u'\n').toStdString();
     setRoot("_NET_ACTIVE_WINDOW", {0});
@@ -273,41 +293,32 @@ TEST_F(X11FrontAppSource, NewsReadWhileAnotherReplyWasAwaitedIsStillTold)
 {
     const Client& editor = launchEditor();
     const Client& chat = launchChat();
-    pendril::X11FrontAppSource source(XcbConnection::open(), catalog, ownPid);
-    QStringList events;
-    QObject::connect(&source, &pendril::X11FrontAppSource::appActivated,
-                     [&](const RunningAppPtr& app) { events << describe(app); });
-    QObject::connect(&source, &pendril::X11FrontAppSource::frontCleared,
-                     [&] { events << QStringLiteral("none"); });
-    const QString editorSeen = QStringLiteral("%1 org.example.Editor Editor").arg(editor.pid);
-    const QString chatSeen = QStringLiteral("%1 chat Chat").arg(chat.pid);
+    const auto source = follow();
+    const QString editorSeen = editorInFront(editor);
+    const QString chatSeen = chatInFront(chat);
     const auto setWindow = [this](Window window, const char* property, XcbConnection::Atom type,
                                   std::uint32_t value) {
         xcb_change_property(m_wm->get(), XCB_PROP_MODE_REPLACE, window, m_wm->atom(property), type,
                             32, 1, &value);
         sync();
     };
-    const auto told = [&](const QStringList& expected) {
-        test::waitUntil([&] { return events.size() >= expected.size(); }, 20000);
-        return events == expected;
-    };
     setRoot("_NET_CLIENT_LIST_STACKING", {editor.windows[0], chat.windows[0], chat.windows[1]});
 
     // The editor comes to front, read with the running apps.
     setRoot("_NET_ACTIVE_WINDOW", {editor.windows[0]});
-    source.runningApps();
-    ASSERT_TRUE(told({editorSeen})) << events.join(u'\n').toStdString();
+    source->runningApps();
+    ASSERT_TRUE(eventsBecome({editorSeen})) << events.join(u'\n').toStdString();
     // Minimised and left active (openbox, xfwm4): its own state, read the same way.
     setWindow(editor.windows[0], "_NET_WM_STATE", XCB_ATOM_ATOM,
               m_wm->atom("_NET_WM_STATE_HIDDEN"));
-    source.runningApps();
-    ASSERT_TRUE(told({editorSeen, "none"})) << events.join(u'\n').toStdString();
+    source->runningApps();
+    ASSERT_TRUE(eventsBecome({editorSeen, "none"})) << events.join(u'\n').toStdString();
 
     // The chat in front is hidden: the window manager iconifies it and leaves no window active,
     // and the hide's wait for that reads the news.
     setRoot("_NET_ACTIVE_WINDOW", {chat.windows[0]});
-    ASSERT_TRUE(told({editorSeen, "none", chatSeen})) << events.join(u'\n').toStdString();
-    const RunningAppPtr app = source.frontmost();
+    ASSERT_TRUE(eventsBecome({editorSeen, "none", chatSeen})) << events.join(u'\n').toStdString();
+    const RunningAppPtr app = source->frontmost();
     ASSERT_TRUE(app);
     for (const Window window : chat.windows) {
         setWindow(window, "WM_STATE", m_wm->atom("WM_STATE"), 3);
@@ -316,7 +327,7 @@ TEST_F(X11FrontAppSource, NewsReadWhileAnotherReplyWasAwaitedIsStillTold)
     std::optional<bool> hidden;
     app->hide([&hidden](bool done, const QString&) { hidden = done; });
     EXPECT_EQ(hidden, true);
-    EXPECT_TRUE(told({editorSeen, "none", chatSeen, "none"}))
+    EXPECT_TRUE(eventsBecome({editorSeen, "none", chatSeen, "none"}))
         << "the bare desktop after the hide was not told: " << events.join(u'\n').toStdString();
 }
 
