@@ -1,18 +1,16 @@
 #include "TaskRowStack.h"
 
 #include "CheckCircle.h"
-#include "SessionDots.h"
+#include "TaskDrag.h"
 #include "TaskRow.h"
+#include "TaskRowMotion.h"
 #include "TaskTitle.h"
 #include "app/AppModel.h"
 #include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
-#include "ui/look/SpringAnimation.h"
-#include "ui/look/Theme.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,21 +31,20 @@ QString countText(qsizetype count)
                       : QString::number(count) + QStringLiteral(" tasks");
 }
 
-// The list's spring for rows coming, going and moving.
-const Spring listSpring(0.5, 0.85);
-// How much a dragged row fades while it is carried.
-constexpr qreal draggedOpacity = 0.45;
-// Exact heights kept for titles the estimate got wrong; past this many (only after a great many
-// renames and imports) they are measured again as they come on screen.
-constexpr qsizetype measuredKept = 4096;
-
 } // namespace
 
 struct TaskRowStack::Entry {
+    Entry(const QUuid& id, qsizetype index, TaskRow& row)
+        : id(id)
+        , row(&row)
+        , motion(row)
+        , index(index)
+    {
+    }
+
     QUuid id;
     TaskRow* row = nullptr;
-    SpringAnimation top{listSpring, 0.0};
-    SpringAnimation opacity{listSpring, 1.0};
+    TaskRowMotion motion;
     bool leaving = false;
     // The task's place in the list, while not leaving.
     qsizetype index = 0;
@@ -56,12 +53,20 @@ struct TaskRowStack::Entry {
 TaskRowStack::TaskRowStack(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_measure(TaskTitle::titleFont())
-    , m_lineHeights{TaskRow::heightForLines(1), TaskRow::heightForLines(TaskTitle::maxLines)}
+    , m_places(TaskTitle::titleFont(),
+               {TaskRow::heightForLines(1), TaskRow::heightForLines(TaskTitle::maxLines)})
+    , m_drag(*this, m_places)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_autoScroll.setInterval(30);
-    connect(&m_autoScroll, &QTimer::timeout, this, &TaskRowStack::scrollWhileDragging);
+    connect(&m_drag, &TaskDragGesture::pickedUp, this, [this](TaskRow* row) {
+        entryOf(row)->motion.fadeTo(TaskDragGesture::carriedOpacity, false);
+    });
+    connect(&m_drag, &TaskDragGesture::putDown, this, [this](TaskRow* row) {
+        Entry* carried = entryOf(row);
+        if (carried != nullptr && !carried->leaving) {
+            carried->motion.fadeTo(1.0, false);
+        }
+    });
     connect(&model, &AppModel::currentTaskChanged, this, &TaskRowStack::followCurrent);
     // Only the rows on screen are made: the count comes from the model, not the children.
     AccessibleTraits::attach(*this, {.role = QAccessible::List,
@@ -84,52 +89,14 @@ int TaskRowStack::rowWidth() const
     return std::max(0, width() - 2 * sideMargin);
 }
 
-int TaskRowStack::titleWidth(const Slot& slot) const
-{
-    return TaskRow::titleWidthFor(rowWidth(), slot.current, slot.dots);
-}
-
-int TaskRowStack::estimatedHeight(const Slot& slot, const QString& title) const
-{
-    const int available = titleWidth(slot);
-    const auto found = m_measured.constFind(slot.id);
-    if (found != m_measured.cend() && found->titleWidth == available && found->title == title) {
-        return found->height;
-    }
-    return slot.naturalWidth <= float(available) ? m_lineHeights[0] : m_lineHeights[1];
-}
-
 bool TaskRowStack::measure(Entry& item)
 {
-    Slot& slot = m_slots[std::size_t(item.index)];
     const int exact = item.row->heightForWidth(rowWidth());
     if (!item.row->isEditing()) {
         // A rename's field is no measure of the title.
-        const QString& title = item.row->task().title;
-        m_measured.remove(slot.id);
-        if (exact != estimatedHeight(slot, title)) {
-            if (m_measured.size() >= measuredKept) {
-                m_measured.clear();
-            }
-            m_measured.insert(slot.id, {title, titleWidth(slot), exact});
-        }
+        m_places.learn(item.index, item.row->task().title, exact, rowWidth());
     }
-    if (slot.height == exact) {
-        return false;
-    }
-    slot.height = exact;
-    return true;
-}
-
-void TaskRowStack::updateTops()
-{
-    m_tops.resize(m_slots.size() + 1);
-    m_tops[0] = 0;
-    for (std::size_t index = 0; index < m_slots.size(); ++index) {
-        m_tops[index + 1] = m_tops[index] + m_slots[index].height;
-    }
-    // A widget can be no taller; rows past it (over half a million tasks) cannot be scrolled to.
-    m_contentHeight = std::min(m_tops.back(), QWIDGETSIZE_MAX);
+    return m_places.setHeight(item.index, exact);
 }
 
 int TaskRowStack::viewTop() const
@@ -147,13 +114,7 @@ std::pair<qsizetype, qsizetype> TaskRowStack::wantedRange() const
     }
     // The screen and a page above and below it, so a short scroll finds its rows made.
     const int page = viewport->height();
-    const int from = viewTop() - page;
-    const int to = viewTop() + 2 * page;
-    // The first row whose bottom is below `from`, and the rows whose top is above `to`.
-    const qsizetype first =
-        std::upper_bound(m_tops.begin() + 1, m_tops.end(), from) - (m_tops.begin() + 1);
-    const qsizetype last = std::lower_bound(m_tops.begin(), m_tops.end() - 1, to) - m_tops.begin();
-    return {std::min(first, count), std::clamp(last, std::min(first, count), count)};
+    return m_places.range(viewTop() - page, viewTop() + 2 * page);
 }
 
 bool TaskRowStack::keeps(const Entry& item, std::pair<qsizetype, qsizetype> wanted) const
@@ -167,7 +128,7 @@ bool TaskRowStack::keeps(const Entry& item, std::pair<qsizetype, qsizetype> want
         index == taskCount() - 1) {
         return true;
     }
-    if (&item == m_pressed || item.row->isEditing()) {
+    if (item.row == m_drag.pressedRow() || item.row->isEditing()) {
         return true;
     }
     // The window's focus, also while another window is active.
@@ -175,25 +136,19 @@ bool TaskRowStack::keeps(const Entry& item, std::pair<qsizetype, qsizetype> want
     if (focused != nullptr && (focused == item.row || item.row->isAncestorOf(focused))) {
         return true;
     }
-    return item.top.state() == QAbstractAnimation::Running ||
-           item.opacity.state() == QAbstractAnimation::Running;
+    return item.motion.isMoving();
 }
 
 TaskRowStack::Entry& TaskRowStack::make(qsizetype index, const TaskItem& task)
 {
-    auto fresh = std::make_unique<Entry>();
-    fresh->id = task.id;
-    fresh->index = index;
-    fresh->row = new TaskRow(m_model, task, this);
+    auto fresh = std::make_unique<Entry>(task.id, index, *new TaskRow(m_model, task, this));
     fresh->row->setReduceMotion(m_reduceMotion);
     Entry* raw = fresh.get();
-    connect(&fresh->top, &SpringAnimation::valueChanged, this, [this, raw] { place(*raw); });
+    connect(&fresh->motion, &TaskRowMotion::topChanged, this, [this, raw] { place(*raw); });
     // A row that slid out of the window goes once it is there.
-    connect(&fresh->top, &QAbstractAnimation::finished, this, &TaskRowStack::fillLater);
-    connect(&fresh->opacity, &SpringAnimation::valueChanged, this,
-            [this, raw](double value) { setOpacity(*raw, value); });
-    connect(&fresh->opacity, &QAbstractAnimation::finished, this, [this, raw] { settle(raw); });
-    fresh->top.jumpTo(m_tops[std::size_t(index)]);
+    connect(&fresh->motion, &TaskRowMotion::topStopped, this, &TaskRowStack::fillLater);
+    connect(&fresh->motion, &TaskRowMotion::opacityStopped, this, [this, raw] { settle(raw); });
+    fresh->motion.jumpTo(m_places.top(index));
     fresh->row->show();
     m_entries.push_back(std::move(fresh));
     return *raw;
@@ -213,13 +168,11 @@ void TaskRowStack::release(Entry& item)
     owned->row->hide();
     owned->row->deleteLater();
     owned->row = nullptr;
-    owned->top.disconnect(this);
-    owned->opacity.disconnect(this);
+    owned->motion.disconnect(this);
     m_gone.push_back(std::move(owned));
 }
 
-bool TaskRowStack::fillWindow(bool animated, const std::vector<Slot>* before,
-                              const std::vector<int>* beforeTops)
+bool TaskRowStack::fillWindow(bool fromEarlier)
 {
     const QList<TaskItem>& items = m_model.tasks().items();
     const qsizetype count = taskCount();
@@ -232,25 +185,20 @@ bool TaskRowStack::fillWindow(bool animated, const std::vector<Slot>* before,
     bool changedRows = false;
     // The row at the top of the screen stays in place while rows made above it find their
     // heights.
-    const int top = viewTop();
-    const qsizetype anchor =
-        std::upper_bound(m_tops.begin() + 1, m_tops.end(), top) - (m_tops.begin() + 1);
-    const int anchorTop = anchor < count ? m_tops[std::size_t(anchor)] : 0;
+    const qsizetype anchor = m_places.indexAt(viewTop());
+    const int anchorTop = anchor < count ? m_places.top(anchor) : 0;
     const auto want = [&](qsizetype index) {
         if (index < 0 || index >= count || madeAt(index) != nullptr) {
             return false;
         }
         Entry& made = make(index, items[index]);
         changedRows = true;
-        if (animated && before != nullptr && beforeTops != nullptr) {
+        if (fromEarlier) {
             // A task that was listed slides in from its earlier place; a new one fades in.
-            const QUuid id = items[index].id;
-            const auto earlier = std::find_if(before->begin(), before->end(),
-                                              [&id](const Slot& slot) { return slot.id == id; });
-            if (earlier != before->end()) {
-                made.top.jumpTo((*beforeTops)[std::size_t(earlier - before->begin())]);
+            if (const std::optional<int> earlier = m_places.earlierTop(items[index].id)) {
+                made.motion.jumpTo(*earlier);
             } else {
-                made.opacity.jumpTo(0.0);
+                made.motion.fadeTo(0.0, false);
             }
         }
         return measure(made);
@@ -266,7 +214,7 @@ bool TaskRowStack::fillWindow(bool animated, const std::vector<Slot>* before,
         if (!measured) {
             break;
         }
-        updateTops();
+        m_places.updateTops();
         changedTops = true;
     }
     const std::pair<qsizetype, qsizetype> wanted = wantedRange();
@@ -284,10 +232,10 @@ bool TaskRowStack::fillWindow(bool animated, const std::vector<Slot>* before,
         sortEntries();
         orderTabs();
     }
-    if (changedTops && m_scrollArea && anchor < count && m_tops[std::size_t(anchor)] != anchorTop) {
-        setMinimumHeight(m_contentHeight);
+    if (changedTops && m_scrollArea && anchor < count && m_places.top(anchor) != anchorTop) {
+        setMinimumHeight(contentHeight());
         QScrollBar* bar = m_scrollArea->verticalScrollBar();
-        bar->setValue(bar->value() + m_tops[std::size_t(anchor)] - anchorTop);
+        bar->setValue(bar->value() + m_places.top(anchor) - anchorTop);
     }
     m_filling = false;
     return changedTops;
@@ -315,7 +263,7 @@ void TaskRowStack::fill()
     // leads are made in a second pass.
     for (int pass = 0; pass < 2; ++pass) {
         const int top = viewTop();
-        if (fillWindow(false, nullptr, nullptr)) {
+        if (fillWindow(false)) {
             layoutRows(animating());
         }
         if (viewTop() == top) {
@@ -367,6 +315,7 @@ void TaskRowStack::setScrollArea(QScrollArea* area)
         m_scrollArea->viewport()->removeEventFilter(this);
     }
     m_scrollArea = area;
+    m_drag.setScrollArea(area);
     if (area != nullptr) {
         // Its height decides how many rows are made.
         area->viewport()->installEventFilter(this);
@@ -396,6 +345,16 @@ TaskRowStack::Entry* TaskRowStack::madeAt(qsizetype index) const
 {
     for (const auto& item : m_entries) {
         if (!item->leaving && item->index == index) {
+            return item.get();
+        }
+    }
+    return nullptr;
+}
+
+TaskRowStack::Entry* TaskRowStack::entryOf(const TaskRow* row) const
+{
+    for (const auto& item : m_entries) {
+        if (item->row == row) {
             return item.get();
         }
     }
@@ -444,8 +403,8 @@ QRect TaskRowStack::placeOf(qsizetype index) const
     if (index < 0 || index >= taskCount()) {
         return {};
     }
-    const int top = m_tops[std::size_t(index)];
-    return {sideMargin, top, rowWidth(), m_tops[std::size_t(index) + 1] - top};
+    const int top = m_places.top(index);
+    return {sideMargin, top, rowWidth(), m_places.top(index + 1) - top};
 }
 
 TaskRow* TaskRowStack::showRow(qsizetype index)
@@ -458,7 +417,7 @@ TaskRow* TaskRowStack::showRow(qsizetype index)
     if (made == nullptr) {
         made = &make(index, items[index]);
         if (measure(*made)) {
-            updateTops();
+            m_places.updateTops();
         }
         sortEntries();
         orderTabs();
@@ -503,30 +462,7 @@ void TaskRowStack::sync(bool animated)
     // The row with the focus, at its place in the list as it was.
     Entry* focused = focusedEntry();
 
-    // The places as they were, and the room of the ones before them for the new places.
-    std::swap(m_slots, m_spareSlots);
-    std::swap(m_tops, m_spareTops);
-    const std::vector<Slot>& before = m_spareSlots;
-    const std::vector<int>& beforeTops = m_spareTops;
-    m_slots.clear();
-    m_slots.reserve(std::size_t(items.size()));
-    for (qsizetype index = 0; index < items.size(); ++index) {
-        const TaskItem& task = items[index];
-        Slot slot;
-        slot.id = task.id;
-        slot.titleData = task.title.constData();
-        slot.titleSize = task.title.size();
-        slot.dots = qint16(std::clamp<qint64>(task.estimatedPomodoros, 0, SessionDots::maxDots));
-        slot.current = m_current == task.id;
-        // A title that stayed where it was is not measured again.
-        const std::size_t at = std::size_t(index);
-        const bool same = at < before.size() && before[at].id == task.id &&
-                          before[at].titleData == slot.titleData &&
-                          before[at].titleSize == slot.titleSize;
-        slot.naturalWidth = same ? before[at].naturalWidth : m_measure.width(task.title);
-        slot.height = estimatedHeight(slot, task.title);
-        m_slots.push_back(slot);
-    }
+    m_places.rebuild(items, m_current, rowWidth());
     // Each made row finds its task: most changes move a row by one place at most, so it looks
     // there first. Two tasks with one id (a file edited by hand) keep a row each.
     QSet<qsizetype> taken;
@@ -560,7 +496,7 @@ void TaskRowStack::sync(bool animated)
     for (Entry* made : std::as_const(listed)) {
         measure(*made);
     }
-    updateTops();
+    m_places.updateTops();
 
     // What is left has no task any more: it fades out where it stands (or goes at once).
     std::vector<Entry*> going;
@@ -574,24 +510,14 @@ void TaskRowStack::sync(bool animated)
     // along the window's tab chain: to the row that followed it, now in its place, else the last
     // row, else the add field.
     if (focused != nullptr && focused->leaving) {
-        QSet<QUuid> ids;
-        ids.reserve(items.size());
-        for (const TaskItem& task : items) {
-            ids.insert(task.id);
-        }
-        qsizetype staysAbove = 0;
-        for (qsizetype index = 0; index < focused->index && std::size_t(index) < before.size();
-             ++index) {
-            staysAbove += ids.contains(before[std::size_t(index)].id) ? 1 : 0;
-        }
         QWidget* to = m_addControl;
         if (!items.isEmpty()) {
-            const qsizetype next = std::min(staysAbove, items.size() - 1);
+            const qsizetype next = std::min(m_places.keptAbove(focused->index), items.size() - 1);
             Entry* made = madeAt(next);
             if (made == nullptr) {
                 made = &make(next, items[next]);
                 if (measure(*made)) {
-                    updateTops();
+                    m_places.updateTops();
                 }
             }
             to = &made->row->checkCircle();
@@ -602,12 +528,12 @@ void TaskRowStack::sync(bool animated)
     for (Entry* item : going) {
         item->row->cancelRenaming();
         item->row->setEnabled(false);
-        if (m_pressed == item) {
-            endDrag();
+        if (m_drag.pressedRow() == item->row) {
+            m_drag.cancel();
         }
     }
     const int top = viewTop();
-    fillWindow(animated, &before, &beforeTops);
+    fillWindow(animated);
     sortEntries();
     orderTabs();
     layoutRows(animated);
@@ -632,21 +558,10 @@ void TaskRowStack::followCurrent()
         // A change of the list is on its way, and its sync sees the current task.
         return;
     }
-    bool changed = false;
-    for (std::size_t index = 0; index < m_slots.size(); ++index) {
-        Slot& slot = m_slots[index];
-        const bool isCurrent = current == slot.id;
-        if (isCurrent != slot.current) {
-            slot.current = isCurrent;
-            if (madeAt(qsizetype(index)) == nullptr) {
-                slot.height = estimatedHeight(slot, items[qsizetype(index)].title);
-            }
-            changed = true;
-        }
-    }
-    if (changed) {
-        updateTops();
-        fillWindow(false, nullptr, nullptr);
+    if (m_places.markCurrent(current, items, rowWidth(),
+                             [this](qsizetype index) { return madeAt(index) != nullptr; })) {
+        m_places.updateTops();
+        fillWindow(false);
         layoutRows(animating());
     }
 }
@@ -660,9 +575,9 @@ void TaskRowStack::remeasure()
         }
     }
     if (changed) {
-        updateTops();
+        m_places.updateTops();
     }
-    fillWindow(false, nullptr, nullptr);
+    fillWindow(false);
     layoutRows(animating());
 }
 
@@ -673,39 +588,26 @@ void TaskRowStack::layoutRows(bool animated)
         if (item->leaving) {
             continue;
         }
-        const bool fresh = item->opacity.value() == 0.0 && item->opacity.target() == 0.0;
-        const int target = m_tops[std::size_t(item->index)];
-        if (animated && !fresh) {
-            item->top.animateTo(target);
-        } else {
-            item->top.jumpTo(target);
-        }
+        item->motion.slideTo(m_places.top(item->index), animated);
     }
     for (const auto& item : m_entries) {
         place(*item);
-        if (item->leaving) {
-            if (animated) {
-                item->opacity.animateTo(0.0);
-            } else {
-                item->opacity.jumpTo(0.0);
-            }
-        } else if (animated) {
-            item->opacity.animateTo(m_dragging && m_pressed == item.get() ? draggedOpacity : 1.0);
-        } else {
-            item->opacity.jumpTo(m_dragging && m_pressed == item.get() ? draggedOpacity : 1.0);
-        }
+        const qreal opacity = item->leaving               ? 0.0
+                              : m_drag.carries(item->row) ? TaskDragGesture::carriedOpacity
+                                                          : 1.0;
+        item->motion.fadeTo(opacity, animated);
     }
     // Rows that went at once are gone now; those fading go when their fade ends.
     std::vector<Entry*> gone;
     for (const auto& item : m_entries) {
-        if (item->leaving && item->opacity.state() != QAbstractAnimation::Running) {
+        if (item->leaving && !item->motion.isFading()) {
             gone.push_back(item.get());
         }
     }
     for (Entry* item : gone) {
         settle(item);
     }
-    setMinimumHeight(m_contentHeight);
+    setMinimumHeight(contentHeight());
     updateGeometry();
     update();
 }
@@ -713,40 +615,21 @@ void TaskRowStack::layoutRows(bool animated)
 void TaskRowStack::place(Entry& item)
 {
     const int width = rowWidth();
-    item.row->setGeometry(sideMargin, int(std::lround(item.top.value())), width,
+    item.row->setGeometry(sideMargin, int(std::lround(item.motion.top())), width,
                           item.row->heightForWidth(width));
-}
-
-void TaskRowStack::setOpacity(Entry& item, qreal opacity)
-{
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(item.row->graphicsEffect());
-    if (opacity >= 1.0) {
-        // A row at full opacity draws directly, with no effect in between.
-        if (effect != nullptr) {
-            item.row->setGraphicsEffect(nullptr);
-        }
-        return;
-    }
-    if (effect == nullptr) {
-        effect = new QGraphicsOpacityEffect(item.row);
-        item.row->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(std::clamp(opacity, 0.0, 1.0));
 }
 
 void TaskRowStack::settle(Entry* item)
 {
-    if (item->leaving && item->opacity.state() != QAbstractAnimation::Running) {
+    if (item->leaving && !item->motion.isFading()) {
         release(*item);
     }
 }
 
 bool TaskRowStack::animating() const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(), [](const auto& item) {
-        return item->top.state() == QAbstractAnimation::Running ||
-               item->opacity.state() == QAbstractAnimation::Running;
-    });
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [](const auto& item) { return item->motion.isMoving(); });
 }
 
 TaskRowStack::Entry* TaskRowStack::entryAt(QPoint position) const
@@ -761,7 +644,7 @@ TaskRowStack::Entry* TaskRowStack::entryAt(QPoint position) const
 
 std::optional<qsizetype> TaskRowStack::dropGap() const
 {
-    return m_dragging ? std::optional(m_gap) : std::nullopt;
+    return m_drag.gap();
 }
 
 bool TaskRowStack::focusNextPrevChild(bool next)
@@ -792,122 +675,48 @@ bool TaskRowStack::focusNextPrevChild(bool next)
 
 void TaskRowStack::mousePressEvent(QMouseEvent* event)
 {
-    endDrag();
+    m_drag.cancel();
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
-    Entry* item = entryAt(event->position().toPoint());
+    const Entry* item = entryAt(event->position().toPoint());
     // Done rows stay where the model puts them; a row being renamed keeps the pointer for its
     // text.
     if (item != nullptr && !item->row->task().isDone && !item->row->isEditing()) {
-        m_pressed = item;
-        m_pressPosition = event->position().toPoint();
+        m_drag.press(*item->row, event->position().toPoint());
     }
     event->accept();
 }
 
 void TaskRowStack::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_pressed == nullptr || !(event->buttons() & Qt::LeftButton)) {
+    if (!m_drag.move(*event)) {
         QWidget::mouseMoveEvent(event);
-        return;
-    }
-    const QPoint position = event->position().toPoint();
-    if (!m_dragging) {
-        if ((position - m_pressPosition).manhattanLength() < QApplication::startDragDistance()) {
-            return;
-        }
-        m_dragging = true;
-        m_pressed->row->finishRenaming();
-        m_pressed->opacity.jumpTo(draggedOpacity);
-        setCursor(Qt::ClosedHandCursor);
-    }
-    m_dragGlobal = event->globalPosition().toPoint();
-    followDrag();
-    if (!m_autoScroll.isActive()) {
-        m_autoScroll.start();
-    }
-}
-
-void TaskRowStack::followDrag()
-{
-    m_gap = TaskDrag::gapAt(m_tops, mapFromGlobal(m_dragGlobal).y());
-    update();
-}
-
-void TaskRowStack::scrollWhileDragging()
-{
-    if (!m_dragging || !m_scrollArea) {
-        m_autoScroll.stop();
-        return;
-    }
-    // Held near the top or bottom edge of the visible rows, the list keeps scrolling.
-    const QWidget* viewport = m_scrollArea->viewport();
-    const int y = viewport->mapFromGlobal(m_dragGlobal).y();
-    constexpr int edge = 20;
-    constexpr int step = 6;
-    int delta = 0;
-    if (y < edge) {
-        delta = -step;
-    } else if (y > viewport->height() - edge) {
-        delta = step;
-    }
-    if (delta != 0) {
-        QScrollBar* bar = m_scrollArea->verticalScrollBar();
-        bar->setValue(bar->value() + delta);
-        followDrag();
     }
 }
 
 void TaskRowStack::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || m_pressed == nullptr) {
+    if (event->button() != Qt::LeftButton || m_drag.pressedRow() == nullptr) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    const bool dropped = m_dragging;
-    const qsizetype dragged = m_pressed->index;
-    const qsizetype gap = m_gap;
-    const qsizetype count = taskCount();
-    endDrag();
-    if (dropped) {
-        if (const std::optional<TaskDrag::Move> move = TaskDrag::drop(dragged, gap, count)) {
+    const qsizetype dragged = entryOf(m_drag.pressedRow())->index;
+    if (const std::optional<qsizetype> gap = m_drag.release()) {
+        if (const std::optional<TaskDrag::Move> move = TaskDrag::drop(dragged, *gap, taskCount())) {
             m_model.moveTasks(move->offsets, move->destination);
         }
     }
 }
 
-void TaskRowStack::endDrag()
-{
-    if (m_dragging && m_pressed != nullptr && !m_pressed->leaving) {
-        m_pressed->opacity.jumpTo(1.0);
-    }
-    m_pressed = nullptr;
-    m_dragging = false;
-    m_autoScroll.stop();
-    unsetCursor();
-    update();
-}
-
 void TaskRowStack::paintEvent(QPaintEvent* /*event*/)
 {
-    if (!m_dragging) {
+    if (!m_drag.isDragging()) {
         return;
     }
-    // The drop line sits in the middle of the gap between two rows' insets.
-    qreal y = m_tops[std::size_t(std::clamp<qsizetype>(m_gap, 0, taskCount()))];
-    y = std::clamp<qreal>(y, 4, std::max<qreal>(4, height() - 4));
-    const QColor colour = Theme::color(Theme::Role::primary, Theme::scheme(), 0.55);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal left = sideMargin + TaskRow::inset;
-    const qreal right = width() - sideMargin - TaskRow::inset;
-    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(left + 6, y), QPointF(right, y));
-    painter.setPen(QPen(colour, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QPointF(left + 3, y), 3, 3);
+    m_drag.paint(painter, sideMargin + TaskRow::inset, width() - sideMargin - TaskRow::inset);
 }
 
 bool TaskRowStack::event(QEvent* event)
@@ -926,10 +735,8 @@ void TaskRowStack::resizeEvent(QResizeEvent* event)
     // Only the width places the rows; the height follows them.
     const QList<TaskItem>& items = m_model.tasks().items();
     if (event->size().width() != event->oldSize().width() && items.size() == taskCount()) {
-        for (std::size_t index = 0; index < m_slots.size(); ++index) {
-            m_slots[index].height = estimatedHeight(m_slots[index], items[qsizetype(index)].title);
-        }
-        updateTops();
+        m_places.reestimate(items, rowWidth());
+        m_places.updateTops();
         remeasure();
     } else {
         fill();
@@ -945,12 +752,12 @@ void TaskRowStack::moveEvent(QMoveEvent* event)
 
 QSize TaskRowStack::sizeHint() const
 {
-    return {348, m_contentHeight};
+    return {348, contentHeight()};
 }
 
 QSize TaskRowStack::minimumSizeHint() const
 {
-    return {0, m_contentHeight};
+    return {0, contentHeight()};
 }
 
 } // namespace pendril

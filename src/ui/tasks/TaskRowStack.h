@@ -1,19 +1,14 @@
 #pragma once
 
-#include "TaskDrag.h"
-#include "TitleMeasure.h"
+#include "TaskDragGesture.h"
+#include "TaskRowPlaces.h"
 
-#include <QHash>
 #include <QList>
-#include <QPoint>
 #include <QPointer>
 #include <QScrollArea>
-#include <QString>
-#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -22,7 +17,6 @@
 namespace pendril {
 
 class AppModel;
-class SpringAnimation;
 class TaskRow;
 struct TaskItem;
 
@@ -35,8 +29,9 @@ struct TaskItem;
 // places and fade rows in and out with the list's spring; the others put everything in place at
 // once.
 //
-// Open rows can be dragged: press, move past the drag distance, and a line shows the gap the
-// drop goes to; releasing moves the task through the model. Done rows cannot be picked up.
+// The places come from TaskRowPlaces, each row's motion from TaskRowMotion, and the dragging
+// from TaskDragGesture: open rows can be dragged, and a drop moves the task through the model.
+// Done rows cannot be picked up.
 class TaskRowStack : public QWidget {
     Q_OBJECT
 
@@ -58,7 +53,7 @@ public:
     // Rows still fading out after their task went.
     int leavingRows() const;
     // The tasks placed, made or not.
-    qsizetype taskCount() const { return qsizetype(m_slots.size()); }
+    qsizetype taskCount() const { return m_places.count(); }
     // Where the row of task `index` stands (or goes to), in the stack's coordinates.
     QRect placeOf(qsizetype index) const;
     // Makes the row of task `index` if need be and scrolls it into view.
@@ -76,12 +71,12 @@ public:
     // one's, else to `addControl`: never out of the list.
     void setTabNeighbours(QWidget* before, QWidget* addControl);
 
-    bool isDragging() const { return m_dragging; }
+    bool isDragging() const { return m_drag.isDragging(); }
     // The gap the drop line marks while dragging.
     std::optional<qsizetype> dropGap() const;
 
     // The height all rows take at the present width.
-    int contentHeight() const { return m_contentHeight; }
+    int contentHeight() const { return m_places.totalHeight(); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -97,45 +92,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // A task's place in the list, made row or not: a few dozen bytes.
-    struct Slot {
-        QUuid id;
-        // Where the title's text was and its length: a task whose title is still there was not
-        // renamed, and its width is not measured again.
-        const QChar* titleData = nullptr;
-        qsizetype titleSize = 0;
-        // The title's estimated width on one line.
-        float naturalWidth = 0;
-        int height = 0;
-        // The dots the row shows (at most SessionDots::maxDots), and the current-task mark.
-        qint16 dots = 0;
-        bool current = false;
-    };
     struct Entry;
-    // An exact height where the estimate was off, for the title and width it was found for.
-    struct Measured {
-        QString title;
-        int titleWidth = 0;
-        int height = 0;
-    };
 
     int rowWidth() const;
-    int titleWidth(const Slot& slot) const;
-    int estimatedHeight(const Slot& slot, const QString& title) const;
     // The exact height of a made row, remembered where the estimate was off; true when the
     // task's place changed with it.
     bool measure(Entry& entry);
-    void updateTops();
     // The tasks whose rows the stack keeps made, by index (first, past the last): the screen and
     // a page either side.
     std::pair<qsizetype, qsizetype> wantedRange() const;
     int viewTop() const;
     bool keeps(const Entry& entry, std::pair<qsizetype, qsizetype> wanted) const;
-    // Makes the rows the screen wants and lets the others go. With `animated`, a task that was
-    // in `before` (whose rows had the edges `beforeTops`) slides in from its earlier place and a
-    // new one fades in. True when places changed (made rows found heights of their own).
-    bool fillWindow(bool animated, const std::vector<Slot>* before,
-                    const std::vector<int>* beforeTops);
+    // Makes the rows the screen wants and lets the others go. With `fromEarlier`, a task that was
+    // listed before the last change slides in from its earlier place and a new one fades in.
+    // True when places changed (made rows found heights of their own).
+    bool fillWindow(bool fromEarlier);
     // fillWindow() after a scroll or a resize, with the rows placed anew when needed.
     void fill();
     // fill() once control is back in the event loop.
@@ -154,49 +125,29 @@ private:
     // The shown row holding the keyboard focus (or a widget of it), if any.
     Entry* focusedEntry() const;
     Entry* entryAt(QPoint position) const;
+    // The entry of a made row, leaving or not.
+    Entry* entryOf(const TaskRow* row) const;
     // Puts every row at its place; `animated` slides and fades, otherwise everything jumps.
     void layoutRows(bool animated);
     void place(Entry& entry);
-    void setOpacity(Entry& entry, qreal opacity);
     void settle(Entry* entry);
-    void endDrag();
-    void followDrag();
-    void scrollWhileDragging();
     bool animating() const;
 
     AppModel& m_model;
-    TitleMeasure m_measure;
-    // The heights of rows with one and with two lines of title.
-    std::array<int, 2> m_lineHeights;
-    // One per task, in the model's order.
-    std::vector<Slot> m_slots;
-    // The edges of the rows: row i spans from m_tops[i] to m_tops[i + 1].
-    std::vector<int> m_tops{0};
-    // The places before the last change, kept with their room for the next one: fresh memory
-    // costs more than the work of a change.
-    std::vector<Slot> m_spareSlots;
-    std::vector<int> m_spareTops;
-    QHash<QUuid, Measured> m_measured;
+    TaskRowPlaces m_places;
     std::optional<QUuid> m_current;
     // Made rows of listed tasks in the model's order, then rows fading out.
     std::vector<std::unique_ptr<Entry>> m_entries;
     // Rows that finished fading out, deleted at the next layout or with the stack.
     std::vector<std::unique_ptr<Entry>> m_gone;
     bool m_reduceMotion = false;
-    int m_contentHeight = 0;
     // Set while rows are made and placed, which can scroll.
     bool m_filling = false;
     bool m_fillQueued = false;
     QPointer<QScrollArea> m_scrollArea;
     QPointer<QWidget> m_tabBefore;
     QPointer<QWidget> m_addControl;
-
-    Entry* m_pressed = nullptr;
-    QPoint m_pressPosition;
-    bool m_dragging = false;
-    qsizetype m_gap = 0;
-    QPoint m_dragGlobal;
-    QTimer m_autoScroll;
+    TaskDragGesture m_drag;
 };
 
 } // namespace pendril
