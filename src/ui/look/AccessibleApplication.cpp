@@ -1,8 +1,11 @@
 #include "AccessibleApplication.h"
 
+#include "AccessibleTraits.h"
+
 #include <QAccessibleObject>
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
 
@@ -68,6 +71,25 @@ protected:
     }
 };
 
+// Qt selects a field's text as Tab enters it, and tells a screen reader of that selection and the
+// caret before it tells of the focus: the reader takes the caret for the focus and never says
+// what the field is (of an empty field, nothing at all). The focus is told first.
+class FieldFocusFirst : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            if (auto* field = qobject_cast<QLineEdit*>(watched)) {
+                AccessibleNotice::focusAgain(*field);
+            }
+        }
+        return false;
+    }
+};
+
 QAccessibleInterface* applicationAccessible(const QString& /*className*/, QObject* object)
 {
     if (object != nullptr && object == QCoreApplication::instance()) {
@@ -88,6 +110,7 @@ void install()
             return;
         }
         application->installEventFilter(new WindowUnderPopup(application));
+        application->installEventFilter(new FieldFocusFirst(application));
         QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(application);
         if (cached != nullptr && dynamic_cast<ApplicationWithPopups*>(cached) == nullptr) {
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
