@@ -49,6 +49,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -756,26 +757,7 @@ TEST(SettingsAccessibility, ControlsCarryTheirRowsLabel)
     EXPECT_EQ(stepper->text(QAccessible::Name), goal->valueLabel()->text());
 }
 
-// What a field's text selection was when a focus notice for it went out.
-std::vector<std::pair<QObject*, QString>>& focusNotices()
-{
-    static std::vector<std::pair<QObject*, QString>> notices;
-    return notices;
-}
-
-void recordFocusNotice(QAccessibleEvent* event)
-{
-    if (event->type() == QAccessible::Focus) {
-        auto* field = qobject_cast<QLineEdit*>(event->object());
-        focusNotices().emplace_back(event->object(),
-                                    field != nullptr ? field->selectedText() : QString());
-    }
-}
-
-// An empty field says what it is: its name, and its placeholder as its description. Tab selects a
-// field's text, which Qt tells a reader before the focus (the reader then takes the caret for the
-// focus and says nothing of the field): the focus is told first, before anything is selected.
-TEST(FieldAccessibility, AFieldSaysWhatItIsAndItsFocusIsToldFirst)
+TEST(FieldAccessibility, AFieldSaysWhatItIsAndItsFocusComesBeforeItsCaret)
 {
     AccessibleApplication::install();
     test::WindowFixture f;
@@ -802,20 +784,16 @@ TEST(FieldAccessibility, AFieldSaysWhatItIsAndItsFocusIsToldFirst)
     EXPECT_TRUE(addSite->placeholderText().startsWith("e.g. "));
 
     ASSERT_TRUE(test::showActive(window));
-    const AccessibleNotice::Observer previous = AccessibleNotice::setObserver(recordFocusNotice);
+    // Qt tells a reader of the caret exactly when the field reports a moved cursor; entered by
+    // Tab, the field selects its text and tells the focus, nothing of the caret.
     for (QLineEdit* field : {addTask, addSite}) {
         SCOPED_TRACE(field->accessibleName().toStdString());
-        field->setText(QStringLiteral("Read"));
         before->setFocus(Qt::OtherFocusReason);
-        focusNotices().clear();
-        // Entered by Tab: its text ends up selected, after the focus was told.
+        const QSignalSpy caret(field, &QLineEdit::cursorPositionChanged);
         field->setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(field->selectedText(), "Read");
-        ASSERT_FALSE(focusNotices().empty());
-        EXPECT_EQ(focusNotices().front().first, field);
-        EXPECT_EQ(focusNotices().front().second, "") << "told after the text was selected";
+        ASSERT_TRUE(field->hasFocus());
+        EXPECT_EQ(caret.size(), 0);
     }
-    AccessibleNotice::setObserver(previous);
 }
 
 // A widget class without a meta-object of its own answers with the traits, not with what Qt

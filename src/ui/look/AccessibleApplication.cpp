@@ -1,7 +1,5 @@
 #include "AccessibleApplication.h"
 
-#include "AccessibleTraits.h"
-
 #include <QAccessibleObject>
 #include <QApplication>
 #include <QEvent>
@@ -71,19 +69,21 @@ protected:
     }
 };
 
-// Qt selects a field's text as Tab enters it, and tells a screen reader of that selection and the
-// caret before it tells of the focus: the reader takes the caret for the focus and never says
-// what the field is (of an empty field, nothing at all). The focus is told first.
-class FieldFocusFirst : public QObject {
+// A text field tells a screen reader where its caret is the first time the caret moves, and
+// a field never edited has it move as Tab first enters it (Qt selects the text there), just
+// before the focus is told: the reader takes the caret for the focus and never says what the
+// field is (of an empty one, nothing at all). The caret is placed once, as the field is made
+// ready to show: not focused then, a reader passes over it.
+class FieldCaretPlaced : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn) {
+        if (event->type() == QEvent::Polish) {
             if (auto* field = qobject_cast<QLineEdit*>(watched)) {
-                AccessibleNotice::focusAgain(*field);
+                field->setCursorPosition(field->cursorPosition());
             }
         }
         return false;
@@ -110,7 +110,7 @@ void install()
             return;
         }
         application->installEventFilter(new WindowUnderPopup(application));
-        application->installEventFilter(new FieldFocusFirst(application));
+        application->installEventFilter(new FieldCaretPlaced(application));
         QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(application);
         if (cached != nullptr && dynamic_cast<ApplicationWithPopups*>(cached) == nullptr) {
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));

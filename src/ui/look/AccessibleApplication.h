@@ -8,9 +8,9 @@ namespace pendril {
 namespace AccessibleApplication {
 
 // From now on the application answers with its open popups among its children, a window under
-// an open popup is not reported as activated again, and a text field's focus is told before its
-// text's selection. Called once, as the program starts; an interface Qt had made for the
-// application before is replaced.
+// an open popup is not reported as activated again, and a text field entered by Tab is told as
+// focused before anything of its caret. Called once, as the program starts; an interface Qt had
+// made for the application before is replaced.
 void install();
 
 } // namespace AccessibleApplication
