@@ -25,7 +25,7 @@ void mark(QAction& action, bool current, const QIcon& checkmark)
     }
     action.setIcon(current ? checkmark : QIcon());
     action.setIconVisibleInMenu(current);
-    // A checked item with an icon draws the icon alone, no second mark.
+    // The look draws a checked item with an icon as the icon alone: no second mark.
     action.setCheckable(current);
     action.setChecked(current);
 }

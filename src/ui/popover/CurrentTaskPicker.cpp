@@ -3,8 +3,8 @@
 #include "app/AppModel.h"
 #include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
-#include "ui/look/MenuCheck.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/MenuCheck.h"
 #include "ui/look/MenuOpening.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/ReturnKey.h"
@@ -86,10 +86,10 @@ void CurrentTaskPicker::fillMenu(QMenu& menu, AppModel& model, int widthLimit)
         QAction* action = menu.addAction(PlainText::forControl(title));
         titles.append({action, title});
         if (current && current->id == task.id) {
-            MenuCheck::mark(*action, true,
-                            QIcon(Symbols::pixmap(QStringLiteral("checkmark"), 16,
-                                                  Symbols::Weight::regular,
-                                                  menu.palette().color(QPalette::Text), ratio)));
+            MenuCheck::mark(
+                *action, true,
+                QIcon(Symbols::pixmap(QStringLiteral("checkmark"), 16, Symbols::Weight::regular,
+                                      menu.palette().color(QPalette::Text), ratio)));
         }
         const QUuid id = task.id;
         QObject::connect(action, &QAction::triggered, &model,

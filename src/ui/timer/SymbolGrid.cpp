@@ -49,10 +49,11 @@ SymbolTile::SymbolTile(const QString& name, QWidget* parent)
     // shows the symbol's own name; read, it would be code ("brain.head.profile").
     AccessibleTraits::attach(*this, {.role = QAccessible::RadioButton,
                                      .description = [] { return QString(); },
-                                     .state = [this](QAccessible::State& state) {
-                                         state.selectable = true;
-                                         state.selected = isChecked();
-                                     }});
+                                     .state =
+                                         [this](QAccessible::State& state) {
+                                             state.selectable = true;
+                                             state.selected = isChecked();
+                                         }});
 }
 
 bool SymbolTile::hitButton(const QPoint& pos) const

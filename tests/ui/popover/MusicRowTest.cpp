@@ -145,7 +145,8 @@ TEST(MusicRow, ShowsEachSourceWithItsMarksAndControls)
                 marked << action->text();
             }
             // Checked too, for a screen reader.
-            EXPECT_EQ(action->isChecked(), !action->icon().isNull()) << action->text().toStdString();
+            EXPECT_EQ(action->isChecked(), !action->icon().isNull())
+                << action->text().toStdString();
         }
         EXPECT_EQ(marked.join(","), c.checkmark) << c.title;
         EXPECT_EQ(r.row.volume()->isVisible(), c.slider) << c.title;
