@@ -14,20 +14,25 @@
 #include "ui/look/PillTabs.h"
 #include "ui/look/StatBlock.h"
 #include "ui/popover/ControlsView.h"
+#include "ui/popover/CurrentTaskPicker.h"
 #include "ui/popover/HeaderView.h"
 #include "ui/popover/MusicRow.h"
 #include "ui/popover/PhaseMenu.h"
 #include "ui/popover/PopoverView.h"
 #include "ui/popover/TimerSection.h"
+#include "ui/settings/DistractingSitesSection.h"
 #include "ui/settings/FormStepper.h"
 #include "ui/settings/GeneralSettings.h"
 #include "ui/settings/GoalSettings.h"
+#include "ui/settings/TimerSettings.h"
 #include "ui/stats/DailyFocusChart.h"
+#include "ui/tasks/AddTaskField.h"
 #include "ui/tasks/CheckCircle.h"
 #include "ui/tasks/TaskListView.h"
 #include "ui/tasks/TaskRow.h"
 #include "ui/tasks/TaskRowStack.h"
 #include "ui/timer/EditableTime.h"
+#include "ui/timer/PhaseGlyph.h"
 #include "ui/timer/SymbolGrid.h"
 #include "ui/timer/SymbolPickerButton.h"
 #include "ui/timer/SymbolPopover.h"
@@ -41,8 +46,12 @@
 #include <QAccessibleValueInterface>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <vector>
@@ -137,6 +146,33 @@ QString labelOf(QAccessibleInterface* control)
     return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
 }
 
+// The menu item a reader is on: the one its menu reports as focused.
+QString focusedItem(QMenu& menu)
+{
+    QAccessibleInterface* items = spoken(&menu);
+    for (int i = 0; i < items->childCount(); ++i) {
+        QAccessibleInterface* item = items->child(i);
+        if (item != nullptr && item->state().focused) {
+            return item->text(QAccessible::Name);
+        }
+    }
+    return {};
+}
+
+// The names of a menu's items a reader hears as checked.
+QStringList checkedItems(QMenu& menu)
+{
+    QStringList names;
+    QAccessibleInterface* items = spoken(&menu);
+    for (int i = 0; i < items->childCount(); ++i) {
+        QAccessibleInterface* item = items->child(i);
+        if (item != nullptr && item->state().checked) {
+            names << item->text(QAccessible::Name);
+        }
+    }
+    return names;
+}
+
 // One expectation on a control: what a reader is told of it.
 struct Spoken {
     const char* what;
@@ -148,6 +184,8 @@ struct Spoken {
     std::optional<bool> checked = std::nullopt;
     bool hasPopup = false;
     QString label = {};
+    // Selected when set; unset: not selectable.
+    std::optional<bool> selected = std::nullopt;
 };
 
 void expectSpoken(const Spoken& c)
@@ -163,6 +201,8 @@ void expectSpoken(const Spoken& c)
     EXPECT_EQ(bool(state.checked), c.checked.value_or(false));
     EXPECT_EQ(bool(state.hasPopup), c.hasPopup);
     EXPECT_EQ(labelOf(control), c.label);
+    EXPECT_EQ(bool(state.selectable), c.selected.has_value());
+    EXPECT_EQ(bool(state.selected), c.selected.value_or(false));
 }
 
 class PopoverAccessibility : public testing::Test {
@@ -419,8 +459,42 @@ TEST_F(PopoverAccessibility, OpenMenusAreInTheApplicationsTreeOnTheirCheckedItem
     menu->hide();
     menu->setStyle(nullptr);
 
-    // The icon picker too, with the focus on its selected tile.
+    // The task picker and the music menu draw their current item's mark as an icon; a reader
+    // hears it checked, and the keyboard starts on it.
+    model->settings().setMusicSource(MusicSource::spotify);
+    auto* music = view->findChild<MusicRow*>();
+    QAbstractButton* musicButton = nullptr;
+    for (auto* button : music->findChildren<QAbstractButton*>()) {
+        if (spoken(button)->state().hasPopup) {
+            musicButton = button;
+        }
+    }
+    ASSERT_NE(musicButton, nullptr);
+    CurrentTaskPicker* taskPicker = view->timerSection().picker();
+    const struct {
+        const char* what;
+        QAbstractButton* opener;
+        QMenu* menu;
+        QString current;
+    } currentItems[]{
+        {"the task picker", taskPicker, taskPicker->menu(), "Write"},
+        {"the music menu", musicButton, music->menu(), "Spotify"},
+    };
+    for (const auto& c : currentItems) {
+        SCOPED_TRACE(c.what);
+        c.opener->setFocus(Qt::TabFocusReason);
+        c.opener->click();
+        QMenu* opened = c.menu;
+        ASSERT_TRUE(test::waitUntil([opened] { return opened->isVisible(); }));
+        EXPECT_TRUE(listed(opened));
+        EXPECT_EQ(focusedItem(*opened), c.current);
+        EXPECT_EQ(checkedItems(*opened), QStringList{c.current});
+        opened->hide();
+    }
+
+    // The icon picker too: a group named by what it picks, with the focus on its selected tile.
     SymbolPickerButton picker;
+    picker.setPickerName(QStringLiteral("Break icon"));
     picker.setSelection(QStringLiteral("leaf"));
     ASSERT_TRUE(test::showActive(picker));
     picker.click();
@@ -429,8 +503,13 @@ TEST_F(PopoverAccessibility, OpenMenusAreInTheApplicationsTreeOnTheirCheckedItem
     ASSERT_TRUE(test::waitUntil([popover] { return popover->isVisible(); }));
     EXPECT_TRUE(listed(popover));
     ASSERT_NE(popover->focusWidget(), nullptr);
-    EXPECT_EQ(spoken(popover->focusWidget())->text(QAccessible::Name), "leaf");
-    EXPECT_TRUE(spoken(popover->focusWidget())->state().checked);
+    QAccessibleInterface* tile = spoken(popover->focusWidget());
+    EXPECT_EQ(tile->text(QAccessible::Name), "leaf");
+    EXPECT_TRUE(tile->state().checked);
+    EXPECT_TRUE(tile->state().selected);
+    ASSERT_NE(tile->parent(), nullptr);
+    EXPECT_EQ(tile->parent()->role(), QAccessible::Grouping);
+    EXPECT_EQ(tile->parent()->text(QAccessible::Name), "Break icon");
     popover->close();
 
     // A push button's own menu (Restore, Add App) says it opens a menu.
@@ -452,6 +531,85 @@ TEST_F(PopoverAccessibility, OpenMenusAreInTheApplicationsTreeOnTheirCheckedItem
     backups->hide();
 }
 
+// A push button's own menu (Restore, Suggestions, Add App) opened from the keyboard starts on its
+// checked item, else its first, disabled or not (a reader says it is unavailable); opened by the
+// pointer, on none. Qt runs such a menu in a loop of its own: where it starts is read from inside
+// that loop, once the menu shows.
+TEST(MenuOpeningAccessibility, APushButtonsMenuOpensOnItsFirstItemFromTheKeyboard)
+{
+    struct Item {
+        QString text;
+        bool checked = false;
+        bool enabled = true;
+        bool visible = true;
+    };
+    const Item divider{"-"};
+    const struct {
+        const char* what;
+        std::vector<Item> items;
+        bool byPointer;
+        QString focused;
+    } cases[]{
+        {"the first item", {{"Today"}, {"Yesterday"}}, false, "Today"},
+        {"past a divider and a hidden item",
+         {divider, {"Old", false, true, false}, {"Today"}},
+         false,
+         "Today"},
+        {"the checked item before the first", {{"Today"}, {"Yesterday", true}}, false, "Yesterday"},
+        {"a disabled heading first",
+         {{"Common distractions", false, false}, {"Mail"}},
+         false,
+         "Common distractions"},
+        {"opened by the pointer: none", {{"Today"}, {"Yesterday"}}, true, ""},
+    };
+    LookStyle look;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPushButton button(QStringLiteral("Restore"));
+        auto* menu = new QMenu(&button);
+        menu->setStyle(&look);
+        for (const Item& item : c.items) {
+            if (item.text == divider.text) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(item.text);
+            action->setCheckable(item.checked);
+            action->setChecked(item.checked);
+            action->setEnabled(item.enabled);
+            action->setVisible(item.visible);
+        }
+        button.setMenu(menu);
+        MenuOpening::follow(button);
+        ASSERT_TRUE(test::showActive(button));
+        button.setFocus(Qt::TabFocusReason);
+        button.setAttribute(Qt::WA_UnderMouse, c.byPointer);
+
+        // Read once the menu shows and has had its turn to pick an item, then closed.
+        std::optional<QString> heard;
+        int turnsShown = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, menu, [&] {
+            turnsShown += menu->isVisible() ? 1 : 0;
+            if (heard || turnsShown == 0 || (menu->activeAction() == nullptr && turnsShown < 3)) {
+                return;
+            }
+            heard = focusedItem(*menu);
+            EXPECT_EQ(spoken(menu)->state().invisible, false);
+            menu->hide();
+        });
+        probe.start(1);
+        if (c.byPointer) {
+            button.click();
+        } else {
+            QTest::keyClick(&button, Qt::Key_Space);
+        }
+        probe.stop();
+        ASSERT_TRUE(heard.has_value()) << "the menu did not show";
+        EXPECT_EQ(*heard, c.focused);
+    }
+}
+
 // The figures and the icon picker: what each is told as, its text part of one element.
 TEST(FigureAccessibility, FiguresAndPickersSpeakTheirValueAndCaption)
 {
@@ -467,6 +625,7 @@ TEST(FigureAccessibility, FiguresAndPickersSpeakTheirValueAndCaption)
     picker.setSelection(QStringLiteral("cup.and.saucer"));
     SymbolGrid grid;
     grid.setSelection(QStringLiteral("leaf"));
+    grid.setSpokenName(QStringLiteral("Focus icon"));
     const auto tile = [&grid](const QString& name) -> QWidget* {
         for (SymbolTile* candidate : grid.tiles()) {
             if (candidate->name() == name) {
@@ -487,22 +646,33 @@ TEST(FigureAccessibility, FiguresAndPickersSpeakTheirValueAndCaption)
              locale.toString(QDate(2026, 12, 16), QStringLiteral("ddd MMM d")) + ": 1h 35m"},
         {"the icon picker, its symbol in words", [&] { return &picker; }, QAccessible::Button,
          "cup and saucer", "Opens a menu", std::nullopt, true},
+        {"the icon grid, named by what it picks", [&] { return &grid; }, QAccessible::Grouping,
+         "Focus icon"},
         {"the selected tile",
          [&] { return tile(QStringLiteral("leaf")); },
-         QAccessible::CheckBox,
+         QAccessible::RadioButton,
          "leaf",
+         {},
+         true,
+         false,
          {},
          true},
         {"another tile",
          [&] { return tile(QStringLiteral("figure.walk")); },
-         QAccessible::CheckBox,
+         QAccessible::RadioButton,
          "figure walk",
+         {},
+         false,
+         false,
          {},
          false},
         {"the no-icon tile",
          [&] { return tile(QString()); },
-         QAccessible::CheckBox,
+         QAccessible::RadioButton,
          "No icon",
+         {},
+         false,
+         false,
          {},
          false},
     };
@@ -518,6 +688,42 @@ TEST(FigureAccessibility, FiguresAndPickersSpeakTheirValueAndCaption)
     streak.setValue(QStringLiteral("13"));
     EXPECT_EQ(events.count(&streak, QAccessible::NameChanged), 1);
     EXPECT_EQ(spoken(&streak)->text(QAccessible::Name), "13 day streak");
+}
+
+// Each opener of the icon grid names it by what it picks.
+TEST(FigureAccessibility, IconGridsAreNamedByWhatTheyPick)
+{
+    test::WindowFixture f;
+    AppSettings& settings = f.start().settings();
+    TimerSettings pane(settings);
+    PhaseGlyph focusGlyph(settings);
+    PhaseGlyph breakGlyph(settings);
+    breakGlyph.setState(Phase::shortBreak, false);
+    const struct {
+        const char* what;
+        QAbstractButton* opener;
+        std::function<SymbolPopover*()> popover;
+        QString name;
+    } cases[]{
+        {"the Timer pane's Focus row", pane.focusSymbol(),
+         [&pane] { return pane.focusSymbol()->popover(); }, "Focus icon"},
+        {"the Timer pane's Breaks row", pane.breakSymbol(),
+         [&pane] { return pane.breakSymbol()->popover(); }, "Break icon"},
+        {"the timer's glyph in focus", &focusGlyph, [&] { return focusGlyph.popover(); },
+         "Focus icon"},
+        {"the timer's glyph in a break", &breakGlyph, [&] { return breakGlyph.popover(); },
+         "Break icon"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.opener->click();
+        SymbolPopover* popover = c.popover();
+        ASSERT_NE(popover, nullptr);
+        QAccessibleInterface* grid = spoken(popover->grid());
+        EXPECT_EQ(grid->role(), QAccessible::Grouping);
+        EXPECT_EQ(grid->text(QAccessible::Name), c.name);
+        popover->close();
+    }
 }
 
 TEST(SettingsAccessibility, ControlsCarryTheirRowsLabel)
@@ -551,11 +757,17 @@ TEST(SettingsAccessibility, ControlsCarryTheirRowsLabel)
          QAccessible::RadioButton,
          "System",
          {},
+         true,
+         false,
+         {},
          true},
         {"Light",
          [theme] { return theme->segments().at(1); },
          QAccessible::RadioButton,
          "Light",
+         {},
+         false,
+         false,
          {},
          false},
     };
@@ -581,6 +793,45 @@ TEST(SettingsAccessibility, ControlsCarryTheirRowsLabel)
     EXPECT_EQ(stepper->valueInterface()->currentValue().toDouble(), before + step);
     EXPECT_EQ(events.count(goal, QAccessible::ValueChanged), 1);
     EXPECT_EQ(stepper->text(QAccessible::Name), goal->valueLabel()->text());
+}
+
+TEST(FieldAccessibility, AFieldSaysWhatItIsAndItsFocusComesBeforeItsCaret)
+{
+    AccessibleApplication::install();
+    test::WindowFixture f;
+    AppModel& model = f.start();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"));
+    auto* tasks = new TaskListView(model, nullptr);
+    auto* sites = new DistractingSitesSection(f.environment());
+    layout->addWidget(before);
+    layout->addWidget(tasks);
+    layout->addWidget(sites);
+    QLineEdit* addTask = &tasks->addField().lineEdit();
+    QLineEdit* addSite = sites->field();
+    const std::vector<Spoken> cases{
+        {"the add-task field", [addTask] { return addTask; }, QAccessible::EditableText,
+         "Add a task", "Add a task…"},
+        {"the Focus pane's site field", [addSite] { return addSite; }, QAccessible::EditableText,
+         "Add Website", addSite->placeholderText()},
+    };
+    for (const Spoken& c : cases) {
+        expectSpoken(c);
+    }
+    EXPECT_TRUE(addSite->placeholderText().startsWith("e.g. "));
+
+    ASSERT_TRUE(test::showActive(window));
+    // Qt tells a reader of the caret exactly when the field reports a moved cursor; entered by
+    // Tab, the field selects its text and tells the focus, nothing of the caret.
+    for (QLineEdit* field : {addTask, addSite}) {
+        SCOPED_TRACE(field->accessibleName().toStdString());
+        before->setFocus(Qt::OtherFocusReason);
+        const QSignalSpy caret(field, &QLineEdit::cursorPositionChanged);
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(field->hasFocus());
+        EXPECT_EQ(caret.size(), 0);
+    }
 }
 
 // A widget class without a meta-object of its own answers with the traits, not with what Qt

@@ -3,6 +3,7 @@
 #include <QAccessibleObject>
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
 
@@ -68,6 +69,27 @@ protected:
     }
 };
 
+// A text field tells a screen reader where its caret is the first time the caret moves, and
+// a field never edited has it move as Tab first enters it (Qt selects the text there), just
+// before the focus is told: the reader takes the caret for the focus and never says what the
+// field is (of an empty one, nothing at all). The caret is placed once, as the field is made
+// ready to show: not focused then, a reader passes over it.
+class FieldCaretPlaced : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            if (auto* field = qobject_cast<QLineEdit*>(watched)) {
+                field->setCursorPosition(field->cursorPosition());
+            }
+        }
+        return false;
+    }
+};
+
 QAccessibleInterface* applicationAccessible(const QString& /*className*/, QObject* object)
 {
     if (object != nullptr && object == QCoreApplication::instance()) {
@@ -88,6 +110,7 @@ void install()
             return;
         }
         application->installEventFilter(new WindowUnderPopup(application));
+        application->installEventFilter(new FieldCaretPlaced(application));
         QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(application);
         if (cached != nullptr && dynamic_cast<ApplicationWithPopups*>(cached) == nullptr) {
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));

@@ -7,9 +7,10 @@ namespace pendril {
 // out of the application's children, so a screen reader walking the tree never finds it.
 namespace AccessibleApplication {
 
-// From now on the application answers with its open popups among its children, and a window
-// under an open popup is not reported as activated again. Called once, as the program starts;
-// an interface Qt had made for the application before is replaced.
+// From now on the application answers with its open popups among its children, a window under
+// an open popup is not reported as activated again, and a text field entered by Tab is told as
+// focused before anything of its caret. Called once, as the program starts; an interface Qt had
+// made for the application before is replaced.
 void install();
 
 } // namespace AccessibleApplication

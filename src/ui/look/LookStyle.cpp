@@ -68,6 +68,21 @@ std::optional<QStyleOptionMenuItem> highlightedRow(const QStyleOption* option)
     return row;
 }
 
+// A menu item whose icon is its checkmark (the current choice, checked too for a screen reader)
+// as drawn: its icon alone, where the style would set a checked icon on a sunken square.
+std::optional<QStyleOptionMenuItem> iconMarkedRow(const QStyleOption* option)
+{
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (item == nullptr || item->checkType != QStyleOptionMenuItem::NonExclusive ||
+        !item->checked || item->icon.isNull()) {
+        return std::nullopt;
+    }
+    QStyleOptionMenuItem row(*item);
+    row.checkType = QStyleOptionMenuItem::NotCheckable;
+    row.checked = false;
+    return row;
+}
+
 constexpr qreal highlightRadius = 5;
 // Room between a tooltip's edge and its text.
 constexpr int tooltipFrame = 4;
@@ -171,6 +186,10 @@ void LookStyle::drawControl(ControlElement element, const QStyleOption* option, 
                             const QWidget* widget) const
 {
     if (element == CE_MenuItem) {
+        if (const std::optional<QStyleOptionMenuItem> row = iconMarkedRow(option)) {
+            drawControl(element, &*row, painter, widget);
+            return;
+        }
         if (const std::optional<QStyleOptionMenuItem> row = headingRow(option)) {
             QProxyStyle::drawControl(element, &*row, painter, widget);
             return;

@@ -4,6 +4,7 @@
 #include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/MenuCheck.h"
 #include "ui/look/MenuOpening.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/ReturnKey.h"
@@ -85,7 +86,8 @@ void CurrentTaskPicker::fillMenu(QMenu& menu, AppModel& model, int widthLimit)
         QAction* action = menu.addAction(PlainText::forControl(title));
         titles.append({action, title});
         if (current && current->id == task.id) {
-            action->setIcon(
+            MenuCheck::mark(
+                *action, true,
                 QIcon(Symbols::pixmap(QStringLiteral("checkmark"), 16, Symbols::Weight::regular,
                                       menu.palette().color(QPalette::Text), ratio)));
         }

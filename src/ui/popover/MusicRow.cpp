@@ -7,6 +7,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/IconButton.h"
 #include "ui/look/IconButtonStyle.h"
+#include "ui/look/MenuCheck.h"
 #include "ui/look/MenuOpening.h"
 #include "ui/look/PercentSliderAccessible.h"
 #include "ui/look/PlainText.h"
@@ -369,8 +370,7 @@ void MusicRow::sync()
                                                         {m_spotify, MusicSource::spotify},
                                                         {m_none, MusicSource::none}};
     for (const auto& [action, itsSource] : buttons) {
-        action->setIcon(source == itsSource ? check : QIcon());
-        action->setIconVisibleInMenu(source == itsSource);
+        MenuCheck::mark(*action, source == itsSource, check);
     }
 
     m_volume->setVisible(source == MusicSource::ambient);

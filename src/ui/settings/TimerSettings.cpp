@@ -75,11 +75,11 @@ TimerSettings::TimerSettings(AppSettings& settings, QWidget* parent)
                                    QStringLiteral("The small symbol above the time. You can also "
                                                   "click it in the timer to change it."));
     m_focusSymbol =
-        addSymbolRow(*icon, QStringLiteral("Focus"),
+        addSymbolRow(*icon, QStringLiteral("Focus"), QStringLiteral("Focus icon"),
                      bind(settings, &AppSettings::focusSymbol, &AppSettings::setFocusSymbol,
                           &AppSettings::focusSymbolChanged));
     m_breakSymbol =
-        addSymbolRow(*icon, QStringLiteral("Breaks"),
+        addSymbolRow(*icon, QStringLiteral("Breaks"), QStringLiteral("Break icon"),
                      bind(settings, &AppSettings::breakSymbol, &AppSettings::setBreakSymbol,
                           &AppSettings::breakSymbolChanged));
 
@@ -122,10 +122,11 @@ TimerSettings::TimerSettings(AppSettings& settings, QWidget* parent)
 }
 
 SymbolPickerButton* TimerSettings::addSymbolRow(FormSection& section, const QString& label,
+                                                const QString& pickerName,
                                                 const Binding<QString>& binding)
 {
     auto* button = new SymbolPickerButton;
-    button->setAccessibleName(label);
+    button->setPickerName(pickerName);
     const auto show = [button, binding] {
         const QSignalBlocker blocker(button);
         button->setSelection(binding.get());

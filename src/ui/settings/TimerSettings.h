@@ -38,7 +38,9 @@ public:
     TimerFace* preview() const { return m_preview; }
 
 private:
+    // `pickerName` names the grid the row's button opens, for a screen reader.
     static SymbolPickerButton* addSymbolRow(FormSection& section, const QString& label,
+                                            const QString& pickerName,
                                             const Binding<QString>& binding);
     // The still face: the fixed values above with the current style and cycle length.
     static TimerFaceValues previewValues(const AppSettings& settings);

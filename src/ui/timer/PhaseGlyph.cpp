@@ -100,7 +100,7 @@ void PhaseGlyph::openPopover()
         return;
     }
     const Phase phase = m_phase;
-    m_popover = new SymbolPopover(headingFor(phase), settingShown(), this);
+    m_popover = new SymbolPopover(headingFor(phase), accessibleName(), settingShown(), this);
     // Writes the setting of the kind of phase the popover opened for.
     connect(m_popover, &SymbolPopover::picked, this, [this, phase](const QString& name) {
         if (phase == Phase::focus) {

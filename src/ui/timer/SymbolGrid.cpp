@@ -45,8 +45,15 @@ SymbolTile::SymbolTile(const QString& name, QWidget* parent)
     const QString label = name.isEmpty() ? QStringLiteral("No icon") : name;
     setToolTip(label.toHtmlEscaped());
     setAccessibleName(name.isEmpty() ? label : Symbols::spokenName(name));
-    // The tooltip shows the symbol's own name; read, it would be code ("brain.head.profile").
-    AccessibleTraits::attach(*this, {.description = [] { return QString(); }});
+    // One choice of several: a radio button, selected while it is the grid's choice. The tooltip
+    // shows the symbol's own name; read, it would be code ("brain.head.profile").
+    AccessibleTraits::attach(*this, {.role = QAccessible::RadioButton,
+                                     .description = [] { return QString(); },
+                                     .state =
+                                         [this](QAccessible::State& state) {
+                                             state.selectable = true;
+                                             state.selected = isChecked();
+                                         }});
 }
 
 bool SymbolTile::hitButton(const QPoint& pos) const
@@ -104,6 +111,8 @@ SymbolGrid::SymbolGrid(QWidget* parent)
         tile->installEventFilter(this);
         m_tiles.append(tile);
     }
+    AccessibleTraits::attach(
+        *this, {.role = QAccessible::Grouping, .name = [this] { return m_spokenName; }});
     setSelection({});
 }
 

@@ -30,7 +30,8 @@ private:
 
 // The 18 phase symbols and a "No icon" tile in rows of six. A pick reports the tile's name (the
 // empty string for no icon), also when it is the selected one; the owner stores it. The arrows
-// move the focus through the tiles, Space or Return picks.
+// move the focus through the tiles, Space or Return picks. A screen reader hears a group named by
+// what it picks for ("Break icon"), its tiles as radio buttons, the chosen one selected.
 class SymbolGrid : public QWidget {
     Q_OBJECT
 
@@ -39,6 +40,8 @@ public:
 
     void setSelection(const QString& name);
     const QString& selection() const { return m_selection; }
+    // What the grid picks for, as a screen reader names it.
+    void setSpokenName(const QString& name) { m_spokenName = name; }
     // Gives the selected tile the focus (the keyboard's ring with a keyboard's reason).
     void focusSelection(Qt::FocusReason reason);
     const QVector<SymbolTile*>& tiles() const { return m_tiles; }
@@ -55,6 +58,7 @@ protected:
 private:
     QVector<SymbolTile*> m_tiles;
     QString m_selection;
+    QString m_spokenName;
 };
 
 } // namespace pendril

@@ -86,7 +86,7 @@ void SymbolPickerButton::openPopover()
     if (m_popover) {
         return;
     }
-    m_popover = new SymbolPopover({}, m_selection, this);
+    m_popover = new SymbolPopover({}, m_pickerName, m_selection, this);
     connect(m_popover, &SymbolPopover::picked, this, [this](const QString& name) {
         setSelection(name);
         emit picked(name);

@@ -19,6 +19,8 @@ public:
     // From the settings: shows the symbol, reports nothing.
     void setSelection(const QString& name);
     const QString& selection() const { return m_selection; }
+    // What the grid picks for, as a screen reader names it ("Break icon").
+    void setPickerName(const QString& name) { m_pickerName = name; }
     SymbolPopover* popover() const { return m_popover; }
 
     QSize sizeHint() const override;
@@ -34,6 +36,7 @@ private:
     void openPopover();
 
     QString m_selection;
+    QString m_pickerName;
     QPointer<SymbolPopover> m_popover;
 };
 

@@ -13,7 +13,8 @@
 
 namespace pendril {
 
-SymbolPopover::SymbolPopover(const QString& heading, const QString& selection, QWidget* anchor)
+SymbolPopover::SymbolPopover(const QString& heading, const QString& spokenName,
+                             const QString& selection, QWidget* anchor)
     : QWidget(anchor, Qt::Popup | Qt::FramelessWindowHint)
     , m_anchor(anchor)
     , m_grid(new SymbolGrid(this))
@@ -30,6 +31,7 @@ SymbolPopover::SymbolPopover(const QString& heading, const QString& selection, Q
     layout->addWidget(m_grid);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_grid->setSelection(selection);
+    m_grid->setSpokenName(spokenName);
     connect(m_grid, &SymbolGrid::picked, this, [this](const QString& name) {
         emit picked(name);
         close();

@@ -13,8 +13,10 @@ class SymbolPopover : public QWidget {
     Q_OBJECT
 
 public:
-    // `heading` is drawn above the grid unless empty.
-    SymbolPopover(const QString& heading, const QString& selection, QWidget* anchor);
+    // `heading` is drawn above the grid unless empty; `spokenName` names the grid for a screen
+    // reader ("Break icon").
+    SymbolPopover(const QString& heading, const QString& spokenName, const QString& selection,
+                  QWidget* anchor);
 
     SymbolGrid* grid() const { return m_grid; }
 

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <QToolTip>
 
 #include <memory>
+#include <vector>
 
 namespace pendril {
 namespace {
@@ -89,6 +92,35 @@ TEST(LookStyle, MenusAndTooltipsTakeTheSchemesColoursOverTheDesktopThemes)
         EXPECT_EQ(tip->palette().color(QPalette::Inactive, QPalette::ToolTipBase), raised);
         EXPECT_TRUE(test::near(test::pixel(test::render(*tip), {2, tip->height() / 2}), raised));
         hideTooltip();
+    }
+}
+
+// The current choice's checkmark is its icon, and the item is checked too, for a screen reader:
+// drawn, it is the icon alone, as an item that is not checked, highlighted or not.
+TEST(LookStyle, AnItemMarkedByItsIconDrawsAsTheIconAlone)
+{
+    applyLook(std::make_shared<bool>(false));
+    test::ApplicationScheme applied(ColorScheme::light);
+    QPixmap mark(16, 16);
+    mark.fill(Qt::black);
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active ? "highlighted" : "plain");
+        std::vector<QImage> pictures;
+        for (const bool checked : {false, true}) {
+            QMenu menu;
+            QAction* item = menu.addAction(QIcon(mark), QStringLiteral("Write"));
+            item->setIconVisibleInMenu(true);
+            item->setCheckable(checked);
+            item->setChecked(checked);
+            menu.addAction(QStringLiteral("Read"));
+            menu.popup(QPoint(100, 100));
+            if (active) {
+                menu.setActiveAction(item);
+            }
+            pictures.push_back(test::render(menu).copy(menu.actionGeometry(item)));
+            menu.hide();
+        }
+        EXPECT_EQ(pictures[0], pictures[1]);
     }
 }
 

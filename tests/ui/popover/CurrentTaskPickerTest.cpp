@@ -12,7 +12,8 @@ using namespace pendril;
 
 namespace {
 
-// The menu's items, the one with the checkmark marked.
+// The menu's items, the current one marked: drawn with the checkmark and checked for a screen
+// reader, the one never without the other.
 QStringList marked(const QMenu& menu)
 {
     QStringList shown = test::items(menu);
@@ -21,8 +22,8 @@ QStringList marked(const QMenu& menu)
         if (!action->isVisible()) {
             continue;
         }
-        if (!action->icon().isNull()) {
-            shown[row] = QStringLiteral("✓ ") + shown[row];
+        if (action->icon().isNull() == action->isChecked()) {
+            shown[row] = QStringLiteral("(checkmark and check differ) ") + shown[row];
         }
         ++row;
     }
@@ -62,6 +63,12 @@ TEST(CurrentTaskPicker, ChoosingATaskAndNone)
     EXPECT_EQ(marked(*picker.menu()),
               (QStringList{QStringLiteral("Write the report"), QStringLiteral("✓ Read mail"),
                            QStringLiteral("-"), QStringLiteral("No task")}));
+    // Chosen again, it stays current and checked.
+    test::item(*picker.menu(), QStringLiteral("Read mail"))->trigger();
+    EXPECT_EQ(model.currentTaskID(), second.id);
+    EXPECT_EQ(marked(*picker.menu()),
+              (QStringList{QStringLiteral("Write the report"), QStringLiteral("✓ Read mail"),
+                           QStringLiteral("-"), QStringLiteral("No task")}));
 
     test::item(*picker.menu(), QStringLiteral("No task"))->trigger();
     EXPECT_EQ(model.currentTaskID(), std::nullopt);
@@ -91,7 +98,7 @@ TEST(CurrentTaskPicker, OutsideTitlesShowAsOneLineOfPlainText)
     EXPECT_EQ(picker.label(), QStringLiteral("Tom & Jerry second line and &Quit <b>bold</b>"));
     EXPECT_TRUE(picker.shortcut().isEmpty());
     EXPECT_EQ(test::items(*picker.menu()).first(),
-              QStringLiteral("Tom && Jerry second line and &&Quit <b>bold</b>"));
+              QStringLiteral("✓ Tom && Jerry second line and &&Quit <b>bold</b>"));
     EXPECT_EQ(model.tasks().items().first().title, title);
 
     // A long title stays on one line within the row, elided.
@@ -110,7 +117,7 @@ TEST(CurrentTaskPicker, OutsideTitlesShowAsOneLineOfPlainText)
     EXPECT_TRUE(picker.label().startsWith(QStringLiteral("megabyte megabyte")));
     picker.resize(picker.sizeHint());
     EXPECT_TRUE(picker.shownText().endsWith(QChar(0x2026)));
-    EXPECT_LE(test::items(*picker.menu()).first().size(), CurrentTaskPicker::shownLength + 1);
+    EXPECT_LE(picker.menu()->actions().first()->text().size(), CurrentTaskPicker::shownLength + 1);
 }
 
 TEST(CurrentTaskPicker, TheMenuOpensWithinThePopoverWithLongTitlesCut)
@@ -143,7 +150,7 @@ TEST(CurrentTaskPicker, TheMenuOpensWithinThePopoverWithLongTitlesCut)
         // The long title cut with "…" (its '&' still shown as one), the short one whole.
         const QStringList shown = test::items(*menu);
         EXPECT_EQ(shown[0], QStringLiteral("Read mail"));
-        EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Prepare the quarterly")));
+        EXPECT_TRUE(shown[1].startsWith(QStringLiteral("✓ Prepare the quarterly")));
         EXPECT_TRUE(shown[1].endsWith(QChar(0x2026))) << shown[1].toStdString();
         EXPECT_FALSE(shown[1].contains(QRegularExpression(QStringLiteral("(^|[^&])&([^&]|$)"))));
         EXPECT_EQ(shown.mid(2), (QStringList{QStringLiteral("-"), QStringLiteral("No task")}));

@@ -144,6 +144,9 @@ TEST(MusicRow, ShowsEachSourceWithItsMarksAndControls)
             if (!action->icon().isNull()) {
                 marked << action->text();
             }
+            // Checked too, for a screen reader.
+            EXPECT_EQ(action->isChecked(), !action->icon().isNull())
+                << action->text().toStdString();
         }
         EXPECT_EQ(marked.join(","), c.checkmark) << c.title;
         EXPECT_EQ(r.row.volume()->isVisible(), c.slider) << c.title;
