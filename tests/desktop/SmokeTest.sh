@@ -174,6 +174,16 @@ main_window_on() { [ "$(xdotool getwindowname "$(main_window)" 2>/dev/null)" = "
 window_titled() { windows | cut -d ' ' -f 6- | grep -qxF -- "$1"; }
 no_window_titled() { ! window_titled "$1"; }
 focused_on_popover() { popover && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$ID" ]; }
+# Whether window $1 lies in front of window $2 in the window manager's stacking order.
+stacked_above() {
+    local word index=0 upper="" lower=""
+    for word in $(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/.*# //; s/,//g'); do
+        index=$((index + 1))
+        [ "$((word))" = "$1" ] && upper=$index
+        [ "$((word))" = "$2" ] && lower=$index
+    done
+    [ -n "$upper" ] && [ -n "$lower" ] && [ "$upper" -gt "$lower" ]
+}
 
 # What Pendril shows, as the accessibility bus tells it: an element of a role whose name matches
 # a regular expression whole, showing now. Menus are not in its tree (menu_open sees them).
@@ -326,6 +336,16 @@ expect "the More menu" menu_open
 # Statistics… is the menu's first item.
 xdotool key Down Return
 expect "the main window on Statistics" main_window_on "Statistics"
+passed
+
+begin "the main window comes in front of the popover, and a tray click brings the popover back"
+popover || fail "the popover closed when the main window opened"
+main_in_front() { popover && stacked_above "$(main_window)" "$ID"; }
+expect "the main window in front of the popover" main_in_front
+click_tray
+popover_in_front() { popover && stacked_above "$ID" "$(main_window)"; }
+expect "the popover in front of the main window" popover_in_front
+wait_for "the popover taking the focus" focused_on_popover
 passed
 
 begin "the Goals pane's Export Data… opens the file chooser, whose Save writes the backup"

@@ -173,10 +173,12 @@ void PopoverPanel::setLevel(PanelLevel level)
 bool PopoverPanel::event(QEvent* event)
 {
     // Sent before the window is mapped: a utility window, which no taskbar or pager may list
-    // (taskbars list utility windows all the same).
+    // (taskbars list utility windows all the same), and of no window group, in which the window
+    // manager would keep it over the main window.
     if (event->type() == QEvent::Show && m_kind == Kind::floating) {
         X11WindowState::markAsUtility(windowHandle(), winId());
         X11WindowState::skipTaskbarAndPager(winId());
+        X11WindowState::leaveWindowGroup(winId());
     }
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -141,6 +142,37 @@ void markAsUtility(QWindow* window, quintptr id)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xid, type, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(types.size()), types.constData());
     xcb_flush(connection);
+}
+
+void leaveWindowGroup(quintptr window)
+{
+    xcb_connection_t* connection = toolkitConnection();
+    if (connection == nullptr || window == 0) {
+        return;
+    }
+    // WM_HINTS: flags, input, initial state, icon pixmap, icon window, icon x, icon y, icon mask,
+    // window group.
+    constexpr uint32_t fields = 9;
+    constexpr uint32_t windowGroupHint = 1U << 6;
+    constexpr int groupField = 8;
+    const auto id = static_cast<xcb_window_t>(window);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, fields),
+        nullptr);
+    if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_WM_HINTS &&
+        xcb_get_property_value_length(reply) == int(fields * 4)) {
+        std::array<uint32_t, fields> hints{};
+        std::memcpy(hints.data(), xcb_get_property_value(reply), sizeof hints);
+        if ((hints[0] & windowGroupHint) != 0) {
+            hints[0] &= ~windowGroupHint;
+            hints[groupField] = 0;
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS,
+                                XCB_ATOM_WM_HINTS, 32, fields, hints.data());
+            xcb_flush(connection);
+        }
+    }
+    std::free(reply);
 }
 
 void markAsDesktop(quintptr window)

@@ -25,6 +25,11 @@ void skipTaskbarAndPager(quintptr window);
 // Qt::Tool window it is transient for no window.
 void markAsUtility(QWindow* window, quintptr id);
 
+// Takes a window that is not mapped yet out of the application's window group (the group in its
+// WM_HINTS). Window managers keep a utility window above the other windows of its group, so a
+// grouped panel would stay over the main window even while that has the focus.
+void leaveWindowGroup(quintptr window);
+
 // Marks a window that is not mapped yet as a desktop window (_NET_WM_WINDOW_TYPE_DESKTOP): the
 // window manager keeps it below every other window and out of its window lists.
 void markAsDesktop(quintptr window);
