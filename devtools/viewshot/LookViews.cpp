@@ -1,6 +1,7 @@
 // The shared look's pieces, one view each, with the states worth looking at as fixtures.
 
 #include "ViewRegistry.h"
+#include "Viewshot.h"
 #include "ui/look/CapsuleSurface.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/GlassGroup.h"
@@ -66,16 +67,6 @@ private:
     Symbols::Weight m_weight;
 };
 
-QWidget* padded(QWidget* content, int margin = 16)
-{
-    auto* frame = new QWidget;
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->addWidget(content);
-    layout->addStretch();
-    return frame;
-}
-
 QWidget* pillButtons(const QString& fixture)
 {
     auto* group = new GlassGroup;
@@ -97,7 +88,7 @@ QWidget* pillButtons(const QString& fixture)
         reset->setEnabled(false);
         start->setEnabled(false);
     }
-    return padded(group);
+    return padded(group, 16);
 }
 
 QWidget* iconButtons()
@@ -118,7 +109,7 @@ QWidget* iconButtons()
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(hovered, &enter);
     pressed->setDown(true);
-    return padded(row);
+    return padded(row, 16);
 }
 
 QWidget* pillTabs(const QString& fixture)
@@ -128,7 +119,7 @@ QWidget* pillTabs(const QString& fixture)
                     {QStringLiteral("progress"), QStringLiteral("Progress")}});
     tabs->setMinimumSegmentHeight(24);
     tabs->setSelection(fixture);
-    return padded(tabs);
+    return padded(tabs, 16);
 }
 
 QWidget* monoSwitch(const QString& fixture)
@@ -136,7 +127,7 @@ QWidget* monoSwitch(const QString& fixture)
     auto* control = new MonoSwitch(QStringLiteral("Start breaks automatically"));
     control->setChecked(fixture.endsWith(QLatin1String("on")));
     control->setEnabled(!fixture.startsWith(QLatin1String("disabled")));
-    return padded(control);
+    return padded(control, 16);
 }
 
 QWidget* capsule()
@@ -149,7 +140,7 @@ QWidget* capsule()
     ThemeForeground::bind(label, Theme::Role::primary);
     layout->addWidget(label);
     surface->setFixedHeight(38);
-    return padded(surface);
+    return padded(surface, 16);
 }
 
 QWidget* backdrop()

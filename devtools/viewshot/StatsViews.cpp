@@ -22,16 +22,6 @@ namespace pendril::viewshot {
 
 namespace {
 
-QWidget* padded(QWidget* content, int margin = 28)
-{
-    auto* frame = new QWidget;
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->addWidget(content);
-    layout->addStretch();
-    return frame;
-}
-
 // A few installed apps with icons of their own, so rows show real icons beside generic ones.
 class FixtureCatalog : public AppCatalog {
 public:
@@ -241,7 +231,7 @@ QWidget* chart(const ViewContext& context, const QString& fixture)
     }
     auto* view = new DailyFocusChart;
     view->setData(days, minutes, goal);
-    return padded(view);
+    return padded(view, 28);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
@@ -25,6 +26,16 @@ private:
 };
 
 } // namespace
+
+QWidget* padded(QWidget* content, int margin)
+{
+    auto* frame = new QWidget;
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(content);
+    layout->addStretch();
+    return frame;
+}
 
 QDateTime fixedNow()
 {

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+class QWidget;
+
 #include <optional>
 #include <variant>
 
@@ -23,6 +25,9 @@ struct Request {
     // "KEY=VALUE" settings stored before a pane is drawn.
     QStringList settings = {};
 };
+
+// `content` at the top of a plain widget, `margin` pixels in from each side.
+QWidget* padded(QWidget* content, int margin);
 
 // The moment every view is drawn at.
 QDateTime fixedNow();
