@@ -42,6 +42,8 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
     m_item->toolTipTitle = [this] { return toolTipTitle(); };
     m_item->onActivate = [this](std::optional<QPoint> point) {
         m_clickPoint = point;
+        // Known to be in the tray before the click is answered: what opens depends on it.
+        m_registration->clickedByHost();
         emit clicked();
     };
     // Whole from the start, menu and label included: a host that looks for items on the bus

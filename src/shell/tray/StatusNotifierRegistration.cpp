@@ -363,6 +363,13 @@ void StatusNotifierRegistration::menuReadBy(const QString& connection)
     }
 }
 
+void StatusNotifierRegistration::clickedByHost()
+{
+    if (m_state == State::waiting) {
+        setState(State::shown);
+    }
+}
+
 void StatusNotifierRegistration::itemUnregistered(const QString& item)
 {
     if (m_state == State::shown && lists({item}, {m_bus.baseService()})) {

@@ -20,11 +20,12 @@ namespace pendril {
 // panel that restarts, or one that takes over from another, knows no item). A watcher's yes to
 // the registration is not the host's: hosts read the item after it and drop what they find
 // wanting, so the item counts as shown only when the watcher, a few seconds on, lists it with a
-// host registered, and as refused otherwise; the list is looked at again later, and whenever
-// the watcher announces a change. The Ayatana indicator service lists every item whether or not
-// a panel runs: there the item counts as shown while a panel has read its menu, which a panel
-// does when it puts the item up. Also tells whether the host shows the Ayatana label beside the
-// icon. A reply of an unexpected shape counts as a refusal.
+// host registered (or a host passed on a click meanwhile), and as refused otherwise; the list is
+// looked at again later, and whenever the watcher announces a change. The Ayatana indicator
+// service lists every item whether or not a panel runs: there the item counts as shown while a
+// panel has read its menu, which a panel does when it puts the item up. Also tells whether the
+// host shows the Ayatana label beside the icon. A reply of an unexpected shape counts as a
+// refusal.
 class StatusNotifierRegistration : public QObject {
     Q_OBJECT
 
@@ -72,6 +73,10 @@ public:
     // A panel (or any host) read the item's menu over the connection of that unique bus name;
     // it counts as showing the item for as long as it stays on the bus.
     void menuReadBy(const QString& connection);
+    // A host passed on a click on the item, so it shows the item. While the tray is still
+    // reading the item that settles it: a user may click in the first seconds after the start,
+    // before the watcher's list counts. A later look at the list still decides.
+    void clickedByHost();
 
     // Run once a watcher is found, after hostFound and before the item registers with it: the
     // registration waits until `ready` is called (on the main thread), so that what the host

@@ -434,6 +434,49 @@ TEST(StatusNotifierButton, ActivateTogglesThePopoverUnderOrAboveThePoint)
     }
 }
 
+// Native Wayland, where a window stands for the popover: a tiling compositor floats it only when
+// it maps held at its own size, which it is only beside a tray. A click in the first seconds,
+// before the watcher's list counts, comes from a host that shows the item all the same.
+TEST(StatusNotifierButton, AClickBeforeTheListCountsPutsTheItemInTheTray)
+{
+    ProcessName hostProgram("waybar");
+    FakeScheduler scheduler;
+    QTemporaryDir icons;
+    TrayHost host(QStringLiteral("tray-host"), {.needsMenu = false});
+    ModelFixture state;
+    AppModel model(state.environment());
+    WindowCoordinator windows(model, *state.defaults);
+    auto* button = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
+                                            icons.path() + "/tray-icons");
+    const QString listedAs = button->service() + "/StatusNotifierItem";
+    QStringList heard;
+    QObject::connect(button, &StatusButton::inTrayChanged,
+                     [&] { heard << (button->inTray() ? "in tray" : "not in tray"); });
+    QObject::connect(button, &StatusButton::clicked, [&] { heard << "clicked"; });
+    StatusItemController controller(
+        {{}, {}, {}}, windows, std::unique_ptr<StatusButton>(button),
+        [] { return new FixedContent; }, PopoverPanel::Kind::ordinaryWindow);
+    ASSERT_TRUE(
+        waitUntil([&] { return host.watcher->items().contains(listedAs); }, registrationMs));
+    ASSERT_EQ(button->registration().state(), State::waiting);
+
+    host.call(button->service(), TrayHost::itemInterface, QStringLiteral("Activate"), {1270, 14});
+    ASSERT_TRUE(waitUntil([&] { return controller.panel().isVisible(); }));
+    EXPECT_EQ(heard, QStringList({"in tray", "clicked"}));
+    EXPECT_EQ(controller.panel().minimumSize(), QSize(340, 520));
+    EXPECT_EQ(controller.panel().maximumSize(), QSize(340, 520));
+
+    controller.close();
+
+    // The list, once its time comes, still decides: a host that dropped the item meanwhile.
+    QMetaObject::invokeMethod(host.watcher, "unlist", Qt::QueuedConnection,
+                              Q_ARG(QString, listedAs));
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().contains(listedAs); }));
+    scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+    EXPECT_TRUE(waitUntil([&] { return button->registration().state() == State::refused; }));
+    EXPECT_FALSE(button->inTray());
+}
+
 TEST(StatusNotifierButton, TheLabelFollowsTheDisplaySettingAndThePhase)
 {
     Tray tray;
