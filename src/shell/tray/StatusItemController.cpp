@@ -380,11 +380,17 @@ void StatusItemController::stopWatchingForDismissal()
 
 void StatusItemController::updateLevel(const QWidget* closing)
 {
-    const QWidget* main = m_windows.window();
+    QWidget* main = m_windows.window();
+    const PanelLevel was = m_panel->level();
     const PanelLevel level = panelLevel(QGuiApplication::focusWindow(), m_panel->windowHandle(),
                                         closing != nullptr ? closing->windowHandle() : nullptr,
                                         main != nullptr ? main->windowHandle() : nullptr);
     m_panel->setLevel(level);
+    // A window manager may keep the panel's place in the stack when it stops floating (GNOME's
+    // does), over the main window that has just taken the focus: that window comes in front.
+    if (was == PanelLevel::floating && level == PanelLevel::normal && main != nullptr) {
+        main->raise();
+    }
     // What was in front when the focus last was in the program (or the main window closed):
     // a focus gone elsewhere leaves it as it was.
     if (closing != nullptr || QGuiApplication::focusWindow() != nullptr) {

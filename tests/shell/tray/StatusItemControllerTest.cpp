@@ -111,6 +111,28 @@ public:
 // 1440 x 900 with a 24-pixel panel along the top.
 const ScreenArea screen{{0, 0, 1440, 900}, {0, 24, 1440, 876}, 1};
 
+// Counts the events of one type that reach the objects it filters.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int& count)
+        : m_type(type)
+        , m_count(count)
+    {
+    }
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == m_type) {
+            ++m_count;
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
+
 struct Fixture {
     // stacksAsAsked: false for a Wayland session, where the compositor places and stacks every
     // window.
@@ -623,6 +645,35 @@ TEST(StatusItemController, PanelDropsWhileTheMainWindowHasTheFocus)
     EXPECT_EQ(f.controller.panel().level(), PanelLevel::floating);
     EXPECT_TRUE(test::waitUntil(
         [&] { return QGuiApplication::focusWindow() == f.controller.panel().windowHandle(); }));
+}
+
+// GNOME's window manager kept the panel over the focused main window once it stopped floating:
+// the main window is raised each time it takes the focus from the floating panel.
+TEST(StatusItemController, RaisesTheMainWindowAsThePanelDrops)
+{
+    Fixture f;
+    f.controller.open();
+    f.windows.bringForward();
+    QWidget* main = f.windows.window();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return QGuiApplication::focusWindow() == main->windowHandle(); }));
+    int raises = 0;
+    EventCounter counter(QEvent::ZOrderChange, raises);
+    main->installEventFilter(&counter);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // A click into the panel lifts it; a click into the main window drops it again.
+        f.controller.panel().activateWindow();
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return QGuiApplication::focusWindow() == f.controller.panel().windowHandle(); }));
+        ASSERT_EQ(f.controller.panel().level(), PanelLevel::floating);
+        const int before = raises;
+        main->activateWindow();
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return QGuiApplication::focusWindow() == main->windowHandle(); }));
+        EXPECT_EQ(f.controller.panel().level(), PanelLevel::normal);
+        EXPECT_EQ(raises, before + 1);
+    }
 }
 
 TEST(StatusItemController, HangsFromTheHostsPointOrThePointerOnAnyScale)
