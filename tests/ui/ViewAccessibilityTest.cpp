@@ -20,12 +20,15 @@
 #include "ui/popover/PhaseMenu.h"
 #include "ui/popover/PopoverView.h"
 #include "ui/popover/TimerSection.h"
+#include "ui/progress/GoalRing.h"
+#include "ui/progress/ProgressTab.h"
 #include "ui/settings/DistractingSitesSection.h"
 #include "ui/settings/FormStepper.h"
 #include "ui/settings/GeneralSettings.h"
 #include "ui/settings/GoalSettings.h"
 #include "ui/settings/TimerSettings.h"
 #include "ui/stats/DailyFocusChart.h"
+#include "ui/stats/StatsView.h"
 #include "ui/tasks/AddTaskField.h"
 #include "ui/tasks/CheckCircle.h"
 #include "ui/tasks/TaskListView.h"
@@ -44,6 +47,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +58,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 namespace pendril {
@@ -724,6 +729,122 @@ TEST(FigureAccessibility, IconGridsAreNamedByWhatTheyPick)
         EXPECT_EQ(grid->text(QAccessible::Name), c.name);
         popover->close();
     }
+}
+
+// What a reader hears at one stop of a Tab walk.
+struct Stop {
+    QAccessible::Role role;
+    QString name;
+    QString description = {};
+
+    bool operator==(const Stop&) const = default;
+};
+
+void PrintTo(const Stop& stop, std::ostream* out)
+{
+    *out << "{" << int(stop.role) << ", \"" << stop.name.toStdString() << "\", \""
+         << stop.description.toStdString() << "\"}";
+}
+
+// Tab from `first` until the focus comes back to it (or stops moving): what each stop says.
+std::vector<Stop> tabWalk(QWidget& first)
+{
+    first.setFocus(Qt::TabFocusReason);
+    std::vector<Stop> heard;
+    QWidget* at = QApplication::focusWidget();
+    for (int step = 0; at != nullptr && step < 40; ++step) {
+        QAccessibleInterface* stop = spoken(at);
+        heard.push_back(
+            {stop->role(), stop->text(QAccessible::Name), stop->text(QAccessible::Description)});
+        QTest::keyClick(at, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        if (next == &first || next == at) {
+            break;
+        }
+        at = next;
+    }
+    return heard;
+}
+
+QString dayOfYear(int month, int day, const char* format)
+{
+    return QLocale().toString(QDate(2026, month, day), QString::fromLatin1(format));
+}
+
+// The statistics pane read by the keyboard: each figure with its caption, the heat map and the
+// chart by their summaries, where focus went row by row; the section titles are headings.
+TEST(FigureAccessibility, TabReadsTheStatisticsPaneTopDown)
+{
+    test::ModelHarness harness;
+    FocusSession session = test::focusSession(test::modelT0.addSecs(-3600), 7500);
+    session.apps = {{QStringLiteral("chat"), QStringLiteral("Chat"), 300},
+                    {QStringLiteral("editor"), QStringLiteral("Editor"), 900}};
+    harness.putSessions({session});
+    AppModel& model = harness.start();
+    model.settings().setDistractingApps({QStringLiteral("chat")});
+    const QLocale usEnglish(QLocale::English, QLocale::UnitedStates);
+    StatsView pane(
+        model, [&harness] { return harness.now; }, Calendar::system(), usEnglish);
+    pane.resize(800, 300);
+    ASSERT_TRUE(test::showActive(pane));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pane.focusPolicy() & Qt::TabFocus) << "a pane this short scrolls by keyboard";
+
+    const QString hour = pane.state().figures[5].value;
+    const std::vector<Stop> expected{
+        {QAccessible::Client, "Statistics"},
+        {QAccessible::StaticText, "1 day streak"},
+        {QAccessible::StaticText, "1 longest streak"},
+        {QAccessible::StaticText, "2h 5m total focus"},
+        {QAccessible::StaticText, "1 sessions completed"},
+        {QAccessible::StaticText, "125m average session"},
+        {QAccessible::StaticText, hour + " most focused hour"},
+        {QAccessible::Chart,
+         "53 weeks: 2h 5m of focus on 1 day, the most on " + dayOfYear(3, 14, "MMM d") + ": 2h 5m"},
+        {QAccessible::Chart,
+         "Last 14 days: 2h 5m of focus, goal met on 1 day, the most on Sat Mar 14: 2h 5m"},
+        {QAccessible::StaticText, "75% outside distractions"},
+        {QAccessible::StaticText, "Editor, 15m"},
+        {QAccessible::StaticText, "Chat, 5m, distraction"},
+    };
+    EXPECT_EQ(tabWalk(pane), expected);
+
+    QStringList headings;
+    for (QLabel* label : pane.findChildren<QLabel*>()) {
+        if (spoken(label)->role() == QAccessible::Heading) {
+            headings << spoken(label)->text(QAccessible::Name);
+        }
+    }
+    headings.sort();
+    EXPECT_EQ(headings,
+              (QStringList{"LAST 12 MONTHS", "LAST 14 DAYS", "WHERE FOCUS WENT · LAST 14 DAYS"}));
+}
+
+// The popover's progress tab read by the keyboard, after its tab: the streak with its caption and
+// milestone, the small figures, the goal ring as one sentence and the heat map by its summary.
+TEST_F(PopoverAccessibility, TabReadsTheProgressTabAfterItsTab)
+{
+    view->setTab(PopoverTab::progress, false);
+    QCoreApplication::processEvents();
+    ProgressTab* tab = view->progressTab();
+    ASSERT_NE(tab, nullptr);
+    QAbstractButton* segment = view->tabSwitcher().segments().at(1);
+    segment->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(segment, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tab->streakLine()) << "Tab goes on into the tab";
+
+    const std::vector<Stop> expected{
+        {QAccessible::StaticText, "0 day streak", ProgressTab::milestoneText(0)},
+        {QAccessible::StaticText, "0 best"},
+        {QAccessible::StaticText, "0 freezes", ProgressTab::freezesTooltip},
+        {QAccessible::StaticText, "Today: 0m of your 50m goal", "Today: 0m of your 50m goal"},
+        {QAccessible::Chart, "18 weeks: no focus yet"},
+    };
+    std::vector<Stop> heard = tabWalk(*tab->streakLine());
+    heard.resize(std::min(heard.size(), expected.size()));
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(spoken(tab->streakLine())->childCount(), 0);
+    EXPECT_EQ(spoken(tab->goalRing())->childCount(), 0);
 }
 
 TEST(SettingsAccessibility, ControlsCarryTheirRowsLabel)

@@ -4,6 +4,7 @@
 #include "core/time/LocaleFormat.h"
 #include "core/time/TimeFormat.h"
 #include "ui/look/AccessibleTraits.h"
+#include "ui/look/FigureStop.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
 
@@ -59,6 +60,7 @@ HeatmapView::HeatmapView(Fields fields, QWidget* parent)
     // A chart read as its summary; the cells are drawn, not elements.
     AccessibleTraits::attach(*this, {.role = QAccessible::Chart,
                                      .name = [this] { return summary(m_fields, locale()); }});
+    FigureStop::attach(*this);
     rebuild();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/look/StatBlock.h"
 
 #include "ui/look/AccessibleTraits.h"
+#include "ui/look/FigureStop.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/RollingText.h"
 #include "ui/look/Symbols.h"
@@ -39,6 +40,7 @@ StatBlock::StatBlock(const QString& symbol, const QString& value, const QString&
                              {.role = QAccessible::StaticText,
                               .name = [this] { return this->value() + QLatin1Char(' ') + m_label; },
                               .leaf = [] { return true; }});
+    FigureStop::attach(*this);
     place();
 }
 

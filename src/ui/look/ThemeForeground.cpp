@@ -1,5 +1,6 @@
 #include "ThemeForeground.h"
 
+#include "AccessibleTraits.h"
 #include "Fonts.h"
 
 #include <QEvent>
@@ -69,6 +70,9 @@ void sectionLabel(QLabel& label)
     label.setTextFormat(Qt::PlainText);
     label.setFont(Fonts::sectionLabel());
     ThemeForeground::bind(&label, Theme::Role::secondary);
+    // A heading to screen readers too, so their heading navigation finds each section.
+    AccessibleTraits::attach(label, {.role = QAccessible::Heading,
+                                     .name = [heading = &label] { return heading->text(); }});
 }
 
 void bareField(QLineEdit& field)

@@ -39,7 +39,7 @@ private:
 };
 
 // Gives a label the look of the small upper-case headings: the heading font, plain text, the
-// secondary level. The caller writes the text upper-case.
+// secondary level, and a heading to screen readers. The caller writes the text upper-case.
 void sectionLabel(QLabel& label);
 
 // Lets a line edit draw only its text, caret and selection, for a field that stands on a box its

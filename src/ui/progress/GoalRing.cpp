@@ -1,6 +1,8 @@
 #include "ui/progress/GoalRing.h"
 
 #include "core/time/TimeFormat.h"
+#include "ui/look/AccessibleTraits.h"
+#include "ui/look/FigureStop.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/RollingText.h"
 #include "ui/look/Theme.h"
@@ -22,6 +24,9 @@ GoalRing::GoalRing(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&m_arc, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // Read as one sentence (its tooltip's), not as the minutes drawn inside.
+    AccessibleTraits::attach(*this, {.role = QAccessible::StaticText, .leaf = [] { return true; }});
+    FigureStop::attach(*this, FocusRing::circle);
     setValues(0, 1);
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/AppModel.h"
 #include "core/stats/Stats.h"
+#include "ui/look/AccessibleTraits.h"
+#include "ui/look/FigureStop.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/HeatmapView.h"
 #include "ui/look/RollingText.h"
@@ -31,6 +33,9 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setFont(Fonts::caption());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // Read as its text, with its tooltip as the description.
+        AccessibleTraits::attach(*this, {.role = QAccessible::StaticText});
+        FigureStop::attach(*this);
     }
 
     const QString& symbol() const { return m_symbol; }
@@ -172,6 +177,15 @@ ProgressTab::ProgressTab(AppModel& model, Clock clock, Calendar calendar, QWidge
     line->addWidget(m_streakLabel, 0, Qt::AlignVCenter);
     line->addStretch();
     block->addWidget(m_streakLine);
+    // One figure with its caption and the milestone (its tooltip) as the description: the
+    // number and the caption alone say nothing.
+    AccessibleTraits::attach(
+        *m_streakLine,
+        {.role = QAccessible::StaticText,
+         .name =
+             [this] { return m_streakNumber->text() + QLatin1Char(' ') + m_streakLabel->text(); },
+         .leaf = [] { return true; }});
+    FigureStop::attach(*m_streakLine);
 
     auto* stats = new QHBoxLayout;
     stats->setSpacing(12);
@@ -252,7 +266,12 @@ void ProgressTab::refresh()
     const int dayStartHour = int(settings.dayStartHour());
 
     const Theme::Role role = streak.todayMet ? Theme::Role::primary : Theme::Role::secondary;
-    m_streakNumber->setText(QString::number(streak.current));
+    const QString number = QString::number(streak.current);
+    const bool streakChanged = number != m_streakNumber->text();
+    m_streakNumber->setText(number);
+    if (streakChanged) {
+        AccessibleNotice::nameChanged(*m_streakLine);
+    }
     m_streakNumber->setRole(role);
     static_cast<Flame*>(m_streakFlame)->setRole(role);
     m_streakLine->setToolTip(milestoneText(streak.current));

@@ -3,6 +3,7 @@
 #include "StatsTexts.h"
 #include "core/time/TimeFormat.h"
 #include "ui/look/AccessibleTraits.h"
+#include "ui/look/FigureStop.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
 
@@ -34,6 +35,7 @@ DailyFocusChart::DailyFocusChart(QWidget* parent)
     AccessibleTraits::attach(*this, {.role = QAccessible::Chart, .name = [this] {
                                          return summary(m_days, m_minutes, m_goal, locale());
                                      }});
+    FigureStop::attach(*this);
     relayout();
 }
 

@@ -4,6 +4,7 @@
 #include "StatsTexts.h"
 #include "WhereFocusWent.h"
 #include "app/AppModel.h"
+#include "app/Pane.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/HeatmapLegend.h"
 #include "ui/look/HeatmapView.h"
@@ -24,6 +25,17 @@ namespace pendril {
 
 namespace {
 
+// The figures keep their symbol and label for good: the blocks are made with them.
+std::array<StatBlock*, 6> makeFigures(const StatsViewState& state, QWidget* parent)
+{
+    std::array<StatBlock*, 6> blocks{};
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        const StatFigure& figure = state.figures[index];
+        blocks[index] = new StatBlock(figure.symbol, figure.value, figure.label, true, parent);
+    }
+    return blocks;
+}
+
 QLabel* sectionTitle(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -40,7 +52,10 @@ StatsView::StatsView(AppModel& model, Clock clock, Calendar calendar, QLocale lo
     , m_clock(std::move(clock))
     , m_calendar(std::move(calendar))
     , m_locale(std::move(locale))
+    , m_state(computeState())
     , m_content(new QWidget)
+    // Every section is made in the order it shows: Tab follows the order widgets were made in.
+    , m_figures(makeFigures(m_state, m_content))
     , m_heatmap(new HeatmapView(m_content))
     , m_caption(new QLabel(m_content))
     , m_chart(new DailyFocusChart(m_content))
@@ -55,16 +70,11 @@ StatsView::StatsView(AppModel& model, Clock clock, Calendar calendar, QLocale lo
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(sectionSpacing);
 
-    // The figures keep their symbol and label for good: the blocks are made with them.
-    m_state = computeState();
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(20);
     grid->setHorizontalSpacing(0);
     for (int index = 0; index < int(m_figures.size()); ++index) {
-        const StatFigure& figure = m_state.figures[std::size_t(index)];
-        m_figures[std::size_t(index)] =
-            new StatBlock(figure.symbol, figure.value, figure.label, true, m_content);
         grid->addWidget(m_figures[std::size_t(index)], index / 3, index % 3,
                         Qt::AlignLeft | Qt::AlignTop);
         grid->setColumnStretch(index % 3, 1);
@@ -97,6 +107,8 @@ StatsView::StatsView(AppModel& model, Clock clock, Calendar calendar, QLocale lo
     setWidget(m_content);
     ScrollSurface::apply(*this);
     ScrollSurface::scrollsByKeyboard(*this);
+    // While it scrolls the pane is a Tab stop of its own (arrows move it): named, not silent.
+    setAccessibleName(title(Pane::statistics));
 
     // Every input of the state: the history, the settings it reads, and the streak, which the
     // model also announces when the day rolls over.

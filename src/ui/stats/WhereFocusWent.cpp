@@ -2,6 +2,7 @@
 
 #include "AppUsageRow.h"
 #include "StatsTexts.h"
+#include "ui/look/FigureStop.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/PlainText.h"
 #include "ui/look/ThemeForeground.h"
@@ -32,6 +33,7 @@ WhereFocusWent::WhereFocusWent(AppIdentity& identity, QWidget* parent)
     m_score->setFont(scoreFont);
     m_score->setTextFormat(Qt::PlainText);
     ThemeForeground::bind(m_score, Theme::Role::primary);
+    FigureStop::attach(*m_score);
     // Both sit on the row's bottom, so their baselines nearly meet despite the sizes.
     header->addWidget(title, 0, Qt::AlignBottom);
     header->addStretch();

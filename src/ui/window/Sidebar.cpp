@@ -79,7 +79,9 @@ void Sidebar::setSelection(Pane pane)
         row->setChecked(rowPane == pane);
         // One stop for Tab: the selected row; a click focuses any row.
         row->setFocusPolicy(rowPane == pane ? Qt::StrongFocus : Qt::ClickFocus);
-        if (row->hasFocus()) {
+        // The window's focus, active or not: a shortcut pressed in the popover changes the pane
+        // of a window behind it, whose focus comes back when it is raised.
+        if (window()->focusWidget() == row) {
             focused = row;
         }
     }

@@ -1,6 +1,7 @@
 #include "ui/window/PendrilWindowView.h"
 
 #include "WindowFixture.h"
+#include "tasks/TaskViewsFixture.h"
 #include "ui/look/Symbols.h"
 #include "ui/settings/AboutSection.h"
 #include "ui/settings/GeneralSettings.h"
@@ -217,5 +218,26 @@ TEST(Sidebar, ReportsPicksAndShowsOnlyTheSelectionItIsGiven)
         EXPECT_EQ(accessible->role(), QAccessible::PageTab);
         EXPECT_FALSE(accessible->state().checked);
         EXPECT_EQ(bool(accessible->state().selected), pane == Pane::statistics);
+    }
+}
+
+// The focus goes with the shown page, also while the window stands behind another: a shortcut
+// pressed in the popover changes the pane, and raising the window brings its focus back.
+TEST(Sidebar, TheFocusGoesWithTheShownPageInFrontOrBehind)
+{
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "behind another window" : "in front");
+        test::WindowFixture f;
+        f.start().setWindowPane(Pane::whatsNew);
+        PendrilWindowView view(f.environment());
+        ASSERT_TRUE(test::showActive(view));
+        view.sidebar()->row(Pane::whatsNew)->setFocus(Qt::TabFocusReason);
+        QWidget other;
+        if (behind) {
+            ASSERT_TRUE(test::showActive(other));
+        }
+
+        f.navigator.show(Pane::statistics);
+        EXPECT_EQ(view.focusWidget(), view.sidebar()->row(Pane::statistics));
     }
 }
