@@ -14,11 +14,12 @@ class QWindow;
 namespace pendril {
 
 // The frame the window manager puts around one of the program's top-level windows, for placing
-// the window, frame and all. Once the window has been framed it is the frame Qt reports; before
-// that the window manager is asked for it where it can say (X11); else no frame is assumed. A
-// window placed before its frame was known gets `framed` once the window manager has framed it
-// after a show, so it can be placed again: whichever of the framing, the move, the expose and the
-// activation reach the program first, and only once per show.
+// the window, frame and all. Once the window has been framed it is the frame the window manager
+// declares (X11), else the one Qt reports; before that the window manager is asked for it where
+// it can say (X11); else no frame is assumed. A window placed before its frame was known is put
+// back where it was placed, on the real frame, and gets `framed` once the window manager has
+// framed it after a show, so it can be fitted again: whichever of the framing, the move, the
+// expose and the activation reach the program first, and only once per show.
 class WindowFrame : public QObject {
     Q_OBJECT
 
@@ -52,6 +53,8 @@ private:
     std::function<void()> m_framed;
     // The last frame seen or told, in logical pixels.
     std::optional<QMargins> m_known;
+    // The frame's top-left corner as the window was shown.
+    std::optional<QPoint> m_meant;
     bool m_asked = false;
     bool m_awaitingFrame = false;
 };

@@ -112,3 +112,70 @@ TEST(WindowFrame, AFrameLearnedLateMovesTheWindowIntoTheFreeAreaOnce)
         EXPECT_EQ(frame->frame().topLeft(), QPoint(96, -22)) << c.what;
     }
 }
+
+// The window manager frames a window anew at each showing. On the way its new frame may sit at
+// the screen's corner, and at a re-show the frame measured around the window may be one it has
+// made but not yet sized (narrower than the window: sides below nothing). Neither is where the
+// window goes nor the frame it gets: the window is placed again only on the real frame, and then
+// where it was placed.
+TEST(WindowFrame, TheFramingsPassageIsNotTakenForTheWindowsPlaceOrFrame)
+{
+    const QRect free(0, 24, 1440, 876);
+    const QPoint meant(300, 200);
+    const struct {
+        const char* what;
+        // Framed at an earlier showing, so the frame is known as the window shows again.
+        bool shownBefore;
+        // What the program measures of the frame while the window passes the corner.
+        QMargins passing;
+        int placings;
+    } cases[] = {
+        {"first showing, its frame learned once the window is in a frame at the corner", false,
+         QMargins(), 1},
+        {"shown again, a frame not yet sized measured at the corner", true,
+         QMargins(0, 0, 1 - 400, 1 - 300), 0},
+    };
+    for (const auto& c : cases) {
+        LateFrame wm;
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        window.resize(400, 300);
+        int placings = 0;
+        // Where the program last asked for the frame to go.
+        QPoint asked;
+        WindowFrame* frame = nullptr;
+        frame = new WindowFrame(window, [&] {
+            ++placings;
+            asked = WindowPlacement::keptInside(frame->frame(), free).topLeft();
+            frame->moveTo(asked);
+        });
+        frame->drawn = [&wm](const QWidget&) { return wm.drawn; };
+        if (c.shownBefore) {
+            wm.drawn = wm.titled;
+            window.show();
+            settle();
+            window.hide();
+            settle();
+            // The window manager let go of the window as it was hidden.
+            wm.drawn = QMargins();
+            placings = 0;
+        }
+        asked = meant;
+        frame->moveTo(meant);
+        window.show();
+        settle();
+
+        wm.drawn = c.passing;
+        window.windowHandle()->setPosition(0, 0);
+        settle();
+        wm.drawn = wm.titled;
+        wm.drive(window, Step::activate);
+        settle();
+
+        EXPECT_EQ(placings, c.placings) << c.what;
+        EXPECT_EQ(asked, meant) << c.what;
+        EXPECT_EQ(frame->margins(), wm.titled) << c.what;
+        if (c.placings > 0) {
+            EXPECT_EQ(frame->frame().topLeft(), meant) << c.what;
+        }
+    }
+}

@@ -238,4 +238,25 @@ std::optional<QMargins> frameExtents(quintptr window, std::chrono::milliseconds 
     return std::nullopt;
 }
 
+std::optional<QMargins> declaredFrame(quintptr window)
+{
+    xcb_connection_t* connection = toolkitConnection();
+    if (connection == nullptr || window == 0) {
+        return std::nullopt;
+    }
+    return readExtents(connection, static_cast<xcb_window_t>(window),
+                       atom(connection, "_NET_FRAME_EXTENTS"));
+}
+
+bool declaresFrames()
+{
+    xcb_connection_t* connection = toolkitConnection();
+    if (connection == nullptr) {
+        return false;
+    }
+    const xcb_window_t root = firstScreen(connection)->root;
+    return atomList(connection, root, atom(connection, "_NET_SUPPORTED"), 4096)
+        .contains(atom(connection, "_NET_FRAME_EXTENTS"));
+}
+
 } // namespace pendril::X11WindowState

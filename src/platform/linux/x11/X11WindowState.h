@@ -48,6 +48,13 @@ void setText(quintptr window, const char* property, const char* type, const QByt
 // waited for at most `wait`. None off X11, where the window manager does not offer the request,
 // or when it does not answer in time.
 std::optional<QMargins> frameExtents(quintptr window, std::chrono::milliseconds wait);
+// The frame the window manager says it has put around a window (_NET_FRAME_EXTENTS), in the X
+// screen's pixels: none while it has said nothing (a window it is still framing, or one it has
+// let go of), or off X11.
+std::optional<QMargins> declaredFrame(quintptr window);
+// Whether the window manager says what frame it puts around each window (_NET_FRAME_EXTENTS in
+// _NET_SUPPORTED); false off X11.
+bool declaresFrames();
 
 } // namespace X11WindowState
 } // namespace pendril
