@@ -24,6 +24,7 @@
 #include "ui/settings/FormStepper.h"
 #include "ui/settings/GeneralSettings.h"
 #include "ui/settings/GoalSettings.h"
+#include "ui/settings/NumberField.h"
 #include "ui/settings/TimerSettings.h"
 #include "ui/stats/DailyFocusChart.h"
 #include "ui/tasks/AddTaskField.h"
@@ -831,6 +832,103 @@ TEST(FieldAccessibility, AFieldSaysWhatItIsAndItsFocusComesBeforeItsCaret)
         field->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(field->hasFocus());
         EXPECT_EQ(caret.size(), 0);
+    }
+}
+
+// The program's own fields (the Timer pane's number fields, the site field, the popover's minutes)
+// give a reader their whole text: one attribute run over all of it, where Qt's empty runs made a
+// reader that splits the line by them drop its last character ("25" read as "2").
+TEST(FieldAccessibility, AFieldIsReadWhole)
+{
+    AccessibleApplication::install();
+    test::WindowFixture f;
+    AppModel& model = f.start();
+    TimerSettings pane(model.settings());
+    DistractingSitesSection sites(f.environment());
+    sites.field()->setText(QStringLiteral("example.com"));
+    EditableTime time;
+    time.setOnCommit([](qint64) {});
+    time.setRemaining(1500);
+    time.startEditing();
+    const auto numberFields = pane.findChildren<NumberField*>();
+    ASSERT_EQ(numberFields.size(), 4);
+    const struct {
+        const char* what;
+        QLineEdit* field;
+        QString name;
+        QString text;
+    } cases[]{
+        {"Focus minutes", numberFields.at(0)->edit(), "Focus", "25"},
+        {"Long break after", numberFields.at(3)->edit(), "Long break after", "4"},
+        {"the site field", sites.field(), "Add Website", "example.com"},
+        {"the popover's minutes", time.field(), "Minutes", "25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QAccessibleInterface* field = spoken(c.field);
+        EXPECT_EQ(field->role(), QAccessible::EditableText);
+        EXPECT_EQ(field->text(QAccessible::Name), c.name);
+        EXPECT_EQ(field->text(QAccessible::Value), c.text);
+        QAccessibleTextInterface* text = field->textInterface();
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(field->editableTextInterface(), nullptr);
+        EXPECT_EQ(text->text(0, text->characterCount()), c.text);
+        for (int offset = 0; offset <= c.text.size(); ++offset) {
+            int start = -1;
+            int end = -1;
+            EXPECT_TRUE(text->attributes(offset, &start, &end).isEmpty());
+            EXPECT_EQ(start, 0) << "at " << offset;
+            EXPECT_EQ(end, c.text.size()) << "at " << offset;
+        }
+    }
+}
+
+// Entered by Tab (or Shift+Tab), a form field with text is told as focused before its text is
+// selected, so a reader says the field, then its value, once; the text is selected right after.
+TEST(FieldAccessibility, AFieldEnteredByTheKeyboardSelectsItsTextAfterItsFocus)
+{
+    AccessibleApplication::install();
+    test::WindowFixture f;
+    AppModel& model = f.start();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"));
+    auto* pane = new TimerSettings(model.settings());
+    auto* sites = new DistractingSitesSection(f.environment());
+    layout->addWidget(before);
+    layout->addWidget(pane);
+    layout->addWidget(sites);
+    sites->field()->setText(QStringLiteral("example.com"));
+    ASSERT_TRUE(test::showActive(window));
+    QLineEdit* focusMinutes = pane->findChildren<NumberField*>().at(0)->edit();
+    const struct {
+        const char* what;
+        QLineEdit* field;
+        Qt::FocusReason reason;
+        QString selected;
+    } cases[]{
+        {"Focus minutes by Tab", focusMinutes, Qt::TabFocusReason, "25"},
+        {"Focus minutes by Shift+Tab", focusMinutes, Qt::BacktabFocusReason, "25"},
+        {"the site field by Tab", sites->field(), Qt::TabFocusReason, "example.com"},
+        {"clicked into: no selection", focusMinutes, Qt::MouseFocusReason, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        before->setFocus(Qt::OtherFocusReason);
+        ASSERT_FALSE(c.field->hasSelectedText());
+        bool entering = true;
+        int selectedWhileEntering = 0;
+        const QMetaObject::Connection watch =
+            QObject::connect(c.field, &QLineEdit::selectionChanged,
+                             [&] { selectedWhileEntering += entering ? 1 : 0; });
+        c.field->setFocus(c.reason);
+        entering = false;
+        ASSERT_TRUE(c.field->hasFocus());
+        // Qt tells a reader of the focus as the focus change returns.
+        EXPECT_EQ(selectedWhileEntering, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.field->selectedText(), c.selected);
+        QObject::disconnect(watch);
     }
 }
 
