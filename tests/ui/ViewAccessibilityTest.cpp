@@ -1003,6 +1003,21 @@ TEST(FieldAccessibility, AFieldEnteredByTheKeyboardSelectsItsTextAfterItsFocus)
         EXPECT_EQ(c.field->selectedText(), c.selected);
         QObject::disconnect(watch);
     }
+
+    // The popover's minutes, opened from the keyboard on the idle time: selected only once the
+    // field has the focus.
+    EditableTime time;
+    time.setOnCommit([](qint64) {});
+    time.setRemaining(1500);
+    ASSERT_TRUE(test::showActive(time));
+    time.setFocus(Qt::TabFocusReason);
+    int selectedBeforeFocus = 0;
+    QObject::connect(time.field(), &QLineEdit::selectionChanged,
+                     [&] { selectedBeforeFocus += time.field()->hasFocus() ? 0 : 1; });
+    QTest::keyClick(&time, Qt::Key_Space);
+    ASSERT_TRUE(time.field()->hasFocus());
+    EXPECT_EQ(time.field()->selectedText(), "25");
+    EXPECT_EQ(selectedBeforeFocus, 0);
 }
 
 // A widget class without a meta-object of its own answers with the traits, not with what Qt

@@ -149,8 +149,10 @@ void EditableTime::startEditing()
     m_field->setText(MinutesDraft::initial(m_clock->remaining()));
     m_editing = true;
     applyPresentation();
-    m_field->selectAll();
+    // Selected once the field has the focus: a screen reader told of the selection first would
+    // read the minutes before it names the field.
     m_field->setFocus(Qt::OtherFocusReason);
+    m_field->selectAll();
 }
 
 void EditableTime::finish(bool save)
