@@ -309,11 +309,11 @@ expect "the task in the list" shows "list item" "Smoke task"
 passed
 
 begin "Start, then Pause: the popover says paused"
-click_on "check box" "Start"
-running() { shows filler "Session 1 of 4 · ends .*" && shows "check box" "Pause"; }
+click_on "push button" "Start"
+running() { shows filler "Session 1 of 4 · ends .*" && shows "push button" "Pause"; }
 expect "the phase running" running
-click_on "check box" "Pause"
-paused() { shows filler "Session 1 of 4 · paused" && shows "check box" "Resume"; }
+click_on "push button" "Pause"
+paused() { shows filler "Session 1 of 4 · paused" && shows "push button" "Resume"; }
 expect "the popover saying paused" paused
 passed
 

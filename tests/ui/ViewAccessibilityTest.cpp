@@ -2,12 +2,14 @@
 // bridge reads it: each control's role, name, description and states, and the change events a
 // press sends (a reader speaks a change of state under the focus, not a rename).
 
+#include "ServicesModel.h"
 #include "popover/PopoverHarness.h"
 #include "support/FakeMotionPreference.h"
 #include "tasks/TaskViewsFixture.h"
 #include "ui/look/AccessibleApplication.h"
 #include "ui/look/AccessibleTraits.h"
 #include "ui/look/HeatmapView.h"
+#include "ui/look/IconButton.h"
 #include "ui/look/LookStyle.h"
 #include "ui/look/MenuOpening.h"
 #include "ui/look/PillButton.h"
@@ -26,6 +28,7 @@
 #include "ui/settings/FormStepper.h"
 #include "ui/settings/GeneralSettings.h"
 #include "ui/settings/GoalSettings.h"
+#include "ui/settings/NumberField.h"
 #include "ui/settings/TimerSettings.h"
 #include "ui/stats/DailyFocusChart.h"
 #include "ui/stats/StatsView.h"
@@ -255,12 +258,7 @@ TEST_F(PopoverAccessibility, ControlsTasksAndMenusSayWhatTheyAre)
     }
     ASSERT_NE(more, nullptr);
     const std::vector<Spoken> cases{
-        {"the main button, idle",
-         [this] { return mainButton(); },
-         QAccessible::CheckBox,
-         "Start",
-         {},
-         false},
+        {"the main button, idle", [this] { return mainButton(); }, QAccessible::Button, "Start"},
         {"the time, idle: a button that opens the minutes", [this] { return time(); },
          QAccessible::Button, "25:00 remaining", "Type a new length in minutes"},
         {"the current task's row", [this] { return row(write); }, QAccessible::ListItem, "Write",
@@ -306,27 +304,43 @@ TEST_F(PopoverAccessibility, ControlsTasksAndMenusSayWhatTheyAre)
     EXPECT_EQ(view->window()->focusWidget(), mainButton());
 }
 
-TEST_F(PopoverAccessibility, APressChangesAStateTheReaderSpeaks)
+// A press on a focused button whose title says what it does next: the button comes to a reader
+// as a new button under the focus, named by its new title (a rename alone is not spoken).
+void expectPressHeardAs(QAbstractButton& button, const QString& now)
 {
+    button.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button.hasFocus());
+    const QAccessible::Id before = QAccessible::uniqueId(spoken(&button));
     EventRecorder events;
-    mainButton()->click();
-    EXPECT_EQ(events.checkedChanges(mainButton()), 1);
-    expectSpoken({"the main button, running",
-                  [this] { return mainButton(); },
-                  QAccessible::CheckBox,
-                  "Pause",
-                  {},
-                  true});
-    // Running, the time is still reached by Tab, as text.
-    expectSpoken({"the time, running", [this] { return time(); }, QAccessible::StaticText,
-                  "25:00 remaining"});
-    EXPECT_TRUE(time()->focusPolicy() & Qt::TabFocus);
+    button.click();
+    QAccessibleInterface* pressed = spoken(&button);
+    EXPECT_EQ(pressed->role(), QAccessible::Button);
+    EXPECT_EQ(pressed->text(QAccessible::Name), now);
+    EXPECT_FALSE(pressed->state().checkable) << "its title says what it does, not a state";
+    EXPECT_NE(QAccessible::uniqueId(pressed), before) << "a new object to a reader";
+    EXPECT_EQ(events.count(&button, QAccessible::Focus), 1);
+}
 
-    events.clear();
-    mainButton()->click();
-    EXPECT_EQ(events.checkedChanges(mainButton()), 1);
-    EXPECT_EQ(spoken(mainButton())->text(QAccessible::Name), "Resume");
-    EXPECT_FALSE(spoken(mainButton())->state().checked);
+// A press is heard by what it changed: the main button by its new title; a task's tick is a
+// check box whose state changes.
+TEST_F(PopoverAccessibility, APressIsHeardByWhatItChanged)
+{
+    const struct {
+        const char* what;
+        QString now;
+    } presses[]{{"Start", "Pause"}, {"Pause", "Resume"}, {"Resume", "Pause"}};
+    for (const auto& c : presses) {
+        SCOPED_TRACE(c.what);
+        expectPressHeardAs(*mainButton(), c.now);
+    }
+
+    // The seconds running change no title and tell nothing.
+    EventRecorder events;
+    const QAccessible::Id main = QAccessible::uniqueId(spoken(mainButton()));
+    harness.now = harness.now.addSecs(2);
+    model->tick();
+    EXPECT_EQ(QAccessible::uniqueId(spoken(mainButton())), main);
+    EXPECT_EQ(events.count(mainButton(), QAccessible::Focus), 0);
 
     // The tick: checked once its task is done, with the change told.
     CheckCircle& tick = row(read)->checkCircle();
@@ -334,6 +348,66 @@ TEST_F(PopoverAccessibility, APressChangesAStateTheReaderSpeaks)
     tick.click();
     EXPECT_TRUE(spoken(&tick)->state().checked);
     EXPECT_EQ(events.checkedChanges(&tick), 1);
+}
+
+TEST(MusicRowAccessibility, TheSoundButtonIsHeardByWhatItNowDoes)
+{
+    test::ServicesModel f;
+    f.model->settings().setMusicSource(MusicSource::spotify);
+    MusicRow row(*f.model);
+    ASSERT_TRUE(test::showActive(row));
+    const struct {
+        const char* what;
+        QString now;
+    } presses[]{{"Turn sound on", "Turn sound off"}, {"Turn sound off", "Turn sound on"}};
+    for (const auto& c : presses) {
+        SCOPED_TRACE(c.what);
+        expectPressHeardAs(*row.soundButton(), c.now);
+    }
+}
+
+// The time keeps one object a reader meets as one kind of thing: the idle button that opens the
+// minutes, the running (or paused) text, the group around the minutes field while editing. At
+// each change of kind it is a new object; in between it stays the same one.
+TEST_F(PopoverAccessibility, TheTimeIsANewObjectWhenItBecomesAnotherKind)
+{
+    EventRecorder listening;
+    QAbstractButton* reset = view->findChild<ControlsView*>()->resetButton();
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        QAccessible::Role role;
+        QString name;
+        bool newObject;
+    } steps[]{
+        {"started", [this] { mainButton()->click(); }, QAccessible::StaticText, "25:00 remaining",
+         true},
+        {"a second on",
+         [this] {
+             harness.now = harness.now.addSecs(1);
+             model->tick();
+         },
+         QAccessible::StaticText, "24:59 remaining", false},
+        {"paused", [this] { mainButton()->click(); }, QAccessible::StaticText, "24:59 remaining",
+         false},
+        {"reset", [reset] { reset->click(); }, QAccessible::Button, "25:00 remaining", true},
+        {"editing", [this] { time()->startEditing(); }, QAccessible::Grouping, "Minutes", true},
+        {"edit cancelled", [this] { time()->finish(false); }, QAccessible::Button,
+         "25:00 remaining", true},
+    };
+    QAccessible::Id last = QAccessible::uniqueId(spoken(time()));
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.what);
+        c.step();
+        QAccessibleInterface* now = spoken(time());
+        EXPECT_EQ(now->role(), c.role);
+        EXPECT_EQ(now->text(QAccessible::Name), c.name);
+        EXPECT_EQ(QAccessible::uniqueId(now) != last, c.newObject);
+        last = QAccessible::uniqueId(now);
+        if (c.role != QAccessible::Grouping) {
+            EXPECT_TRUE(time()->focusPolicy() & Qt::TabFocus) << "reached by Tab";
+        }
+    }
 }
 
 TEST_F(PopoverAccessibility, TheClockTellsOnlyRealChanges)
@@ -953,6 +1027,118 @@ TEST(FieldAccessibility, AFieldSaysWhatItIsAndItsFocusComesBeforeItsCaret)
         ASSERT_TRUE(field->hasFocus());
         EXPECT_EQ(caret.size(), 0);
     }
+}
+
+// The program's own fields (the Timer pane's number fields, the site field, the popover's minutes)
+// give a reader their whole text: one attribute run over all of it, where Qt's empty runs made a
+// reader that splits the line by them drop its last character ("25" read as "2").
+TEST(FieldAccessibility, AFieldIsReadWhole)
+{
+    AccessibleApplication::install();
+    test::WindowFixture f;
+    AppModel& model = f.start();
+    TimerSettings pane(model.settings());
+    DistractingSitesSection sites(f.environment());
+    sites.field()->setText(QStringLiteral("example.com"));
+    EditableTime time;
+    time.setOnCommit([](qint64) {});
+    time.setRemaining(1500);
+    time.startEditing();
+    const auto numberFields = pane.findChildren<NumberField*>();
+    ASSERT_EQ(numberFields.size(), 4);
+    const struct {
+        const char* what;
+        QLineEdit* field;
+        QString name;
+        QString text;
+    } cases[]{
+        {"Focus minutes", numberFields.at(0)->edit(), "Focus", "25"},
+        {"Long break after", numberFields.at(3)->edit(), "Long break after", "4"},
+        {"the site field", sites.field(), "Add Website", "example.com"},
+        {"the popover's minutes", time.field(), "Minutes", "25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QAccessibleInterface* field = spoken(c.field);
+        EXPECT_EQ(field->role(), QAccessible::EditableText);
+        EXPECT_EQ(field->text(QAccessible::Name), c.name);
+        EXPECT_EQ(field->text(QAccessible::Value), c.text);
+        QAccessibleTextInterface* text = field->textInterface();
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(field->editableTextInterface(), nullptr);
+        EXPECT_EQ(text->text(0, text->characterCount()), c.text);
+        for (int offset = 0; offset <= c.text.size(); ++offset) {
+            int start = -1;
+            int end = -1;
+            EXPECT_TRUE(text->attributes(offset, &start, &end).isEmpty());
+            EXPECT_EQ(start, 0) << "at " << offset;
+            EXPECT_EQ(end, c.text.size()) << "at " << offset;
+        }
+    }
+}
+
+// Entered by Tab (or Shift+Tab), a form field with text is told as focused before its text is
+// selected, so a reader says the field, then its value, once; the text is selected right after.
+TEST(FieldAccessibility, AFieldEnteredByTheKeyboardSelectsItsTextAfterItsFocus)
+{
+    AccessibleApplication::install();
+    test::WindowFixture f;
+    AppModel& model = f.start();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"));
+    auto* pane = new TimerSettings(model.settings());
+    auto* sites = new DistractingSitesSection(f.environment());
+    layout->addWidget(before);
+    layout->addWidget(pane);
+    layout->addWidget(sites);
+    sites->field()->setText(QStringLiteral("example.com"));
+    ASSERT_TRUE(test::showActive(window));
+    QLineEdit* focusMinutes = pane->findChildren<NumberField*>().at(0)->edit();
+    const struct {
+        const char* what;
+        QLineEdit* field;
+        Qt::FocusReason reason;
+        QString selected;
+    } cases[]{
+        {"Focus minutes by Tab", focusMinutes, Qt::TabFocusReason, "25"},
+        {"Focus minutes by Shift+Tab", focusMinutes, Qt::BacktabFocusReason, "25"},
+        {"the site field by Tab", sites->field(), Qt::TabFocusReason, "example.com"},
+        {"clicked into: no selection", focusMinutes, Qt::MouseFocusReason, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        before->setFocus(Qt::OtherFocusReason);
+        ASSERT_FALSE(c.field->hasSelectedText());
+        bool entering = true;
+        int selectedWhileEntering = 0;
+        const QMetaObject::Connection watch =
+            QObject::connect(c.field, &QLineEdit::selectionChanged,
+                             [&] { selectedWhileEntering += entering ? 1 : 0; });
+        c.field->setFocus(c.reason);
+        entering = false;
+        ASSERT_TRUE(c.field->hasFocus());
+        // Qt tells a reader of the focus as the focus change returns.
+        EXPECT_EQ(selectedWhileEntering, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.field->selectedText(), c.selected);
+        QObject::disconnect(watch);
+    }
+
+    // The popover's minutes, opened from the keyboard on the idle time: selected only once the
+    // field has the focus.
+    EditableTime time;
+    time.setOnCommit([](qint64) {});
+    time.setRemaining(1500);
+    ASSERT_TRUE(test::showActive(time));
+    time.setFocus(Qt::TabFocusReason);
+    int selectedBeforeFocus = 0;
+    QObject::connect(time.field(), &QLineEdit::selectionChanged,
+                     [&] { selectedBeforeFocus += time.field()->hasFocus() ? 0 : 1; });
+    QTest::keyClick(&time, Qt::Key_Space);
+    ASSERT_TRUE(time.field()->hasFocus());
+    EXPECT_EQ(time.field()->selectedText(), "25");
+    EXPECT_EQ(selectedBeforeFocus, 0);
 }
 
 // A widget class without a meta-object of its own answers with the traits, not with what Qt

@@ -1,5 +1,7 @@
 #include "AccessibleApplication.h"
 
+#include "AccessibleField.h"
+
 #include <QAccessibleObject>
 #include <QApplication>
 #include <QEvent>
@@ -105,6 +107,7 @@ void install()
     static std::once_flag installed;
     std::call_once(installed, [] {
         QAccessible::installFactory(applicationAccessible);
+        AccessibleField::install();
         QObject* application = QCoreApplication::instance();
         if (application == nullptr) {
             return;

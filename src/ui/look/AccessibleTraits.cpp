@@ -394,6 +394,17 @@ void childrenChanged(QWidget& widget)
     send(event);
 }
 
+void renewed(QWidget& widget)
+{
+    if (!listening()) {
+        return;
+    }
+    // The next question makes a new interface, with a new identity on the accessibility bus.
+    if (QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(&widget)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+    }
+}
+
 bool listening()
 {
     return observer() != nullptr || QAccessible::isActive();

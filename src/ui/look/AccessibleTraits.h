@@ -71,6 +71,11 @@ void valueChanged(QWidget& widget, double value);
 void focusAgain(QWidget& widget);
 // The widget's children came or went (a list that gained or lost a row).
 void childrenChanged(QWidget& widget);
+// The widget became another kind of thing (a new role) or took a new name a press gave it: from
+// now on it is a new object to readers. A reader keeps the role of an object it has met, and Qt
+// has no event for a new role; the renames Qt 6.4 sends carry no text a reader can speak, while
+// the focus told again on a new object is read whole.
+void renewed(QWidget& widget);
 
 // Whether anything hears notices now (a screen reader, or a test's observer): work done only to
 // word an announcement is skipped otherwise.

@@ -107,13 +107,6 @@ ControlsView::ControlsView(AppModel& model, QWidget* parent)
     connect(m_skip, &QAbstractButton::clicked, &engine, [&engine] { engine.skip(); });
     connect(&engine, &TimerEngine::phaseChanged, this, &ControlsView::follow);
     connect(&engine, &TimerEngine::statusChanged, this, &ControlsView::follow);
-    // A screen reader speaks a state change of the button under the focus, not its new title:
-    // the main button reports itself pressed while the phase runs.
-    AccessibleTraits::attach(
-        *m_main, {.role = QAccessible::CheckBox, .state = [&engine](QAccessible::State& state) {
-                      state.checkable = true;
-                      state.checked = engine.isRunning();
-                  }});
     follow();
 }
 
@@ -121,10 +114,13 @@ void ControlsView::follow()
 {
     const TimerEngine& engine = m_model.engine();
     const State state = State::of(engine.phase(), engine.isRunning(), engine.isPaused());
-    static_cast<MainButton*>(m_main)->setTitle(state.mainTitle);
-    if (engine.isRunning() != m_running) {
-        m_running = engine.isRunning();
-        AccessibleNotice::checkedChanged(*m_main);
+    auto* main = static_cast<MainButton*>(m_main);
+    if (main->text() != state.mainTitle) {
+        main->setTitle(state.mainTitle);
+        // A press is heard by what the button now offers (Start becomes Pause): a rename alone
+        // is not spoken, so the button comes to a reader as a new one, under the focus.
+        AccessibleNotice::renewed(*m_main);
+        AccessibleNotice::focusAgain(*m_main);
     }
     m_reset->setEnabled(state.resetEnabled);
     m_skip->setToolTip(state.skipTooltip);

@@ -42,7 +42,6 @@ private:
     PillButton* m_reset;
     PillButton* m_main;
     PillButton* m_skip;
-    bool m_running = false;
 };
 
 } // namespace pendril

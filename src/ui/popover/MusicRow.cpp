@@ -261,13 +261,7 @@ MusicRow::MusicRow(AppModel& model, QWidget* parent)
 
     connect(m_open, &QAbstractButton::clicked, this, &MusicRow::openPlayer);
     connect(m_sound, &QAbstractButton::clicked, this, &MusicRow::toggleSound);
-    // Pressed while the sound plays, so a reader speaks what a press changed; the source menu's
-    // button says it opens a menu.
-    AccessibleTraits::attach(
-        *m_sound, {.role = QAccessible::CheckBox, .state = [this](QAccessible::State& state) {
-                       state.checkable = true;
-                       state.checked = isPlaying();
-                   }});
+    // The source menu's button says it opens a menu.
     AccessibleTraits::attach(*m_menuButton, {.opensMenu = true});
 
     // A looping pulse stands in for the symbol's layered colour effect.
@@ -399,9 +393,11 @@ void MusicRow::sync()
     m_sound->setAccessibleName(soundText);
     m_sound->setAccessibleDescription(silence ? silentText(*silence) : QString());
     m_sound->setEnabled(source != MusicSource::none);
-    if (playing != m_soundPressed) {
-        m_soundPressed = playing;
-        AccessibleNotice::checkedChanged(*m_sound);
+    if (playing != m_soundOn) {
+        m_soundOn = playing;
+        // Heard as the button it has become ("Turn sound off"): a rename alone is not spoken.
+        AccessibleNotice::renewed(*m_sound);
+        AccessibleNotice::focusAgain(*m_sound);
     }
 
     syncVolumeVisibility();

@@ -95,8 +95,8 @@ private:
     SpringAnimation m_volumeFade;
     IconButton* m_open;
     IconButton* m_sound;
-    // The sound button's pressed state last told to assistive technologies.
-    bool m_soundPressed = false;
+    // Whether the sound button offered to turn the sound off when last told to readers.
+    bool m_soundOn = false;
     QVariantAnimation m_pulse;
 };
 

@@ -5,6 +5,8 @@
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
 
+#include <QFocusEvent>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -40,6 +42,30 @@ QSize FormLineEdit::sizeHint() const
 QSize FormLineEdit::minimumSizeHint() const
 {
     return {QLineEdit::minimumSizeHint().width(), fieldHeight};
+}
+
+void FormLineEdit::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    const bool byKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                            reason == Qt::ShortcutFocusReason;
+    if (!byKeyboard || hasSelectedText() || text().isEmpty()) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
+    // The base class would select the text here, inside the focus change, and a screen reader
+    // is told of a selection before it is told of the focus: it reads the selected text, then
+    // the field. Qt tells the focus as soon as this returns; the text is selected after that.
+    QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&plain);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus() && !hasSelectedText()) {
+                selectAll();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void FormLineEdit::paintEvent(QPaintEvent* event)

@@ -6,7 +6,9 @@ namespace pendril {
 
 // The form's text field: a rounded box in the card's tones with a hairline, stronger while the
 // field has the focus, so it reads as a field on either scheme without the desktop style's frame;
-// the look's ring around it while the keyboard put the focus there.
+// the look's ring around it while the keyboard put the focus there. Entered by the keyboard, it
+// selects its text only once its focus has been told, so a screen reader names the field before
+// anything of its text.
 class FormLineEdit : public QLineEdit {
     Q_OBJECT
 
@@ -19,6 +21,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -87,15 +87,10 @@ EditableTime::EditableTime(QWidget* parent)
     FocusRing::attach(this);
     AccessibleTraits::attach(
         *this,
-        {.roleNow =
-             [this] {
-                 if (m_editing) {
-                     return QAccessible::Grouping;
-                 }
-                 return isEditable() ? QAccessible::Button : QAccessible::StaticText;
-             },
+        {.roleNow = [this] { return role(); },
          .name = [this] { return m_editing ? QStringLiteral("Minutes") : m_clock->spokenText(); },
          .leaf = [this] { return !m_editing; }});
+    m_toldRole = role();
     applyPresentation();
 }
 
@@ -154,8 +149,10 @@ void EditableTime::startEditing()
     m_field->setText(MinutesDraft::initial(m_clock->remaining()));
     m_editing = true;
     applyPresentation();
-    m_field->selectAll();
+    // Selected once the field has the focus: a screen reader told of the selection first would
+    // read the minutes before it names the field.
     m_field->setFocus(Qt::OtherFocusReason);
+    m_field->selectAll();
 }
 
 void EditableTime::finish(bool save)
@@ -164,6 +161,8 @@ void EditableTime::finish(bool save)
         return;
     }
     m_editing = false;
+    // Before the focus comes back, so the focus is told of the clock as it is now.
+    tellRole();
     // Return and Escape leave the focus on the clock (with the ring when the keyboard began the
     // edit) rather than on whatever follows it.
     if (m_field->hasFocus()) {
@@ -251,7 +250,27 @@ void EditableTime::applyPresentation()
     }
     updateGeometry();
     layoutParts();
+    tellRole();
     emit presentationChanged();
+}
+
+QAccessible::Role EditableTime::role() const
+{
+    if (m_editing) {
+        return QAccessible::Grouping;
+    }
+    return isEditable() ? QAccessible::Button : QAccessible::StaticText;
+}
+
+void EditableTime::tellRole()
+{
+    // The clock stays one object to a reader only while it stays one kind of thing: a reader
+    // keeps the role it read first (the idle button would be read as a button while it runs).
+    const QAccessible::Role now = role();
+    if (now != m_toldRole) {
+        m_toldRole = now;
+        AccessibleNotice::renewed(*this);
+    }
 }
 
 void EditableTime::layoutParts()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -73,6 +74,8 @@ private:
     void applyPresentation();
     void layoutParts();
     void filterDraft();
+    QAccessible::Role role() const;
+    void tellRole();
 
     TimeText* m_clock;
     QWidget* m_editor;
@@ -82,6 +85,8 @@ private:
     // Whether the edit under way began from the keyboard.
     bool m_keyboardEdit = false;
     bool m_editing = false;
+    // The role assistive technologies were last given.
+    QAccessible::Role m_toldRole = QAccessible::NoRole;
 };
 
 } // namespace pendril
