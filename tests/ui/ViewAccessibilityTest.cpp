@@ -213,6 +213,28 @@ void expectSpoken(const Spoken& c)
     EXPECT_EQ(bool(state.selected), c.selected.value_or(false));
 }
 
+// A field is spoken as an editable text by its name, its whole text one run of attributes (a
+// reader splitting the line by runs would otherwise drop the last character).
+void expectReadWhole(QLineEdit* edit, const QString& name, const QString& value)
+{
+    QAccessibleInterface* field = spoken(edit);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(field->text(QAccessible::Name), name);
+    EXPECT_EQ(field->text(QAccessible::Value), value);
+    QAccessibleTextInterface* text = field->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(field->editableTextInterface(), nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), value);
+    for (int offset = 0; offset <= value.size(); ++offset) {
+        int start = -1;
+        int end = -1;
+        EXPECT_TRUE(text->attributes(offset, &start, &end).isEmpty());
+        EXPECT_EQ(start, 0) << "at " << offset;
+        EXPECT_EQ(end, value.size()) << "at " << offset;
+    }
+}
+
 class PopoverAccessibility : public testing::Test {
 protected:
     void SetUp() override
@@ -407,6 +429,29 @@ TEST_F(PopoverAccessibility, TheTimeIsANewObjectWhenItBecomesAnotherKind)
         if (c.role != QAccessible::Grouping) {
             EXPECT_TRUE(time()->focusPolicy() & Qt::TabFocus) << "reached by Tab";
         }
+    }
+}
+
+// The task list's own fields (adding a task, renaming one) are read whole too.
+TEST_F(PopoverAccessibility, TheTaskFieldsAreReadWhole)
+{
+    AccessibleApplication::install();
+    QLineEdit& add = view->taskList()->findChild<AddTaskField*>()->lineEdit();
+    add.setText(QStringLiteral("Buy milk"));
+    TaskRow* writeRow = row(write);
+    writeRow->startRenaming();
+    const struct {
+        const char* what;
+        QLineEdit* field;
+        QString name;
+        QString text;
+    } cases[]{
+        {"the add-task field", &add, "Add a task", "Buy milk"},
+        {"a task's rename field", &writeRow->renameField(), "Task", "Write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectReadWhole(c.field, c.name, c.text);
     }
 }
 
@@ -1059,21 +1104,7 @@ TEST(FieldAccessibility, AFieldIsReadWhole)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QAccessibleInterface* field = spoken(c.field);
-        EXPECT_EQ(field->role(), QAccessible::EditableText);
-        EXPECT_EQ(field->text(QAccessible::Name), c.name);
-        EXPECT_EQ(field->text(QAccessible::Value), c.text);
-        QAccessibleTextInterface* text = field->textInterface();
-        ASSERT_NE(text, nullptr);
-        ASSERT_NE(field->editableTextInterface(), nullptr);
-        EXPECT_EQ(text->text(0, text->characterCount()), c.text);
-        for (int offset = 0; offset <= c.text.size(); ++offset) {
-            int start = -1;
-            int end = -1;
-            EXPECT_TRUE(text->attributes(offset, &start, &end).isEmpty());
-            EXPECT_EQ(start, 0) << "at " << offset;
-            EXPECT_EQ(end, c.text.size()) << "at " << offset;
-        }
+        expectReadWhole(c.field, c.name, c.text);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Symbols.h"
+#include "ui/look/TextField.h"
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
 
@@ -37,7 +38,7 @@ bool isPlainEscape(const QEvent* event)
 AddTaskField::AddTaskField(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_edit(new QLineEdit(this))
+    , m_edit(new TextField(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
