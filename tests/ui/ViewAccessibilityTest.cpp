@@ -239,6 +239,8 @@ class PopoverAccessibility : public testing::Test {
 protected:
     void SetUp() override
     {
+        // As at the program's start: the program's own accessible interfaces come before any view.
+        AccessibleApplication::install();
         done.isDone = true;
         done.completedAt = harness.now;
         harness.putTasks(TaskList({write, read, done}));
@@ -435,7 +437,6 @@ TEST_F(PopoverAccessibility, TheTimeIsANewObjectWhenItBecomesAnotherKind)
 // The task list's own fields (adding a task, renaming one) are read whole too.
 TEST_F(PopoverAccessibility, TheTaskFieldsAreReadWhole)
 {
-    AccessibleApplication::install();
     QLineEdit& add = view->taskList()->findChild<AddTaskField*>()->lineEdit();
     add.setText(QStringLiteral("Buy milk"));
     TaskRow* writeRow = row(write);

@@ -67,7 +67,7 @@ StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler
             m_bus.registerObject(StatusNotifierItem::path, m_item.get(),
                                  StatusNotifierItem::exportFlags(menuAndLabel));
         }
-        // GTK's icon themes (the indicator panels, waybar) list the folder once and never see a
+        // GTK's icon themes (the indicator panels) list the folder once and never see a
         // file added later: every name a host may be given has its file before the first. Until
         // then the host gets pictures.
         if (!m_registration->hostWantsPictures()) {

@@ -124,10 +124,10 @@ bool StatusNotifierRegistration::lists(const QStringList& items, const QStringLi
 bool StatusNotifierRegistration::wantsPictures(const QString& processName)
 {
     // MATE's notification area applet, its name cut to 15 characters by the kernel; Plasma's
-    // tray, through kded's watcher.
+    // tray, through kded's watcher; waybar, which runs its own watcher.
     static const QStringList hosts{QStringLiteral("notification-ar"), QStringLiteral("mate-panel"),
-                                   QStringLiteral("lxqt-panel"), QStringLiteral("kded5"),
-                                   QStringLiteral("kded6")};
+                                   QStringLiteral("lxqt-panel"),      QStringLiteral("kded5"),
+                                   QStringLiteral("kded6"),           QStringLiteral("waybar")};
     return hosts.contains(processName);
 }
 

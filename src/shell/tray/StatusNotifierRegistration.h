@@ -102,10 +102,10 @@ public:
     static bool lists(const QStringList& items, const QStringList& itemNames);
 
     // Whether a host run by the named process shows a named icon from the item's folder without
-    // recolouring it for its panel (LXQt), or in the desktop scheme's colour whatever its panel's
-    // (Plasma: dark on a dark panel under a light scheme), or does not find it at all (MATE's
-    // notification area, as its applet or inside the panel). Such a host gets pictures only,
-    // which read on any panel.
+    // recolouring it for its panel (LXQt, waybar), or in the desktop scheme's colour whatever
+    // its panel's (Plasma: dark on a dark panel under a light scheme), or does not find it at all
+    // (MATE's notification area, as its applet or inside the panel). Such a host gets pictures
+    // only, which read on any panel.
     static bool wantsPictures(const QString& processName);
 
     // Whether a host run by the named process recolours a symbolic icon with the desktop

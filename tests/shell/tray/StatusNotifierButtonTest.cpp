@@ -767,11 +767,11 @@ TEST(StatusNotifierButton, ReadingTheTooltipChangesNothing)
 }
 
 // Issue: the icon of each new step was written when first shown, and GTK's icon themes (the
-// Ayatana indicator panels, waybar's tray) list the folder once, so they drew every later step
-// as missing. Every host that draws the icon by its name finds every file there from the start.
+// Ayatana indicator panels) list the folder once, so they drew every later step as missing.
+// Every host that draws the icon by its name finds every file there from the start.
 TEST(StatusNotifierButton, EveryIconFileIsThereBeforeAHostFirstReadsTheFolder)
 {
-    for (const char* host : {"ayatana-indicat", "waybar", "gnome-shell", "panel-3-sntray"}) {
+    for (const char* host : {"ayatana-indicat", "gnome-shell", "panel-3-sntray"}) {
         SCOPED_TRACE(host);
         Tray tray(host);
         // The first name the host is given comes with the whole folder (pictures before it).
@@ -881,6 +881,8 @@ TEST(StatusNotifierButton, PicturesOnlyForHostsThatDrawNoIconByName)
     } hosts[] = {{"lxqt-panel", true, {16, 22, 32, 48}},
                  {"gnome-shell", true, {}},
                  {"kded5", true, {16, 22, 32, 48}},
+                 // It draws a named file in the file's own ink: dark grey on a dark bar.
+                 {"waybar", true, {16, 22, 32, 48}},
                  // No runtime folder, no icon by name.
                  {"gnome-shell", false, {16, 22, 32, 48}}};
     for (const auto& c : hosts) {
@@ -915,6 +917,8 @@ TEST(StatusNotifierButton, PicturesOnlyForHostsThatDrawNoIconByName)
         }
         pictures.endArray();
         EXPECT_EQ(sizes, c.sizes);
+        // A host with a name to draw draws that, not the pictures.
+        EXPECT_EQ(tray.property("IconName").toString().isEmpty(), !c.sizes.isEmpty());
         if (!c.sizes.isEmpty()) {
             EXPECT_GT(opaque, 20) << "the dial is drawn at the full size";
         }
