@@ -5,7 +5,6 @@
 #include "ui/look/FocusRing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Symbols.h"
-#include "ui/look/TextField.h"
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
 
@@ -38,7 +37,7 @@ bool isPlainEscape(const QEvent* event)
 AddTaskField::AddTaskField(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_edit(new TextField(this))
+    , m_edit(new QLineEdit(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);

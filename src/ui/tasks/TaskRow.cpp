@@ -10,7 +10,6 @@
 #include "ui/look/LookMenu.h"
 #include "ui/look/MenuOpening.h"
 #include "ui/look/Symbols.h"
-#include "ui/look/TextField.h"
 #include "ui/look/Theme.h"
 #include "ui/look/ThemeForeground.h"
 
@@ -97,7 +96,7 @@ TaskRow::TaskRow(AppModel& model, const TaskItem& task, QWidget* parent)
     , m_task(task)
     , m_check(new CheckCircle(this))
     , m_title(new TaskTitle(this))
-    , m_field(new TextField(this))
+    , m_field(new QLineEdit(this))
     , m_mark(new CurrentMark(this))
     , m_dots(new SessionDots(this))
 {
