@@ -1,5 +1,7 @@
 #include "DesktopScreens.h"
 
+#include "platform/linux/x11/X11Monitors.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -35,6 +37,16 @@ QRect toLogical(const QRect& device, const ScreenArea& screen)
     const QPoint topLeft = origin + QPoint(int(std::ceil(from.x())), int(std::ceil(from.y())));
     const QPoint end = origin + QPoint(int(std::floor(to.x())), int(std::floor(to.y())));
     return {topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())};
+}
+
+QRect toDevice(const QRect& logical, const ScreenArea& screen)
+{
+    const qreal ratio = ratioOf(screen);
+    const QPoint origin = screen.geometry.topLeft();
+    const QPointF from = QPointF(logical.topLeft() - origin) * ratio;
+    return {origin + QPoint(int(std::lround(from.x())), int(std::lround(from.y()))),
+            QSize(int(std::lround(logical.width() * ratio)),
+                  int(std::lround(logical.height() * ratio)))};
 }
 
 QRect cutByBands(QRect free, const QList<Band>& bands)
@@ -90,6 +102,34 @@ std::optional<QRect> freeArea(const QRect& device, const DesktopReservations& re
 
 } // namespace
 
+QList<ScreenArea> splitByMonitors(const QList<ScreenArea>& screens, const QList<QRect>& monitors,
+                                  const DesktopReservations& reserved)
+{
+    QList<ScreenArea> split;
+    for (const ScreenArea& screen : screens) {
+        const QRect device = deviceGeometry(screen);
+        const QRect free = toDevice(screen.available, screen);
+        // Found in the X screen's pixels, where the reservations are, then taken to logical ones.
+        QList<ScreenArea> parts;
+        for (const QRect& monitor : monitors) {
+            if (const QRect part = monitor & device; !part.isEmpty()) {
+                const QRect partFree = part & free;
+                parts.append({part, partFree.isEmpty() ? part : partFree, 1});
+            }
+        }
+        if (parts.size() < 2) {
+            split.append(screen);
+            continue;
+        }
+        for (const ScreenArea& part : withReservations(parts, reserved)) {
+            const QRect geometry = toLogical(part.geometry, screen);
+            const QRect available = toLogical(part.available, screen) & geometry;
+            split.append({geometry, available.isEmpty() ? geometry : available, screen.ratio});
+        }
+    }
+    return split;
+}
+
 QList<ScreenArea> withReservations(QList<ScreenArea> screens, const DesktopReservations& reserved)
 {
     if (screens.size() < 2) {
@@ -142,6 +182,20 @@ QList<ScreenArea> desktopScreens()
         }
     }
     return areas;
+}
+
+QList<ScreenArea> desktopMonitors()
+{
+    QList<ScreenArea> screens = desktopScreens();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return screens;
+    }
+    const QList<QRect> monitors = X11Monitors::read();
+    if (monitors.size() < 2) {
+        return screens;
+    }
+    return splitByMonitors(screens, monitors,
+                           X11Reservations::read().value_or(DesktopReservations{}));
 }
 
 std::optional<ScreenArea> screenHolding(const QRect& rect, const QList<ScreenArea>& screens)

@@ -84,9 +84,8 @@ void WindowCoordinator::makeWindow()
     if (text != nullptr && m_window->restoreGeometry(QByteArray::fromBase64(text->toLatin1()))) {
         return;
     }
-    const QList<ScreenArea> all = screens();
-    if (!all.isEmpty()) {
-        const QRect& free = all.first().available;
+    if (const std::optional<ScreenArea> screen = openingScreen()) {
+        const QRect& free = screen->available;
         const QMargins frame = m_frame->margins();
         QRect placed(
             QPoint(),
@@ -99,6 +98,25 @@ void WindowCoordinator::makeWindow()
 QRect WindowCoordinator::frameRect()
 {
     return m_frame->frame();
+}
+
+std::optional<ScreenArea> WindowCoordinator::openingScreen()
+{
+    const QList<ScreenArea> all = screens();
+    std::optional<QPoint> at;
+    if (const std::optional<QRect> popover = popoverFrame()) {
+        at = popover->center();
+    } else {
+        at = pointer();
+    }
+    if (at) {
+        for (const ScreenArea& screen : all) {
+            if (screen.geometry.contains(*at)) {
+                return screen;
+            }
+        }
+    }
+    return all.isEmpty() ? std::nullopt : std::optional(all.first());
 }
 
 std::optional<ScreenArea> WindowCoordinator::windowScreen()

@@ -8,6 +8,7 @@
 #include "shell/windows/WindowFrame.h"
 #include "ui/window/WindowEnvironment.h"
 
+#include <QCursor>
 #include <QObject>
 #include <QRect>
 
@@ -40,8 +41,11 @@ public:
     // The popover panel's frame (global coordinates) while it is shown; set by the status item.
     std::function<std::optional<QRect>()> popoverFrame = [] { return std::optional<QRect>(); };
 
-    // The desktop's screens, the primary one first; the real ones unless a test replaces them.
-    std::function<QList<ScreenArea>()> screens = desktopScreens;
+    // The pointer's position in logical pixels; the real one unless a test replaces it.
+    std::function<std::optional<QPoint>()> pointer = [] { return std::optional(QCursor::pos()); };
+
+    // The desktop's monitors, the primary one first; the real ones unless a test replaces them.
+    std::function<QList<ScreenArea>()> screens = desktopMonitors;
 
     // What the window's panes are given; the desktop's real pieces unless a test replaces it.
     std::function<WindowEnvironment(AppModel& model, Windows& windows)> makeEnvironment =
@@ -73,6 +77,9 @@ private:
     void keepOnScreen();
     QRect frameRect();
     std::optional<ScreenArea> windowScreen();
+    // Where the window opens first: on the monitor of the open popover, else of the pointer,
+    // else on the primary one; never across two.
+    std::optional<ScreenArea> openingScreen();
 
     AppModel& m_model;
     Defaults& m_defaults;

@@ -65,6 +65,42 @@ TEST(DesktopScreens, AScaledMonitorTakesItsFreeAreaInLogicalPixels)
     EXPECT_EQ(screens[1].available, QRect(1280, 29, 640, 331));
 }
 
+TEST(DesktopScreens, AScreenJoinedFromSeveralMonitorsIsSplitIntoThem)
+{
+    // The X server's one 2560 x 720 screen of two monitors side by side, a panel on the right one.
+    const QList<QRect> monitors{QRect(0, 0, 1280, 720), QRect(1280, 0, 1280, 720)};
+    const Band topOnRight{Band::Edge::top, QRect(1280, 0, 1280, 29)};
+    const ScreenArea joined{{0, 0, 2560, 720}, {0, 0, 2560, 720}, 1};
+    // At 2x the toolkit halves the joined screen; a monitor's logical origin is not its own.
+    const ScreenArea joinedAt2x{{0, 0, 1280, 360}, {0, 0, 1280, 360}, 2};
+    const struct {
+        const char* what;
+        QList<ScreenArea> screens;
+        DesktopReservations reserved;
+        QList<ScreenArea> split;
+    } cases[] = {
+        {"the panel's strut on the right monitor",
+         {joined},
+         {QRect(0, 29, 2560, 691), {}, {topOnRight}},
+         {left, freeOn(right, {1280, 29, 1280, 691})}},
+        {"nothing reserved: the screen's own free area, cut",
+         {freeOn(joined, {0, 29, 2560, 691})},
+         {},
+         {freeOn(left, {0, 29, 1280, 691}), freeOn(right, {1280, 29, 1280, 691})}},
+        {"at 2x, in logical pixels",
+         {joinedAt2x},
+         {std::nullopt, {}, {topOnRight}},
+         {{{0, 0, 640, 360}, {0, 0, 640, 360}, 2}, {{640, 0, 640, 360}, {640, 15, 640, 345}, 2}}},
+        {"a screen for each monitor stays as it is",
+         {left, right},
+         {{}, {}, {topOnRight}},
+         {left, right}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(splitByMonitors(c.screens, monitors, c.reserved), c.split) << c.what;
+    }
+}
+
 TEST(DesktopScreens, OneScreenKeepsItsOwnFreeArea)
 {
     const ScreenArea one{{0, 0, 1280, 720}, {0, 28, 1280, 692}, 1};

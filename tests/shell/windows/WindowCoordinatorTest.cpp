@@ -149,6 +149,42 @@ TEST(WindowCoordinator, MovesOutFromUnderTheOpenPopover)
     EXPECT_EQ(window->frameGeometry().topLeft(), screen.topLeft());
 }
 
+TEST(WindowCoordinator, TheWindowFirstOpensOnOneMonitorThatOfThePopoverElseOfThePointer)
+{
+    // Two monitors the X server joins into one screen, a panel on the right one.
+    const QList<ScreenArea> monitors = splitByMonitors(
+        {ScreenArea{{0, 0, 2560, 720}, {0, 0, 2560, 720}, 1}},
+        {QRect(0, 0, 1280, 720), QRect(1280, 0, 1280, 720)},
+        {std::nullopt, {}, {{DesktopReservations::Band::Edge::top, {1280, 0, 1280, 29}}}});
+    ASSERT_EQ(monitors.size(), 2);
+    const ScreenArea& first = monitors[0];
+    const ScreenArea& second = monitors[1];
+    const struct {
+        const char* what;
+        std::optional<QRect> popover;
+        std::optional<QPoint> pointer;
+        const ScreenArea& screen;
+    } cases[] = {
+        {"the popover on the second", QRect(2204, 29, 348, 686), QPoint(100, 100), second},
+        {"the popover on the first", QRect(924, 0, 348, 686), QPoint(2000, 100), first},
+        {"no popover, the pointer on the second", std::nullopt, QPoint(2000, 400), second},
+        {"neither known", std::nullopt, std::nullopt, first},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.windows.screens = [&monitors] { return monitors; };
+        f.windows.popoverFrame = [&c] { return c.popover; };
+        f.windows.pointer = [&c] { return c.pointer; };
+        f.windows.bringForward();
+        const QRect frame = f.windows.window()->frameGeometry();
+        EXPECT_TRUE(c.screen.available.contains(frame))
+            << c.what << " " << frame.x() << "," << frame.y() << " " << frame.width();
+        if (c.popover) {
+            EXPECT_FALSE(frame.intersects(*c.popover)) << c.what;
+        }
+    }
+}
+
 TEST(WindowCoordinator, TheWindowFitsTheFreeAreaOfItsScreenAndKeepsItsSizeWhereItCan)
 {
     const struct {
