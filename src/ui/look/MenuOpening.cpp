@@ -50,8 +50,8 @@ void tellFocusBackOnClose(QMenu& menu, Qt::ConnectionType connection)
         [&menu] {
             const QPointer<QWidget> holder = QApplication::focusWidget();
             auto moved = std::make_shared<bool>(false);
-            const QMetaObject::Connection watch =
-                QObject::connect(qApp, &QApplication::focusChanged, &menu, [moved] { *moved = true; });
+            const QMetaObject::Connection watch = QObject::connect(
+                qApp, &QApplication::focusChanged, &menu, [moved] { *moved = true; });
             QObject::connect(
                 &menu, &QMenu::aboutToHide, &menu,
                 [&menu, holder, moved, watch] {
