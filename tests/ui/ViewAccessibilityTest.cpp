@@ -735,6 +735,89 @@ TEST(MenuOpeningAccessibility, APushButtonsMenuOpensOnItsFirstItemFromTheKeyboar
     }
 }
 
+// What a reader hears once a menu closes: the control the focus went back to is told focused,
+// once, however the menu closed. Qt tells it only when its focus moved (a menu takes the focus
+// once a key moves in it); else the reader stayed on the closed menu's item. Told = a notice sent,
+// or a focus change in Qt, which the bridge hears (offscreen Qt has no bridge to record).
+TEST(MenuOpeningAccessibility, TheControlTheFocusReturnsToIsToldOnceWhenAMenuCloses)
+{
+    enum class Opener { Popup, OwnMenu };
+    const struct {
+        const char* what;
+        std::vector<Qt::Key> keys;
+        bool chosen;
+    } closes[]{
+        {"Escape on the item it opened on", {Qt::Key_Escape}, false},
+        {"Escape after an arrow", {Qt::Key_Down, Qt::Key_Escape}, false},
+        {"Return on the item it opened on", {Qt::Key_Return}, true},
+    };
+    for (const Opener kind : {Opener::Popup, Opener::OwnMenu}) {
+        for (const auto& c : closes) {
+            SCOPED_TRACE(testing::Message()
+                         << (kind == Opener::Popup ? "popup: " : "own menu: ") << c.what);
+            QWidget window;
+            auto* layout = new QVBoxLayout(&window);
+            auto* before = new QPushButton(QStringLiteral("Before"), &window);
+            auto* opener = new QPushButton(QStringLiteral("Phase"), &window);
+            layout->addWidget(before);
+            layout->addWidget(opener);
+            auto* menu = new QMenu(opener);
+            QAction* first = menu->addAction(QStringLiteral("Focus"));
+            menu->addAction(QStringLiteral("Short Break"));
+            // Choosing renames the opener, as the task picker does.
+            QObject::connect(first, &QAction::triggered, opener,
+                             [opener] { opener->setText(QStringLiteral("Write")); });
+            if (kind == Opener::Popup) {
+                QObject::connect(opener, &QPushButton::clicked, opener, [menu, opener] {
+                    MenuOpening::popup(*menu, opener->mapToGlobal(QPoint()), *opener);
+                });
+            } else {
+                opener->setMenu(menu);
+                MenuOpening::follow(*opener);
+            }
+            ASSERT_TRUE(test::showActive(window));
+            opener->setFocus(Qt::TabFocusReason);
+
+            // The keys go to the menu once it shows on its item (a push button's own menu runs
+            // in a loop of its own, so they are sent from inside it).
+            EventRecorder recorder;
+            int qtFocusedOpener = 0;
+            const QMetaObject::Connection focusWatch = QObject::connect(
+                qApp, &QApplication::focusChanged, opener,
+                [&](QWidget* /*old*/, QWidget* now) { qtFocusedOpener += now == opener ? 1 : 0; });
+            bool sent = false;
+            QTimer driver;
+            QObject::connect(&driver, &QTimer::timeout, menu, [&] {
+                // Once the platform has given the shown menu its window's focus too.
+                if (sent || !menu->isVisible() || menu->activeAction() == nullptr ||
+                    QGuiApplication::focusWindow() != menu->windowHandle()) {
+                    return;
+                }
+                sent = true;
+                recorder.clear();
+                qtFocusedOpener = 0;
+                for (const Qt::Key key : c.keys) {
+                    QTest::keyClick(menu, key);
+                }
+            });
+            driver.start(1);
+            QTest::keyClick(opener, Qt::Key_Space);
+            ASSERT_TRUE(test::waitUntil([&] { return sent && !menu->isVisible(); }));
+            driver.stop();
+            // Whatever the close posted has run.
+            bool settled = false;
+            QTimer::singleShot(0, &window, [&settled] { settled = true; });
+            ASSERT_TRUE(test::waitUntil([&settled] { return settled; }));
+            QCoreApplication::processEvents();
+            QObject::disconnect(focusWatch);
+
+            EXPECT_EQ(recorder.count(opener, QAccessible::Focus) + qtFocusedOpener, 1);
+            EXPECT_TRUE(opener->hasFocus());
+            EXPECT_EQ(opener->text(), c.chosen ? "Write" : "Phase");
+        }
+    }
+}
+
 // The figures and the icon picker: what each is told as, its text part of one element.
 TEST(FigureAccessibility, FiguresAndPickersSpeakTheirValueAndCaption)
 {

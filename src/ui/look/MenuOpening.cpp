@@ -4,10 +4,13 @@
 #include "FocusRing.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+
+#include <memory>
 
 namespace pendril::MenuOpening {
 
@@ -36,10 +39,41 @@ bool byKeyboard(const QWidget& opener)
     return FocusRing::isShown(&opener) || !opener.underMouse();
 }
 
+// Closing a menu, Qt gives the keyboard back without telling a reader when the focus never left
+// its widget in Qt's eyes (a menu takes the focus only once a key moves in it), and the reader
+// stays on the closed menu's item. So once the menu has closed, a focus that stayed put all along
+// is told again; one that moved meanwhile was told by Qt as it moved.
+void tellFocusBackOnClose(QMenu& menu, Qt::ConnectionType connection)
+{
+    QObject::connect(
+        &menu, &QMenu::aboutToShow, &menu,
+        [&menu] {
+            const QPointer<QWidget> holder = QApplication::focusWidget();
+            auto moved = std::make_shared<bool>(false);
+            const QMetaObject::Connection watch = QObject::connect(
+                qApp, &QApplication::focusChanged, &menu, [moved] { *moved = true; });
+            QObject::connect(
+                &menu, &QMenu::aboutToHide, &menu,
+                [&menu, holder, moved, watch] {
+                    QTimer::singleShot(0, &menu, [holder, moved, watch] {
+                        QObject::disconnect(watch);
+                        if (!*moved && holder != nullptr &&
+                            QApplication::activePopupWidget() == nullptr &&
+                            QApplication::focusWidget() == holder) {
+                            AccessibleNotice::focusAgain(*holder);
+                        }
+                    });
+                },
+                Qt::SingleShotConnection);
+        },
+        connection);
+}
+
 } // namespace
 
 void popup(QMenu& menu, const QPoint& at, const QWidget& opener)
 {
+    tellFocusBackOnClose(menu, Qt::SingleShotConnection);
     menu.popup(at);
     // A click leaves the menu as it opens; a key opened it where the keyboard's ring shows or
     // the pointer is elsewhere.
@@ -56,6 +90,7 @@ void follow(QPushButton& button)
     if (menu == nullptr) {
         return;
     }
+    tellFocusBackOnClose(*menu, Qt::AutoConnection);
     // Says it opens a menu.
     AccessibleTraits::attach(button, {.opensMenu = true});
     QObject::connect(menu, &QMenu::aboutToShow, &button, [menu, opener = QPointer(&button)] {

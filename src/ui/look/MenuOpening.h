@@ -9,6 +9,7 @@ namespace pendril {
 
 // Opens a button's menu so that a keyboard user, and the screen reader speaking for them, lands
 // in it: opened from the keyboard, its checked item (else its first item) is active at once.
+// However it closes, the control the focus goes back to is told focused.
 namespace MenuOpening {
 
 void popup(QMenu& menu, const QPoint& at, const QWidget& opener);
