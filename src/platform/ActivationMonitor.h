@@ -19,6 +19,11 @@ public:
     virtual bool available() const = 0;
     // Costs nothing while off; watching starts from the window active at that moment.
     virtual void setWatching(bool watching) = 0;
+    // Asks the window manager to make `window` active for the user's act at `userTime` (the
+    // display server's time of the click or key). A window manager that keeps windows from
+    // taking the focus without a user's act compares that time with the user's last one: an
+    // act the program heard of only over the bus reaches the toolkit with no time of its own.
+    virtual void activate(quint64 window, quint32 userTime) = 0;
 
 signals:
     // The native id of the window now active; 0 when the desktop names none (through XWayland:

@@ -172,9 +172,9 @@ QDBusVariant DBusMenuExporter::GetProperty(int id, const QString& name)
 }
 
 void DBusMenuExporter::Event(int id, const QString& eventId, const QDBusVariant& /*data*/,
-                             uint /*timestamp*/)
+                             uint timestamp)
 {
-    if (!handle(id, eventId)) {
+    if (!handle(id, eventId, timestamp)) {
         unknownId(id);
     }
 }
@@ -183,7 +183,7 @@ QList<int> DBusMenuExporter::EventGroup(const DBusMenuEventList& events)
 {
     QList<int> unknown;
     for (const DBusMenuEvent& event : events) {
-        if (!handle(event.id, event.eventId)) {
+        if (!handle(event.id, event.eventId, event.timestamp)) {
             unknown.append(event.id);
         }
     }
@@ -207,7 +207,7 @@ QList<int> DBusMenuExporter::AboutToShowGroup(const QList<int>& ids, QList<int>&
     return {};
 }
 
-bool DBusMenuExporter::handle(int id, const QString& eventId)
+bool DBusMenuExporter::handle(int id, const QString& eventId, uint timestamp)
 {
     if (id == rootId) {
         return true;
@@ -218,6 +218,9 @@ bool DBusMenuExporter::handle(int id, const QString& eventId)
     }
     if (eventId == QLatin1String("clicked") && action->isEnabled() && action->isVisible() &&
         !action->isSeparator()) {
+        if (timestamp != 0) {
+            emit clickedAt(timestamp);
+        }
         // After the reply: the action may quit the program or open windows.
         QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
     }

@@ -61,6 +61,9 @@ signals:
     // A host read the menu's entries: `connection` is the unique bus name of the reader. A panel
     // reads them when it puts the item up, so this tells who shows the item.
     void layoutRead(const QString& connection);
+    // A host's click on an enabled entry, at the display server's time the host gave (told
+    // only when it gave one), before the entry's action runs.
+    void clickedAt(uint timestamp);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,7 +76,7 @@ private:
     QAction* actionOf(int id) const;
     QVariantMap properties(int id, const QStringList& names) const;
     // Handles one event; false for an id that names no entry.
-    bool handle(int id, const QString& eventId);
+    bool handle(int id, const QString& eventId, uint timestamp);
     void unknownId(int id);
     void scheduleFlush();
     void flush();

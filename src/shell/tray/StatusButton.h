@@ -66,6 +66,9 @@ signals:
     void inTrayChanged();
     // A left or right click on the item.
     void clicked();
+    // The user chose an entry of the item's menu where the tray shows it, at the display
+    // server's time the tray gave; told before the entry's action runs.
+    void menuChosenAt(quint32 userTime);
 };
 
 } // namespace pendril

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace pendril {
 
@@ -100,6 +101,8 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
         }
     });
     connect(m_button.get(), &StatusButton::clicked, this, &StatusItemController::toggle);
+    connect(m_button.get(), &StatusButton::menuChosenAt, this,
+            [this](quint32 userTime) { m_menuTime = userTime; });
     if (m_desktop.presses) {
         connect(m_desktop.presses.get(), &MouseDownMonitor::mouseDown, this,
                 &StatusItemController::pressed);
@@ -206,7 +209,42 @@ void StatusItemController::openFrom(bool fromItem)
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();
+    // Opened from the tray's menu over the bus, the toolkit knows no time of the user's choice
+    // and asks the focus with an older one, which a window manager may refuse.
+    if (const std::optional<quint32> userTime = std::exchange(m_menuTime, std::nullopt)) {
+        askFocusAt(*userTime);
+    }
     startWatchingForDismissal();
+}
+
+void StatusItemController::askFocusAt(quint32 userTime)
+{
+    if (!m_desktop.activations) {
+        return;
+    }
+    QWindow* window = m_panel->windowHandle();
+    if (window != nullptr && window->isExposed()) {
+        m_desktop.activations->activate(m_panel->winId(), userTime);
+        return;
+    }
+    m_focusTime = userTime;
+    if (window != nullptr) {
+        window->removeEventFilter(this);
+        window->installEventFilter(this);
+    }
+}
+
+bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
+{
+    QWindow* window = m_panel->windowHandle();
+    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+        window->removeEventFilter(this);
+        if (const std::optional<quint32> userTime = std::exchange(m_focusTime, std::nullopt);
+            userTime && m_panel->isVisible()) {
+            m_desktop.activations->activate(m_panel->winId(), *userTime);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void StatusItemController::placeWindow()

@@ -99,6 +99,9 @@ public:
     // change signal of what the label reads is connected here.
     void scheduleUpdate();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // `fromItem`: a click on the item, whose place the host's point or the pointer tells.
     void openFrom(bool fromItem);
@@ -112,6 +115,9 @@ private:
     // popover can't be placed: native Wayland): it then goes as the popover does, when the
     // program loses the focus and when the main window comes forward.
     bool windowForPopover() const;
+    // Asks the desktop for the focus with the user's time once the panel is on screen: a
+    // window manager takes the request only for a window it manages.
+    void askFocusAt(quint32 userTime);
     void startWatchingForDismissal();
     void stopWatchingForDismissal();
     void updateLevel(const QWidget* closing);
@@ -139,6 +145,10 @@ private:
     // Where the panel last hung from after a click on the item, in logical pixels.
     std::optional<QRect> m_itemPlace;
     std::shared_ptr<void> m_following;
+    // The time of the user's last choice in the item's menu, until an opening takes it.
+    std::optional<quint32> m_menuTime;
+    // The time to ask the focus with once the panel is on screen.
+    std::optional<quint32> m_focusTime;
 };
 
 } // namespace pendril

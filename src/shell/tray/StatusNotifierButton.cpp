@@ -137,6 +137,7 @@ void StatusNotifierButton::setMenu(QMenu* menu)
     // A panel reads the menu when it puts the item up.
     connect(m_menu.get(), &DBusMenuExporter::layoutRead, m_registration,
             &StatusNotifierRegistration::menuReadBy);
+    connect(m_menu.get(), &DBusMenuExporter::clickedAt, this, &StatusButton::menuChosenAt);
     m_item->setMenu(QDBusObjectPath(menuPath));
 }
 

@@ -83,10 +83,10 @@ struct MenuHost {
         }
         return -1;
     }
-    QDBusMessage click(int id)
+    QDBusMessage click(int id, uint timestamp = 0)
     {
-        return call(QStringLiteral("Event"),
-                    {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+        return call(QStringLiteral("Event"), {id, QStringLiteral("clicked"),
+                                              QVariant::fromValue(QDBusVariant(0)), timestamp});
     }
 };
 
@@ -191,4 +191,38 @@ TEST(DBusMenuExporter, LabelsTakeTheProtocolsMnemonicsAndNoKeys)
         EXPECT_EQ(DBusMenuExporter::label(QString::fromUtf8(c.text)), QString::fromUtf8(c.label))
             << c.text;
     }
+}
+
+TEST(DBusMenuExporter, AHostsClickTellsTheUsersTimeBeforeItsEntryRuns)
+{
+    MenuHost menu;
+    // Each time told, with how many openings had run by then.
+    QList<std::pair<uint, int>> told;
+    QObject::connect(&menu.exporter, &DBusMenuExporter::clickedAt,
+                     [&](uint timestamp) { told.append({timestamp, menu.opened}); });
+
+    const int open = menu.idOf(QStringLiteral("Open Pendril"));
+    menu.click(open, 5000);
+    ASSERT_TRUE(waitUntil([&] { return menu.opened == 1; }));
+    EXPECT_EQ(told, (QList<std::pair<uint, int>>{{5000, 0}}));
+
+    // A host that gives no time, and a click on a disabled entry, tell none.
+    menu.click(open, 0);
+    ASSERT_TRUE(waitUntil([&] { return menu.opened == 2; }));
+    menu.backend->canCheck = false;
+    menu.backend->observer();
+    menu.click(menu.idOf(QStringLiteral("Check for Updates…")), 6000);
+    runEventLoop(50);
+    EXPECT_EQ(told.size(), 1);
+
+    // Events in a group carry their own times.
+    DBusMenuEvent event;
+    event.id = open;
+    event.eventId = QStringLiteral("clicked");
+    event.data = QDBusVariant(0);
+    event.timestamp = 7000;
+    menu.call(QStringLiteral("EventGroup"),
+              {QVariant::fromValue(QList<DBusMenuEvent>{event})});
+    ASSERT_TRUE(waitUntil([&] { return menu.opened == 3; }));
+    EXPECT_EQ(told, (QList<std::pair<uint, int>>{{5000, 0}, {7000, 2}}));
 }

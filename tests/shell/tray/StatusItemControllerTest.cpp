@@ -106,6 +106,9 @@ public:
     bool available() const override { return true; }
     void setWatching(bool on) override { watching = on; }
     void activate(quint64 window) { emit activeWindowChanged(window); }
+    // The windows the program asked the focus for, with the user's time.
+    QList<std::pair<quint64, quint32>> asked;
+    void activate(quint64 window, quint32 userTime) override { asked.append({window, userTime}); }
 };
 
 // 1440 x 900 with a 24-pixel panel along the top.
@@ -352,6 +355,29 @@ TEST(StatusItemController, EscapeClosesThePanel)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&f.controller.panel(), &escape);
     EXPECT_FALSE(f.controller.panel().isVisible());
+}
+
+TEST(StatusItemController, OpenedFromTheItemsMenuThePanelAsksTheFocusWithTheUsersTimeOnScreen)
+{
+    Fixture f;
+    PopoverPanel& panel = f.controller.panel();
+    emit f.button->menuChosenAt(4242);
+    f.controller.open();
+    ASSERT_TRUE(test::waitUntil([&] { return !f.activations->asked.isEmpty(); }));
+    ASSERT_NE(panel.windowHandle(), nullptr);
+    EXPECT_TRUE(panel.windowHandle()->isExposed()) << "asked before the panel was on screen";
+    EXPECT_EQ(f.activations->asked, (QList<std::pair<quint64, quint32>>{{panel.winId(), 4242}}));
+
+    // The time goes with the one opening: a later one (a shortcut, a click on the item) has
+    // its own. Opened again while on screen, it asks at once.
+    f.controller.close();
+    f.controller.open();
+    test::runEventLoop(50);
+    EXPECT_EQ(f.activations->asked.size(), 1);
+    emit f.button->menuChosenAt(4300);
+    f.controller.open();
+    EXPECT_EQ(f.activations->asked.size(), 2);
+    EXPECT_EQ(f.activations->asked.value(1), (std::pair<quint64, quint32>{panel.winId(), 4300}));
 }
 
 TEST(StatusItemController, ClosesWhenAnotherAppComesForwardAndIgnoresTheClickThatDidIt)

@@ -38,6 +38,27 @@ void X11ActivationMonitor::setWatching(bool watching)
     QMetaObject::invokeMethod(this, &X11ActivationMonitor::readEvents, Qt::QueuedConnection);
 }
 
+void X11ActivationMonitor::activate(quint64 window, quint32 userTime)
+{
+    if (!m_connection || window == 0) {
+        return;
+    }
+    // As the window manager's protocol asks of an application: source 1, the user's time, and
+    // no window of ours active now.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window);
+    message.type = m_connection->atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 1;
+    message.data.data32[1] = userTime;
+    message.data.data32[2] = XCB_NONE;
+    xcb_send_event(m_connection->get(), 0, m_connection->root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(m_connection->get());
+}
+
 void X11ActivationMonitor::readEvents()
 {
     if (!m_connection) {

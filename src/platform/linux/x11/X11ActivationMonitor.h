@@ -22,6 +22,7 @@ public:
 
     bool available() const override { return m_connection != nullptr; }
     void setWatching(bool watching) override;
+    void activate(quint64 window, quint32 userTime) override;
 
 private:
     void readEvents();
