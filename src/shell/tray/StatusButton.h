@@ -55,6 +55,10 @@ public:
     virtual void setMenu(QMenu* /*menu*/) {}
     // Whether a tray shows the item now (announced by inTrayChanged).
     virtual bool inTray() const { return true; }
+    // Whether, while no tray shows the item, a tray has taken it and is still reading it, as
+    // one does for a few seconds after the start: it most likely shows it in a moment
+    // (announced by inTrayChanged too).
+    virtual bool trayReading() const { return false; }
 
     // The accessible text as of this moment, for a tray that reads the tooltip between two
     // redraws (while no clock shows, the program wakes only for the dial's steps). Must only

@@ -101,6 +101,15 @@ StatusItemController::StatusItemController(Source source, WindowCoordinator& win
         }
     });
     connect(m_button.get(), &StatusButton::clicked, this, &StatusItemController::toggle);
+    // The tray's answer may come while the window is open: it becomes the popover's, or, with no
+    // tray after all, a window that stays.
+    connect(m_button.get(), &StatusButton::inTrayChanged, this, [this] {
+        if (m_panel->isVisible() && m_windowFrame != nullptr &&
+            windowForPopover() != m_openedForPopover) {
+            placeWindow();
+            startWatchingForDismissal();
+        }
+    });
     connect(m_button.get(), &StatusButton::menuChosenAt, this,
             [this](quint32 userTime) { m_menuTime = userTime; });
     if (m_desktop.presses) {
@@ -266,8 +275,10 @@ void StatusItemController::placeWindow()
     const QRect& free = screen->available;
     m_panel->setHeightLimit(std::max(1, free.height() - frame.top() - frame.bottom()));
     m_panel->setWidthLimit(std::max(1, free.width() - frame.left() - frame.right()));
-    // Of a fixed size, a tiling compositor floats it at that size rather than fill a tile.
-    m_panel->setFixedToContent(windowForPopover());
+    // Of a fixed size, a tiling compositor floats it at that size rather than fill a tile. It
+    // decides when the window maps, which may be before the tray has read the item.
+    m_openedForPopover = windowForPopover();
+    m_panel->setFixedToContent(m_openedForPopover);
     m_panel->layoutContent();
     placed.setSize(m_panel->size().grownBy(frame));
     if (!m_placedOnce) {
@@ -371,7 +382,8 @@ void StatusItemController::scheduleUpdate()
 
 bool StatusItemController::windowForPopover() const
 {
-    return m_panel->kind() == PopoverPanel::Kind::ordinaryWindow && m_button->inTray();
+    return m_panel->kind() == PopoverPanel::Kind::ordinaryWindow &&
+           (m_button->inTray() || m_button->trayReading());
 }
 
 void StatusItemController::startWatchingForDismissal()

@@ -113,7 +113,8 @@ private:
     void placeWindow();
     // Whether the panel is a window that stands for the popover of an item in a tray (where the
     // popover can't be placed: native Wayland): it then goes as the popover does, when the
-    // program loses the focus and when the main window comes forward.
+    // program loses the focus and when the main window comes forward. A tray still reading the
+    // item counts: a launch or the item's menu in the first seconds opens the popover's window.
     bool windowForPopover() const;
     // Asks the desktop for the focus with the user's time once the panel is on screen: a
     // window manager takes the request only for a window it manages.
@@ -132,6 +133,8 @@ private:
     std::unique_ptr<DesktopCover> m_cover;
     // The ordinary window's frame; none for the floating panel, which has none.
     WindowFrame* m_windowFrame = nullptr;
+    // Whether the ordinary window was last placed as the popover's.
+    bool m_openedForPopover = false;
     ContentMaker m_makeContent;
     Desktop m_desktop;
     std::optional<MenuBarLabel::Content> m_lastContent;

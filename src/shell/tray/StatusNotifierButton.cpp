@@ -119,6 +119,11 @@ bool StatusNotifierButton::inTray() const
     return m_registration->state() == StatusNotifierRegistration::State::shown;
 }
 
+bool StatusNotifierButton::trayReading() const
+{
+    return m_registration->state() == StatusNotifierRegistration::State::waiting;
+}
+
 void StatusNotifierButton::setMenu(QMenu* menu)
 {
     if (m_menu) {

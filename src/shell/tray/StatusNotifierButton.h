@@ -52,6 +52,7 @@ public:
     std::optional<TrayAnchor> anchor() const override;
     bool showsClock() const override { return m_showsClock; }
     bool inTray() const override;
+    bool trayReading() const override;
     void setMenu(QMenu* menu) override;
 
     // The item's bus name: the connection's own. Hosts know the item by the connection and the

@@ -77,6 +77,9 @@ void TrayButton::update()
 {
     using State = StatusNotifierRegistration::State;
     const State state = m_item ? m_item->registration().state() : State::noWatcher;
+    const bool wasInTray = inTray();
+    const bool wasReading = trayReading();
+    m_reading = state == State::waiting;
     switch (state) {
     case State::shown:
         showIn(Tray::statusNotifier);
@@ -88,6 +91,10 @@ void TrayButton::update()
     case State::refused:
         showIn(xembedPossible() ? Tray::xembed : Tray::none);
         break;
+    }
+    // A change of the tray itself has been told already.
+    if (trayReading() != wasReading && inTray() == wasInTray) {
+        emit inTrayChanged();
     }
 }
 

@@ -50,6 +50,7 @@ public:
     std::optional<TrayAnchor> anchor() const override;
     bool showsClock() const override;
     bool inTray() const override { return m_tray != Tray::none; }
+    bool trayReading() const override { return m_tray == Tray::none && m_reading; }
     void setMenu(QMenu* menu) override;
 
 private:
@@ -69,6 +70,8 @@ private:
     std::optional<ButtonLook> m_look;
     std::optional<QString> m_text;
     bool m_showsClock = false;
+    // Whether the D-Bus tray is still reading the item, as of the last update.
+    bool m_reading = false;
 };
 
 } // namespace pendril

@@ -40,6 +40,16 @@ public:
     // Whether a tray shows the item.
     bool shown = true;
     bool inTray() const override { return shown; }
+    // Whether a tray still reads the item, and shows it not yet.
+    bool reading = false;
+    bool trayReading() const override { return reading; }
+    // The tray has read the item: it shows it, or not.
+    void answer(bool shows)
+    {
+        reading = false;
+        shown = shows;
+        emit inTrayChanged();
+    }
 };
 
 std::unique_ptr<StatusButton> traylessButton()
@@ -622,6 +632,36 @@ TEST(StatusItemController, BesideATrayTheWindowForThePopoverGoesAsThePopoverDoes
     f.controller.open();
     EXPECT_LE(f.panel.frameGeometry().width(), 320);
     EXPECT_EQ(f.panel.content()->width(), 340);
+}
+
+// A second launch or the item's menu in the first seconds after the start, while the tray still
+// reads the item: the window opens as the popover's, since a tiling compositor decides once, as
+// it maps, whether it floats. The tray's answer, when it comes, decides what it is from then on.
+TEST(StatusItemController, WhileTheTrayReadsTheItemTheWindowOpensAsThePopoversUntilTheTrayAnswers)
+{
+    for (const bool shows : {true, false}) {
+        SCOPED_TRACE(shows);
+        WindowFixture f(true, true, [](AppModel&) { return new FixedContent; },
+                        {{{0, 0, 1280, 720}, {0, 0, 1280, 720}, 1}});
+        auto& button = static_cast<FakeButton&>(f.controller.button());
+        button.shown = false;
+        button.reading = true;
+
+        f.controller.open();
+        ASSERT_TRUE(f.panel.isVisible());
+        EXPECT_EQ(f.panel.minimumSize(), QSize(340, 520));
+        EXPECT_EQ(f.panel.maximumSize(), QSize(340, 520));
+        f.windows.bringForward();
+        EXPECT_FALSE(f.panel.isVisible()) << "the main window came forward";
+
+        f.controller.open();
+        button.answer(shows);
+        ASSERT_TRUE(f.panel.isVisible()) << "the answer closes nothing";
+        EXPECT_EQ(f.panel.maximumSize() == QSize(340, 520), shows) << "held at its size";
+        loseFocusToAnotherApp();
+        EXPECT_EQ(f.panel.isVisible(), !shows)
+            << "without a tray nothing would bring the window back: it stays";
+    }
 }
 
 TEST(StatusItemController, OnANarrowScreenTheWindowForThePopoverNarrowsItsColumnAndCutsNoControl)

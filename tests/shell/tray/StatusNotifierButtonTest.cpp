@@ -25,6 +25,7 @@
 #include <QDBusContext>
 #include <QDBusMetaType>
 #include <QDir>
+#include <QGuiApplication>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
@@ -435,46 +436,63 @@ TEST(StatusNotifierButton, ActivateTogglesThePopoverUnderOrAboveThePoint)
 }
 
 // Native Wayland, where a window stands for the popover: a tiling compositor floats it only when
-// it maps held at its own size, which it is only beside a tray. A click in the first seconds,
-// before the watcher's list counts, comes from a host that shows the item all the same.
-TEST(StatusNotifierButton, AClickBeforeTheListCountsPutsTheItemInTheTray)
+// it maps held at its own size, which it is only beside a tray. In the first seconds, before the
+// watcher's list counts, a click comes from a host that shows the item; a second launch or the
+// item's menu finds the tray still reading it, which most likely shows it too.
+TEST(StatusNotifierButton, BeforeTheListCountsTheWindowOpensAsThePopoversUntilTheListDecides)
 {
-    ProcessName hostProgram("waybar");
-    FakeScheduler scheduler;
-    QTemporaryDir icons;
-    TrayHost host(QStringLiteral("tray-host"), {.needsMenu = false});
-    ModelFixture state;
-    AppModel model(state.environment());
-    WindowCoordinator windows(model, *state.defaults);
-    auto* button = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
-                                            icons.path() + "/tray-icons");
-    const QString listedAs = button->service() + "/StatusNotifierItem";
-    QStringList heard;
-    QObject::connect(button, &StatusButton::inTrayChanged,
-                     [&] { heard << (button->inTray() ? "in tray" : "not in tray"); });
-    QObject::connect(button, &StatusButton::clicked, [&] { heard << "clicked"; });
-    StatusItemController controller(
-        {{}, {}, {}}, windows, std::unique_ptr<StatusButton>(button),
-        [] { return new FixedContent; }, PopoverPanel::Kind::ordinaryWindow);
-    ASSERT_TRUE(
-        waitUntil([&] { return host.watcher->items().contains(listedAs); }, registrationMs));
-    ASSERT_EQ(button->registration().state(), State::waiting);
+    for (const bool byClick : {true, false}) {
+        SCOPED_TRACE(byClick ? "a click on the item" : "a second launch");
+        ProcessName hostProgram("waybar");
+        FakeScheduler scheduler;
+        QTemporaryDir icons;
+        TrayHost host(QStringLiteral("tray-host"), {.needsMenu = false});
+        ModelFixture state;
+        AppModel model(state.environment());
+        WindowCoordinator windows(model, *state.defaults);
+        auto* button = new StatusNotifierButton(QDBusConnection::sessionBus(), scheduler,
+                                                icons.path() + "/tray-icons");
+        const QString listedAs = button->service() + "/StatusNotifierItem";
+        QStringList heard;
+        QObject::connect(button, &StatusButton::inTrayChanged,
+                         [&] { heard << (button->inTray() ? "in tray" : "not in tray"); });
+        QObject::connect(button, &StatusButton::clicked, [&] { heard << "clicked"; });
+        StatusItemController controller(
+            {{}, {}, {}}, windows, std::unique_ptr<StatusButton>(button),
+            [] { return new FixedContent; }, PopoverPanel::Kind::ordinaryWindow);
+        PopoverPanel& panel = controller.panel();
+        ASSERT_TRUE(
+            waitUntil([&] { return host.watcher->items().contains(listedAs); }, registrationMs));
+        ASSERT_EQ(button->registration().state(), State::waiting);
 
-    host.call(button->service(), TrayHost::itemInterface, QStringLiteral("Activate"), {1270, 14});
-    ASSERT_TRUE(waitUntil([&] { return controller.panel().isVisible(); }));
-    EXPECT_EQ(heard, QStringList({"in tray", "clicked"}));
-    EXPECT_EQ(controller.panel().minimumSize(), QSize(340, 520));
-    EXPECT_EQ(controller.panel().maximumSize(), QSize(340, 520));
+        if (byClick) {
+            host.call(button->service(), TrayHost::itemInterface, QStringLiteral("Activate"),
+                      {1270, 14});
+            ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }));
+            EXPECT_EQ(heard, QStringList({"in tray", "clicked"}));
+        } else {
+            controller.open();
+            ASSERT_TRUE(panel.isVisible());
+            EXPECT_FALSE(button->inTray());
+        }
+        EXPECT_EQ(panel.minimumSize(), QSize(340, 520));
+        EXPECT_EQ(panel.maximumSize(), QSize(340, 520));
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        EXPECT_FALSE(panel.isVisible()) << "another window took the focus";
+        controller.open();
 
-    controller.close();
-
-    // The list, once its time comes, still decides: a host that dropped the item meanwhile.
-    QMetaObject::invokeMethod(host.watcher, "unlist", Qt::QueuedConnection,
-                              Q_ARG(QString, listedAs));
-    ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().contains(listedAs); }));
-    scheduler.advance(StatusNotifierRegistration::confirmSeconds);
-    EXPECT_TRUE(waitUntil([&] { return button->registration().state() == State::refused; }));
-    EXPECT_FALSE(button->inTray());
+        // The list, once its time comes, still decides: a host that dropped the item meanwhile.
+        // The open window is then one that stays, as no tray would bring it back.
+        QMetaObject::invokeMethod(host.watcher, "unlist", Qt::QueuedConnection,
+                                  Q_ARG(QString, listedAs));
+        ASSERT_TRUE(waitUntil([&] { return !host.watcher->items().contains(listedAs); }));
+        scheduler.advance(StatusNotifierRegistration::confirmSeconds);
+        EXPECT_TRUE(waitUntil([&] { return button->registration().state() == State::refused; }));
+        EXPECT_FALSE(button->inTray());
+        EXPECT_NE(panel.maximumSize(), QSize(340, 520));
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        EXPECT_TRUE(panel.isVisible());
+    }
 }
 
 TEST(StatusNotifierButton, TheLabelFollowsTheDisplaySettingAndThePhase)
