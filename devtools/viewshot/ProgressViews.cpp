@@ -97,9 +97,15 @@ QWidget* statBlocks()
 // it plays, and nothing reaches the speakers or another program.
 class SilentOutput : public AudioOutput {
 public:
-    double deviceSampleRate() override { return 48000; }
+    void askDeviceSampleRate(RateAnswer answer) override { answer(48000); }
     void setSource(double, Render) override {}
-    void start() override { m_running = true; }
+    void start() override
+    {
+        m_running = true;
+        if (onStarted) {
+            onStarted(std::nullopt);
+        }
+    }
     bool isRunning() const override { return m_running; }
     void stop() override { m_running = false; }
     void setVolume(float) override {}

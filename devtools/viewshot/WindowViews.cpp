@@ -101,9 +101,15 @@ public:
 
 class FixtureOutput : public AudioOutput {
 public:
-    double deviceSampleRate() override { return 48000; }
+    void askDeviceSampleRate(RateAnswer answer) override { answer(48000); }
     void setSource(double /*sampleRate*/, Render /*render*/) override {}
-    void start() override { m_running = true; }
+    void start() override
+    {
+        m_running = true;
+        if (onStarted) {
+            onStarted(std::nullopt);
+        }
+    }
     bool isRunning() const override { return m_running; }
     void stop() override { m_running = false; }
     void setVolume(float /*volume*/) override {}

@@ -14,20 +14,40 @@ AmbientPlayer::AmbientPlayer(std::unique_ptr<AudioOutput> output, Scheduler& sch
     , m_output(std::move(output))
     , m_scheduler(scheduler)
 {
-    const double deviceRate = m_output->deviceSampleRate();
-    const float rate = deviceRate > 0 ? static_cast<float>(deviceRate) : fallbackSampleRate;
-    m_synth = std::make_unique<NoiseSynth>(rate);
-
-    NoiseSynth* synth = m_synth.get();
-    m_output->setSource(rate, [synth](int frameCount, std::span<float* const> buffers) {
-        synth->render(frameCount, buffers);
-    });
     m_output->setVolume(m_volume);
     m_output->onConfigurationChange = [self = QPointer(this)] {
         if (self) {
             self->configurationChanged();
         }
     };
+    m_output->onStarted = [self = QPointer(this)](const std::optional<QString>& problem) {
+        if (self) {
+            self->started(problem);
+        }
+    };
+    m_output->askDeviceSampleRate([self = QPointer(this)](double deviceRate) {
+        if (self) {
+            self->rateKnown(deviceRate);
+        }
+    });
+}
+
+void AmbientPlayer::rateKnown(double deviceRate)
+{
+    if (m_synth) {
+        return;
+    }
+    const float rate = deviceRate > 0 ? static_cast<float>(deviceRate) : fallbackSampleRate;
+    m_synth = std::make_unique<NoiseSynth>(rate);
+    m_synth->setKind(m_sound);
+    NoiseSynth* synth = m_synth.get();
+    m_output->setSource(rate, [synth](int frameCount, std::span<float* const> buffers) {
+        synth->render(frameCount, buffers);
+    });
+    // A play asked meanwhile.
+    if (m_wantsPlayback) {
+        startEngine();
+    }
 }
 
 void AmbientPlayer::play(NoiseKind kind, double volume)
@@ -36,16 +56,16 @@ void AmbientPlayer::play(NoiseKind kind, double volume)
     setVolume(volume);
     m_wantsPlayback = true;
     cancelStopTask();
-    if (startEngine()) {
-        m_synth->setTargetGain(1.0f);
-    }
+    startEngine();
 }
 
 void AmbientPlayer::pause()
 {
     m_wantsPlayback = false;
     setOutputProblem(std::nullopt);
-    m_synth->setTargetGain(0.0f);
+    if (m_synth) {
+        m_synth->setTargetGain(0.0f);
+    }
     cancelStopTask();
     if (!m_output->isRunning()) {
         // Nothing to fade out: the output (and its watch for a device) goes at once.
@@ -67,24 +87,34 @@ void AmbientPlayer::setVolume(double volume)
 void AmbientPlayer::setSound(NoiseKind kind)
 {
     m_sound = kind;
-    m_synth->setKind(kind);
+    if (m_synth) {
+        m_synth->setKind(kind);
+    }
 }
 
-bool AmbientPlayer::startEngine()
+void AmbientPlayer::startEngine()
 {
+    // The rate comes first; the start follows it.
+    if (!m_synth) {
+        return;
+    }
     if (m_output->isRunning()) {
-        return true;
+        m_synth->setTargetGain(1.0f);
+        return;
     }
-    try {
-        m_output->start();
-    } catch (const AudioOutputError& error) {
-        const QString reason = QString::fromStdString(error.what());
-        Log::line(QStringLiteral("couldn't start audio engine: ") + reason);
-        setOutputProblem(reason);
-        return false;
+    m_output->start();
+}
+
+void AmbientPlayer::started(const std::optional<QString>& problem)
+{
+    if (problem) {
+        Log::line(QStringLiteral("couldn't start audio engine: ") + *problem);
+        // Silent until a start works (a device that comes), which fades it in as a play would.
+        m_synth->setTargetGain(0.0f);
+    } else if (m_wantsPlayback) {
+        m_synth->setTargetGain(1.0f);
     }
-    setOutputProblem(std::nullopt);
-    return true;
+    setOutputProblem(m_wantsPlayback ? problem : std::nullopt);
 }
 
 void AmbientPlayer::setOutputProblem(const std::optional<QString>& problem)
@@ -97,10 +127,8 @@ void AmbientPlayer::setOutputProblem(const std::optional<QString>& problem)
 
 void AmbientPlayer::configurationChanged()
 {
-    // A start that failed earlier (no device yet) left the gain at 0; a restart that works
-    // must make the noise audible, as a play would.
-    if (m_wantsPlayback && startEngine()) {
-        m_synth->setTargetGain(1.0f);
+    if (m_wantsPlayback) {
+        startEngine();
     }
 }
 

@@ -14,7 +14,9 @@ namespace pendril {
 
 // Plays the built-in noise: feeds the synthesizer to the sound output, fades in on play, fades
 // out on pause and lets the output go a few seconds later, and starts the output again when
-// the hardware changes while sound is wanted. When the output cannot start, it says why.
+// the hardware changes while sound is wanted. When the output cannot start, it says why. The
+// output is asked and started without waiting: the synthesizer is made once the output has told
+// its rate, and the noise fades in once the output runs.
 class AmbientPlayer : public QObject {
     Q_OBJECT
 
@@ -24,7 +26,7 @@ public:
     // The rate used when the output cannot tell its own.
     static constexpr float fallbackSampleRate = 44'100;
 
-    // The synthesizer's rate is fixed here for the player's lifetime. The scheduler must
+    // Asks the output its rate, which is fixed for the player's lifetime. The scheduler must
     // outlive the player.
     AmbientPlayer(std::unique_ptr<AudioOutput> output, Scheduler& scheduler,
                   QObject* parent = nullptr);
@@ -41,7 +43,8 @@ public:
     void setSound(NoiseKind kind);
 
     bool wantsPlayback() const { return m_wantsPlayback; }
-    const NoiseSynth& synth() const { return *m_synth; }
+    // None until the output has told its rate.
+    const NoiseSynth* synth() const { return m_synth.get(); }
 
     // Why the noise is not heard while it is wanted: the output's own words from its last
     // failed start. None while it plays, and once it is no longer wanted.
@@ -51,7 +54,9 @@ signals:
     void outputProblemChanged();
 
 private:
-    bool startEngine();
+    void rateKnown(double deviceRate);
+    void startEngine();
+    void started(const std::optional<QString>& problem);
     void setOutputProblem(const std::optional<QString>& problem);
     void configurationChanged();
     void cancelStopTask();

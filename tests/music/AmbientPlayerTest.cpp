@@ -23,7 +23,7 @@ namespace {
 
 float targetGain(const AmbientPlayer& player)
 {
-    return std::bit_cast<float>(player.synth().targetGainBits.load());
+    return std::bit_cast<float>(player.synth()->targetGainBits.load());
 }
 
 // A player on a fake output and a hand-moved scheduler.
@@ -59,7 +59,7 @@ TEST(AmbientPlayer, SynthesizerRunsAtTheDeviceRateOrAt44100)
         {48'000, 48'000}, {96'000, 96'000}, {0, 44'100}, {-1, 44'100}};
     for (const auto& [reported, used] : cases) {
         Harness h(reported);
-        EXPECT_EQ(h.player->synth().sampleRate(), used) << reported;
+        EXPECT_EQ(h.player->synth()->sampleRate(), used) << reported;
         EXPECT_EQ(h.output->sourceRate, used) << reported;
     }
 }
@@ -74,7 +74,7 @@ TEST(AmbientPlayer, PlayStartsTheOutputWithKindAndVolumeAndFadesIn)
     EXPECT_TRUE(h.output->running);
     EXPECT_TRUE(h.player->wantsPlayback());
     EXPECT_EQ(h.output->volume, 0.8f);
-    EXPECT_EQ(h.player->synth().kindRaw.load(), 1);
+    EXPECT_EQ(h.player->synth()->kindRaw.load(), 1);
     EXPECT_EQ(targetGain(*h.player), 1.0f);
 
     const std::vector<float> first = h.output->render(4'800);
@@ -85,7 +85,7 @@ TEST(AmbientPlayer, PlayStartsTheOutputWithKindAndVolumeAndFadesIn)
     // A second play while running starts nothing new.
     h.player->play(NoiseKind::brown, 0.3);
     EXPECT_EQ(h.output->starts, 1);
-    EXPECT_EQ(h.player->synth().kindRaw.load(), 3);
+    EXPECT_EQ(h.player->synth()->kindRaw.load(), 3);
     EXPECT_EQ(h.output->volume, 0.3f);
 }
 
@@ -235,7 +235,7 @@ TEST(AmbientPlayer, VolumeIsAppliedAtOnceWithinZeroToOne)
     }
     h.player->setSound(NoiseKind::brown);
     EXPECT_EQ(h.player->sound(), NoiseKind::brown);
-    EXPECT_EQ(h.player->synth().kindRaw.load(), 3);
+    EXPECT_EQ(h.player->synth()->kindRaw.load(), 3);
     EXPECT_EQ(h.output->starts, 0);
 }
 
@@ -309,7 +309,8 @@ TEST(AmbientPlayer, RealOutputPlaysFadesOutAndTakesTheVolumeAtOnce)
     DiskOutput disk;
     const auto scheduler = makeSystemScheduler();
     AmbientPlayer player(makeSystemAudioOutput(), *scheduler);
-    const auto rate = size_t(player.synth().sampleRate());
+    ASSERT_TRUE(test::waitUntil([&] { return player.synth() != nullptr; }));
+    const auto rate = size_t(player.synth()->sampleRate());
     const size_t buffer = 2 * AudioOutput::bufferFrames;
 
     player.play(NoiseKind::white, 1.0);
@@ -356,9 +357,9 @@ TEST(AmbientPlayer, NoUsableDriverIsLoggedAndADeviceThatAppearsIsHeard)
         std::make_unique<SdlAudioOutput>(
             &SdlLibrary::load, SoundDeviceWatch::Places{devices, machine.filePath("run")}),
         *scheduler);
-    EXPECT_EQ(player.synth().sampleRate(), AmbientPlayer::fallbackSampleRate);
-
     player.play(NoiseKind::white, 1.0);
+    ASSERT_TRUE(test::waitUntil([&] { return !log.lines().isEmpty(); }));
+    EXPECT_EQ(player.synth()->sampleRate(), AmbientPlayer::fallbackSampleRate);
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("Pendril: couldn't start audio engine: ")))
         << log.lines()[0].toStdString();

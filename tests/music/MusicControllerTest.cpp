@@ -1,12 +1,18 @@
 #include "music/MusicController.h"
 
 #include "core/base/Log.h"
+#include "platform/linux/sound/SdlAudioOutput.h"
+#include "support/EventLoop.h"
 #include "support/FakeAudioOutput.h"
 #include "support/FakeExternalPlayer.h"
 #include "support/FakeScheduler.h"
+#include "support/Gate.h"
 #include "support/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
+
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <bit>
 
@@ -45,7 +51,7 @@ struct Harness {
 
     float targetGain() const
     {
-        return std::bit_cast<float>(music->ambient()->synth().targetGainBits.load());
+        return std::bit_cast<float>(music->ambient()->synth()->targetGainBits.load());
     }
     bool noiseAudible() const { return music->ambient() && targetGain() == 1.0f; }
 };
@@ -142,6 +148,44 @@ TEST(MusicController, SaysWhyTheNoiseIsSilentUntilADeviceOrAPauseEndsIt)
     EXPECT_EQ(h.music->soundProblem(), std::nullopt);
 }
 
+// A machine whose sound system does not answer for a while (it ends with "Host is down"): a
+// phase's Start plays the noise without waiting on it, and the failure, once told, is what the
+// sound button says.
+TEST(MusicController, AnOutputSlowToOpenHoldsNothingUpAndItsFailureIsSaid)
+{
+    Log::Capture log;
+    test::MemoryDefaults defaults;
+    AppSettings settings(defaults);
+    settings.setMusicSource(MusicSource::ambient);
+    test::FakeScheduler scheduler;
+    const QTemporaryDir devices;
+    const QString down = QStringLiteral("ALSA: Couldn't open audio device: Host is down");
+    test::Gate soundSystem;
+    MusicController music(
+        settings, scheduler,
+        [&] {
+            return std::make_unique<SdlAudioOutput>(
+                [&] {
+                    soundSystem.pass();
+                    return SdlLibrary::Loaded(down);
+                },
+                SoundDeviceWatch::Places{devices.filePath("snd"), devices.filePath("run")});
+        },
+        nullptr, nullptr);
+    const auto letGo = qScopeGuard([&] { soundSystem.open(); });
+
+    music.play();
+    EXPECT_TRUE(music.isPlaying());
+    ASSERT_TRUE(test::waitUntil([&] { return soundSystem.reached(); }));
+    EXPECT_EQ(music.soundProblem(), std::nullopt) << "nothing known yet";
+
+    soundSystem.open();
+    ASSERT_TRUE(test::waitUntil([&] { return music.soundProblem().has_value(); }));
+    EXPECT_EQ(music.soundProblem(), down);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_EQ(log.lines(), QStringList{"Pendril: couldn't start audio engine: " + down});
+}
+
 TEST(MusicController, NoMusicSourceStopsTheNoise)
 {
     Harness h;
@@ -232,7 +276,7 @@ TEST(MusicController, VolumeAndKindChangesAreHeardAtOnceWithoutARestart)
     h.settings.setAmbientSound(AmbientSound::pink);
     h.music->syncSettings();
     EXPECT_EQ(h.outputs[0]->volume, 0.9f);
-    EXPECT_EQ(h.music->ambient()->synth().kindRaw.load(), int(NoiseKind::pink));
+    EXPECT_EQ(h.music->ambient()->synth()->kindRaw.load(), int(NoiseKind::pink));
     EXPECT_EQ(h.outputs[0]->starts, 1);
     EXPECT_EQ(h.outputs[0]->stops, 0);
     EXPECT_EQ(h.announced, QList<bool>{true});

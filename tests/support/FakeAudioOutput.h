@@ -9,13 +9,13 @@
 
 namespace pendril::test {
 
-// An output without a device: it records what it is told, and render() pulls from its source
-// as the audio thread would. Like the real one, it watches for a device after a failed start
-// until the next start or stop.
+// An output without a device: it records what it is told, answers at once, and render() pulls
+// from its source as the audio thread would. Like the real one, it watches for a device after a
+// failed start until the next start or stop.
 class FakeAudioOutput : public AudioOutput {
 public:
     double reportedSampleRate = 48'000;
-    // The next starts throw with this text while it is set.
+    // The next starts fail with this text while it is set.
     QString failure;
 
     double sourceRate = 0;
@@ -26,7 +26,7 @@ public:
     int stops = 0;
     float volume = 1;
 
-    double deviceSampleRate() override { return reportedSampleRate; }
+    void askDeviceSampleRate(RateAnswer answer) override { answer(reportedSampleRate); }
     void setSource(double sampleRate, Render render) override
     {
         sourceRate = sampleRate;
@@ -35,12 +35,11 @@ public:
     void start() override
     {
         ++starts;
-        if (!failure.isEmpty()) {
-            watchingForDevice = true;
-            throw AudioOutputError(failure.toStdString());
+        running = failure.isEmpty();
+        watchingForDevice = !running;
+        if (onStarted) {
+            onStarted(running ? std::nullopt : std::optional<QString>(failure));
         }
-        watchingForDevice = false;
-        running = true;
     }
     bool isRunning() const override { return running; }
     void stop() override

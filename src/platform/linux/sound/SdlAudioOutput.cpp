@@ -1,7 +1,10 @@
 #include "platform/linux/sound/SdlAudioOutput.h"
 
+#include "platform/linux/work/ThreadWorker.h"
+
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace pendril {
 
@@ -9,12 +12,20 @@ namespace {
 
 constexpr Uint32 subsystems = SDL_INIT_AUDIO | SDL_INIT_EVENTS;
 
+// A step that failed; what() is SDL's description.
+class AudioOutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 } // namespace
 
-SdlAudioOutput::SdlAudioOutput(Loader loader, SoundDeviceWatch::Places devices, QObject* parent)
+SdlAudioOutput::SdlAudioOutput(Loader loader, SoundDeviceWatch::Places devices,
+                               std::unique_ptr<Worker> worker, QObject* parent)
     : QObject(parent)
-    , m_loader(std::move(loader))
     , m_deviceWatch(std::move(devices))
+    , m_loader(std::move(loader))
+    , m_worker(worker ? std::move(worker) : std::make_unique<ThreadWorker>("pendril-audio"))
 {
     m_eventTimer.setInterval(eventPollMilliseconds);
     connect(&m_eventTimer, &QTimer::timeout, this, &SdlAudioOutput::readDeviceEvents);
@@ -24,7 +35,22 @@ SdlAudioOutput::SdlAudioOutput(Loader loader, SoundDeviceWatch::Places devices, 
 
 SdlAudioOutput::~SdlAudioOutput()
 {
-    shutDown();
+    m_worker->post(
+        [this] {
+            shutDown();
+            // SDL keeps a little for each thread that calls it, freed only for its own threads.
+            if (m_sdl && m_sdl->tlsCleanup != nullptr) {
+                m_sdl->tlsCleanup();
+            }
+        },
+        nullptr, {});
+    // Runs what is queued to its end: no job outlives what it touches.
+    m_worker.reset();
+}
+
+void SdlAudioOutput::waitForWorker()
+{
+    m_worker->waitForIdle();
 }
 
 QString SdlAudioOutput::sdlError() const
@@ -55,7 +81,6 @@ void SdlAudioOutput::bringUp()
 
 void SdlAudioOutput::shutDown()
 {
-    m_eventTimer.stop();
     if (m_device != 0) {
         // Waits for a running callback to return, so the scratch is free afterwards.
         m_sdl->closeAudioDevice(m_device);
@@ -67,50 +92,86 @@ void SdlAudioOutput::shutDown()
     }
 }
 
-double SdlAudioOutput::deviceSampleRate()
+void SdlAudioOutput::askDeviceSampleRate(RateAnswer answer)
 {
-    const bool wasUp = m_up;
-    double rate = 0;
-    try {
-        bringUp();
-        SDL_AudioSpec spec{};
-        if (m_sdl->getDefaultAudioInfo != nullptr &&
-            m_sdl->getDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq > 0) {
-            rate = spec.freq;
-        }
-    } catch (const AudioOutputError&) {
-        // Not known; the caller has its own rate for that.
-    }
-    if (!wasUp) {
-        shutDown();
-    }
-    return rate;
+    auto rate = std::make_shared<double>(0);
+    m_worker->post(
+        [this, rate] {
+            const bool wasUp = m_up;
+            try {
+                bringUp();
+                SDL_AudioSpec spec{};
+                if (m_sdl->getDefaultAudioInfo != nullptr &&
+                    m_sdl->getDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq > 0) {
+                    *rate = spec.freq;
+                }
+            } catch (const AudioOutputError&) {
+                // Not known; the caller has its own rate for that.
+            }
+            if (!wasUp) {
+                shutDown();
+            }
+        },
+        this,
+        [rate, answer = std::move(answer)] {
+            if (answer) {
+                answer(*rate);
+            }
+        });
 }
 
 void SdlAudioOutput::setSource(double sampleRate, Render render)
 {
-    m_sampleRate = sampleRate;
-    m_render = std::move(render);
+    m_worker->post(
+        [this, sampleRate, render = std::move(render)]() mutable {
+            m_sampleRate = sampleRate;
+            m_render = std::move(render);
+        },
+        nullptr, {});
 }
 
 void SdlAudioOutput::start()
 {
-    try {
-        bringUp();
-        if (m_device == 0) {
-            openDevice();
-        }
-    } catch (const AudioOutputError&) {
-        shutDown();
-        // A device may come later; without SDL at all, none can.
-        if (m_sdl) {
-            m_deviceWatch.start();
-        }
-        throw;
-    }
-    m_sdl->pauseAudioDevice(m_device, 0);
-    m_deviceWatch.stop();
-    m_eventTimer.start();
+    m_running = true;
+    const quint64 round = ++m_round;
+    struct Outcome {
+        std::optional<QString> problem;
+        // Whether SDL is there, so that a device may yet come.
+        bool loaded = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    m_worker->post(
+        [this, outcome] {
+            try {
+                bringUp();
+                if (m_device == 0) {
+                    openDevice();
+                }
+                m_sdl->pauseAudioDevice(m_device, 0);
+            } catch (const AudioOutputError& error) {
+                shutDown();
+                outcome->problem = QString::fromStdString(error.what());
+            }
+            outcome->loaded = m_sdl != nullptr;
+        },
+        this,
+        [this, outcome, round] {
+            if (round != m_round) {
+                return;
+            }
+            if (outcome->problem) {
+                m_running = false;
+                if (outcome->loaded) {
+                    m_deviceWatch.start();
+                }
+            } else {
+                m_deviceWatch.stop();
+                m_eventTimer.start();
+            }
+            if (onStarted) {
+                onStarted(outcome->problem);
+            }
+        });
 }
 
 void SdlAudioOutput::openDevice()
@@ -136,15 +197,13 @@ void SdlAudioOutput::openDevice()
     m_device = device;
 }
 
-bool SdlAudioOutput::isRunning() const
-{
-    return m_device != 0 && m_sdl->getAudioDeviceStatus(m_device) == SDL_AUDIO_PLAYING;
-}
-
 void SdlAudioOutput::stop()
 {
-    shutDown();
+    m_running = false;
+    ++m_round;
+    m_eventTimer.stop();
     m_deviceWatch.stop();
+    m_worker->post([this] { shutDown(); }, nullptr, {});
 }
 
 void SdlAudioOutput::setVolume(float volume)
@@ -155,6 +214,11 @@ void SdlAudioOutput::setVolume(float volume)
 bool SdlAudioOutput::isSoundSystemUp() const
 {
     return m_sdl != nullptr && m_sdl->wasInit(SDL_INIT_AUDIO) != 0;
+}
+
+bool SdlAudioOutput::isPlaying() const
+{
+    return m_device != 0 && m_sdl->getAudioDeviceStatus(m_device) == SDL_AUDIO_PLAYING;
 }
 
 bool SdlAudioOutput::isWatchingDevices() const
@@ -188,8 +252,11 @@ void SdlAudioOutput::fill(void* userdata, Uint8* stream, int length)
     }
 }
 
-void SdlAudioOutput::readDeviceEvents()
+bool SdlAudioOutput::deviceChanged()
 {
+    if (!m_up) {
+        return false;
+    }
     bool changed = false;
     SDL_Event event;
     m_sdl->pumpEvents();
@@ -203,9 +270,19 @@ void SdlAudioOutput::readDeviceEvents()
             changed = true;
         }
     }
-    if (changed) {
-        configurationChanged();
-    }
+    return changed;
+}
+
+void SdlAudioOutput::readDeviceEvents()
+{
+    const quint64 round = m_round;
+    auto changed = std::make_shared<bool>(false);
+    m_worker->post([this, changed] { *changed = deviceChanged(); }, this,
+                   [this, changed, round] {
+                       if (*changed && round == m_round) {
+                           configurationChanged();
+                       }
+                   });
 }
 
 void SdlAudioOutput::configurationChanged()

@@ -25,6 +25,8 @@ SdlLibrary::Loaded SdlLibrary::load()
     library.bind(sdl->pumpEvents, "SDL_PumpEvents");
     library.bind(sdl->flushEvents, "SDL_FlushEvents");
     library.bind(sdl->peepEvents, "SDL_PeepEvents");
+    // Newer than the rest (2.0.16): without it a thread that called SDL leaves its few bytes.
+    library.bind(sdl->tlsCleanup, "SDL_TLSCleanup", false);
     if (const std::optional<QString> missing = library.missingFunctions()) {
         return *missing;
     }

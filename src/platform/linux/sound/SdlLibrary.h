@@ -26,6 +26,9 @@ struct SdlLibrary {
     decltype(&SDL_PumpEvents) pumpEvents = nullptr;
     decltype(&SDL_FlushEvents) flushEvents = nullptr;
     decltype(&SDL_PeepEvents) peepEvents = nullptr;
+    // Frees what SDL keeps for the calling thread (its error text). Null in an SDL older than
+    // 2.0.16.
+    decltype(&SDL_TLSCleanup) tlsCleanup = nullptr;
 
     // The functions, or why they cannot be had (no such library, or one without them).
     using Loaded = std::variant<std::shared_ptr<const SdlLibrary>, QString>;
