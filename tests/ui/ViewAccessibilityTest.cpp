@@ -330,7 +330,8 @@ TEST_F(PopoverAccessibility, ControlsTasksAndMenusSayWhatTheyAre)
 
 // A press on a focused button whose title says what it does next: the button comes to a reader
 // as a new button under the focus, named by its new title (a rename alone is not spoken).
-void expectPressHeardAs(QAbstractButton& button, const QString& now)
+void expectPressHeardAs(QAbstractButton& button, const QString& now,
+                        const std::optional<QString>& hint = std::nullopt)
 {
     button.setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(button.hasFocus());
@@ -340,6 +341,9 @@ void expectPressHeardAs(QAbstractButton& button, const QString& now)
     QAccessibleInterface* pressed = spoken(&button);
     EXPECT_EQ(pressed->role(), QAccessible::Button);
     EXPECT_EQ(pressed->text(QAccessible::Name), now);
+    if (hint) {
+        EXPECT_EQ(pressed->text(QAccessible::Description), *hint);
+    }
     EXPECT_FALSE(pressed->state().checkable) << "its title says what it does, not a state";
     EXPECT_NE(QAccessible::uniqueId(pressed), before) << "a new object to a reader";
     EXPECT_EQ(events.count(&button, QAccessible::Focus), 1);
@@ -356,6 +360,17 @@ TEST_F(PopoverAccessibility, APressIsHeardByWhatItChanged)
     for (const auto& c : presses) {
         SCOPED_TRACE(c.what);
         expectPressHeardAs(*mainButton(), c.now);
+    }
+    // Skip keeps its title; its hint says which phase the press went to.
+    QAbstractButton* skip = view->findChild<ControlsView*>()->skipButton();
+    const struct {
+        const char* what;
+        QString hint;
+    } skips[]{{"Skip in a focus phase", "Skip the break"},
+              {"Skip on a break", "Skip to the break"}};
+    for (const auto& c : skips) {
+        SCOPED_TRACE(c.what);
+        expectPressHeardAs(*skip, QStringLiteral("Skip"), c.hint);
     }
 
     // The seconds running change no title and tell nothing.
