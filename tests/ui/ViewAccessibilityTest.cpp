@@ -471,6 +471,46 @@ TEST_F(PopoverAccessibility, TheTaskFieldsAreReadWhole)
     }
 }
 
+// A rename field is focused before it takes the title (a reader takes a first text or caret
+// change for the focus and then never says what the field is). The rename ends where it began,
+// on the task's tick, a reader hearing the title the tick now carries, and Tab goes on to the
+// next task rather than out of the list.
+TEST_F(PopoverAccessibility, ARenameIsHeardAsAFieldAndEndsOnItsTasksTick)
+{
+    QLineEdit& field = row(read)->renameField();
+    QList<bool> focusedAtChange;
+    const auto note = [&field, &focusedAtChange] { focusedAtChange << field.hasFocus(); };
+    QObject::connect(&field, &QLineEdit::textChanged, &field, note);
+    QObject::connect(&field, &QLineEdit::cursorPositionChanged, &field, note);
+    row(read)->startRenaming();
+    ASSERT_FALSE(focusedAtChange.isEmpty());
+    EXPECT_FALSE(focusedAtChange.contains(false));
+    EXPECT_EQ(field.text(), "Read");
+    EXPECT_EQ(field.cursorPosition(), 4);
+    row(read)->cancelRenaming();
+
+    const struct {
+        const char* what;
+        Qt::Key key;
+        QString heard;
+    } cases[]{
+        {"cancelled by Escape", Qt::Key_Escape, "Read"},
+        {"saved by Return", Qt::Key_Return, "Read later"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        row(read)->startRenaming();
+        ASSERT_TRUE(row(read)->renameField().hasFocus());
+        row(read)->renameField().setText(QStringLiteral("Read later"));
+        QTest::keyClick(&row(read)->renameField(), c.key);
+        CheckCircle& tick = row(read)->checkCircle();
+        ASSERT_EQ(view->window()->focusWidget(), &tick);
+        EXPECT_EQ(labelOf(spoken(&tick)), c.heard);
+        QTest::keyClick(&tick, Qt::Key_Tab);
+        EXPECT_EQ(view->window()->focusWidget(), &row(done)->checkCircle());
+    }
+}
+
 TEST_F(PopoverAccessibility, TheClockTellsOnlyRealChanges)
 {
     mainButton()->click();
