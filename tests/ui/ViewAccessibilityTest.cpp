@@ -330,7 +330,8 @@ TEST_F(PopoverAccessibility, ControlsTasksAndMenusSayWhatTheyAre)
 
 // A press on a focused button whose title says what it does next: the button comes to a reader
 // as a new button under the focus, named by its new title (a rename alone is not spoken).
-void expectPressHeardAs(QAbstractButton& button, const QString& now)
+void expectPressHeardAs(QAbstractButton& button, const QString& now,
+                        const std::optional<QString>& hint = std::nullopt)
 {
     button.setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(button.hasFocus());
@@ -340,6 +341,9 @@ void expectPressHeardAs(QAbstractButton& button, const QString& now)
     QAccessibleInterface* pressed = spoken(&button);
     EXPECT_EQ(pressed->role(), QAccessible::Button);
     EXPECT_EQ(pressed->text(QAccessible::Name), now);
+    if (hint) {
+        EXPECT_EQ(pressed->text(QAccessible::Description), *hint);
+    }
     EXPECT_FALSE(pressed->state().checkable) << "its title says what it does, not a state";
     EXPECT_NE(QAccessible::uniqueId(pressed), before) << "a new object to a reader";
     EXPECT_EQ(events.count(&button, QAccessible::Focus), 1);
@@ -356,6 +360,17 @@ TEST_F(PopoverAccessibility, APressIsHeardByWhatItChanged)
     for (const auto& c : presses) {
         SCOPED_TRACE(c.what);
         expectPressHeardAs(*mainButton(), c.now);
+    }
+    // Skip keeps its title; its hint says which phase the press went to.
+    QAbstractButton* skip = view->findChild<ControlsView*>()->skipButton();
+    const struct {
+        const char* what;
+        QString hint;
+    } skips[]{{"Skip in a focus phase", "Skip the break"},
+              {"Skip on a break", "Skip to the break"}};
+    for (const auto& c : skips) {
+        SCOPED_TRACE(c.what);
+        expectPressHeardAs(*skip, QStringLiteral("Skip"), c.hint);
     }
 
     // The seconds running change no title and tell nothing.
@@ -453,6 +468,46 @@ TEST_F(PopoverAccessibility, TheTaskFieldsAreReadWhole)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         expectReadWhole(c.field, c.name, c.text);
+    }
+}
+
+// A rename field is focused before it takes the title (a reader takes a first text or caret
+// change for the focus and then never says what the field is). The rename ends where it began,
+// on the task's tick, a reader hearing the title the tick now carries, and Tab goes on to the
+// next task rather than out of the list.
+TEST_F(PopoverAccessibility, ARenameIsHeardAsAFieldAndEndsOnItsTasksTick)
+{
+    QLineEdit& field = row(read)->renameField();
+    QList<bool> focusedAtChange;
+    const auto note = [&field, &focusedAtChange] { focusedAtChange << field.hasFocus(); };
+    QObject::connect(&field, &QLineEdit::textChanged, &field, note);
+    QObject::connect(&field, &QLineEdit::cursorPositionChanged, &field, note);
+    row(read)->startRenaming();
+    ASSERT_FALSE(focusedAtChange.isEmpty());
+    EXPECT_FALSE(focusedAtChange.contains(false));
+    EXPECT_EQ(field.text(), "Read");
+    EXPECT_EQ(field.cursorPosition(), 4);
+    row(read)->cancelRenaming();
+
+    const struct {
+        const char* what;
+        Qt::Key key;
+        QString heard;
+    } cases[]{
+        {"cancelled by Escape", Qt::Key_Escape, "Read"},
+        {"saved by Return", Qt::Key_Return, "Read later"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        row(read)->startRenaming();
+        ASSERT_TRUE(row(read)->renameField().hasFocus());
+        row(read)->renameField().setText(QStringLiteral("Read later"));
+        QTest::keyClick(&row(read)->renameField(), c.key);
+        CheckCircle& tick = row(read)->checkCircle();
+        ASSERT_EQ(view->window()->focusWidget(), &tick);
+        EXPECT_EQ(labelOf(spoken(&tick)), c.heard);
+        QTest::keyClick(&tick, Qt::Key_Tab);
+        EXPECT_EQ(view->window()->focusWidget(), &row(done)->checkCircle());
     }
 }
 

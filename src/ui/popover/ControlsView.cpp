@@ -123,7 +123,15 @@ void ControlsView::follow()
         AccessibleNotice::focusAgain(*m_main);
     }
     m_reset->setEnabled(state.resetEnabled);
-    m_skip->setToolTip(state.skipTooltip);
+    if (m_skip->toolTip() != state.skipTooltip) {
+        m_skip->setToolTip(state.skipTooltip);
+        // Skip keeps its title: what a press changed is heard by its new hint ("Skip the
+        // break"), which a reader speaks only when it meets the button anew.
+        if (m_skip->hasFocus()) {
+            AccessibleNotice::renewed(*m_skip);
+            AccessibleNotice::focusAgain(*m_skip);
+        }
+    }
 }
 
 void ControlsView::reset()

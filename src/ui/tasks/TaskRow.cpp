@@ -189,14 +189,16 @@ QString TaskRow::draft() const
 
 void TaskRow::startRenaming()
 {
+    m_editing = true;
+    m_title->hide();
+    m_field->show();
+    // Focused before it takes the title: a reader that hears of the text or the caret first takes
+    // that for the focus and never says what the field is.
+    m_field->setFocus(Qt::OtherFocusReason);
     // Characters span only a few units each: a window of them holds the draft's many times over.
     m_field->setText(
         TextRules::leftCharacters(QStringView(m_task.title).left(16 * draftLength), draftLength));
     m_field->end(false);
-    m_editing = true;
-    m_title->hide();
-    m_field->show();
-    m_field->setFocus(Qt::OtherFocusReason);
 }
 
 void TaskRow::finishRenaming()
@@ -220,9 +222,10 @@ void TaskRow::endEditing()
 {
     m_editing = false;
     if (m_field->hasFocus()) {
-        // The focus stays on the row instead of jumping to the next field of the window; the
-        // row passes keys on, so a further Escape reaches the window.
-        setFocus(Qt::OtherFocusReason);
+        // The focus stays with the row instead of jumping to the next field of the window: on
+        // its tick, the row's one stop, so Tab goes on to the next task and a reader hears the
+        // new title; the tick passes Escape on to the window.
+        m_check->setFocus(Qt::OtherFocusReason);
     }
     m_field->hide();
     m_title->show();
