@@ -60,6 +60,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -1161,6 +1162,45 @@ TEST(SettingsAccessibility, APickersOpenListIsFoundUnderThePicker)
             picker->hidePopup();
         }
         pane.view->hide();
+    }
+}
+
+// A volume kept in thousandths is read in percent; its keys move it by what a reader says, or an
+// arrow would change nothing heard.
+TEST(SettingsAccessibility, TheVolumesKeysMoveItByWholePercents)
+{
+    test::ServicesModel f;
+    AppSettings& settings = f.model->settings();
+    MusicSettings pane(settings);
+    MusicRow row(*f.model);
+    pane.show();
+    ASSERT_TRUE(test::showActive(row));
+    struct Slider {
+        const char* where;
+        QSlider* slider;
+    };
+    const struct {
+        Qt::Key key;
+        double percent;
+    } presses[]{{Qt::Key_Right, 51},
+                {Qt::Key_Left, 50},
+                {Qt::Key_PageUp, 60},
+                {Qt::Key_PageDown, 50},
+                {Qt::Key_Left, 49}};
+    for (const Slider& s :
+         {Slider{"Music pane", pane.findChild<QSlider*>()}, Slider{"popover", row.volume()}}) {
+        SCOPED_TRACE(s.where);
+        ASSERT_NE(s.slider, nullptr);
+        settings.setMusicVolume(0.5);
+        QAccessibleValueInterface* value = spoken(s.slider)->valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->minimumStepSize().toDouble(), 1);
+        s.slider->setFocus();
+        for (const auto& press : presses) {
+            QTest::keyClick(s.slider, press.key);
+            EXPECT_EQ(value->currentValue().toDouble(), press.percent);
+            EXPECT_DOUBLE_EQ(settings.musicVolume(), press.percent / 100);
+        }
     }
 }
 
