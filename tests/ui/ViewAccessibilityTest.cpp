@@ -25,9 +25,11 @@
 #include "ui/progress/GoalRing.h"
 #include "ui/progress/ProgressTab.h"
 #include "ui/settings/DistractingSitesSection.h"
+#include "ui/settings/FocusSettings.h"
 #include "ui/settings/FormStepper.h"
 #include "ui/settings/GeneralSettings.h"
 #include "ui/settings/GoalSettings.h"
+#include "ui/settings/MusicSettings.h"
 #include "ui/settings/NumberField.h"
 #include "ui/settings/TimerSettings.h"
 #include "ui/stats/DailyFocusChart.h"
@@ -48,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
@@ -57,6 +60,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -1172,6 +1176,87 @@ TEST(SettingsAccessibility, ControlsCarryTheirRowsLabel)
     EXPECT_EQ(stepper->valueInterface()->currentValue().toDouble(), before + step);
     EXPECT_EQ(events.count(goal, QAccessible::ValueChanged), 1);
     EXPECT_EQ(stepper->text(QAccessible::Name), goal->valueLabel()->text());
+}
+
+TEST(SettingsAccessibility, APickersOpenListIsFoundUnderThePicker)
+{
+    // Qt names the picker as its list's parent; a reader that does not find the list among the
+    // parent's children takes it for a dead object and stays silent as the picker opens.
+    test::WindowFixture f;
+    AppSettings& settings = f.start().settings();
+    GeneralSettings general(f.environment());
+    GoalSettings goals(f.environment());
+    MusicSettings music(settings);
+    FocusSettings focus(f.environment());
+    struct Pane {
+        const char* name;
+        QWidget* view;
+    };
+    for (const Pane& pane : {Pane{"General", &general}, Pane{"Goals", &goals},
+                             Pane{"Music", &music}, Pane{"Focus", &focus}}) {
+        pane.view->show();
+        const QList<QComboBox*> pickers = pane.view->findChildren<QComboBox*>();
+        ASSERT_FALSE(pickers.isEmpty()) << pane.name;
+        for (QComboBox* picker : pickers) {
+            SCOPED_TRACE(std::string(pane.name) + ": " + picker->currentText().toStdString());
+            QAccessibleInterface* control = spoken(picker);
+            picker->showPopup();
+            QAccessibleInterface* list = spoken(picker->view());
+            ASSERT_NE(list, nullptr);
+            ASSERT_NE(list->parent(), nullptr);
+            EXPECT_EQ(list->parent()->object(), picker);
+            const int index = control->indexOfChild(list);
+            ASSERT_GE(index, 0);
+            ASSERT_LT(index, control->childCount());
+            int found = 0;
+            for (int i = 0; i < control->childCount(); ++i) {
+                found += control->child(i) == list ? 1 : 0;
+            }
+            EXPECT_EQ(found, 1);
+            EXPECT_EQ(control->child(index), list);
+            picker->hidePopup();
+        }
+        pane.view->hide();
+    }
+}
+
+// A volume kept in thousandths is read in percent; its keys move it by what a reader says, or an
+// arrow would change nothing heard.
+TEST(SettingsAccessibility, TheVolumesKeysMoveItByWholePercents)
+{
+    test::ServicesModel f;
+    AppSettings& settings = f.model->settings();
+    MusicSettings pane(settings);
+    MusicRow row(*f.model);
+    pane.show();
+    ASSERT_TRUE(test::showActive(row));
+    struct Slider {
+        const char* where;
+        QSlider* slider;
+    };
+    const struct {
+        Qt::Key key;
+        double percent;
+    } presses[]{{Qt::Key_Right, 51},
+                {Qt::Key_Left, 50},
+                {Qt::Key_PageUp, 60},
+                {Qt::Key_PageDown, 50},
+                {Qt::Key_Left, 49}};
+    for (const Slider& s :
+         {Slider{"Music pane", pane.findChild<QSlider*>()}, Slider{"popover", row.volume()}}) {
+        SCOPED_TRACE(s.where);
+        ASSERT_NE(s.slider, nullptr);
+        settings.setMusicVolume(0.5);
+        QAccessibleValueInterface* value = spoken(s.slider)->valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->minimumStepSize().toDouble(), 1);
+        s.slider->setFocus();
+        for (const auto& press : presses) {
+            QTest::keyClick(s.slider, press.key);
+            EXPECT_EQ(value->currentValue().toDouble(), press.percent);
+            EXPECT_DOUBLE_EQ(settings.musicVolume(), press.percent / 100);
+        }
+    }
 }
 
 TEST(FieldAccessibility, AFieldSaysWhatItIsAndItsFocusComesBeforeItsCaret)

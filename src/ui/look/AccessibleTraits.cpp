@@ -137,16 +137,42 @@ public:
         return result;
     }
 
-    int childCount() const override { return isLeaf() ? 0 : QAccessibleWidget::childCount(); }
+    QWidget* popupList() const
+    {
+        const AccessibleTraits* own = traits();
+        return own != nullptr && own->popupList ? own->popupList() : nullptr;
+    }
+
+    int childCount() const override
+    {
+        if (isLeaf()) {
+            return 0;
+        }
+        return QAccessibleWidget::childCount() + (popupList() != nullptr ? 1 : 0);
+    }
 
     QAccessibleInterface* child(int index) const override
     {
-        return isLeaf() ? nullptr : QAccessibleWidget::child(index);
+        if (isLeaf()) {
+            return nullptr;
+        }
+        QWidget* list = popupList();
+        if (list != nullptr && index == QAccessibleWidget::childCount()) {
+            return QAccessible::queryAccessibleInterface(list);
+        }
+        return QAccessibleWidget::child(index);
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        return isLeaf() ? -1 : QAccessibleWidget::indexOfChild(child);
+        if (isLeaf()) {
+            return -1;
+        }
+        const QWidget* list = popupList();
+        if (list != nullptr && child != nullptr && child->object() == list) {
+            return QAccessibleWidget::childCount();
+        }
+        return QAccessibleWidget::indexOfChild(child);
     }
 
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>>

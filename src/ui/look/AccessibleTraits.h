@@ -45,6 +45,10 @@ struct AccessibleTraits {
     bool opensMenu = false;
     // While true, the widget speaks for its children: they are left out of the tree.
     std::function<bool()> leaf{};
+    // The list a pop-up picker opens in a window of its own. Qt gives the picker as that list's
+    // parent; a reader that does not find the list among the parent's children takes it for a
+    // dead object and says nothing as the picker opens. Reported as the last child.
+    std::function<QWidget*()> popupList{};
 
     // Presents `widget` with these traits from now on. A button keeps its press (and toggle, while
     // checkable) action; one that opens a menu also answers "show menu".

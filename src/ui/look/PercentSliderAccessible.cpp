@@ -87,6 +87,11 @@ void PercentSliderAccessible::present(QSlider& slider)
     static std::once_flag installed;
     std::call_once(installed, [] { QAccessible::installFactory(percentSlider); });
     slider.setProperty(percentProperty, true);
+    // The keys step it as a reader counts it: an arrow a whole percent, a page ten. The fine
+    // range's own steps (a thousandth) move it by nothing a reader or an eye can tell.
+    const int span = slider.maximum() - slider.minimum();
+    slider.setSingleStep(std::max(1, span / 100));
+    slider.setPageStep(std::max(1, span / 10));
     // An event sent before (a new name, a new range) may have made the plain slider's interface:
     // it goes, so the next question gets this one.
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&slider);

@@ -9,7 +9,8 @@ namespace pendril {
 // is until the pointer or the keyboard comes to it.
 namespace PercentSliderAccessible {
 
-// From now on `slider` reports its value in percent (0 to 100), and is set in percent too.
+// From now on `slider` reports its value in percent (0 to 100), and is set in percent too; its
+// keys step it by whole percents (a page by ten). Called once its range is set.
 void present(QSlider& slider);
 
 } // namespace PercentSliderAccessible

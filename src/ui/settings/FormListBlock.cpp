@@ -55,6 +55,7 @@ void FormListBlock::set(const QList<Entry>& entries)
         m_rows << row;
     }
     m_placeholder->setVisible(entries.isEmpty());
+    placeRowsInTabChain();
     // The focus moves before the old rows go, so it never falls out of the pane.
     if (focusedAt >= 0) {
         QList<QWidget*> buttons;
@@ -69,6 +70,31 @@ void FormListBlock::set(const QList<Entry>& entries)
         row->deleteLater();
     }
     update();
+}
+
+void FormListBlock::placeRowsInTabChain()
+{
+    // A widget made later joins the end of its window's Tab chain: the rows are put back after
+    // the last control before the list, so Tab meets them where they stand on the page.
+    QWidget* before = previousInFocusChain();
+    while (before != this && before != window() &&
+           (before->focusPolicy() == Qt::NoFocus || isAncestorOf(before))) {
+        before = before->previousInFocusChain();
+    }
+    if (before == this || before == window()) {
+        return;
+    }
+    for (const FormListRow* row : std::as_const(m_rows)) {
+        QWidget::setTabOrder(before, row->removeButton());
+        before = row->removeButton();
+    }
+}
+
+void FormListBlock::showEvent(QShowEvent* event)
+{
+    // Rows made before the block stood in its window had nothing to follow yet.
+    placeRowsInTabChain();
+    QWidget::showEvent(event);
 }
 
 void FormListBlock::paintEvent(QPaintEvent* /*event*/)

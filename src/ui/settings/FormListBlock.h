@@ -41,9 +41,12 @@ public:
     QLabel* placeholder() const { return m_placeholder; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void placeRowsInTabChain();
+
     QVBoxLayout* m_layout;
     QLabel* m_placeholder;
     QList<FormListRow*> m_rows;

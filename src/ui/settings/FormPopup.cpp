@@ -7,6 +7,7 @@
 #include "ui/look/Symbols.h"
 #include "ui/look/Theme.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,9 +38,13 @@ FormPopup::FormPopup(QWidget* parent)
     FocusRing::attach(this);
     // Read after the row's label as the chosen item ("Show, Dial and time, combo box"): a reader
     // takes a labelled picker's value from the text it shows.
-    AccessibleTraits::attach(*this, {.role = QAccessible::ComboBox,
-                                     .name = [this] { return currentText(); },
-                                     .text = [this] { return currentText(); }});
+    AccessibleTraits::attach(*this,
+                             {.role = QAccessible::ComboBox,
+                              .name = [this] { return currentText(); },
+                              .text = [this] { return currentText(); },
+                              // Once made, at the first opening: asking Qt for it would
+                              // make it in the middle of a reader's query.
+                              .popupList = [this] { return findChild<QAbstractItemView*>(); }});
 }
 
 void FormPopup::keyPressEvent(QKeyEvent* event)

@@ -239,7 +239,7 @@ TEST(MusicRow, VolumeShowsWhilePlayingOrHoveredAndOnlyUserMovesWriteIt)
     r.row.volume()->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_DOUBLE_EQ(r.settings().musicVolume(), 1.0);
     r.row.volume()->triggerAction(QAbstractSlider::SliderPageStepSub);
-    EXPECT_NEAR(r.settings().musicVolume(), 0.99, 1e-9);
+    EXPECT_NEAR(r.settings().musicVolume(), 0.9, 1e-9);
     EXPECT_EQ(r.musicWrites(), (QStringList{"musicVolume", "musicVolume"}));
 }
 

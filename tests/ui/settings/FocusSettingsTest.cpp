@@ -3,6 +3,7 @@
 #include "../ApplicationScheme.h"
 #include "../ServicesModel.h"
 #include "../WidgetImages.h"
+#include "../tasks/TaskViewsFixture.h"
 #include "../window/WindowFixture.h"
 #include "FakePrompter.h"
 #include "app/AppIdentity.h"
@@ -190,6 +191,42 @@ TEST(FocusSettings, RowsFollowTheListAndRemoveKeepsTheOrder)
               (QStringList{QStringLiteral("a.one"), QStringLiteral("c.three")}));
     settings.setDistractingApps({});
     EXPECT_TRUE(pane.appRows()->placeholder()->isVisibleTo(&pane));
+}
+
+TEST(FocusSettings, TabMeetsEachListsRowsWhereTheyStand)
+{
+    // Rows are made after the pane: left where Qt puts them, they would come after the page's
+    // last control. Here each list's rows come just before its add control.
+    const QStringList apps{QStringLiteral("a.one")};
+    const QStringList sites{QStringLiteral("a.com"), QStringLiteral("b.com")};
+    const auto nameAfter = [](QWidget* from, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        from->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(from, key, modifiers);
+        QWidget* now = QApplication::focusWidget();
+        return now != nullptr ? now->accessibleName() : QString();
+    };
+    for (const bool listedFirst : {true, false}) {
+        SCOPED_TRACE(listedFirst ? "listed as the pane opens" : "added while it shows");
+        test::WindowFixture f;
+        AppSettings& settings = f.start().settings();
+        if (listedFirst) {
+            settings.setDistractingApps(apps);
+            settings.setDistractingSites(sites);
+        }
+        FocusSettings pane(f.environment());
+        ASSERT_TRUE(test::showActive(pane));
+        if (!listedFirst) {
+            settings.setDistractingApps(apps);
+            settings.setDistractingSites(sites);
+        }
+        QWidget* addApp = pane.addAppMenu();
+        QWidget* field = pane.sites()->field();
+        EXPECT_EQ(nameAfter(addApp, Qt::Key_Backtab, Qt::ShiftModifier), "Remove a.one");
+        EXPECT_EQ(nameAfter(addApp, Qt::Key_Tab, {}), "Remove a.com");
+        EXPECT_EQ(nameAfter(field, Qt::Key_Backtab, Qt::ShiftModifier), "Remove b.com");
+        QWidget* last = pane.sites()->rows()->rows().last()->removeButton();
+        EXPECT_EQ(nameAfter(last, Qt::Key_Tab, {}), "Add Website");
+    }
 }
 
 TEST(FocusSettings, DisplayNameDropsEveryDotApp)

@@ -150,10 +150,10 @@ TEST_F(MusicSettings, TheVolumeSliderWritesWhileItMovesAndNeverWritesTheModelBac
     EXPECT_EQ(written.last(), 1.0);
     EXPECT_EQ(slider->value(), 1000);
 
-    // Keys move it too, one step at a time.
+    // Keys move it too, a whole percent at a time.
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Left);
-    EXPECT_EQ(m_settings.musicVolume(), 0.999);
+    EXPECT_EQ(m_settings.musicVolume(), 0.99);
     QTest::keyClick(slider, Qt::Key_Home);
     EXPECT_EQ(m_settings.musicVolume(), 0.0);
 }
