@@ -61,6 +61,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -194,6 +195,8 @@ struct Spoken {
     QString label = {};
     // Selected when set; unset: not selectable.
     std::optional<bool> selected = std::nullopt;
+    // Read only when set; unset: not looked at.
+    std::optional<bool> readOnly = std::nullopt;
 };
 
 void expectSpoken(const Spoken& c)
@@ -211,6 +214,10 @@ void expectSpoken(const Spoken& c)
     EXPECT_EQ(labelOf(control), c.label);
     EXPECT_EQ(bool(state.selectable), c.selected.has_value());
     EXPECT_EQ(bool(state.selected), c.selected.value_or(false));
+    if (c.readOnly) {
+        EXPECT_EQ(bool(state.readOnly), *c.readOnly);
+        EXPECT_FALSE(state.editable);
+    }
 }
 
 // A field is spoken as an editable text by its name, its whole text one run of attributes (a
@@ -844,14 +851,23 @@ TEST(FigureAccessibility, FiguresAndPickersSpeakTheirValueAndCaption)
     };
     const QLocale locale;
     const std::vector<Spoken> cases{
-        {"a figure, value and caption", [&] { return &streak; }, QAccessible::StaticText,
-         "12 day streak"},
-        {"the heat map, by its summary", [&] { return &heatmap; }, QAccessible::Chart,
-         "2 weeks: 2h 10m of focus on 2 days, the most on " +
-             locale.toString(QDate(2026, 12, 14), QStringLiteral("MMM d")) + ": 1h 20m"},
-        {"the 14-day chart, by its summary", [&] { return &chart; }, QAccessible::Chart,
-         "Last 2 days: 1h 35m of focus, goal met on 1 day, the most on " +
-             locale.toString(QDate(2026, 12, 16), QStringLiteral("ddd MMM d")) + ": 1h 35m"},
+        {.what = "a figure, value and caption: a read-only paragraph",
+         .control = [&] { return &streak; },
+         .role = QAccessible::Paragraph,
+         .name = "12 day streak",
+         .readOnly = true},
+        {.what = "the heat map, by its summary",
+         .control = [&] { return &heatmap; },
+         .role = QAccessible::Chart,
+         .name = "2 weeks: 2h 10m of focus on 2 days, the most on " +
+                 locale.toString(QDate(2026, 12, 14), QStringLiteral("MMM d")) + ": 1h 20m",
+         .readOnly = true},
+        {.what = "the 14-day chart, by its summary",
+         .control = [&] { return &chart; },
+         .role = QAccessible::Chart,
+         .name = "Last 2 days: 1h 35m of focus, goal met on 1 day, the most on " +
+                 locale.toString(QDate(2026, 12, 16), QStringLiteral("ddd MMM d")) + ": 1h 35m",
+         .readOnly = true},
         {"the icon picker, its symbol in words", [&] { return &picker; }, QAccessible::Button,
          "cup and saucer", "Opens a menu", std::nullopt, true},
         {"the icon grid, named by what it picks", [&] { return &grid; }, QAccessible::Grouping,
@@ -939,6 +955,7 @@ struct Stop {
     QAccessible::Role role;
     QString name;
     QString description = {};
+    bool readOnly = false;
 
     bool operator==(const Stop&) const = default;
 };
@@ -946,7 +963,19 @@ struct Stop {
 void PrintTo(const Stop& stop, std::ostream* out)
 {
     *out << "{" << int(stop.role) << ", \"" << stop.name.toStdString() << "\", \""
-         << stop.description.toStdString() << "\"}";
+         << stop.description.toStdString() << "\"" << (stop.readOnly ? ", read only" : "") << "}";
+}
+
+// A figure as a reader should meet it: a read-only paragraph, so that Orca says no role word
+// after it ("label") and speaks its description.
+Stop figure(const QString& name, const QString& description = {})
+{
+    return {QAccessible::Paragraph, name, description, true};
+}
+
+Stop chart(const QString& summary)
+{
+    return {QAccessible::Chart, summary, {}, true};
 }
 
 // Tab from `first` until the focus comes back to it (or stops moving): what each stop says.
@@ -957,8 +986,8 @@ std::vector<Stop> tabWalk(QWidget& first)
     QWidget* at = QApplication::focusWidget();
     for (int step = 0; at != nullptr && step < 40; ++step) {
         QAccessibleInterface* stop = spoken(at);
-        heard.push_back(
-            {stop->role(), stop->text(QAccessible::Name), stop->text(QAccessible::Description)});
+        heard.push_back({stop->role(), stop->text(QAccessible::Name),
+                         stop->text(QAccessible::Description), bool(stop->state().readOnly)});
         QTest::keyClick(at, Qt::Key_Tab);
         QWidget* next = QApplication::focusWidget();
         if (next == &first || next == at) {
@@ -996,19 +1025,18 @@ TEST(FigureAccessibility, TabReadsTheStatisticsPaneTopDown)
     const QString hour = pane.state().figures[5].value;
     const std::vector<Stop> expected{
         {QAccessible::Client, "Statistics"},
-        {QAccessible::StaticText, "1 day streak"},
-        {QAccessible::StaticText, "1 longest streak"},
-        {QAccessible::StaticText, "2h 5m total focus"},
-        {QAccessible::StaticText, "1 sessions completed"},
-        {QAccessible::StaticText, "125m average session"},
-        {QAccessible::StaticText, hour + " most focused hour"},
-        {QAccessible::Chart,
-         "53 weeks: 2h 5m of focus on 1 day, the most on " + dayOfYear(3, 14, "MMM d") + ": 2h 5m"},
-        {QAccessible::Chart,
-         "Last 14 days: 2h 5m of focus, goal met on 1 day, the most on Sat Mar 14: 2h 5m"},
-        {QAccessible::StaticText, "75% outside distractions"},
-        {QAccessible::StaticText, "Editor, 15m"},
-        {QAccessible::StaticText, "Chat, 5m, distraction"},
+        figure("1 day streak"),
+        figure("1 longest streak"),
+        figure("2h 5m total focus"),
+        figure("1 sessions completed"),
+        figure("125m average session"),
+        figure(hour + " most focused hour"),
+        chart("53 weeks: 2h 5m of focus on 1 day, the most on " + dayOfYear(3, 14, "MMM d") +
+              ": 2h 5m"),
+        chart("Last 14 days: 2h 5m of focus, goal met on 1 day, the most on Sat Mar 14: 2h 5m"),
+        figure("75% outside distractions"),
+        figure("Editor, 15m"),
+        figure("Chat, 5m, distraction"),
     };
     EXPECT_EQ(tabWalk(pane), expected);
 
@@ -1037,11 +1065,11 @@ TEST_F(PopoverAccessibility, TabReadsTheProgressTabAfterItsTab)
     EXPECT_EQ(QApplication::focusWidget(), tab->streakLine()) << "Tab goes on into the tab";
 
     const std::vector<Stop> expected{
-        {QAccessible::StaticText, "0 day streak", ProgressTab::milestoneText(0)},
-        {QAccessible::StaticText, "0 best"},
-        {QAccessible::StaticText, "0 freezes", ProgressTab::freezesTooltip},
-        {QAccessible::StaticText, "Today: 0m of your 50m goal", "Today: 0m of your 50m goal"},
-        {QAccessible::Chart, "18 weeks: no focus yet"},
+        figure("0 day streak", ProgressTab::milestoneText(0)),
+        figure("0 best"),
+        figure("0 freezes", ProgressTab::freezesTooltip),
+        figure("Today: 0m of your 50m goal", "Today: 0m of your 50m goal"),
+        chart("18 weeks: no focus yet"),
     };
     std::vector<Stop> heard = tabWalk(*tab->streakLine());
     heard.resize(std::min(heard.size(), expected.size()));
