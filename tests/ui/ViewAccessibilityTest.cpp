@@ -64,7 +64,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -198,6 +201,8 @@ struct Spoken {
     QString label = {};
     // Selected when set; unset: not selectable.
     std::optional<bool> selected = std::nullopt;
+    // Read only when set; unset: not looked at.
+    std::optional<bool> readOnly = std::nullopt;
 };
 
 void expectSpoken(const Spoken& c)
@@ -215,6 +220,10 @@ void expectSpoken(const Spoken& c)
     EXPECT_EQ(labelOf(control), c.label);
     EXPECT_EQ(bool(state.selectable), c.selected.has_value());
     EXPECT_EQ(bool(state.selected), c.selected.value_or(false));
+    if (c.readOnly) {
+        EXPECT_EQ(bool(state.readOnly), *c.readOnly);
+        EXPECT_FALSE(state.editable);
+    }
 }
 
 // A field is spoken as an editable text by its name, its whole text one run of attributes (a
@@ -903,14 +912,23 @@ TEST(FigureAccessibility, FiguresAndPickersSpeakTheirValueAndCaption)
     };
     const QLocale locale;
     const std::vector<Spoken> cases{
-        {"a figure, value and caption", [&] { return &streak; }, QAccessible::StaticText,
-         "12 day streak"},
-        {"the heat map, by its summary", [&] { return &heatmap; }, QAccessible::Chart,
-         "2 weeks: 2h 10m of focus on 2 days, the most on " +
-             locale.toString(QDate(2026, 12, 14), QStringLiteral("MMM d")) + ": 1h 20m"},
-        {"the 14-day chart, by its summary", [&] { return &chart; }, QAccessible::Chart,
-         "Last 2 days: 1h 35m of focus, goal met on 1 day, the most on " +
-             locale.toString(QDate(2026, 12, 16), QStringLiteral("ddd MMM d")) + ": 1h 35m"},
+        {.what = "a figure, value and caption: a read-only paragraph",
+         .control = [&] { return &streak; },
+         .role = QAccessible::Paragraph,
+         .name = "12 day streak",
+         .readOnly = true},
+        {.what = "the heat map, by its summary",
+         .control = [&] { return &heatmap; },
+         .role = QAccessible::Chart,
+         .name = "2 weeks: 2h 10m of focus on 2 days, the most on " +
+                 locale.toString(QDate(2026, 12, 14), QStringLiteral("MMM d")) + ": 1h 20m",
+         .readOnly = true},
+        {.what = "the 14-day chart, by its summary",
+         .control = [&] { return &chart; },
+         .role = QAccessible::Chart,
+         .name = "Last 2 days: 1h 35m of focus, goal met on 1 day, the most on " +
+                 locale.toString(QDate(2026, 12, 16), QStringLiteral("ddd MMM d")) + ": 1h 35m",
+         .readOnly = true},
         {"the icon picker, its symbol in words", [&] { return &picker; }, QAccessible::Button,
          "cup and saucer", "Opens a menu", std::nullopt, true},
         {"the icon grid, named by what it picks", [&] { return &grid; }, QAccessible::Grouping,
@@ -998,6 +1016,7 @@ struct Stop {
     QAccessible::Role role;
     QString name;
     QString description = {};
+    bool readOnly = false;
 
     bool operator==(const Stop&) const = default;
 };
@@ -1005,7 +1024,19 @@ struct Stop {
 void PrintTo(const Stop& stop, std::ostream* out)
 {
     *out << "{" << int(stop.role) << ", \"" << stop.name.toStdString() << "\", \""
-         << stop.description.toStdString() << "\"}";
+         << stop.description.toStdString() << "\"" << (stop.readOnly ? ", read only" : "") << "}";
+}
+
+// A figure as a reader should meet it: a read-only paragraph, so that Orca says no role word
+// after it ("label") and speaks its description.
+Stop figure(const QString& name, const QString& description = {})
+{
+    return {QAccessible::Paragraph, name, description, true};
+}
+
+Stop chart(const QString& summary)
+{
+    return {QAccessible::Chart, summary, {}, true};
 }
 
 // Tab from `first` until the focus comes back to it (or stops moving): what each stop says.
@@ -1016,8 +1047,8 @@ std::vector<Stop> tabWalk(QWidget& first)
     QWidget* at = QApplication::focusWidget();
     for (int step = 0; at != nullptr && step < 40; ++step) {
         QAccessibleInterface* stop = spoken(at);
-        heard.push_back(
-            {stop->role(), stop->text(QAccessible::Name), stop->text(QAccessible::Description)});
+        heard.push_back({stop->role(), stop->text(QAccessible::Name),
+                         stop->text(QAccessible::Description), bool(stop->state().readOnly)});
         QTest::keyClick(at, Qt::Key_Tab);
         QWidget* next = QApplication::focusWidget();
         if (next == &first || next == at) {
@@ -1055,19 +1086,18 @@ TEST(FigureAccessibility, TabReadsTheStatisticsPaneTopDown)
     const QString hour = pane.state().figures[5].value;
     const std::vector<Stop> expected{
         {QAccessible::Client, "Statistics"},
-        {QAccessible::StaticText, "1 day streak"},
-        {QAccessible::StaticText, "1 longest streak"},
-        {QAccessible::StaticText, "2h 5m total focus"},
-        {QAccessible::StaticText, "1 sessions completed"},
-        {QAccessible::StaticText, "125m average session"},
-        {QAccessible::StaticText, hour + " most focused hour"},
-        {QAccessible::Chart,
-         "53 weeks: 2h 5m of focus on 1 day, the most on " + dayOfYear(3, 14, "MMM d") + ": 2h 5m"},
-        {QAccessible::Chart,
-         "Last 14 days: 2h 5m of focus, goal met on 1 day, the most on Sat Mar 14: 2h 5m"},
-        {QAccessible::StaticText, "75% outside distractions"},
-        {QAccessible::StaticText, "Editor, 15m"},
-        {QAccessible::StaticText, "Chat, 5m, distraction"},
+        figure("1 day streak"),
+        figure("1 longest streak"),
+        figure("2h 5m total focus"),
+        figure("1 sessions completed"),
+        figure("125m average session"),
+        figure(hour + " most focused hour"),
+        chart("53 weeks: 2h 5m of focus on 1 day, the most on " + dayOfYear(3, 14, "MMM d") +
+              ": 2h 5m"),
+        chart("Last 14 days: 2h 5m of focus, goal met on 1 day, the most on Sat Mar 14: 2h 5m"),
+        figure("75% outside distractions"),
+        figure("Editor, 15m"),
+        figure("Chat, 5m, distraction"),
     };
     EXPECT_EQ(tabWalk(pane), expected);
 
@@ -1096,11 +1126,11 @@ TEST_F(PopoverAccessibility, TabReadsTheProgressTabAfterItsTab)
     EXPECT_EQ(QApplication::focusWidget(), tab->streakLine()) << "Tab goes on into the tab";
 
     const std::vector<Stop> expected{
-        {QAccessible::StaticText, "0 day streak", ProgressTab::milestoneText(0)},
-        {QAccessible::StaticText, "0 best"},
-        {QAccessible::StaticText, "0 freezes", ProgressTab::freezesTooltip},
-        {QAccessible::StaticText, "Today: 0m of your 50m goal", "Today: 0m of your 50m goal"},
-        {QAccessible::Chart, "18 weeks: no focus yet"},
+        figure("0 day streak", ProgressTab::milestoneText(0)),
+        figure("0 best"),
+        figure("0 freezes", ProgressTab::freezesTooltip),
+        figure("Today: 0m of your 50m goal", "Today: 0m of your 50m goal"),
+        chart("18 weeks: no focus yet"),
     };
     std::vector<Stop> heard = tabWalk(*tab->streakLine());
     heard.resize(std::min(heard.size(), expected.size()));
@@ -1259,23 +1289,57 @@ TEST(SettingsAccessibility, TheVolumesKeysMoveItByWholePercents)
     }
 }
 
-TEST(FieldAccessibility, AFieldSaysWhatItIsAndItsFocusComesBeforeItsCaret)
-{
-    AccessibleApplication::install();
+// The fields in one small window, as a reader meets them: a button before them, the Timer pane's
+// number fields, the task list's add field and the Focus pane's site field; the popover's minutes
+// in a window of their own.
+class FieldAccessibility : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // As at the program's start: the program's own accessible interfaces come before any view.
+        AccessibleApplication::install();
+        AppModel& model = f.start();
+        settings = &model.settings();
+        auto* layout = new QVBoxLayout(&window);
+        before = new QPushButton(QStringLiteral("Before"));
+        pane = new TimerSettings(model.settings());
+        tasks = new TaskListView(model, nullptr);
+        sites = new DistractingSitesSection(f.environment());
+        for (QWidget* part : std::initializer_list<QWidget*>{before, pane, tasks, sites}) {
+            layout->addWidget(part);
+        }
+        auto* row = new QVBoxLayout(&popover);
+        time = new EditableTime;
+        row->addWidget(time);
+        row->addWidget(new QPushButton(QStringLiteral("After")));
+        time->setOnCommit([this](qint64 minutes) { committed = minutes; });
+        time->setRemaining(1500);
+    }
+
+    QLineEdit* minutes(int index) const
+    {
+        return pane->findChildren<NumberField*>().at(index)->edit();
+    }
+    QLineEdit* addTask() const { return &tasks->addField().lineEdit(); }
+
     test::WindowFixture f;
-    AppModel& model = f.start();
+    AppSettings* settings = nullptr;
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* before = new QPushButton(QStringLiteral("Before"));
-    auto* tasks = new TaskListView(model, nullptr);
-    auto* sites = new DistractingSitesSection(f.environment());
-    layout->addWidget(before);
-    layout->addWidget(tasks);
-    layout->addWidget(sites);
-    QLineEdit* addTask = &tasks->addField().lineEdit();
+    QPushButton* before = nullptr;
+    TimerSettings* pane = nullptr;
+    TaskListView* tasks = nullptr;
+    DistractingSitesSection* sites = nullptr;
+    // The popover's minutes, a control after them as in the popover.
+    QWidget popover;
+    EditableTime* time = nullptr;
+    std::optional<qint64> committed;
+};
+
+TEST_F(FieldAccessibility, AFieldSaysWhatItIsAndItsFocusComesBeforeItsCaret)
+{
     QLineEdit* addSite = sites->field();
     const std::vector<Spoken> cases{
-        {"the add-task field", [addTask] { return addTask; }, QAccessible::EditableText,
+        {"the add-task field", [this] { return addTask(); }, QAccessible::EditableText,
          "Add a task", "Add a task…"},
         {"the Focus pane's site field", [addSite] { return addSite; }, QAccessible::EditableText,
          "Add Website", addSite->placeholderText()},
@@ -1288,7 +1352,7 @@ TEST(FieldAccessibility, AFieldSaysWhatItIsAndItsFocusComesBeforeItsCaret)
     ASSERT_TRUE(test::showActive(window));
     // Qt tells a reader of the caret exactly when the field reports a moved cursor; entered by
     // Tab, the field selects its text and tells the focus, nothing of the caret.
-    for (QLineEdit* field : {addTask, addSite}) {
+    for (QLineEdit* field : {addTask(), addSite}) {
         SCOPED_TRACE(field->accessibleName().toStdString());
         before->setFocus(Qt::OtherFocusReason);
         const QSignalSpy caret(field, &QLineEdit::cursorPositionChanged);
@@ -1301,30 +1365,21 @@ TEST(FieldAccessibility, AFieldSaysWhatItIsAndItsFocusComesBeforeItsCaret)
 // The program's own fields (the Timer pane's number fields, the site field, the popover's minutes)
 // give a reader their whole text: one attribute run over all of it, where Qt's empty runs made a
 // reader that splits the line by them drop its last character ("25" read as "2").
-TEST(FieldAccessibility, AFieldIsReadWhole)
+TEST_F(FieldAccessibility, AFieldIsReadWhole)
 {
-    AccessibleApplication::install();
-    test::WindowFixture f;
-    AppModel& model = f.start();
-    TimerSettings pane(model.settings());
-    DistractingSitesSection sites(f.environment());
-    sites.field()->setText(QStringLiteral("example.com"));
-    EditableTime time;
-    time.setOnCommit([](qint64) {});
-    time.setRemaining(1500);
-    time.startEditing();
-    const auto numberFields = pane.findChildren<NumberField*>();
-    ASSERT_EQ(numberFields.size(), 4);
+    sites->field()->setText(QStringLiteral("example.com"));
+    time->startEditing();
+    ASSERT_EQ(pane->findChildren<NumberField*>().size(), 4);
     const struct {
         const char* what;
         QLineEdit* field;
         QString name;
         QString text;
     } cases[]{
-        {"Focus minutes", numberFields.at(0)->edit(), "Focus", "25"},
-        {"Long break after", numberFields.at(3)->edit(), "Long break after", "4"},
-        {"the site field", sites.field(), "Add Website", "example.com"},
-        {"the popover's minutes", time.field(), "Minutes", "25"},
+        {"Focus minutes", minutes(0), "Focus", "25"},
+        {"Long break after", minutes(3), "Long break after", "4"},
+        {"the site field", sites->field(), "Add Website", "example.com"},
+        {"the popover's minutes", time->field(), "Minutes", "25"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1334,22 +1389,11 @@ TEST(FieldAccessibility, AFieldIsReadWhole)
 
 // Entered by Tab (or Shift+Tab), a form field with text is told as focused before its text is
 // selected, so a reader says the field, then its value, once; the text is selected right after.
-TEST(FieldAccessibility, AFieldEnteredByTheKeyboardSelectsItsTextAfterItsFocus)
+TEST_F(FieldAccessibility, AFieldEnteredByTheKeyboardSelectsItsTextAfterItsFocus)
 {
-    AccessibleApplication::install();
-    test::WindowFixture f;
-    AppModel& model = f.start();
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* before = new QPushButton(QStringLiteral("Before"));
-    auto* pane = new TimerSettings(model.settings());
-    auto* sites = new DistractingSitesSection(f.environment());
-    layout->addWidget(before);
-    layout->addWidget(pane);
-    layout->addWidget(sites);
     sites->field()->setText(QStringLiteral("example.com"));
     ASSERT_TRUE(test::showActive(window));
-    QLineEdit* focusMinutes = pane->findChildren<NumberField*>().at(0)->edit();
+    QLineEdit* focusMinutes = minutes(0);
     const struct {
         const char* what;
         QLineEdit* field;
@@ -1382,18 +1426,139 @@ TEST(FieldAccessibility, AFieldEnteredByTheKeyboardSelectsItsTextAfterItsFocus)
 
     // The popover's minutes, opened from the keyboard on the idle time: selected only once the
     // field has the focus.
-    EditableTime time;
-    time.setOnCommit([](qint64) {});
-    time.setRemaining(1500);
-    ASSERT_TRUE(test::showActive(time));
-    time.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::showActive(popover));
+    time->setFocus(Qt::TabFocusReason);
     int selectedBeforeFocus = 0;
-    QObject::connect(time.field(), &QLineEdit::selectionChanged,
-                     [&] { selectedBeforeFocus += time.field()->hasFocus() ? 0 : 1; });
-    QTest::keyClick(&time, Qt::Key_Space);
-    ASSERT_TRUE(time.field()->hasFocus());
-    EXPECT_EQ(time.field()->selectedText(), "25");
+    QObject::connect(time->field(), &QLineEdit::selectionChanged,
+                     [&] { selectedBeforeFocus += time->field()->hasFocus() ? 0 : 1; });
+    QTest::keyClick(time, Qt::Key_Space);
+    ASSERT_TRUE(time->field()->hasFocus());
+    EXPECT_EQ(time->field()->selectedText(), "25");
     EXPECT_EQ(selectedBeforeFocus, 0);
+}
+
+// What the desktop's bridge hears of fields' selections. Qt hands an event to the installed update
+// handler only while a bridge is active, which the offscreen platform never is; a field tells its
+// selection change right after its selectionChanged signal, so here it is told then, by hand, to
+// whatever handler is installed at that moment, as Qt would.
+class SelectionsHeard {
+public:
+    SelectionsHeard()
+        : m_previous(QAccessible::installUpdateHandler(hear))
+    {
+        heard().clear();
+    }
+    ~SelectionsHeard()
+    {
+        for (const QMetaObject::Connection& watch : m_watches) {
+            QObject::disconnect(watch);
+        }
+        QAccessible::installUpdateHandler(m_previous);
+    }
+    SelectionsHeard(const SelectionsHeard&) = delete;
+    SelectionsHeard& operator=(const SelectionsHeard&) = delete;
+
+    void watch(QLineEdit& field)
+    {
+        m_watches.push_back(QObject::connect(&field, &QLineEdit::selectionChanged, [&field] {
+            const int start = field.hasSelectedText() ? field.selectionStart() : 0;
+            QAccessibleTextSelectionEvent event(&field, start,
+                                                start + int(field.selectedText().size()));
+            event.setCursorPosition(field.cursorPosition());
+            const QAccessible::UpdateHandler installed = QAccessible::installUpdateHandler(nullptr);
+            QAccessible::installUpdateHandler(installed);
+            installed(&event);
+        }));
+    }
+
+    int of(const QObject* field) const
+    {
+        return int(std::count(heard().begin(), heard().end(), field));
+    }
+
+private:
+    static std::vector<const QObject*>& heard()
+    {
+        static std::vector<const QObject*> objects;
+        return objects;
+    }
+    static void hear(QAccessibleEvent* event)
+    {
+        if (event->type() == QAccessible::TextSelectionChanged) {
+            heard().push_back(event->object());
+        }
+    }
+
+    QAccessible::UpdateHandler m_previous;
+    std::vector<QMetaObject::Connection> m_watches;
+};
+
+// Leaving a field by the keyboard deselects its text and commits what was typed, and a reader
+// hears nothing of that deselection: the focus is already elsewhere (Orca said "Text unselected."
+// before the next control). A selection made inside the focused field is still told. A number
+// committed as it was typed is not written into the field again, which a reader would hear as its
+// text deleted ("Selection deleted.") and inserted.
+TEST_F(FieldAccessibility, LeavingAFieldDeselectsItWithoutAWord)
+{
+    sites->field()->setText(QStringLiteral("example.com"));
+    ASSERT_TRUE(test::showActive(window));
+    const struct {
+        const char* what;
+        QLineEdit* field;
+        // Typed over the selection, then selected again with Shift+Home before leaving.
+        QString typed;
+        Qt::Key leave;
+        // The typed text stays as it is, not written again (its typing can still be undone).
+        bool typingKept = false;
+    } cases[]{
+        {"Focus minutes, 30 typed, Tab", minutes(0), "30", Qt::Key_Tab, true},
+        {"Long break after, Shift+Tab", minutes(3), "", Qt::Key_Backtab},
+        {"the site field, Tab", sites->field(), "", Qt::Key_Tab},
+        {"the add-task field, Write typed, Tab", addTask(), "Write", Qt::Key_Tab},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        before->setFocus(Qt::OtherFocusReason);
+        c.field->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        SelectionsHeard selections;
+        selections.watch(*c.field);
+        if (!c.typed.isEmpty()) {
+            QTest::keyClicks(c.field, c.typed);
+            QTest::keyClick(c.field, Qt::Key_Home, Qt::ShiftModifier);
+            EXPECT_EQ(c.field->selectedText(), c.typed);
+            EXPECT_GE(selections.of(c.field), 1) << "a selection where the reader is, told";
+        }
+        ASSERT_TRUE(c.field->hasSelectedText());
+        const int toldBefore = selections.of(c.field);
+        QTest::keyClick(c.field, c.leave);
+        EXPECT_FALSE(c.field->hasFocus());
+        EXPECT_FALSE(c.field->hasSelectedText());
+        EXPECT_EQ(selections.of(c.field), toldBefore);
+        if (c.typingKept) {
+            EXPECT_EQ(c.field->text(), c.typed);
+            EXPECT_TRUE(c.field->isUndoAvailable());
+        }
+    }
+    EXPECT_EQ(settings->focusMinutes(), 30);
+
+    // The popover's minutes, left by Tab or by Return with the minutes still selected: committed,
+    // and the deselection untold.
+    ASSERT_TRUE(test::showActive(popover));
+    for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(leave == Qt::Key_Tab ? "Tab" : "Return");
+        committed.reset();
+        time->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(time, Qt::Key_Space);
+        ASSERT_TRUE(time->field()->hasFocus());
+        ASSERT_TRUE(time->field()->hasSelectedText());
+        SelectionsHeard selections;
+        selections.watch(*time->field());
+        QTest::keyClick(time->field(), leave);
+        EXPECT_EQ(committed, 25);
+        EXPECT_FALSE(time->field()->hasSelectedText());
+        EXPECT_EQ(selections.of(time->field()), 0);
+    }
 }
 
 // A widget class without a meta-object of its own answers with the traits, not with what Qt

@@ -5,6 +5,7 @@
 #include <QAccessibleObject>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
@@ -92,6 +93,81 @@ protected:
     }
 };
 
+// What Qt's update handler, a plain function, needs while a field that loses the focus deselects
+// its text: that field, and where every other event goes on to. Set only for that moment.
+struct Unheard {
+    const QObject* field = nullptr;
+    QAccessible::UpdateHandler next = nullptr;
+};
+
+Unheard& unheard()
+{
+    static Unheard current;
+    return current;
+}
+
+void passOnAllButTheSelection(QAccessibleEvent* event)
+{
+    const Unheard now = unheard();
+    if (event->type() == QAccessible::TextSelectionChanged && event->object() == now.field) {
+        return;
+    }
+    if (now.next != nullptr) {
+        now.next(event);
+        return;
+    }
+    // Qt's own way on to the bridge is taken with no handler in the way.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(passOnAllButTheSelection);
+}
+
+// While it lives, nothing of `field`'s selection reaches assistive technologies.
+class UnheardSelection {
+public:
+    explicit UnheardSelection(const QLineEdit& field)
+        : m_outer(unheard())
+    {
+        unheard() = {&field, QAccessible::installUpdateHandler(passOnAllButTheSelection)};
+    }
+    ~UnheardSelection()
+    {
+        QAccessible::installUpdateHandler(unheard().next);
+        unheard() = m_outer;
+    }
+    UnheardSelection(const UnheardSelection&) = delete;
+    UnheardSelection& operator=(const UnheardSelection&) = delete;
+
+private:
+    Unheard m_outer;
+};
+
+// Qt deselects a field's text as the focus leaves it (for any reason but a window's or a popup's)
+// and tells that to a screen reader like any change of selection: Orca says "Text unselected."
+// between the field and the next control. The reader is no longer in that field and asks it for
+// its selection again when the focus comes back, so the deselection is made here, as the
+// focus-out reaches the field, and not told.
+class FieldLeftQuietly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusOut) {
+            return false;
+        }
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (field != nullptr && field->hasSelectedText() && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason) {
+            const UnheardSelection quiet(*field);
+            field->deselect();
+        }
+        return false;
+    }
+};
+
 QAccessibleInterface* applicationAccessible(const QString& /*className*/, QObject* object)
 {
     if (object != nullptr && object == QCoreApplication::instance()) {
@@ -114,6 +190,7 @@ void install()
         }
         application->installEventFilter(new WindowUnderPopup(application));
         application->installEventFilter(new FieldCaretPlaced(application));
+        application->installEventFilter(new FieldLeftQuietly(application));
         QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(application);
         if (cached != nullptr && dynamic_cast<ApplicationWithPopups*>(cached) == nullptr) {
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));

@@ -9,9 +9,9 @@ namespace AccessibleApplication {
 
 // From now on the application answers with its open popups among its children, a window under
 // an open popup is not reported as activated again, a text field entered by Tab is told as
-// focused before anything of its caret, and the program's own fields read their text whole
-// (AccessibleField). Called once, as the program starts; an interface Qt had made for the
-// application before is replaced.
+// focused before anything of its caret, a field the focus leaves drops its selection without a
+// word, and the program's own fields read their text whole (AccessibleField). Called once, as the
+// program starts; an interface Qt had made for the application before is replaced.
 void install();
 
 } // namespace AccessibleApplication

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FocusRing.h"
 
 class QWidget;
@@ -11,7 +12,11 @@ namespace pendril {
 // ring shows the eye where that is. A click leaves the focus where it was.
 namespace FigureStop {
 
-void attach(QWidget& widget, FocusRing::ShapeOf shape = {});
+// Presents `widget` so, with `traits` for its name, description and children. Readers meet a
+// read-only value: a paragraph unless the traits give a role of their own (a chart), read only.
+// Orca reads a label as the figure and "label", and never says a label's description (a streak's
+// milestone); a read-only paragraph it reads as the figure, "read only" and the description.
+void attach(QWidget& widget, AccessibleTraits traits = {}, FocusRing::ShapeOf shape = {});
 
 } // namespace FigureStop
 } // namespace pendril

@@ -58,9 +58,8 @@ HeatmapView::HeatmapView(Fields fields, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // A chart read as its summary; the cells are drawn, not elements.
-    AccessibleTraits::attach(*this, {.role = QAccessible::Chart,
-                                     .name = [this] { return summary(m_fields, locale()); }});
-    FigureStop::attach(*this);
+    FigureStop::attach(*this, {.role = QAccessible::Chart,
+                               .name = [this] { return summary(m_fields, locale()); }});
     rebuild();
 }
 

@@ -36,11 +36,9 @@ StatBlock::StatBlock(const QString& symbol, const QString& value, const QString&
     m_value->setRole(emphasized ? Theme::Role::primary : Theme::Role::secondary);
     setAccessibleName(label);
     // One figure with its caption ("12 day streak"): the digits inside are drawn, not read apart.
-    AccessibleTraits::attach(*this,
-                             {.role = QAccessible::StaticText,
-                              .name = [this] { return this->value() + QLatin1Char(' ') + m_label; },
-                              .leaf = [] { return true; }});
-    FigureStop::attach(*this);
+    FigureStop::attach(*this,
+                       {.name = [this] { return this->value() + QLatin1Char(' ') + m_label; },
+                        .leaf = [] { return true; }});
     place();
 }
 

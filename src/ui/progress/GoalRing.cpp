@@ -1,7 +1,6 @@
 #include "ui/progress/GoalRing.h"
 
 #include "core/time/TimeFormat.h"
-#include "ui/look/AccessibleTraits.h"
 #include "ui/look/FigureStop.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/RollingText.h"
@@ -25,8 +24,7 @@ GoalRing::GoalRing(QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&m_arc, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     // Read as one sentence (its tooltip's), not as the minutes drawn inside.
-    AccessibleTraits::attach(*this, {.role = QAccessible::StaticText, .leaf = [] { return true; }});
-    FigureStop::attach(*this, FocusRing::circle);
+    FigureStop::attach(*this, {.leaf = [] { return true; }}, FocusRing::circle);
     setValues(0, 1);
 }
 

@@ -34,7 +34,6 @@ public:
         setFont(Fonts::caption());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         // Read as its text, with its tooltip as the description.
-        AccessibleTraits::attach(*this, {.role = QAccessible::StaticText});
         FigureStop::attach(*this);
     }
 
@@ -179,13 +178,11 @@ ProgressTab::ProgressTab(AppModel& model, Clock clock, Calendar calendar, QWidge
     block->addWidget(m_streakLine);
     // One figure with its caption and the milestone (its tooltip) as the description: the
     // number and the caption alone say nothing.
-    AccessibleTraits::attach(
+    FigureStop::attach(
         *m_streakLine,
-        {.role = QAccessible::StaticText,
-         .name =
+        {.name =
              [this] { return m_streakNumber->text() + QLatin1Char(' ') + m_streakLabel->text(); },
          .leaf = [] { return true; }});
-    FigureStop::attach(*m_streakLine);
 
     auto* stats = new QHBoxLayout;
     stats->setSpacing(12);

@@ -128,8 +128,14 @@ void NumberField::cancel()
 
 void NumberField::showValue()
 {
+    const QString shown = QString::number(m_value.get());
+    // A field the focus has left keeps a text that already says this: written again, it would be
+    // told to a screen reader as that text deleted and inserted, while the reader is elsewhere.
+    if (!m_edit->hasFocus() && m_edit->text() == shown) {
+        return;
+    }
     // Goes through the filter like any text, so a value the field cannot hold whole shows cut.
-    m_edit->setText(QString::number(m_value.get()));
+    m_edit->setText(shown);
 }
 
 } // namespace pendril

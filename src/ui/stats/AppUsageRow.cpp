@@ -1,6 +1,5 @@
 #include "AppUsageRow.h"
 
-#include "ui/look/AccessibleTraits.h"
 #include "ui/look/AppIconView.h"
 #include "ui/look/FigureStop.h"
 #include "ui/look/Fonts.h"
@@ -22,7 +21,6 @@ AppUsageRow::AppUsageRow(AppIdentity& identity, const AppUsageRowState& state, Q
     , m_state(state)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    AccessibleTraits::attach(*this, {.role = QAccessible::StaticText});
     FigureStop::attach(*this);
     describe();
 }

@@ -32,10 +32,9 @@ DailyFocusChart::DailyFocusChart(QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // A chart read as its summary; the bars are drawn, not elements.
-    AccessibleTraits::attach(*this, {.role = QAccessible::Chart, .name = [this] {
-                                         return summary(m_days, m_minutes, m_goal, locale());
-                                     }});
-    FigureStop::attach(*this);
+    FigureStop::attach(*this, {.role = QAccessible::Chart, .name = [this] {
+                                   return summary(m_days, m_minutes, m_goal, locale());
+                               }});
     relayout();
 }
 

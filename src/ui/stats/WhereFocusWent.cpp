@@ -33,7 +33,7 @@ WhereFocusWent::WhereFocusWent(AppIdentity& identity, QWidget* parent)
     m_score->setFont(scoreFont);
     m_score->setTextFormat(Qt::PlainText);
     ThemeForeground::bind(m_score, Theme::Role::primary);
-    FigureStop::attach(*m_score);
+    FigureStop::attach(*m_score, {.name = [score = m_score] { return score->text(); }});
     // Both sit on the row's bottom, so their baselines nearly meet despite the sizes.
     header->addWidget(title, 0, Qt::AlignBottom);
     header->addStretch();
