@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -166,10 +167,16 @@ TEST(SerialQueue, AJobMayEndTheQueueThatRunsIt)
         std::condition_variable ended;
         bool released = false;
         std::thread::id releasedOn;
+        // The job waits until this thread has let go of both, or on a busy machine it could end
+        // first and leave the last owners here.
+        std::promise<void> letGo;
+        std::shared_future<void> lettingGo = letGo.get_future().share();
         {
             auto queue = std::make_shared<SerialQueue>("pendril.test-q", policy);
             auto marker = std::make_shared<Marker>(releasedOn);
-            queue->post([queue, marker, &mutex, &ended, &released](const std::atomic<bool>&) {
+            queue->post([queue, marker, lettingGo, &mutex, &ended,
+                         &released](const std::atomic<bool>&) {
+                lettingGo.wait();
                 // Stopped from inside a job first: nothing to wait for, nothing dropped.
                 queue->stop();
                 const std::lock_guard lock(mutex);
@@ -177,6 +184,7 @@ TEST(SerialQueue, AJobMayEndTheQueueThatRunsIt)
                 ended.notify_all();
             });
         }
+        letGo.set_value();
         std::unique_lock lock(mutex);
         ASSERT_TRUE(ended.wait_for(lock, std::chrono::seconds(10), [&] { return released; }));
         lock.unlock();
