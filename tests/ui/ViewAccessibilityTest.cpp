@@ -55,6 +55,7 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -416,6 +417,38 @@ TEST(MusicRowAccessibility, TheSoundButtonIsHeardByWhatItNowDoes)
         SCOPED_TRACE(c.what);
         expectPressHeardAs(*row.soundButton(), c.now);
     }
+}
+
+// The volume is drawn fully transparent while nothing plays and neither the pointer nor the
+// keyboard is on it; Qt counts it as shown all along. A reader is told when it comes into sight
+// and when it goes out of it, or it keeps reading the volume as it first found it.
+TEST(MusicRowAccessibility, TheVolumeTellsWhenItComesIntoSightAndGoesOut)
+{
+    test::ServicesModel f;
+    QWidget window;
+    MusicRow row(*f.model, &window);
+    auto* elsewhere = new QPushButton(QStringLiteral("Elsewhere"), &window);
+    ASSERT_TRUE(test::showActive(window));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&row, &leave);
+    QSlider* volume = row.volume();
+    const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(volume->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    ASSERT_TRUE(test::waitUntil([fade] { return fade->opacity() == 0; }));
+    ASSERT_TRUE(spoken(volume)->state().invisible);
+
+    EventRecorder events;
+    volume->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([fade] { return fade->opacity() == 1; }));
+    EXPECT_FALSE(spoken(volume)->state().invisible);
+    EXPECT_EQ(events.count(volume, QAccessible::ObjectShow), 1);
+    EXPECT_EQ(events.count(volume, QAccessible::ObjectHide), 0);
+
+    elsewhere->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([fade] { return fade->opacity() == 0; }));
+    EXPECT_TRUE(spoken(volume)->state().invisible);
+    EXPECT_EQ(events.count(volume, QAccessible::ObjectShow), 1);
+    EXPECT_EQ(events.count(volume, QAccessible::ObjectHide), 1);
 }
 
 // The time keeps one object a reader meets as one kind of thing: the idle button that opens the

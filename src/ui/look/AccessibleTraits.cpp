@@ -378,6 +378,12 @@ void checkedChanged(QWidget& widget)
     send(event);
 }
 
+void shownChanged(QWidget& widget, bool shown)
+{
+    QAccessibleEvent event(&widget, shown ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+    send(event);
+}
+
 void selectedChanged(QWidget& widget)
 {
     QAccessible::State changed;

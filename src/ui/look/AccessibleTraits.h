@@ -68,6 +68,9 @@ Observer setObserver(Observer observer);
 
 void checkedChanged(QWidget& widget);
 void selectedChanged(QWidget& widget);
+// The widget came into sight or went out of it while Qt still counts it as shown (drawn fully
+// transparent): a reader keeps the showing state it read until told.
+void shownChanged(QWidget& widget, bool shown);
 void nameChanged(QWidget& widget);
 void descriptionChanged(QWidget& widget);
 void valueChanged(QWidget& widget, double value);

@@ -256,8 +256,13 @@ MusicRow::MusicRow(AppModel& model, QWidget* parent)
     });
     connect(m_volume, &QSlider::sliderMoved, this,
             [this](int value) { m_model.settings().setMusicVolume(double(value) / volumeSteps); });
-    connect(&m_volumeFade, &SpringAnimation::valueChanged, this,
-            [this](double value) { m_volumeEffect->setOpacity(std::clamp(value, 0.0, 1.0)); });
+    connect(&m_volumeFade, &SpringAnimation::valueChanged, this, [this](double value) {
+        const bool wasSeen = m_volumeEffect->opacity() > 0;
+        m_volumeEffect->setOpacity(std::clamp(value, 0.0, 1.0));
+        if (const bool seen = m_volumeEffect->opacity() > 0; seen != wasSeen) {
+            AccessibleNotice::shownChanged(*m_volume, seen);
+        }
+    });
 
     connect(m_open, &QAbstractButton::clicked, this, &MusicRow::openPlayer);
     connect(m_sound, &QAbstractButton::clicked, this, &MusicRow::toggleSound);
