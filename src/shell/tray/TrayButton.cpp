@@ -64,6 +64,7 @@ void TrayButton::adopt(StatusButton& button)
         return currentAccessibleText ? currentAccessibleText() : m_text.value_or(QString());
     };
     connect(&button, &StatusButton::clicked, this, &StatusButton::clicked);
+    connect(&button, &StatusButton::menuChosenAt, this, &StatusButton::menuChosenAt);
     connect(&button, &StatusButton::clockShownChanged, this, &TrayButton::followClock);
     if (m_look) {
         button.setLook(*m_look);

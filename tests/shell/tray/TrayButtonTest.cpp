@@ -8,12 +8,16 @@
 #include "ProcessName.h"
 #include "TrayHost.h"
 #include "platform/linux/x11/X11TrayManager.h"
+#include "shell/tray/DBusMenuExporter.h"
+#include "shell/tray/DBusMenuTypes.h"
 #include "shell/tray/StatusNotifierButton.h"
 #include "support/EventLoop.h"
 #include "support/FakeScheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -95,6 +99,18 @@ struct Desktop {
         return true;
     }
 };
+
+// Calls the item's menu from the tray's connection, as a host that shows the menu does.
+QDBusMessage callMenu(TrayHost& tray, const QString& service, const QString& method,
+                      const QVariantList& arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, StatusNotifierButton::menuPath,
+                                                          DBusMenuExporter::interface, method);
+    message.setArguments(arguments);
+    QDBusPendingCallWatcher pending(tray.connection.asyncCall(message));
+    EXPECT_TRUE(waitUntil([&] { return pending.isFinished(); }));
+    return pending.reply();
+}
 
 } // namespace
 
@@ -205,4 +221,35 @@ TEST(TrayButton, AHungTrayIsNeverWaitedFor)
     ASSERT_TRUE(waitUntil(
         [&] { return desktop.button->item()->registration().hostRegistered().has_value(); }));
     EXPECT_TRUE(desktop.shows(Tray::none)) << "Qt's icon would be a D-Bus item there";
+}
+
+// GNOME Shell's host gives the time of the click or key that chose an entry of the item's menu;
+// the popover's controller, which holds this button and not the item inside it, asks the window
+// manager for the focus with that time.
+TEST(TrayButton, PassesOnTheTimeOfAChoiceInTheItemsMenu)
+{
+    Desktop desktop;
+    desktop.start();
+    QList<quint32> told;
+    QObject::connect(desktop.button.get(), &StatusButton::menuChosenAt,
+                     [&](quint32 userTime) { told.append(userTime); });
+    TrayHost dbusTray;
+    ASSERT_TRUE(desktop.listedBy(dbusTray));
+    ASSERT_TRUE(waitUntil([&] { return desktop.shows(Tray::statusNotifier); }));
+
+    const QString service = desktop.button->item()->service();
+    const QDBusMessage layout =
+        callMenu(dbusTray, service, QStringLiteral("GetLayout"), {0, -1, QStringList()});
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    const QList<DBusMenuLayoutItem> entries =
+        qdbus_cast<DBusMenuLayoutItem>(layout.arguments().value(1)).children;
+    ASSERT_FALSE(entries.isEmpty());
+    int chosen = 0;
+    QObject::connect(desktop.menu.actions().first(), &QAction::triggered, [&] { ++chosen; });
+
+    callMenu(dbusTray, service, QStringLiteral("Event"),
+             {entries.first().id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)),
+              4242u});
+    ASSERT_TRUE(waitUntil([&] { return chosen == 1; }));
+    EXPECT_EQ(told, QList<quint32>{4242});
 }
