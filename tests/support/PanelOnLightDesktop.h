@@ -21,9 +21,12 @@ public:
     static constexpr quint32 dark = 1;
     static constexpr quint32 light = 2;
 
+    // Whether the panel is up from the start, or comes later (show()).
+    enum class Panel { shown, later };
+
     // A dock window of the colour (0xRRGGBB) along the top of the screen, mapped when there is an
     // X server; the portal publishes the light scheme when there is a bus.
-    explicit PanelOnLightDesktop(std::uint32_t rgb)
+    explicit PanelOnLightDesktop(std::uint32_t rgb, Panel panel = Panel::shown)
     {
         portal.values[{DesktopSystemServices::appearanceNamespace,
                        DesktopSystemServices::colorSchemeKey}] = QVariant::fromValue(light);
@@ -39,13 +42,16 @@ public:
         const XcbConnection::Atom dock = x->atom("_NET_WM_WINDOW_TYPE_DOCK");
         xcb_change_property(x->get(), XCB_PROP_MODE_REPLACE, m_panel,
                             x->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
-        xcb_map_window(x->get(), m_panel);
+        if (panel == Panel::shown) {
+            xcb_map_window(x->get(), m_panel);
+        }
         sync();
     }
 
     ~PanelOnLightDesktop()
     {
         if (x) {
+            xcb_delete_property(x->get(), x->root(), x->atom("_NET_CLIENT_LIST"));
             xcb_destroy_window(x->get(), m_panel);
             xcb_flush(x->get());
         }
@@ -53,6 +59,16 @@ public:
 
     PanelOnLightDesktop(const PanelOnLightDesktop&) = delete;
     PanelOnLightDesktop& operator=(const PanelOnLightDesktop&) = delete;
+
+    // Maps a panel made to come later, and lists it on the root window as a window manager does
+    // as it takes a window on.
+    void show()
+    {
+        xcb_map_window(x->get(), m_panel);
+        xcb_change_property(x->get(), XCB_PROP_MODE_REPLACE, x->root(), x->atom("_NET_CLIENT_LIST"),
+                            XCB_ATOM_WINDOW, 32, 1, &m_panel);
+        sync();
+    }
 
     // Paints the panel anew, done on the server when this returns.
     void paint(std::uint32_t rgb)

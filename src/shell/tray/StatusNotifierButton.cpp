@@ -29,13 +29,15 @@ QString withoutDigits(const QString& text)
 
 StatusNotifierButton::StatusNotifierButton(const QDBusConnection& bus, Scheduler& scheduler,
                                            QString iconRoot, DialIconFolder::WriteFile writeIcon,
-                                           std::shared_ptr<XcbConnection> x11, QObject* parent)
+                                           std::shared_ptr<XcbConnection> x11,
+                                           std::shared_ptr<X11DockWindows> docks, QObject* parent)
     : StatusButton(parent)
     , m_bus(bus)
     , m_service(bus.baseService())
     , m_scheduler(scheduler)
     , m_icons(std::move(iconRoot), std::move(writeIcon))
-    , m_tint(nullptr, std::make_unique<X11PanelColor>(std::move(x11)), bus)
+    , m_tint(nullptr, std::make_unique<X11PanelColor>(std::move(x11)), std::move(docks), bus,
+             scheduler)
     , m_item(std::make_unique<StatusNotifierItem>(m_icons.root()))
 {
     m_item->makePixmaps = [this] { return pixmaps(); };

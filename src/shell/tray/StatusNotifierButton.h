@@ -16,6 +16,7 @@ namespace pendril {
 
 class DBusMenuExporter;
 class StatusNotifierItem;
+class X11DockWindows;
 
 // The status button as a StatusNotifierItem on the session bus, for desktops whose tray takes
 // items over D-Bus (GNOME Shell's AppIndicator extension, Plasma, MATE, Budgie, LXQt, the XFCE
@@ -39,11 +40,13 @@ public:
 
     // Exports the item on `bus` and registers it with the desktop's tray.
     // `writeIcon` writes the icon folder's files (none: plainly). The panel behind the icon is
-    // read over `x11`, a connection for requests that others may share.
+    // read over `x11`, a connection for requests that others may share, and read again as
+    // `docks` tells of a panel's window coming (none: only as the tray takes the item).
     StatusNotifierButton(const QDBusConnection& bus, Scheduler& scheduler,
                          QString iconRoot = DialIconFolder::defaultRoot(),
                          DialIconFolder::WriteFile writeIcon = {},
                          std::shared_ptr<XcbConnection> x11 = XcbConnection::open(),
+                         std::shared_ptr<X11DockWindows> docks = nullptr,
                          QObject* parent = nullptr);
     ~StatusNotifierButton() override;
 

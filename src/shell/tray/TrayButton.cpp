@@ -1,5 +1,6 @@
 #include "TrayButton.h"
 
+#include "platform/linux/x11/X11DockWindows.h"
 #include "platform/linux/x11/X11PanelColor.h"
 #include "platform/linux/x11/X11TrayColors.h"
 #include "platform/linux/x11/X11TrayManager.h"
@@ -41,20 +42,25 @@ std::unique_ptr<TrayButton> TrayButton::system(Scheduler& scheduler)
     // The panel's colour is read over one connection for every icon; the tray manager reads
     // events, so it keeps one of its own, and the XEmbed icons' colours are asked over that.
     const std::shared_ptr<XcbConnection> panelX11 = XcbConnection::open();
+    // Panels that come later are watched over a connection of their own (it reads events).
+    const auto docks = std::make_shared<X11DockWindows>(XcbConnection::open());
     std::unique_ptr<StatusNotifierButton> item;
     if (bus.isConnected()) {
         item = std::make_unique<StatusNotifierButton>(bus, scheduler,
                                                       DialIconFolder::defaultRoot(),
-                                                      DialIconFolder::WriteFile{}, panelX11);
+                                                      DialIconFolder::WriteFile{}, panelX11, docks);
     }
     std::shared_ptr<X11TrayManager> manager;
     if (std::shared_ptr<XcbConnection> x = XcbConnection::open()) {
         manager = std::make_shared<X11TrayManager>(std::move(x));
     }
-    return std::make_unique<TrayButton>(std::move(item), manager, [manager, panelX11, bus] {
-        return std::make_unique<XEmbedTrayButton>(std::make_unique<X11TrayColors>(manager), bus,
-                                                  std::make_unique<X11PanelColor>(panelX11));
-    });
+    return std::make_unique<TrayButton>(
+        std::move(item), manager, [manager, panelX11, docks, bus, &scheduler] {
+            return std::make_unique<XEmbedTrayButton>(std::make_unique<X11TrayColors>(manager), bus,
+                                                      scheduler,
+                                                      std::make_unique<X11PanelColor>(panelX11),
+                                                      docks);
+        });
 }
 
 void TrayButton::adopt(StatusButton& button)

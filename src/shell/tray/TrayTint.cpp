@@ -1,7 +1,9 @@
 #include "TrayTint.h"
 
+#include "platform/Scheduler.h"
 #include "platform/linux/DesktopSystemServices.h"
 #include "platform/linux/portal/PortalSetting.h"
+#include "platform/linux/x11/X11DockWindows.h"
 #include "platform/linux/x11/X11PanelColor.h"
 #include "platform/linux/x11/X11TrayColors.h"
 
@@ -10,26 +12,26 @@ namespace pendril {
 namespace {
 
 // The reads after the first: a panel paints within a second or two of coming up.
-constexpr int rereadMs[] = {2000, 8000};
+constexpr double rereadSeconds[] = {2, 8};
 // The first read after the desktop's scheme switched: the panel repaints first, and a burst of
 // switches is read once, after the last.
-constexpr int afterSchemeMs = 300;
+constexpr double afterSchemeSeconds = 0.3;
 
 } // namespace
 
 TrayTint::TrayTint(X11TrayColors* trayColors, std::unique_ptr<X11PanelColor> panel,
-                   const QDBusConnection& bus, QObject* parent)
+                   std::shared_ptr<X11DockWindows> docks, const QDBusConnection& bus,
+                   Scheduler& scheduler, QObject* parent)
     : QObject(parent)
     , m_trayColors(trayColors)
     , m_panel(std::move(panel))
+    , m_docks(std::move(docks))
+    , m_scheduler(scheduler)
 {
-    m_reread.setSingleShot(true);
-    connect(&m_reread, &QTimer::timeout, this, [this] {
-        readPanelNow();
-        if (--m_rereadsLeft > 0) {
-            m_reread.start(rereadMs[std::size(rereadMs) - m_rereadsLeft]);
-        }
-    });
+    if (m_docks) {
+        // A panel whose window maps after the tray took the icon (a slow login): read it then.
+        connect(m_docks.get(), &X11DockWindows::changed, this, &TrayTint::readPanel);
+    }
     if (m_trayColors != nullptr) {
         // A new tray manager: a new panel, perhaps.
         connect(m_trayColors, &X11TrayColors::changed, this, &TrayTint::readPanel);
@@ -51,14 +53,16 @@ TrayTint::TrayTint(X11TrayColors* trayColors, std::unique_ptr<X11PanelColor> pan
     readPanel();
 }
 
-TrayTint::~TrayTint() = default;
+TrayTint::~TrayTint()
+{
+    m_scheduler.cancel(m_reread);
+}
 
 void TrayTint::readPanel()
 {
     readPanelNow();
     if (m_panel) {
-        m_rereadsLeft = int(std::size(rereadMs));
-        m_reread.start(rereadMs[0]);
+        rereadAfter(rereadSeconds[0], 1);
     }
 }
 
@@ -66,9 +70,20 @@ void TrayTint::readPanelAfterSwitch()
 {
     if (m_panel) {
         // Restarted by each switch; then the usual reads follow.
-        m_rereadsLeft = int(std::size(rereadMs)) + 1;
-        m_reread.start(afterSchemeMs);
+        rereadAfter(afterSchemeSeconds, 0);
     }
+}
+
+void TrayTint::rereadAfter(double seconds, std::size_t next)
+{
+    m_scheduler.cancel(m_reread);
+    m_reread = m_scheduler.schedule(seconds, this, [this, next] {
+        m_reread = 0;
+        readPanelNow();
+        if (next < std::size(rereadSeconds)) {
+            rereadAfter(rereadSeconds[next], next + 1);
+        }
+    });
 }
 
 void TrayTint::readPanelNow()

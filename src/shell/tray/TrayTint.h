@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QRect>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -13,6 +12,8 @@
 
 namespace pendril {
 
+class Scheduler;
+class X11DockWindows;
 class X11PanelColor;
 class X11TrayColors;
 
@@ -26,8 +27,11 @@ class TrayTint : public QObject {
 public:
     // trayColors: the XEmbed tray's own colours, or none (a tray item over D-Bus has none).
     // panel: reads the panel's colour off the screen, or none.
+    // docks: tells when a panel's window comes or goes, or none; may be shared.
+    // scheduler: times the reads after the first; outlives this.
     TrayTint(X11TrayColors* trayColors, std::unique_ptr<X11PanelColor> panel,
-             const QDBusConnection& bus, QObject* parent = nullptr);
+             std::shared_ptr<X11DockWindows> docks, const QDBusConnection& bus,
+             Scheduler& scheduler, QObject* parent = nullptr);
     ~TrayTint() override;
 
     const DialInk& ink() const { return m_ink; }
@@ -50,16 +54,20 @@ signals:
 private:
     void readPanelNow();
     void readPanelAfterSwitch();
+    // Reads after `seconds`, then after each of the usual waits from `next` on.
+    void rereadAfter(double seconds, std::size_t next);
     void update();
 
     X11TrayColors* m_trayColors;
     std::unique_ptr<X11PanelColor> m_panel;
+    std::shared_ptr<X11DockWindows> m_docks;
+    Scheduler& m_scheduler;
     // From the portal: whether the desktop prefers dark; none until it says so.
     std::optional<bool> m_darkScheme;
     std::optional<QColor> m_panelColor;
     DialInk m_ink;
-    QTimer m_reread;
-    int m_rereadsLeft = 0;
+    // The read to come; 0 when none is.
+    quint64 m_reread = 0;
 };
 
 } // namespace pendril

@@ -13,11 +13,12 @@
 namespace pendril {
 
 XEmbedTrayButton::XEmbedTrayButton(std::unique_ptr<X11TrayColors> trayColors,
-                                   const QDBusConnection& bus,
-                                   std::unique_ptr<X11PanelColor> panel, QObject* parent)
+                                   const QDBusConnection& bus, Scheduler& scheduler,
+                                   std::unique_ptr<X11PanelColor> panel,
+                                   std::shared_ptr<X11DockWindows> docks, QObject* parent)
     : StatusButton(parent)
     , m_trayColors(std::move(trayColors))
-    , m_tint(m_trayColors.get(), std::move(panel), bus)
+    , m_tint(m_trayColors.get(), std::move(panel), std::move(docks), bus, scheduler)
 {
     m_tint.iconPlace = [this]() -> std::optional<QRect> {
         const QRect logical = m_tray.geometry();

@@ -12,6 +12,8 @@
 
 namespace pendril {
 
+class Scheduler;
+class X11DockWindows;
 class X11TrayColors;
 
 // The status button in an XEmbed system tray, for desktops whose tray takes no items over
@@ -23,9 +25,11 @@ class XEmbedTrayButton : public StatusButton {
     Q_OBJECT
 
 public:
-    // panel: reads the panel behind the icon off the screen, or none.
+    // panel: reads the panel behind the icon off the screen, or none. docks: tells when a
+    // panel's window comes, or none. scheduler: outlives the button.
     XEmbedTrayButton(std::unique_ptr<X11TrayColors> trayColors, const QDBusConnection& bus,
-                     std::unique_ptr<X11PanelColor> panel = nullptr, QObject* parent = nullptr);
+                     Scheduler& scheduler, std::unique_ptr<X11PanelColor> panel = nullptr,
+                     std::shared_ptr<X11DockWindows> docks = nullptr, QObject* parent = nullptr);
     ~XEmbedTrayButton() override;
 
     void setLook(const ButtonLook& look) override;

@@ -879,6 +879,8 @@ TEST(StatusNotifierButton, AnAyatanaPanelOnADarkPanelUnderALightThemeGetsTheDial
     desktop.announceScheme(PanelOnLightDesktop::light);
     ASSERT_TRUE(waitUntil(
         [&] {
+            // The panel is read again a moment after the switch.
+            tray.scheduler.advance(1);
             tray.pass();
             return tray.property("IconThemePath").toString() == tray.button->icons().root();
         },

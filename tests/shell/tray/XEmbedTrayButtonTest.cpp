@@ -6,8 +6,10 @@
 
 #include "FakeTrayManager.h"
 #include "platform/linux/DesktopSystemServices.h"
+#include "platform/linux/x11/X11DockWindows.h"
 #include "platform/linux/x11/X11TrayColors.h"
 #include "support/EventLoop.h"
+#include "support/FakeScheduler.h"
 #include "support/FakeSettingsPortal.h"
 #include "support/PanelOnLightDesktop.h"
 
@@ -56,9 +58,10 @@ TEST(XEmbedTrayButton, TheTrayManagersColoursElseTheDesktopSchemeTintTheDial)
     portal.values[key] = QVariant::fromValue(1u);
     ASSERT_TRUE(portal.publish()) << "run under dbus-run-session";
 
+    const std::unique_ptr<Scheduler> scheduler = makeSystemScheduler();
     XEmbedTrayButton button(
         std::make_unique<X11TrayColors>(std::make_shared<X11TrayManager>(XcbConnection::open())),
-                            QDBusConnection::sessionBus());
+        QDBusConnection::sessionBus(), *scheduler);
     ButtonLook look;
     look.dial = {0.5, DialGlyph::State::Style::running, false};
     button.setLook(look);
@@ -91,7 +94,8 @@ TEST(XEmbedTrayButton, TheDialTakesTheColourThatReadsOnThePanelBehindIt)
     ASSERT_TRUE(desktop.x) << "run under an X server";
     ASSERT_TRUE(desktop.portalPublished) << "run under dbus-run-session";
 
-    XEmbedTrayButton button(nullptr, QDBusConnection::sessionBus(),
+    const std::unique_ptr<Scheduler> scheduler = makeSystemScheduler();
+    XEmbedTrayButton button(nullptr, QDBusConnection::sessionBus(), *scheduler,
                             std::make_unique<X11PanelColor>(XcbConnection::open()));
     ButtonLook look;
     look.dial = {0.5, DialGlyph::State::Style::running, false};
@@ -108,9 +112,41 @@ TEST(XEmbedTrayButton, TheDialTakesTheColourThatReadsOnThePanelBehindIt)
     EXPECT_EQ(dialColor(button), DialInk::onLight);
 }
 
+TEST(XEmbedTrayButton, APanelThatComesAfterTheIconIsReadWhenItsWindowMaps)
+{
+    // A slow login: the tray has the icon before the panel's window is up.
+    PanelOnLightDesktop desktop(0x202020, PanelOnLightDesktop::Panel::later);
+    ASSERT_TRUE(desktop.x) << "run under an X server";
+    ASSERT_TRUE(desktop.portalPublished) << "run under dbus-run-session";
+
+    FakeScheduler scheduler;
+    XEmbedTrayButton button(nullptr, QDBusConnection::sessionBus(), scheduler,
+                            std::make_unique<X11PanelColor>(XcbConnection::open()),
+                            std::make_shared<X11DockWindows>(XcbConnection::open()));
+    ButtonLook look;
+    look.dial = {0.5, DialGlyph::State::Style::running, false};
+    button.setLook(look);
+    // No panel to read, now or in the reads that follow: the dial stands on its backing.
+    ASSERT_TRUE(waitUntil([&] { return button.ink().backing.has_value(); }));
+    scheduler.advance(60);
+    ASSERT_TRUE(button.ink().backing.has_value());
+
+    // The dark panel maps long after: read at once, light on it with no backing.
+    desktop.show();
+    ASSERT_TRUE(waitUntil([&] { return !button.ink().backing.has_value(); }));
+    EXPECT_EQ(button.tint(), DialInk::onDark);
+    EXPECT_EQ(dialColor(button), DialInk::onDark);
+
+    // A panel paints its theme a moment after it maps: the usual later reads follow this one.
+    desktop.paint(0xf0f0f0);
+    scheduler.advance(2);
+    EXPECT_EQ(button.tint(), DialInk::onLight);
+}
+
 TEST(XEmbedTrayButton, RedrawsTheIconOnlyForANewDialAndTheTooltipOnlyForNewText)
 {
-    XEmbedTrayButton button(nullptr, QDBusConnection::sessionBus());
+    FakeScheduler scheduler;
+    XEmbedTrayButton button(nullptr, QDBusConnection::sessionBus(), scheduler);
     ButtonLook look;
     look.dial = {0.5, DialGlyph::State::Style::running, false};
     button.setLook(look);
