@@ -46,8 +46,7 @@ std::unique_ptr<TrayButton> TrayButton::system(Scheduler& scheduler)
     const auto docks = std::make_shared<X11DockWindows>(XcbConnection::open());
     std::unique_ptr<StatusNotifierButton> item;
     if (bus.isConnected()) {
-        item = std::make_unique<StatusNotifierButton>(bus, scheduler,
-                                                      DialIconFolder::defaultRoot(),
+        item = std::make_unique<StatusNotifierButton>(bus, scheduler, DialIconFolder::defaultRoot(),
                                                       DialIconFolder::WriteFile{}, panelX11, docks);
     }
     std::shared_ptr<X11TrayManager> manager;
@@ -56,10 +55,9 @@ std::unique_ptr<TrayButton> TrayButton::system(Scheduler& scheduler)
     }
     return std::make_unique<TrayButton>(
         std::move(item), manager, [manager, panelX11, docks, bus, &scheduler] {
-            return std::make_unique<XEmbedTrayButton>(std::make_unique<X11TrayColors>(manager), bus,
-                                                      scheduler,
-                                                      std::make_unique<X11PanelColor>(panelX11),
-                                                      docks);
+            return std::make_unique<XEmbedTrayButton>(
+                std::make_unique<X11TrayColors>(manager), bus, scheduler,
+                std::make_unique<X11PanelColor>(panelX11), docks);
         });
 }
 

@@ -54,9 +54,8 @@ void X11DockWindows::readEvents()
 
 bool X11DockWindows::readClients()
 {
-    const QList<XcbConnection::Window> clients =
-        m_connection->windowListProperty(m_connection->root(),
-                                         m_connection->atom("_NET_CLIENT_LIST"));
+    const QList<XcbConnection::Window> clients = m_connection->windowListProperty(
+        m_connection->root(), m_connection->atom("_NET_CLIENT_LIST"));
     // A window's type is set before it maps, so only the newly listed are asked: an ordinary
     // window opening costs one round trip, not one per window.
     QList<XcbConnection::Window> docks;
@@ -75,8 +74,8 @@ bool X11DockWindows::readClients()
 
 bool X11DockWindows::isDock(XcbConnection::Window window)
 {
-    const std::optional<QByteArray> types = m_connection->property(
-        window, m_connection->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+    const std::optional<QByteArray> types =
+        m_connection->property(window, m_connection->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
     const XcbConnection::Atom dock = m_connection->atom("_NET_WM_WINDOW_TYPE_DOCK");
     for (qsizetype i = 0; types && i + 4 <= types->size(); i += 4) {
         XcbConnection::Atom each = 0;
